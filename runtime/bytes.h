@@ -1,0 +1,32 @@
+// Record images: 16/32-bit little-endian integers, IEEE single and double, blank-padded text.
+// Offsets count from 0. A field that lies outside the image reads as zero or blank and is not
+// written, so a short or damaged record never causes an out-of-bounds access.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+int16_t getI16(std::string_view rec, size_t off);
+int32_t getI32(std::string_view rec, size_t off);
+float getF32(std::string_view rec, size_t off);
+double getF64(std::string_view rec, size_t off);
+// len bytes from off, as stored (blanks kept).
+std::string getText(std::string_view rec, size_t off, size_t len);
+
+void putI16(std::string& rec, size_t off, int16_t v);
+void putI32(std::string& rec, size_t off, int32_t v);
+void putF32(std::string& rec, size_t off, float v);
+void putF64(std::string& rec, size_t off, double v);
+// text cut or blank-padded to len bytes at off.
+void putText(std::string& rec, size_t off, size_t len, std::string_view text);
+
+// text without trailing blanks (the way stored text fields are compared).
+std::string rtrim(std::string_view text);
+
+// Two-byte little-endian image of a 16-bit integer, and back (the spec's MKI$/CVI).
+std::string mki(int16_t v);
+int16_t cvi(std::string_view two);
+
+}  // namespace orv

@@ -1,0 +1,40 @@
+#include "runtime/display.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "runtime/headless.h"
+#include "runtime/terminal.h"
+
+namespace orv {
+namespace {
+
+std::unique_ptr<Display> g_display;
+
+}  // namespace
+
+Display& display() {
+  if (!g_display) {
+    const char* term = std::getenv("ORV_TERM");
+    if (term && std::string(term) == "headless") {
+      const char* dump = std::getenv("ORV_DUMP");
+      g_display = HeadlessDisplay::fromStdin(dump ? dump : "");
+    } else {
+      g_display = makeTerminalDisplay();
+    }
+  }
+  return *g_display;
+}
+
+void setDisplay(std::unique_ptr<Display> d) {
+  if (g_display) g_display->shutdown();
+  g_display = std::move(d);
+}
+
+void shutdownDisplay() {
+  if (g_display) g_display->shutdown();
+}
+
+HeadlessDisplay* headless() { return dynamic_cast<HeadlessDisplay*>(g_display.get()); }
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+// Where the screen buffer is shown and keys come from: the terminal, or headless for tests.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/screen.h"
+
+namespace orv {
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Shows the buffer (only what changed since the last flush).
+  virtual void flush(const ScreenState& s) = 0;
+  // The next key string. With wait = false, nullopt when no key is pending.
+  virtual std::optional<std::string> readKey(bool wait) = 0;
+  virtual void beep() = 0;
+  // Drops keys typed ahead (a script's keys are never typed ahead).
+  virtual void dropTypeahead() {}
+  // Gives the terminal back (idempotent).
+  virtual void shutdown() {}
+};
+
+// The display of this process; created on first use from ORV_TERM ("headless" or the terminal).
+Display& display();
+// Replaces the display (tests); the old one is shut down.
+void setDisplay(std::unique_ptr<Display> d);
+// Shuts the display down if one was created.
+void shutdownDisplay();
+
+}  // namespace orv

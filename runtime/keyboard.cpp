@@ -1,0 +1,51 @@
+#include "runtime/keyboard.h"
+
+#include <deque>
+
+#include "runtime/display.h"
+
+namespace orv {
+namespace {
+
+std::deque<char> g_fed;  // PUTKEYS
+
+}  // namespace
+
+std::string GETKEY() {
+  if (!g_fed.empty()) {
+    std::string k(1, g_fed.front());
+    g_fed.pop_front();
+    return k;
+  }
+  Display& d = display();
+  d.flush(screen());
+  for (;;) {
+    if (auto k = d.readKey(true)) return *k;
+  }
+}
+
+std::optional<std::string> KEYPENDING() {
+  if (!g_fed.empty()) {
+    std::string k(1, g_fed.front());
+    g_fed.pop_front();
+    return k;
+  }
+  Display& d = display();
+  d.flush(screen());
+  return d.readKey(false);
+}
+
+void PUTKEYS(std::string_view text, int n) {
+  for (int i = 0; i < n && i < static_cast<int>(text.size()); ++i) g_fed.push_back(text[i]);
+}
+
+void KEYFLUSH() {
+  g_fed.clear();
+  display().dropTypeahead();
+}
+
+void BEEP() { display().beep(); }
+
+void SCRLNOTE() {}
+
+}  // namespace orv

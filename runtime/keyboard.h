@@ -1,0 +1,20 @@
+// Keyboard services: every key read goes through here, after the screen has been flushed.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// Waits for a key: one character, or chr(0) + scan code. Keys fed by PUTKEYS come first.
+std::string GETKEY();
+// The next key if one is waiting, without waiting (the posting run's look for Esc).
+std::optional<std::string> KEYPENDING();
+// The next n characters of text are returned by the following key reads, one each.
+void PUTKEYS(std::string_view text, int n);
+// Drops pending keys (fed and typed ahead).
+void KEYFLUSH();
+void BEEP();
+void SCRLNOTE();
+
+}  // namespace orv
