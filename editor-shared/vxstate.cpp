@@ -1,0 +1,149 @@
+#include "editor-shared/vxstate.h"
+
+#include <type_traits>
+
+#include "runtime/bytes.h"
+
+namespace orv {
+namespace {
+
+// One walk over the members in image order serves both directions, so writer and reader
+// cannot drift apart.
+template <class Io>
+void walk(Io& io, auto& s) {
+  for (int i = 1; i <= kSlots; ++i) io.str(s.BT.BTDATA[i]);
+  for (int i = 1; i <= kSlots; ++i) io.str(s.BT.BTKEY[i]);
+  for (int i = 1; i <= kSlots; ++i) io.i16(s.BT.BTRECLEN[i]);
+  for (int i = 1; i <= kSlots; ++i) io.i16(s.BT.BTISOPEN[i]);
+  for (int i = 1; i <= kSlots; ++i) io.i16(s.BT.BTKEYNO[i]);
+  io.i16(s.FORMID);
+  io.str(s.FORMNAME);
+  io.i16(s.PAGE);
+  io.str(s.MODCODE);
+  io.str(s.PROGID);
+  io.str(s.RESERVED1);
+  io.str(s.COMPDIR);
+  io.str(s.ELEMHELP);
+  io.str(s.HELPLINE);
+  io.arr(s.ELEM, &Io::str);
+  io.arr(s.ELEMCNT, &Io::i16);
+  io.i16(s.ACTIVE);
+  io.str(s.SCRBUF);
+  io.str(s.CURELEM);
+  io.str(s.RESERVED2);
+  io.str(s.TITLFILE);
+  io.str(s.DEFNFILE);
+  io.str(s.CONFIGFILE);
+  io.str(s.STYLEDIR);
+  io.str(s.RESERVED3);
+  io.i16(s.RESWIN);
+  io.i16(s.OVERHANG);
+  io.i16(s.ANCHOR);
+  io.i16(s.HIDEDATA);
+  io.i16(s.HDRLINES);
+  io.i16(s.FTRLINES);
+  io.i16(s.PAGELINES);
+  io.i16(s.ITEMLINES);
+  io.arr(s.WINROW, &Io::i16);
+  io.arr(s.WINVIS, &Io::i16);
+  io.arr(s.WINLEN, &Io::i16);
+  io.i16(s.LEFTCOL);
+  io.i16(s.MAXCOL);
+  io.i16(s.VIEWW);
+  io.arr(s.WPOS, &Io::i16);
+  io.arr(s.HPOS, &Io::i16);
+  io.arr(s.WSTATE, &Io::i16);
+  io.arr(s.WDESC, &Io::str);
+  io.arr(s.TEXT, &Io::str);
+  io.arr(s.RULER, &Io::str);
+  io.i16(s.CURWIN);
+  io.i16(s.CURGRP);
+  io.i16(s.FUNC);
+  io.arr(s.CF, &Io::str);
+  io.arr(s.CFCOUNT, &Io::i16);
+  io.arr(s.WGFLD, &Io::str);
+  io.arr(s.WGDESC, &Io::str);
+  io.arr(s.WGNFLD, &Io::i16);
+  io.arr(s.WGFILE, &Io::str);
+  io.arr(s.WGMARK, &Io::str);
+  io.arr(s.WGNFILE, &Io::i16);
+  io.arr(s.FORMULA, &Io::str);
+  io.arr(s.FORMCNT, &Io::i16);
+  io.arr(s.WPRINT, &Io::i16);
+  io.arr(s.WTAG, &Io::str);
+  io.str(s.PRTOPT);
+  io.str(s.STYLE);
+  io.i16(s.DIRTY);
+  io.i16(s.CANTOTAL);
+  io.i16(s.INSMODE);
+  io.arr(s.PICKLIST, &Io::str);
+  io.arr(s.TAGLIST, &Io::str);
+}
+
+// Arrays in image order: one-dimensional in index order, two-dimensional with the first index
+// varying fastest.
+template <class Self>
+struct ArrayWalk {
+  template <class A, class F>
+  void arr(A& a, F f) {
+    using T = std::remove_cvref_t<A>;
+    auto& self = static_cast<Self&>(*this);
+    if constexpr (requires { T::rows(); }) {
+      for (int j = 1; j <= T::cols(); ++j)
+        for (int i = 1; i <= T::rows(); ++i) (self.*f)(a(i, j));
+    } else {
+      for (int i = 1; i <= T::size(); ++i) (self.*f)(a[i]);
+    }
+  }
+};
+
+struct Writer : ArrayWalk<Writer> {
+  std::string fixed, texts;
+  void i16(const int16_t& v) { fixed += mki(v); }
+  void str(const std::string& v) {
+    fixed += mki(0) + mki(0);
+    putI32(fixed, fixed.size() - 4, static_cast<int32_t>(v.size()));
+    texts += v;
+  }
+};
+
+struct Reader : ArrayWalk<Reader> {
+  std::string_view image;
+  size_t pos = 0, textPos = kStateFixedSize;
+  bool ok = true;
+  void i16(int16_t& v) {
+    v = getI16(image, pos);
+    pos += 2;
+  }
+  void str(std::string& v) {
+    int32_t len = getI32(image, pos);
+    pos += 4;
+    if (len < 0 || static_cast<size_t>(len) > image.size() - textPos) {
+      ok = false;
+      return;
+    }
+    v.assign(image.substr(textPos, static_cast<size_t>(len)));
+    textPos += static_cast<size_t>(len);
+  }
+};
+
+}  // namespace
+
+std::string saveState(const VxState& s) {
+  Writer w;
+  walk(w, s);
+  w.fixed.resize(kStateFixedSize, '\0');  // the reserved end of the block
+  return w.fixed + w.texts;
+}
+
+std::optional<VxState> loadState(std::string_view image) {
+  if (image.size() < static_cast<size_t>(kStateFixedSize)) return std::nullopt;
+  Reader r;
+  r.image = image;
+  VxState s;
+  walk(r, s);
+  if (!r.ok || r.textPos != image.size()) return std::nullopt;
+  return s;
+}
+
+}  // namespace orv
