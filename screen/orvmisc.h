@@ -1,0 +1,20 @@
+// The shaded status line and small helpers for integers and array columns.
+#pragma once
+#include <string>
+
+#include "screen/itemcol.h"
+
+namespace orv {
+
+// Row 25 filled with "▒" in scheme 2.
+void STATLINE();
+// a = b when a < b.
+void MAXOF(int& a, int b);
+// a = b when b < a.
+void MINOF(int& a, int b);
+// Inserts value at row: the rows below move down, the last one is lost.
+void ARRINS(ItemCol column, int row, const std::string& value);
+// Deletes row: the rows below move up, and the last row becomes value.
+void ARRDEL(ItemCol column, int row, const std::string& value);
+
+}  // namespace orv
