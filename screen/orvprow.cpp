@@ -3,13 +3,10 @@
 #include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/orvgetcl.h"
+#include "screen/orvround.h"
 
 namespace orv {
 namespace {
-
-int floorDiv(int a, int b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
 
 bool isCell(int row, int col, std::string_view utf8a, std::string_view utf8b) {
   const unsigned char ch = cellAt(row, col).ch;

@@ -2,7 +2,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/cp437.h"
 #include "runtime/display.h"
@@ -11,6 +13,31 @@
 #include "runtime/settings.h"
 
 namespace orv {
+
+// A display that plays a key script and keeps what the user saw at every key wait: the screen,
+// the beeps so far and settings entry 502.
+class Recorder : public Display {
+ public:
+  struct Wait {
+    ScreenState screen;
+    int beeps;
+    int entry502;
+  };
+  explicit Recorder(std::string script) : keys_(HeadlessDisplay::fromScript(std::move(script))) {}
+  void flush(const ScreenState& s) override { shown_ = s; }
+  std::optional<std::string> readKey(bool wait) override {
+    waits.push_back({shown_, beeps, SYSGET(502)});
+    return keys_->readKey(wait);
+  }
+  void beep() override { ++beeps; }
+
+  std::vector<Wait> waits;
+  int beeps = 0;
+
+ private:
+  std::unique_ptr<HeadlessDisplay> keys_;
+  ScreenState shown_;
+};
 
 inline std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -30,6 +57,23 @@ class ScreenTest : public ::testing::Test {
     setDisplay(HeadlessDisplay::fromScript(std::move(script)));
   }
   static int beeps() { return headless()->beeps(); }
+  // Plays script on a recording display; the recorder lives until the next display is set.
+  static Recorder& record(std::string script) {
+    auto r = std::make_unique<Recorder>(std::move(script));
+    Recorder& ref = *r;
+    setDisplay(std::move(r));
+    return ref;
+  }
+  // n cells from (row, col) of a recorded screen as UTF-8.
+  static std::string text(const ScreenState& s, int row, int col, int n) {
+    std::string bytes;
+    for (int c = col; c < col + n; ++c)
+      bytes += static_cast<char>(s.cells[(row - 1) * kCols + c - 1].ch);
+    return toUtf8(bytes);
+  }
+  static Cell cell(const ScreenState& s, int row, int col) {
+    return s.cells[(row - 1) * kCols + col - 1];
+  }
   // n cells from (row, col) as UTF-8.
   static std::string text(int row, int col, int n) {
     return toUtf8(rowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(n)));
