@@ -20,6 +20,10 @@ std::string recapHeading(const JobSegments& seg);
 std::string recapDetail(const IvjcTxn& t, std::string_view j);
 
 struct Recap {
+  Recap(const PostBlock& b, std::function<void(std::string_view)> o, std::function<void()> status,
+        std::string date)
+      : blk(b), out(std::move(o)), pageStatus(std::move(status)), today(std::move(date)) {}
+
   const PostBlock& blk;
   std::function<void(std::string_view)> out;  // the output channel
   std::function<void()> pageStatus;           // the screen status when a page starts
