@@ -53,6 +53,8 @@ class ScreenTest : public ::testing::Test {
     keys("");
   }
   void TearDown() override { settings() = saved_; }
+
+ public:
   static void keys(std::string script) {
     setDisplay(HeadlessDisplay::fromScript(std::move(script)));
   }

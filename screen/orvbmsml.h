@@ -1,0 +1,11 @@
+// The pop-up list over a short comma-separated list such as "Save changes,Cancel changes".
+#pragma once
+#include <string_view>
+
+namespace orv {
+
+// Up to 8 items split at ","; returns the chosen item number, 0 for Esc or an empty list.
+int BOUNCEL(int row, int col, int style, std::string_view title, std::string_view list,
+            int helpTopic, std::string_view current);
+
+}  // namespace orv

@@ -1,0 +1,27 @@
+// The pop-up list with a moving highlight bar: the user picks one item of a column of a string
+// array with the arrow keys, first letters or Alt type-ahead. What has to survive between calls
+// travels in the caller's state string.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "screen/itemcol.h"
+
+namespace orv {
+
+// Style of a list: |style| = 98 message colours, others menu colours; negative: the screen is
+// neither saved nor restored, so the list stays visible.
+constexpr int kMessageStyle = 98;
+
+// Shows items in a box at (row, col) (0 = centred), at most lineLimit lines at once, and
+// returns the chosen item number, 0 for Esc. A 12-character state restarts where the last
+// Enter left the list, and Enter stores that state unless state is "!". A current value preselects
+// the first item equal to it. The help topic is current during the call.
+int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, Items items,
+           int helpTopic, std::string& state, std::string_view current);
+
+// Draws the list again as BOUNCE left it, from its state (in menu colours, no key read).
+// Does nothing for a state shorter than 12 characters.
+void BOUNCEDR(int row, int col, std::string_view title, Items items, std::string_view state);
+
+}  // namespace orv
