@@ -1,0 +1,16 @@
+// The pull-down menu bar on screen line 1: four menus opened with Alt and the first letter of
+// their title; a chosen item gives its function code to the canvas edit loop.
+#pragma once
+#include <string_view>
+
+namespace orv {
+
+// Builds the menu table; on every start of the editor.
+void MENUINIT();
+// Line 1 in the menu scheme: the bar text, and right text ending in column 78.
+void MENUBAR(std::string_view right);
+// The function code chosen through the menus that key opens, in colour scheme scheme; 0 when
+// key opens no menu or the user left them with Esc. The screen is restored either way.
+int MENUKEY(std::string_view key, int scheme);
+
+}  // namespace orv
