@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "runtime/display.h"
+#include "runtime/help.h"
 
 namespace orv {
 namespace {
@@ -12,6 +13,14 @@ std::deque<char> g_fed;  // PUTKEYS
 }  // namespace
 
 std::string GETKEY() {
+  for (;;) {
+    std::string k = GETKEYRAW();
+    if (!isHelpKey(k)) return k;
+    SHOWHELP();
+  }
+}
+
+std::string GETKEYRAW() {
   if (!g_fed.empty()) {
     std::string k(1, g_fed.front());
     g_fed.pop_front();
@@ -38,6 +47,8 @@ std::optional<std::string> KEYPENDING() {
 void PUTKEYS(std::string_view text, int n) {
   for (int i = 0; i < n && i < static_cast<int>(text.size()); ++i) g_fed.push_back(text[i]);
 }
+
+std::string fedKeys() { return std::string(g_fed.begin(), g_fed.end()); }
 
 void KEYFLUSH() {
   g_fed.clear();

@@ -6,12 +6,17 @@
 
 namespace orv {
 
-// Waits for a key: one character, or chr(0) + scan code. Keys fed by PUTKEYS come first.
+// Waits for a key: one character, or chr(0) + scan code. Keys fed by PUTKEYS come first. The
+// help key registered with HELPINIT shows the help (while help is on) and the wait goes on.
 std::string GETKEY();
+// GETKEY without the help key: for the menu bar, which shows help itself.
+std::string GETKEYRAW();
 // The next key if one is waiting, without waiting (the posting run's look for Esc).
 std::optional<std::string> KEYPENDING();
 // The next n characters of text are returned by the following key reads, one each.
 void PUTKEYS(std::string_view text, int n);
+// The keys fed by PUTKEYS and not read yet.
+std::string fedKeys();
 // Drops pending keys (fed and typed ahead).
 void KEYFLUSH();
 void BEEP();

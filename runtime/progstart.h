@@ -1,5 +1,6 @@
-// Program start: the run-time state (settings table, screen, type-ahead) and one shared state
-// block travel to the started program in a versioned image on an inherited descriptor.
+// Program start: the run-time state (settings table, screen, headless counters, fed keys, help
+// registration) and one shared state block travel to the started program in a versioned image
+// on an inherited descriptor named by ORV_STATE_FD.
 #pragma once
 #include <optional>
 #include <string>
@@ -8,14 +9,30 @@
 namespace orv {
 
 // Ends this program and starts the sibling program for a DOS program name ("VXOVL2.EXE" ->
-// vxovl2) with block as its shared state block. Returns only when the program cannot be
-// started, with the reason; the caller reports it.
-std::string STARTPROG(std::string_view dosName, std::string_view block);
+// vxovl2, "MENU" -> orvmenu, "ARSHELL" -> orvshell, "RPSHOW path" -> rpshow with the path as
+// its one argument) with block as its shared state block of the given kind (empty: the kind
+// this program asked inheritedBlock for). Returns only when the program cannot be started,
+// with the reason; the screen is then as before and the caller reports it.
+std::string STARTPROG(std::string_view dosName, std::string_view block, std::string_view kind = {});
 
-// The shared state block handed over by the program that started this one, if any. The
-// run-time part of the image (settings, screen) is taken over by RTINIT. kind names the block
-// ("VXEDIT", "MATXFER"); an image of another kind, a damaged or a foreign image is refused
-// with a message on standard error and treated as none.
+// The shared state block handed over by the program that started this one, if any. kind names
+// the block ("VXEDIT", "MATXFER") and becomes the kind this program hands on; a block of
+// another kind, a damaged or a foreign image is refused with a message on standard error and
+// treated as none.
 std::optional<std::string> inheritedBlock(std::string_view kind);
+
+// Takes over the run-time part of the handed-over image (once; RTINIT calls it). False when
+// there was none or it was refused: the program begins afresh.
+bool takeOverRuntimeState();
+
+// The image STARTPROG hands over, from this process's state.
+std::string stateImage(std::string_view kind, std::string_view block);
+
+// The executable name of a DOS program name and its argument ("" when none); empty name when
+// the DOS name cannot name a program.
+struct ProgramName {
+  std::string exe, arg;
+};
+ProgramName programFor(std::string_view dosName);
 
 }  // namespace orv

@@ -1,0 +1,147 @@
+#include "runtime/help.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "runtime/cp437.h"
+#include "runtime/dospath.h"
+#include "runtime/keyboard.h"
+#include "runtime/keys.h"
+#include "runtime/screen.h"
+
+namespace orv {
+namespace {
+
+HelpState g_help;
+
+// The window: a double frame over rows 3-22, columns 6-75; text from column 8, 66 wide.
+constexpr int kTop = 3, kBottom = 22, kLeft = 6, kRight = 75;
+constexpr int kTextCol = kLeft + 2, kTextWidth = kRight - kLeft - 3;
+constexpr int kLines = kBottom - kTop - 1;
+
+struct Topic {
+  std::string title;               // CP437
+  std::vector<std::string> lines;  // CP437, each at most kTextWidth
+};
+
+// Long lines are broken at the last blank that fits (or hard at the width).
+void wrapInto(std::vector<std::string>& out, std::string line) {
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  while (static_cast<int>(line.size()) > kTextWidth) {
+    size_t cut = line.rfind(' ', kTextWidth);
+    if (cut == std::string::npos || cut == 0) cut = kTextWidth;
+    out.push_back(line.substr(0, cut));
+    line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
+  }
+  out.push_back(line);
+}
+
+// "@topic N title" starts topic N; its lines run to the next "@topic". Lines before the first
+// topic are comments.
+std::optional<Topic> findTopic(std::istream& in, int topic) {
+  std::optional<Topic> found;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("@topic")) {
+      if (found) break;
+      std::istringstream head(line.substr(6));
+      int n = 0;
+      if (head >> n && n == topic) {
+        std::string title;
+        std::getline(head >> std::ws, title);
+        found = Topic{cp437(title), {}};
+      }
+      continue;
+    }
+    if (found) wrapInto(found->lines, cp437(line));
+  }
+  if (found)
+    while (!found->lines.empty() && found->lines.back().find_first_not_of(' ') == std::string::npos)
+      found->lines.pop_back();
+  return found;
+}
+
+Topic loadTopic() {
+  if (g_help.file.empty()) return Topic{{}, {"No help file is registered."}};
+  std::optional<std::string> path = hostPath(g_help.file);
+  std::ifstream in;
+  if (path) in.open(*path);
+  if (!in) {
+    Topic t{{}, {"The help file cannot be read:"}};
+    wrapInto(t.lines, "  " + g_help.file);
+    return t;
+  }
+  if (std::optional<Topic> t = findTopic(in, g_help.topic)) return *t;
+  return Topic{{}, {"There is no help for topic " + std::to_string(g_help.topic) + "."}};
+}
+
+void drawFrame(const Topic& t) {
+  COLORS(15, 1);
+  std::string across = cp437("═");
+  std::string fill;
+  for (int i = kLeft + 1; i < kRight; ++i) fill += across;
+  PRINTAT(kTop, kLeft, cp437("╔") + fill + cp437("╗"));
+  PRINTAT(kBottom, kLeft, cp437("╚") + fill + cp437("╝"));
+  for (int r = kTop + 1; r < kBottom; ++r) {
+    PRINTAT(r, kLeft, cp437("║") + std::string(kRight - kLeft - 1, ' ') + cp437("║"));
+  }
+  std::string title = t.title.empty() ? " Help " : " Help: " + t.title + " ";
+  title = title.substr(0, kRight - kLeft - 3);
+  COLORS(14, 1);
+  PRINTAT(kTop, kLeft + (kRight - kLeft + 1 - static_cast<int>(title.size())) / 2, title);
+  std::string keys = cp437(" ↑ ↓ PgUp PgDn Home End   Esc=Leave ");
+  PRINTAT(kBottom, kLeft + (kRight - kLeft + 1 - static_cast<int>(keys.size())) / 2, keys);
+}
+
+void drawText(const Topic& t, int top) {
+  COLORS(15, 1);
+  for (int i = 0; i < kLines; ++i) {
+    size_t n = static_cast<size_t>(top + i);
+    PRINTAT(kTop + 1 + i, kTextCol, PADR(n < t.lines.size() ? t.lines[n] : "", kTextWidth));
+  }
+  COLORS(14, 1);
+  bool more = top + kLines < static_cast<int>(t.lines.size());
+  PRINTAT(kTop + 1, kRight, top > 0 ? cp437("↑") : cp437("║"));
+  PRINTAT(kBottom - 1, kRight, more ? cp437("↓") : cp437("║"));
+}
+
+}  // namespace
+
+HelpState& helpState() { return g_help; }
+
+void HELPINIT(int on, std::string_view key, std::string_view file) {
+  g_help.on = on != 0;
+  g_help.key = key;
+  g_help.file = file;
+}
+
+void HELPCTX(int topic) { g_help.topic = topic; }
+
+bool isHelpKey(std::string_view key) { return g_help.on && !g_help.key.empty() && key == g_help.key; }
+
+void SHOWHELP() {
+  const ScreenState saved = screen();
+  const Topic t = loadTopic();
+  const int last = std::max(0, static_cast<int>(t.lines.size()) - kLines);
+  CUROFF();
+  drawFrame(t);
+  int top = 0;
+  for (;;) {
+    drawText(t, top);
+    std::string k = GETKEYRAW();
+    if (k == std::string(1, kEsc)) break;
+    if (k == xkey(scan::Up)) top = std::max(0, top - 1);
+    else if (k == xkey(scan::Down)) top = std::min(last, top + 1);
+    else if (k == xkey(scan::PgUp)) top = std::max(0, top - kLines);
+    else if (k == xkey(scan::PgDn)) top = std::min(last, top + kLines);
+    else if (k == xkey(scan::Home)) top = 0;
+    else if (k == xkey(scan::End)) top = last;
+  }
+  screen() = saved;
+}
+
+}  // namespace orv

@@ -1,0 +1,80 @@
+#include "runtime/system.h"
+
+#include <cctype>
+
+#include "runtime/display.h"
+#include "runtime/install.h"
+#include "runtime/progstart.h"
+#include "runtime/settings.h"
+
+namespace orv {
+namespace {
+
+// The area's layout: a small header, the drive table from kDriveTable on.
+constexpr int kAreaSize = 256, kDriveTable = 64, kSegment = 0x4F52;
+
+std::function<void(int, int)> g_reattach;
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::string rootDrive() { return install().root.substr(0, 2); }
+
+std::string configArea() {
+  std::string area(kAreaSize, '\0');
+  area.replace(0, 6, "ORVCFG");
+  int at = kDriveTable;
+  for (const std::string& m : install().moduleOrder) {
+    if (at + 1 >= kAreaSize) break;
+    area[at++] = MODDRIVE(m)[0];
+    area[at++] = MODDRIVE(m + "W")[0];
+  }
+  return area;
+}
+
+}  // namespace
+
+void RTINIT() {
+  install();
+  if (!takeOverRuntimeState())
+    for (const auto& [index, value] : install().settings) SYSPUT(index, value);
+}
+
+void RTDONE() { shutdownDisplay(); }
+
+void RTOPTION(int) {}
+
+std::string SYSROOT() { return install().root; }
+
+std::string MODDRIVE(std::string_view key) {
+  const auto& modules = install().modules;
+  std::string k = upper(key);
+  if (auto it = modules.find(k); it != modules.end()) return it->second;
+  if (k.size() == 3 && k.back() == 'W' && k != "LOW") return MODDRIVE(k.substr(0, 2));
+  return rootDrive();
+}
+
+std::string COMPANY() { return install().company; }
+std::string STATION() { return install().station; }
+std::string WORKDIR() { return install().workdir; }
+std::string dictionaryOwner() { return install().dictionaryOwner; }
+
+CfgLocation CFGAREA() { return {kDriveTable, kSegment}; }
+
+int cfgPeek(int segment, int offset) {
+  if (segment != kSegment || offset < 0 || offset >= kAreaSize) return 0;
+  return static_cast<unsigned char>(configArea()[offset]);
+}
+
+void REATTACH(int slot, int mode) {
+  if (g_reattach) g_reattach(slot, mode);
+}
+
+void setReattachHandler(std::function<void(int, int)> handler) { g_reattach = std::move(handler); }
+
+void ABMAC2() {}
+
+}  // namespace orv
