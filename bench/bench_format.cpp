@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::vector<double> kValues = {0,       0.5,       -0.001,   2.675,      1234.5,
-                                     -1234.567, 99999,   123456.789, 1.0 / 3, -987654321.25};
+const std::vector<double> kValues = {0,         0.5,   -0.001,     2.675,   1234.5,
+                                     -1234.567, 99999, 123456.789, 1.0 / 3, -987654321.25};
 
 void BM_D2S(benchmark::State& state) {
   size_t i = 0;

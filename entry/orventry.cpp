@@ -16,33 +16,37 @@ namespace {
 constexpr char kFill = '\xB1';  // ▒: an unfilled position; cannot be typed
 constexpr char kSaveInsert = '\xFE', kRestoreInsert = '\xFF';  // fed around an insertion
 
+// The colours found on the screen where a field starts; it is edited in their reverse.
+struct FieldColours {
+  int fg = 7, bg = 0;
+  static FieldColours at(int row, int col) {
+    const ColorPair p = GETCL(row, col);
+    return {p.fg, p.bg & 7};
+  }
+  void editing() const { COLORS(bg, fg & 7); }
+  void normal() const { COLORS(fg, bg); }
+};
+
 // One edit for the whole program: what makes suspend and resume possible.
 struct EditState {
   bool suspended = false;
-  int scroll = 0;      // characters hidden left of the window
-  int cursorCol = 1;   // 1 .. width
-  int lastTyped = 0;   // text position typed last; 0 after Backspace
+  int scroll = 0;     // characters hidden left of the window
+  int cursorCol = 1;  // 1 .. width
+  int lastTyped = 0;  // text position typed last; 0 after Backspace
   bool firstKey = true;
   bool insert = false;
   bool rememberedInsert = false;
   bool autoFinish = false;
   int length = 1;
-  int normalFg = 7, normalBg = 0;
-  std::string text;    // always `length` characters
+  FieldColours colours;
+  std::string text;  // always `length` characters
 };
 
 EditState g_edit;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads the field's colours from the screen: the editing colours are their reverse.
-void readNormalColours(EditState& e, int row, int col) {
-  const ColorPair p = GETCL(row, col);
-  e.normalFg = p.fg;
-  e.normalBg = p.bg & 7;
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
 }
-void editingColours(const EditState& e) { COLORS(e.normalBg, e.normalFg & 7); }
-void normalColours(const EditState& e) { COLORS(e.normalFg, e.normalBg); }
 
 class Field {
  public:
@@ -110,8 +114,9 @@ class Field {
         r.text = std::string(e_.length, '0');
       }
     }
-    normalColours(e_);
-    const bool showBlankText = !blankText.empty() && r.text.find_first_not_of(' ') == std::string::npos;
+    e_.colours.normal();
+    const bool showBlankText =
+        !blankText.empty() && r.text.find_first_not_of(' ') == std::string::npos;
     const std::string shown = showBlankText ? std::string(width_, ' ') : r.text.substr(0, width_);
     // The markers and bars of a scrolling field are erased; it shows its beginning.
     if (scrolls()) {
@@ -138,9 +143,9 @@ EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string
     e = EditState{};
     e.length = std::max(1, std::abs(length));
     e.autoFinish = length < 0;
-    readNormalColours(e, row, col);
+    e.colours = FieldColours::at(row, col);
     if (static_cast<int>(blankText.size()) > width) {
-      normalColours(e);
+      e.colours.normal();
       PRINTAT(row, col, std::string(blankText.size(), ' '));
     }
     e.text = PADR(initial, e.length);
@@ -152,7 +157,7 @@ EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string
   e.suspended = false;
   width = std::clamp(width, 1, e.length);
   Field f(e, row, col, width);
-  editingColours(e);
+  e.colours.editing();
   if (!resume) f.draw();
 
   for (;;) {
@@ -291,9 +296,8 @@ int NUMENTRY(int row, int col, std::string_view mask, double input, double& outp
              int /*helpTopic*/) {
   if (mask.empty()) return kExitEnter;
   std::string d = FMTNUM(input, mask);
-  const ColorPair p = GETCL(row, col);
-  const int fg = p.fg, bg = p.bg & 7;
-  COLORS(bg, fg & 7);
+  const FieldColours colours = FieldColours::at(row, col);
+  colours.editing();
   PRINTAT(row, col, d);
 
   bool firstKey = true;
@@ -303,8 +307,8 @@ int NUMENTRY(int row, int col, std::string_view mask, double input, double& outp
     if (mask[t] == '#') (point == std::string_view::npos || t < point ? I : F) += d[t];
   }
   const int NI = static_cast<int>(I.size()), ND = static_cast<int>(F.size());
-  const int anchor = point == std::string_view::npos ? static_cast<int>(mask.size())
-                                                     : static_cast<int>(point);
+  const int anchor =
+      point == std::string_view::npos ? static_cast<int>(mask.size()) : static_cast<int>(point);
   // With fewer than two integer positions there is no room for a digit beside the sign.
   int k = NI < 2 ? 1 : 0;
 
@@ -394,7 +398,7 @@ int NUMENTRY(int row, int col, std::string_view mask, double input, double& outp
   CUROFF();
   output = NUMPARSE(d);
   d = FMTNUM(output, mask);
-  COLORS(fg, bg);
+  colours.normal();
   PRINTAT(row, col, d);
   return exitCode;
 }

@@ -27,7 +27,9 @@ void start(const std::string& script) {
   PRINTAT(kRow, 1, std::string(80, ' '));
 }
 
-int beeps() { return headless()->beeps(); }
+int beeps() {
+  return headless()->beeps();
+}
 
 // The characters of n cells from (kRow, col) as UTF-8, "·" for a blank.
 std::string cells(int col, int n) {
@@ -53,8 +55,7 @@ testing::AssertionResult painted(int col, int n, unsigned char attr) {
 // Runs an entry whose script ends without leaving the field: the state the user sees mid-edit.
 void runUntilKeysRunOut(int width, int length, int kind, const std::string& initial,
                         std::string mode = "!", const std::string& blankText = "") {
-  EXPECT_THROW(ENTRY(kRow, kCol, width, length, kind, initial, 0, mode, blankText),
-               KeysExhausted);
+  EXPECT_THROW(ENTRY(kRow, kCol, width, length, kind, initial, 0, mode, blankText), KeysExhausted);
 }
 
 struct EntryCase {
@@ -77,8 +78,8 @@ void runCases(const EntryCase* begin, const EntryCase* end) {
   for (const EntryCase* c = begin; c != end; ++c) {
     start(c->script);
     std::string mode = "!";
-    const EntryResult r = ENTRY(kRow, kCol, std::abs(c->length), c->length, c->kind, c->initial,
-                                0, mode, "");
+    const EntryResult r =
+        ENTRY(kRow, kCol, std::abs(c->length), c->length, c->kind, c->initial, 0, mode, "");
     EXPECT_EQ(dots(r.text), c->text) << c->name;
     EXPECT_EQ(r.typedLength, c->typedLength) << c->name;
     EXPECT_EQ(beeps(), c->beeps) << c->name;
@@ -166,7 +167,7 @@ TEST(ENTRY, ExitCodes) {
     const char* key;
     int exitCode;
   } cases[] = {
-      {"!", "{Enter}", 255}, {"!", "{Esc}", 1},  {"!", "{Up}", 2},    {"!", "{Left}", 2},
+      {"!", "{Enter}", 255}, {"!", "{Esc}", 1},   {"!", "{Up}", 2},  {"!", "{Left}", 2},
       {"!", "{Down}", 3},    {"!", "{Right}", 3}, {"@", "{F2}", 12}, {"@", "{F10}", 20},
       {"", "{F2}", 12},      {"", "{F9}", 19},
   };
@@ -404,10 +405,17 @@ TEST(NUMPARSE, ReadsTheNumberOutOfFormattedText) {
     const char* text;
     double value;
   } cases[] = {
-      {"", 0},           {"··1,234.50", 1234.5}, {"······-1,234.57", -1234.57},
-      {"-.5", -0.5},     {"###", 0},             {"-##,###", 0},
-      {"###,###", 0},    {"1-2", 1},             {".", 0},
-      {"12.5.6", 12.5},  {"$1,000", 1000},
+      {"", 0},
+      {"··1,234.50", 1234.5},
+      {"······-1,234.57", -1234.57},
+      {"-.5", -0.5},
+      {"###", 0},
+      {"-##,###", 0},
+      {"###,###", 0},
+      {"1-2", 1},
+      {".", 0},
+      {"12.5.6", 12.5},
+      {"$1,000", 1000},
   };
   for (const Case& c : cases) {
     std::string text = c.text;

@@ -13,7 +13,8 @@ namespace {
 
 // "·" in the expected texts stands for a blank, as in the tables the cases come from.
 std::string blanks(std::string s) {
-  for (size_t p; (p = s.find("·")) != std::string::npos;) s.replace(p, std::string("·").size(), " ");
+  for (size_t p; (p = s.find("·")) != std::string::npos;)
+    s.replace(p, std::string("·").size(), " ");
   return s;
 }
 
@@ -33,7 +34,7 @@ TEST(D2S, Table) {
       {0.00001234, "·.00001"},
       {-0.0000001, "-0"},
       {0.000001, "·0"},
-      {2.675, "·2.675"},        // held as 2.67499999...
+      {2.675, "·2.675"},  // held as 2.67499999...
       {-1234.5, "-1234.5"},
       {0.0000099, "·.00001"},  // the nudge carries it over the fifth place
       {100, "·100"},
@@ -119,18 +120,18 @@ TEST(FMTNUM, RoundsHalfAwayFromZeroAtEveryPlace) {
 TEST(FMTNUM, MasksAndSigns) {
   const FmtCase cases[] = {
       {"", 12, ""},
-      {"###", -0.0, "··0"},            // negative zero is zero
-      {"###.", 12, "·12."},            // a point with nothing after it
+      {"###", -0.0, "··0"},  // negative zero is zero
+      {"###.", 12, "·12."},  // a point with nothing after it
       {"###.", 0.4, "··0."},
-      {"#,###", 12, "···12"},          // a separator with no digit left of it stays blank
+      {"#,###", 12, "···12"},  // a separator with no digit left of it stays blank
       {"-###,###", -1234, "··-1,234"},
       {"###,###", -1234, "·-1,234"},
       {"##", -5, "-5"},
-      {"##", -10, "##"},               // the sign finds no place
-      {"#", 0, "#"},                   // a single position has no room for a digit
-      {"###.##%", 1.5, "··1.50%"},     // decimal literals are always copied
-      {"##.#.#", 1.26, "·1.2.6"},      // a later point is a literal between the decimals
-      {"$###.##", 1.5, "···1.50"},     // a literal with no digit to its left stays blank
+      {"##", -10, "##"},            // the sign finds no place
+      {"#", 0, "#"},                // a single position has no room for a digit
+      {"###.##%", 1.5, "··1.50%"},  // decimal literals are always copied
+      {"##.#.#", 1.26, "·1.2.6"},   // a later point is a literal between the decimals
+      {"$###.##", 1.5, "···1.50"},  // a literal with no digit to its left stays blank
       {"$###.##", 123.5, "·123.50"},
       {"$###.##", 1234.5, "$###.##"},
       {".##", 0.5, ".##"},
