@@ -7,10 +7,7 @@
 
 namespace orv {
 
-int BOUNCEL(int row, int col, int style, std::string_view title, std::string_view list,
-            int helpTopic, std::string_view current) {
-  if (list.empty()) return 0;
-  // Room for 8 items; the lists given are short, and further items are left out.
+Arr1<std::string, 8> splitItems(std::string_view list) {
   Arr1<std::string, 8> items;
   int n = 1;
   for (char c : list) {
@@ -20,8 +17,15 @@ int BOUNCEL(int row, int col, int style, std::string_view title, std::string_vie
       items[n] += c;
     }
   }
+  return items;
+}
+
+int BOUNCEL(int row, int col, int style, std::string_view title, std::string_view list,
+            int helpTopic, std::string_view current) {
+  if (list.empty()) return 0;
+  const auto items = splitItems(list);
   std::string state = "!";
-  return BOUNCE(row, col, 8, style, title, items, helpTopic, state, current);
+  return BOUNCE(row, col, items.size(), style, title, items, helpTopic, state, current);
 }
 
 }  // namespace orv

@@ -9,8 +9,8 @@
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "screen/calc.h"
 #include "screen/orvprow.h"
-#include "screen/orvround.h"
 #include "screen/orvwin.h"
 #include "screen/orvxlat.h"
 
@@ -25,15 +25,6 @@ int countOf(Items items) {
   for (int i = items.upper(); i >= 1; --i)
     if (!items[i].empty()) return i;
   return 0;
-}
-
-char upperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upperAscii(std::string s) {
-  for (char& c : s) c = upperAscii(c);
-  return s;
 }
 
 // One list on the screen: its geometry and where the bar stands.

@@ -8,8 +8,8 @@
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
+#include "screen/calc.h"
 #include "screen/orvprow.h"
-#include "screen/orvround.h"
 #include "screen/orvwin.h"
 
 namespace orv {

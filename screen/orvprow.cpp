@@ -2,8 +2,8 @@
 
 #include "runtime/cp437.h"
 #include "runtime/screen.h"
+#include "screen/calc.h"
 #include "screen/orvgetcl.h"
-#include "screen/orvround.h"
 
 namespace orv {
 namespace {
