@@ -171,7 +171,7 @@ EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string
       if (mode == "@") return f.finish(kind, blankText, code - 48);
       e.firstKey = false;
       e.suspended = true;
-      mode = "+";
+      mode.assign(1, '+');  // not = "+": g++ 12 warns falsely (-Wrestrict) on that
       return EntryResult{e.text, 0, code - 48};
     }
     if (!extended && c == kEsc) return f.finish(kind, blankText, kExitEsc);
