@@ -10,6 +10,7 @@
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "screen/calc.h"
+#include "screen/orvhelp.h"
 #include "screen/orvprow.h"
 #include "screen/orvwin.h"
 #include "screen/orvxlat.h"
@@ -205,7 +206,7 @@ int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, I
   const bool keepScreen = style >= 0;
   std::string saved;
   if (keepScreen) saved = SCRSAVE();
-  (void)helpTopic;
+  const HelpTopic help(helpTopic);
 
   List l(items, title);
   if (std::abs(style) == kMessageStyle) {

@@ -8,6 +8,7 @@
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
 #include "screen/orvgetcl.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 namespace {
@@ -23,6 +24,7 @@ bool FIRSTCH(std::string_view a, std::string_view b) {
 
 Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view initial, Items items,
               int helpTopic) {
+  const HelpTopic help(helpTopic);
   Choice ch;
   const ColorPair cell = GETCL(row, col);
   const int fg = cell.fg, bg = cell.bg & 7;

@@ -9,24 +9,26 @@
 #include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
+#include "runtime/help.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 
 namespace orv {
 
 // A display that plays a key script and keeps what the user saw at every key wait: the screen,
-// the beeps so far and settings entry 502.
+// the beeps so far, settings entry 502 and the help topic.
 class Recorder : public Display {
  public:
   struct Wait {
     ScreenState screen;
     int beeps;
     int entry502;
+    int helpTopic;
   };
   explicit Recorder(std::string script) : keys_(HeadlessDisplay::fromScript(std::move(script))) {}
   void flush(const ScreenState& s) override { shown_ = s; }
   std::optional<std::string> readKey(bool wait) override {
-    waits.push_back({shown_, beeps, SYSGET(502)});
+    waits.push_back({shown_, beeps, SYSGET(502), helpState().topic});
     return keys_->readKey(wait);
   }
   void beep() override { ++beeps; }
@@ -49,6 +51,7 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = settings();
+    helpState() = HelpState{};
     screen() = ScreenState{};
     keys("");
   }

@@ -146,13 +146,17 @@ TEST_F(Bounce, StateRoundTrip) {
   EXPECT_EQ(SCRSAVE(), blank);
 }
 
-TEST_F(Bounce, CurrentValuePreselects) {
+TEST_F(Bounce, CurrentValuePreselectsAndHelpTopic) {
   const auto items = numbered(20);
   Recorder& rec = record("{Enter}");
   std::string state = "!";
-  EXPECT_EQ(BOUNCE(3, 5, 4, 0, "", Items(std::span(items)), 0, state, "Item 05"), 5);
+  HELPCTX(7);
+  EXPECT_EQ(BOUNCE(3, 5, 4, 0, "", Items(std::span(items)), 34, state, "Item 05"), 5);
   EXPECT_EQ(shown(rec.waits.at(0).screen, 4), (Shown{5, 1}));
   EXPECT_EQ(state, "!");
+  // The list's help topic while it waits, the caller's afterwards.
+  EXPECT_EQ(rec.waits.at(0).helpTopic, 34);
+  EXPECT_EQ(helpState().topic, 7);
 }
 
 TEST_F(Bounce, FirstLetterJump) {

@@ -23,7 +23,11 @@ Visit run(const std::string& keys, std::string_view initial,
   COLORS(14, 9);
   PRINTAT(5, 20, "x");
   Recorder& rec = ScreenTest::record(keys);
-  Choice c = CHOICE(5, 20, 10, kPop, initial, Items(std::span(items)), 0);
+  HELPCTX(3);
+  Choice c = CHOICE(5, 20, 10, kPop, initial, Items(std::span(items)), 29);
+  // The field's help topic while it waits (in the pop-up too), the caller's afterwards.
+  for (const Recorder::Wait& w : rec.waits) EXPECT_EQ(w.helpTopic, 29);
+  EXPECT_EQ(helpState().topic, 3);
   return {c, &rec};
 }
 // The item the field shows at a key wait.
