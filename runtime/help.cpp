@@ -70,7 +70,7 @@ Topic loadTopic() {
   std::optional<std::string> path = hostPath(g_help.file);
   std::ifstream in;
   if (path) in.open(*path);
-  if (!in) {
+  if (!in.is_open()) {
     Topic t{{}, {"The help file cannot be read:"}};
     wrapInto(t.lines, "  " + g_help.file);
     return t;
