@@ -5,6 +5,7 @@
 
 #include "entry/orvformt.h"
 #include "runtime/cp437.h"
+#include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
@@ -136,7 +137,8 @@ class Field {
 }  // namespace
 
 EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string_view initial,
-                  int /*helpTopic*/, std::string& mode, std::string_view blankText) {
+                  int helpTopic, std::string& mode, std::string_view blankText) {
+  HELPCTX(helpTopic);
   EditState& e = g_edit;
   const bool resume = mode == "+" && e.suspended;
   if (!resume) {
@@ -292,8 +294,8 @@ double NUMPARSE(std::string_view text) {
   return value == 0 ? 0 : value;  // no negative zero
 }
 
-int NUMENTRY(int row, int col, std::string_view mask, double input, double& output,
-             int /*helpTopic*/) {
+int NUMENTRY(int row, int col, std::string_view mask, double input, double& output, int helpTopic) {
+  HELPCTX(helpTopic);
   if (mask.empty()) return kExitEnter;
   std::string d = FMTNUM(input, mask);
   const FieldColours colours = FieldColours::at(row, col);

@@ -9,6 +9,7 @@
 #include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
+#include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 
@@ -389,6 +390,21 @@ TEST(NUMENTRY, EditsInReversedColoursWithTheCursorOnTheUnits) {
   start("");
   EXPECT_THROW(NUMENTRY(kRow, kCol, "#.##", 0.5, out, 0), KeysExhausted);
   EXPECT_EQ(screen().curCol, kCol + 2);
+}
+
+// The help key itself belongs to the key-reading layer; both editors make their topic current.
+TEST(HelpTopic, BothEditorsMakeTheirsCurrent) {
+  start("{Enter}");
+  std::string mode = "!";
+  ENTRY(kRow, kCol, 6, 6, 0, "", 44, mode, "");
+  EXPECT_EQ(helpState().topic, 44);
+  start("{Enter}");
+  double out = 0;
+  NUMENTRY(kRow, kCol, "###", 1, out, 102);
+  EXPECT_EQ(helpState().topic, 102);
+  start("");
+  NUMENTRY(kRow, kCol, "", 1, out, 10);
+  EXPECT_EQ(helpState().topic, 10);
 }
 
 TEST(NUMENTRY, EmptyMaskReturnsAtOnce) {
