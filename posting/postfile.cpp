@@ -1,0 +1,115 @@
+#include "posting/postfile.h"
+
+#include <chrono>
+#include <thread>
+
+#include "runtime/btrv.h"
+
+namespace orv {
+
+void stepPause(int n) {
+  if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
+}
+
+void PostFiles::SLOTDIR(int F) {
+  const std::string& n = blk_.SLOTNAME[F];
+  int e = n.find('.') != std::string::npos ? 1 : 0;
+  std::string code = n.substr(0, 2);
+  size_t at = code.size() == 2 ? blk_.MODLIST.find(code) : std::string::npos;
+  int m = at == std::string::npos ? 0 : static_cast<int>(at + 1) / 3;
+  int s = e;
+  if (e == 1 && code == blk_.MODLIST.substr(0, 2)) s = 2;
+  long off = blk_.DRVBASE + static_cast<long>(blk_.DRVOFS) + 2 * m + e;
+  char drive = off >= 0 && off < static_cast<long>(cfg_.size()) ? cfg_[off] : '?';
+  blk_.SLOTPATH[F] = std::string(1, drive) + ":" + blk_.ROOTDIR + blk_.SUBDIR[s];
+}
+
+void PostFiles::OPENSLOT(int F) {
+  ui_.openingFile(blk_.SLOTNAME[F]);
+  if (!blk_.SLOTPATH[F].empty()) {
+    blk_.STATMSG[0] = "File No." + std::string(F >= 0 ? " " : "") + std::to_string(F) +
+                      " in use prior to open";
+    fatal(F, 0, 0, blk_.SLOTPATH[F], 0);
+  }
+  SLOTDIR(F);
+  blk_.SLOTMODE[F] = 1;
+  std::string key = blk_.SLOTPATH[F] + "\\" + blk_.SLOTNAME[F] + std::string(1, '\0');
+  blk_.SLOTREC[F].clear();
+  BTCALL(F, btop::Open, key, 0);
+  key.assign(64, ' ');
+  blk_.SLOTREC[F].assign(400, ' ');
+  BTCALL(F, btop::Stat, key, 0);
+  const std::string& r = blk_.SLOTREC[F];
+  blk_.SLOTLEN[F] = static_cast<unsigned char>(r[0]) | static_cast<unsigned char>(r[1]) << 8;
+  blk_.SLOTBUF[F] = blk_.SLOTLEN[F];
+  blk_.SLOTREC[F].assign(static_cast<size_t>(blk_.SLOTBUF[F]), ' ');
+}
+
+void PostFiles::CLOSESLOT(int F) {
+  if (blk_.SLOTMODE[F] > 0) {
+    std::string key;
+    BTCALL(F, btop::Close, key, 0);
+  }
+  blk_.SLOTPATH[F].clear(), blk_.SLOTNAME[F].clear();
+  blk_.SLOTLEN[F] = 0, blk_.SLOTBUF[F] = 0, blk_.SLOTMODE[F] = 0;
+}
+
+int PostFiles::BTCALL(int F, int OP, std::string& KEY, int KEYNO) {
+  int RETRY = 0, STAT = 0;
+  if (KEY.size() < 30) KEY.resize(30, ' ');
+  for (;;) {
+    BTRV(OP, STAT, KEY, KEYNO, blk_.SLOTREC[F], F, blk_.SLOTMODE[F]);
+    if ((OP == btop::Close || OP == btop::Unlock) && STAT == btstat::NotOpen) return STAT;
+    if (STAT == 84 || STAT == 85) {
+      stepPause(blk_.LOCKDELAY);
+      if (++RETRY <= blk_.LOCKTRIES) continue;
+      // Never keep other stations out while the user decides: a transaction under way is
+      // rolled back first and starts again on Enter.
+      bool trans = inTrans_ && OP != btop::EndTransaction;
+      if (trans) ROLLBACK();
+      if (!ui_.lockActive()) throw EndRun{};
+      if (trans) throw RestartGroup{};
+      RETRY = 0;
+      continue;
+    }
+    if (STAT == 80) {
+      ui_.updateConflict();
+      return 0;
+    }
+    if (STAT == 91) {
+      if (inTrans_) ROLLBACK();
+      ui_.serverGone();
+      throw ServerGone{};
+    }
+    if (STAT == 0 || STAT == 4 || STAT == 5 || STAT == 8 || STAT == 9 || STAT == 10) return STAT;
+    fatal(F, OP, KEYNO, KEY, STAT);
+  }
+}
+
+void PostFiles::fatal(int F, int OP, int KEYNO, const std::string& KEY, int STAT) {
+  if (inTrans_) ROLLBACK();
+  const std::string& text = STAT >= 0 && STAT < kStatMsgs ? blk_.STATMSG[STAT] : blk_.STATMSG[0];
+  ui_.fatal({F, OP, KEYNO, STAT, KEY, blk_.SLOTNAME[F], text});
+  throw EndRun{};
+}
+
+void PostFiles::BEGIN() {
+  std::string key;
+  BTCALL(17, btop::BeginTransaction, key, 0);
+  inTrans_ = true;
+}
+
+void PostFiles::COMMIT() {
+  std::string key;
+  BTCALL(17, btop::EndTransaction, key, 0);
+  inTrans_ = false;
+}
+
+void PostFiles::ROLLBACK() {
+  int stat = 0;
+  std::string key(30, ' '), data;
+  inTrans_ = false;
+  BTRV(btop::AbortTransaction, stat, key, 0, data, 17, 0);
+}
+
+}  // namespace orv
