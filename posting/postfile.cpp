@@ -11,18 +11,19 @@ void stepPause(int n) {
   if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
 }
 
-void PostFiles::SLOTDIR(int F) {
-  const std::string& n = blk_.SLOTNAME[F];
+std::string slotDir(const PostBlock& blk, std::string_view n, const CfgPeek& peek) {
   int e = n.find('.') != std::string::npos ? 1 : 0;
-  std::string code = n.substr(0, 2);
-  size_t at = code.size() == 2 ? blk_.MODLIST.find(code) : std::string::npos;
+  std::string code(n.substr(0, 2));
+  size_t at = code.size() == 2 ? blk.MODLIST.find(code) : std::string::npos;
   int m = at == std::string::npos ? 0 : static_cast<int>(at + 1) / 3;
   int s = e;
-  if (e == 1 && code == blk_.MODLIST.substr(0, 2)) s = 2;
-  long off = blk_.DRVBASE + static_cast<long>(blk_.DRVOFS) + 2 * m + e;
-  char drive = off >= 0 && off < static_cast<long>(cfg_.size()) ? cfg_[off] : '?';
-  blk_.SLOTPATH[F] = std::string(1, drive) + ":" + blk_.ROOTDIR + blk_.SUBDIR[s];
+  if (e == 1 && code == blk.MODLIST.substr(0, 2)) s = 2;
+  int drive = peek(blk.DRVBASE + static_cast<long>(blk.DRVOFS) + 2 * m + e);
+  return std::string(1, drive > ' ' && drive < 127 ? static_cast<char>(drive) : '?') + ":" +
+         blk.ROOTDIR + blk.SUBDIR[s];
 }
+
+void PostFiles::SLOTDIR(int F) { blk_.SLOTPATH[F] = slotDir(blk_, blk_.SLOTNAME[F], peek_); }
 
 void PostFiles::OPENSLOT(int F) {
   ui_.openingFile(blk_.SLOTNAME[F]);

@@ -1,6 +1,7 @@
 // The posting program's file slots and its record-manager wrapper: every call goes through
 // BTCALL, which waits out locks, reports conflicts and ends the run on a fatal status.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,15 @@ struct ServerGone {};
 // back and starts again.
 struct RestartGroup {};
 
+// A byte of the configuration area that holds the module drive table.
+using CfgPeek = std::function<int(long offset)>;
+
+// The directory of file name by the module drive table: drive + ":" + ROOTDIR + SUBDIR(S).
+std::string slotDir(const PostBlock& blk, std::string_view name, const CfgPeek& peek);
+
 class PostFiles {
  public:
-  PostFiles(PostBlock& blk, PostUi& ui, std::string cfgArea)
-      : blk_(blk), ui_(ui), cfg_(std::move(cfgArea)) {}
+  PostFiles(PostBlock& blk, PostUi& ui, CfgPeek peek) : blk_(blk), ui_(ui), peek_(std::move(peek)) {}
 
   void OPENSLOT(int F);
   void CLOSESLOT(int F);
@@ -42,7 +48,7 @@ class PostFiles {
 
   PostBlock& blk_;
   PostUi& ui_;
-  std::string cfg_;  // the configuration area with the module drive table
+  CfgPeek peek_;
   bool painted_ = false;
   bool inTrans_ = false;
 };

@@ -52,8 +52,8 @@ struct Posted {
 
 class Run {
  public:
-  Run(PostBlock& blk, PostUi& ui, const std::string& cfg)
-      : blk_(blk), ui_(ui), pf_(blk, ui, cfg),
+  Run(PostBlock& blk, PostUi& ui, const CfgPeek& peek)
+      : blk_(blk), ui_(ui), pf_(blk, ui, peek),
         recap_(blk, [this](std::string_view s) { buf_ += s; }, [&ui] { ui.pageStatus(); },
                ui.today()) {}
 
@@ -273,8 +273,8 @@ std::string Run::endRun() {
 
 }  // namespace
 
-std::string MATXFER(PostBlock& blk, PostUi& ui, const std::string& cfgArea) {
-  Run r(blk, ui, cfgArea);
+std::string MATXFER(PostBlock& blk, PostUi& ui, const CfgPeek& peek) {
+  Run r(blk, ui, peek);
   return r.run();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "posting/postblock.h"
+#include "posting/postfile.h"
 #include "posting/postui.h"
 
 namespace orv {
@@ -14,9 +15,8 @@ namespace orv {
 constexpr int kGroupMax = 64;
 constexpr int kGroupMillis = 100;
 
-// Runs the posting on the block that the menu program handed over, with the configuration area
-// that holds the module drive table, and ends the run (ENDRUN). Returns the program to start
+// Runs the posting on the block that the menu program handed over and ends the run (ENDRUN). Returns the program to start
 // next ("" when the program ends without one, after the server has gone).
-std::string MATXFER(PostBlock& blk, PostUi& ui, const std::string& cfgArea);
+std::string MATXFER(PostBlock& blk, PostUi& ui, const CfgPeek& peek);
 
 }  // namespace orv
