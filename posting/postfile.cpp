@@ -34,6 +34,10 @@ void PostFiles::OPENSLOT(int F) {
   }
   SLOTDIR(F);
   blk_.SLOTMODE[F] = 1;
+  REOPEN(F);
+}
+
+void PostFiles::REOPEN(int F) {
   std::string key = blk_.SLOTPATH[F] + "\\" + blk_.SLOTNAME[F] + std::string(1, '\0');
   blk_.SLOTREC[F].clear();
   BTCALL(F, btop::Open, key, 0);

@@ -31,6 +31,9 @@ class PostFiles {
   void OPENSLOT(int F);
   void CLOSESLOT(int F);
   void SLOTDIR(int F);
+  // Opens again a slot that the menu program left open: record-manager files do not outlive
+  // the program that opened them here.
+  void REOPEN(int F);
   // One call on slot F; returns STAT in {0, 4, 5, 8, 9, 10}, or 3 after Close or Unlock.
   int BTCALL(int F, int OP, std::string& KEY, int KEYNO);
 

@@ -8,6 +8,7 @@
 #include "posting/recap.h"
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
+#include "runtime/system.h"
 
 namespace orv {
 namespace {
@@ -83,6 +84,10 @@ class Run {
 
 std::string Run::run() {
   try {
+    for (int F = 1; F < kSlots; ++F)
+      if (blk_.SLOTMODE[F] > 1) REATTACH(F, blk_.SLOTMODE[F]);
+    for (int F = 1; F < kSlots; ++F)
+      if (blk_.SLOTMODE[F] == 1 && !blk_.SLOTPATH[F].empty()) pf_.REOPEN(F);
     prepare();
     post();
   } catch (const EndRun&) {
