@@ -74,6 +74,18 @@ std::string serialise(const PostBlock& b) {
   return std::move(w.out);
 }
 
+std::string slotDir(const PostBlock& blk, std::string_view n, const CfgPeek& peek) {
+  int e = n.find('.') != std::string::npos ? 1 : 0;
+  std::string code(n.substr(0, 2));
+  size_t at = code.size() == 2 ? blk.MODLIST.find(code) : std::string::npos;
+  int m = at == std::string::npos ? 0 : static_cast<int>(at + 1) / 3;
+  int s = e;
+  if (e == 1 && code == blk.MODLIST.substr(0, 2)) s = 2;
+  int drive = peek(blk.DRVBASE + static_cast<long>(blk.DRVOFS) + 2 * m + e);
+  return std::string(1, drive > ' ' && drive < 127 ? static_cast<char>(drive) : '?') + ":" +
+         blk.ROOTDIR + blk.SUBDIR[s];
+}
+
 std::optional<PostBlock> deserialisePostBlock(std::string_view image) {
   if (!image.starts_with(kMagic)) return std::nullopt;
   PostBlock b;

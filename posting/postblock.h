@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +54,11 @@ struct PostBlock {
 // The block as bytes for a program start, and back; nullopt for a damaged or foreign image.
 std::string serialise(const PostBlock& b);
 std::optional<PostBlock> deserialisePostBlock(std::string_view image);
+
+// A byte of the configuration area that holds the module drive table.
+using CfgPeek = std::function<int(long offset)>;
+
+// The directory of file name by the module drive table: drive + ":" + ROOTDIR + SUBDIR(S).
+std::string slotDir(const PostBlock& blk, std::string_view name, const CfgPeek& peek);
 
 }  // namespace orv

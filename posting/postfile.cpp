@@ -11,18 +11,6 @@ void stepPause(int n) {
   if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
 }
 
-std::string slotDir(const PostBlock& blk, std::string_view n, const CfgPeek& peek) {
-  int e = n.find('.') != std::string::npos ? 1 : 0;
-  std::string code(n.substr(0, 2));
-  size_t at = code.size() == 2 ? blk.MODLIST.find(code) : std::string::npos;
-  int m = at == std::string::npos ? 0 : static_cast<int>(at + 1) / 3;
-  int s = e;
-  if (e == 1 && code == blk.MODLIST.substr(0, 2)) s = 2;
-  int drive = peek(blk.DRVBASE + static_cast<long>(blk.DRVOFS) + 2 * m + e);
-  return std::string(1, drive > ' ' && drive < 127 ? static_cast<char>(drive) : '?') + ":" +
-         blk.ROOTDIR + blk.SUBDIR[s];
-}
-
 void PostFiles::SLOTDIR(int F) { blk_.SLOTPATH[F] = slotDir(blk_, blk_.SLOTNAME[F], peek_); }
 
 void PostFiles::OPENSLOT(int F) {

@@ -18,12 +18,6 @@ struct ServerGone {};
 // back and starts again.
 struct RestartGroup {};
 
-// A byte of the configuration area that holds the module drive table.
-using CfgPeek = std::function<int(long offset)>;
-
-// The directory of file name by the module drive table: drive + ":" + ROOTDIR + SUBDIR(S).
-std::string slotDir(const PostBlock& blk, std::string_view name, const CfgPeek& peek);
-
 class PostFiles {
  public:
   PostFiles(PostBlock& blk, PostUi& ui, CfgPeek peek) : blk_(blk), ui_(ui), peek_(std::move(peek)) {}

@@ -1,0 +1,58 @@
+// The menu program: starts the form designer or the posting, and is started again when they
+// end. For the posting it fills the posting block from the installation file and names the
+// files it leaves open in slots 2, 3, 4, 5 and 10.
+#include <string>
+
+#include "posting/postblock.h"
+#include "posting/postinst.h"
+#include "runtime/array1.h"
+#include "runtime/progstart.h"
+#include "runtime/screen.h"
+#include "runtime/system.h"
+#include "screen/orvbounc.h"
+#include "screen/orverror.h"
+#include "screen/orvmisc.h"
+
+namespace orv {
+namespace {
+
+void paint() {
+  COLORS(7, 1);
+  for (int r = 2; r <= 24; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
+  COLORS(1, 7);
+  PRINTAT(1, 1, CENTER("ORVANE ACCOUNTING", kCols));
+  STATLINE();
+  COLORS(0, 7);
+  std::string help = " <" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
+                     ">=Move,   <Enter>=Select,   <Esc>=Exit ";
+  PRINTAT(25, 1, CENTER(help, kCols));
+  CUROFF();
+}
+
+}  // namespace
+}  // namespace orv
+
+int main() {
+  using namespace orv;
+  RTINIT();
+  Arr1<std::string, 3> items;
+  items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Exit";
+  std::string state;
+  for (;;) {
+    paint();
+    int choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), 0, state, "");
+    std::string why;
+    if (choice == 1) {
+      why = STARTPROG("VXEDIT.EXE", "", "VXEDIT");
+    } else if (choice == 2) {
+      why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
+    } else {
+      break;
+    }
+    ERRMSG(why + "~");
+  }
+  COLORS(7, 0);
+  for (int r = 1; r <= kRows; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
+  RTDONE();
+  return 0;
+}
