@@ -1,0 +1,82 @@
+#include "runtime/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "runtime/install.h"
+#include "tests/runtime/tmpdir.h"
+
+namespace orv {
+
+class Printer : public testing::Test {
+ protected:
+  void SetUp() override {
+    loadInstall(t_.write("orvane.toml",
+                         "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"ST1\"\n"
+                         "workdir = \"WORK\"\n[drives]\nC = \".\"\n"
+                         "[printers]\nLPT1 = { file = \"out/lpt1.prn\" }\n"
+                         "LPT2 = { command = [\"tee\", \"" + t_.path() + "/out/a b;$(x).prn\"] }\n"
+                         "LPT3 = { command = [\"sh\", \"-c\", \"cat >/dev/null; echo jammed >&2; exit 3\"] }\n"
+                         "LPT4 = { command = [\"no-such-printer-program\"] }\n"
+                         "[queues]\nACCT = { file = \"out/acct.prn\" }\n"
+                         "GONE = { command = [\"no-such-printer-program\"] }\n"
+                         "NODIR = { file = \"missing/q.prn\" }\n"));
+    t_.mkdir("out");
+  }
+  std::string read(const std::string& rel) {
+    std::ifstream in(t_.path() + "/" + rel, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void print(const std::string& device, const std::string& text, int wantRc = 0) {
+    std::string error;
+    auto p = openPrinter(device, error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_TRUE(p->write(text));
+    EXPECT_EQ(p->close(), wantRc) << p->error();
+  }
+  TempDir t_;
+};
+
+TEST_F(Printer, FilesAreAppendedAndCommandsGetTheirArgumentsUnchanged) {
+  print("LPT1:", "page 1\f");
+  print(std::string("lpt1\0", 5), "page 2\f");
+  EXPECT_EQ(read("out/lpt1.prn"), "page 1\fpage 2\f");
+  std::string big(1 << 20, 'x');  // more than a pipe holds
+  print("LPT2:", big);
+  EXPECT_EQ(read("out/a b;$(x).prn"), big);
+}
+
+TEST_F(Printer, FailuresAreReported) {
+  std::string error;
+  auto p = openPrinter("LPT3:", error);
+  ASSERT_TRUE(p);
+  p->write("x");
+  EXPECT_EQ(p->close(), 3);
+  EXPECT_NE(p->error().find("status 3: jammed"), std::string::npos) << p->error();
+
+  EXPECT_FALSE(openPrinter("LPT4:", error));
+  EXPECT_NE(error.find("cannot start no-such-printer-program"), std::string::npos) << error;
+  EXPECT_FALSE(openPrinter("LPT9:", error));
+  EXPECT_NE(error.find("LPT9: is not configured"), std::string::npos) << error;
+}
+
+TEST_F(Printer, RoutingToAQueueAndBack) {
+  EXPECT_EQ(PRTREDIR(std::string("LPT1\0", 5), std::string("acct\0\0", 6)), 0);
+  print("LPT1:", "queued");
+  EXPECT_EQ(read("out/acct.prn"), "queued");
+  EXPECT_EQ(read("out/lpt1.prn"), "");
+  EXPECT_EQ(PRTEND("LPT1"), 0);
+  EXPECT_EQ(PRTEND("LPT1"), 1);
+  print("LPT1:", "local");
+  EXPECT_EQ(read("out/lpt1.prn"), "local");
+
+  for (const char* q : {"NOSUCH", "GONE", "NODIR"}) EXPECT_NE(PRTREDIR("LPT1", q), 0) << q;
+  print("LPT1:", "!");  // a refused routing leaves the port as it was
+  EXPECT_EQ(read("out/lpt1.prn"), "local!");
+}
+
+}  // namespace orv
