@@ -1,7 +1,6 @@
 #include "screen/orvbounc.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "runtime/bytes.h"
@@ -54,7 +53,7 @@ struct List {
     for (int i = 1; i <= lines; ++i) {
       std::string line = cp437("║") + std::string(maxw + 4, ' ') + cp437("║");
       const int n = top + i;
-      if (n <= items.upper()) {
+      if (n >= 1 && n <= items.upper()) {
         const std::string item = items[n].substr(0, static_cast<size_t>(maxw));
         const int at = roundEven((maxw + 6 - static_cast<int>(item.size())) / 2.0 + 1);
         line.replace(at - 1, item.size(), item);
@@ -100,7 +99,8 @@ struct List {
   // A state from another list must not put the bar outside the box.
   void clampPosition() {
     cur = std::clamp(cur, 1, std::max(count, 1));
-    top = std::clamp(top, std::max(0, cur - std::max(lines, 1)), cur - 1);
+    const int shown = std::max(lines, 1);
+    top = std::clamp(top, std::max(0, cur - shown), std::min(cur - 1, std::max(0, count - shown)));
   }
 };
 
@@ -213,13 +213,13 @@ int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, I
     l.boxColour = MSGCOLR;
     l.thumbColour = MSGHILT;
   }
-  l.limit = lineLimit;
+  l.limit = std::max(1, lineLimit);  // a list shows at least one line
   l.count = countOf(items);
   l.maxw = std::max<int>(10, static_cast<int>(title.size()));
   for (int i = 1; i <= l.count; ++i)
     l.maxw = std::max<int>(l.maxw, static_cast<int>(items[i].size()));
-  l.lines = std::min(lineLimit, l.count);
-  l.scroll = lineLimit < l.count;
+  l.lines = std::min(l.limit, l.count);
+  l.scroll = l.limit < l.count;
 
   if (state.size() == kStateSize) {
     l.cur = getI16(state, 0);
@@ -229,7 +229,7 @@ int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, I
     for (int e = 1; e <= l.count; ++e) {
       if (items[e] != current) continue;
       l.cur = e;
-      l.top = std::max(0, e - lineLimit);
+      l.top = std::max(0, e - l.limit);
       break;
     }
   }

@@ -146,6 +146,24 @@ TEST_F(Bounce, StateRoundTrip) {
   EXPECT_EQ(SCRSAVE(), blank);
 }
 
+TEST_F(Bounce, StaleStateOrEmptyListStaysInTheBox) {
+  const auto items = numbered(20);
+  std::string state = mki(30) + mki(25) + std::string(8, '\0');
+  Recorder& rec = record("{Enter}");
+  EXPECT_EQ(BOUNCE(3, 5, 8, 0, "", Items(std::span(items)), 0, state, ""), 20);
+  EXPECT_EQ(shown(rec.waits.at(0).screen, 8), (Shown{20, 12}));
+
+  const std::vector<std::string> none(3);
+  Recorder& empty = record("x{Down}{Enter}");
+  state = "!";
+  EXPECT_EQ(BOUNCE(3, 5, 8, 0, "T", Items(std::span(none)), 0, state, ""), 0);
+  EXPECT_EQ(text(empty.waits.at(0).screen, 6, 5, 16), "╚" + repeat("═", 14) + "╝");
+  EXPECT_EQ(empty.beeps, 2);
+
+  BOUNCEDR(3, 5, "", Items(std::span(items)),
+           mki(-5) + mki(-9) + mki(-1) + mki(3) + mki(99) + mki(-1));
+}
+
 TEST_F(Bounce, CurrentValuePreselectsAndHelpTopic) {
   const auto items = numbered(20);
   Recorder& rec = record("{Enter}");
