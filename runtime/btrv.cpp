@@ -1,0 +1,584 @@
+#include "runtime/btrv.h"
+
+#include <pthread.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "runtime/bytes.h"
+#include "runtime/recfile.h"
+#include "runtime/reckey.h"
+#include "runtime/sha256.h"
+
+namespace orv {
+namespace {
+
+using namespace btstat;
+
+// A wait lock (+100, +300) polls this long for another process to let go, then gives 84.
+constexpr auto LockPatience = std::chrono::seconds(3);
+
+struct Hold {
+  int64_t id = 0;
+  bool inTxn = false;  // taken inside the transaction: released at its end
+};
+
+// The position block of one file number.
+struct PosBlock {
+  int h = -1;
+  bool readOnly = false;
+  int keyno = 0;            // key path of the position
+  bool positioned = false;  // (k, o) hold a place on the key path
+  bool destroyed = false;   // the current record was deleted; its place is kept
+  int64_t id = 0, ver = 0;  // the current record and the version read
+  std::string k;
+  int64_t o = 0;
+  std::optional<Hold> single;
+  std::map<int64_t, bool> multi;  // id -> taken inside the transaction
+};
+
+struct Engine {
+  std::unique_ptr<RecStore> store;
+  std::map<int, PosBlock> blocks;
+  std::string directory;
+  bool inTxn = false;
+  // Records written inside the transaction stay locked until it ends.
+  std::vector<std::pair<int, int64_t>> txnHolds;
+  std::vector<int> closeAtEnd;
+};
+
+void forgetAfterFork();
+
+Engine& engine() {
+  static Engine* e = [] {
+    pthread_atfork(nullptr, nullptr, forgetAfterFork);
+    return new Engine;
+  }();
+  return *e;
+}
+
+// The child of a fork must not use the parent's connection or locks: it starts afresh and
+// leaves what it inherited as it is.
+void forgetAfterFork() {
+  Engine& e = engine();
+  if (e.store) {
+    e.store->abandon();
+    (void)e.store.release();
+  }
+  e.blocks.clear();
+  e.txnHolds.clear();
+  e.closeAtEnd.clear();
+  e.inTxn = false;
+}
+
+std::string cstr(std::string_view buf) {
+  std::string s(buf.substr(0, std::min(buf.find('\0'), buf.size())));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string hex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string ownerDigest(const std::string& salt, const std::string& name) {
+  auto d = sha256(salt + name);
+  return hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+}
+
+std::string stationName() {
+  std::string s;
+  if (const char* env = getenv("ORV_STATION")) s = env;
+  if (s.empty()) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    s = host;
+  }
+  std::string safe;
+  for (char c : s)
+    if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') safe += c;
+  return safe.empty() ? "station" : safe;
+}
+
+std::string dirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The host path of a file name from a key buffer; relative names are taken from the directory
+// of Set Directory.
+std::optional<std::string> resolve(std::string_view keybuf) {
+  std::string name = cstr(keybuf);
+  if (name.empty()) return std::nullopt;
+  const std::string& dir = engine().directory;
+  bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
+  if (!absolute && !dir.empty())
+    name = dir + (dir[0] == '/' ? "/" : "\\") + name;
+  if (name[0] == '/') return name;
+  return std::nullopt;
+}
+
+// The connection starts with the first file: its main database is the station's file in a
+// .recman directory beside that file.
+int startStore(const std::string& hostFile) {
+  Engine& e = engine();
+  if (e.store) return Ok;
+  std::string dir = dirOf(hostFile) + "/.recman";
+  mkdir(dir.c_str(), 0777);
+  e.store = sqliteStore(dir + "/" + stationName() + ".db");
+  return e.store ? Ok : IoError;
+}
+
+void putKey(std::string& keybuf, const std::string& bytes) {
+  if (keybuf.size() < bytes.size()) keybuf.resize(bytes.size(), ' ');
+  keybuf.replace(0, bytes.size(), bytes);
+}
+
+RecKeys keysOf(const RecSpec& spec, std::string_view data) {
+  RecKeys keys;
+  keys.reserve(spec.keys.size());
+  for (const RecKey& k : spec.keys) keys.push_back(recordKey(k, data));
+  return keys;
+}
+
+void placeAt(PosBlock& pb, int keyno, RecRow& row) {
+  pb.keyno = keyno;
+  pb.positioned = true;
+  pb.destroyed = false;
+  pb.id = row.id;
+  pb.ver = row.ver;
+  pb.k = std::move(row.k);
+  pb.o = row.o;
+}
+
+class Ops {
+ public:
+  Ops(Engine& e) : e_(e), store_(*e.store) {}
+
+  int open(int fileno, std::string& keybuf, int mode, const std::string& databuf);
+  int close(int fileno);
+  int read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
+           std::string& databuf);
+  int insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
+  int update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
+  int remove(PosBlock& pb);
+  int stat(PosBlock& pb, int keyno, std::string& databuf);
+  int position(PosBlock& pb, std::string& databuf);
+  int unlock(PosBlock& pb, int keyno, const std::string& databuf);
+  int setOwner(PosBlock& pb, const std::string& keybuf, int level, const std::string& databuf);
+  int clearOwner(PosBlock& pb);
+  int begin(bool concurrent);
+  int end(bool commit);
+  void releaseAll(PosBlock& pb);
+
+ private:
+  const RecSpec& spec(const PosBlock& pb) const { return store_.info(pb.h).spec; }
+  int takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh);
+  void keepLock(PosBlock& pb, int64_t id, int bias);
+  int holdForWrite(PosBlock& pb, bool& temp);
+  void afterWrite(PosBlock& pb, bool temp, bool done);
+  void releaseTxnLocks();
+
+  Engine& e_;
+  RecStore& store_;
+};
+
+int Ops::open(int fileno, std::string& keybuf, int mode, const std::string& databuf) {
+  auto host = resolve(keybuf);
+  if (!host) return FileNotFound;
+  if (e_.blocks.count(fileno)) close(fileno);
+  int h = -1;
+  if (int st = store_.open(*host, h)) return st;
+  PosBlock pb;
+  pb.h = h;
+  pb.readOnly = mode == -2;
+  const RecFileInfo& info = store_.info(h);
+  if (!info.ownerHash.empty() && ownerDigest(info.ownerSalt, cstr(databuf)) != info.ownerHash) {
+    if (info.ownerLevel != 1 && info.ownerLevel != 3) {
+      store_.close(h);
+      return OwnerWrong;
+    }
+    pb.readOnly = true;
+  }
+  e_.blocks[fileno] = std::move(pb);
+  return Ok;
+}
+
+void Ops::releaseAll(PosBlock& pb) {
+  if (pb.single) store_.unlock(pb.h, pb.single->id);
+  for (auto& [id, inTxn] : pb.multi) store_.unlock(pb.h, id);
+  pb.single.reset();
+  pb.multi.clear();
+}
+
+int Ops::close(int fileno) {
+  auto it = e_.blocks.find(fileno);
+  if (it == e_.blocks.end()) return NotOpen;
+  releaseAll(it->second);
+  // Locks kept for the transaction keep the file open until it ends.
+  bool kept = false;
+  for (auto& [h, id] : e_.txnHolds) kept |= h == it->second.h;
+  if (kept)
+    e_.closeAtEnd.push_back(it->second.h);
+  else
+    store_.close(it->second.h);
+  e_.blocks.erase(it);
+  return Ok;
+}
+
+int Ops::takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh) {
+  bool single = bias == btop::SingleWait || bias == btop::SingleNoWait;
+  fresh = false;
+  if (single ? !pb.multi.empty() : pb.single.has_value()) return LockTypeMixed;
+  if (single ? (pb.single && pb.single->id == id) : pb.multi.count(id) != 0) return Ok;
+  bool wait = bias == btop::SingleWait || bias == btop::MultiWait;
+  auto deadline = std::chrono::steady_clock::now() + LockPatience;
+  int st;
+  while ((st = store_.lock(pb.h, id)) == RecordLocked && wait &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  fresh = st == Ok;
+  return st;
+}
+
+// A new single lock lets the block's previous one go.
+void Ops::keepLock(PosBlock& pb, int64_t id, int bias) {
+  if (bias == btop::SingleWait || bias == btop::SingleNoWait) {
+    if (pb.single && pb.single->id != id) store_.unlock(pb.h, pb.single->id);
+    if (!pb.single || pb.single->id != id) pb.single = Hold{id, e_.inTxn};
+  } else {
+    pb.multi.emplace(id, e_.inTxn);
+  }
+}
+
+int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
+              std::string& databuf) {
+  const RecSpec& sp = spec(pb);
+  if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
+  if (databuf.size() < size_t(sp.reclen)) return BufferTooShort;
+  const RecKey& key = sp.keys[keyno];
+  RecRow row;
+  int st;
+  auto find = [&]() -> int {
+    switch (base) {
+      case btop::GetNext:
+      case btop::GetPrevious:
+        if (!pb.positioned) return InvalidPositioning;
+        if (keyno != pb.keyno) return KeyNumberChanged;
+        return store_.seek(pb.h, keyno, base == btop::GetNext ? Seek::Next : Seek::Previous,
+                           pb.k, pb.o, row);
+      case btop::GetFirst: return store_.seek(pb.h, keyno, Seek::First, "", 0, row);
+      case btop::GetLast: return store_.seek(pb.h, keyno, Seek::Last, "", 0, row);
+      case btop::GetDirect: {
+        if (databuf.size() < 4) return BufferTooShort;
+        return store_.fetch(pb.h, int64_t(uint32_t(getI32(databuf, 0))), keyno, row);
+      }
+      default: {
+        Seek how = base == btop::GetEqual          ? Seek::Equal
+                   : base == btop::GetGreater      ? Seek::Greater
+                   : base == btop::GetGreaterOrEqual ? Seek::GreaterOrEqual
+                   : base == btop::GetLess         ? Seek::Less
+                                                   : Seek::LessOrEqual;
+        return store_.seek(pb.h, keyno, how, keyImage(key, keybuf), 0, row);
+      }
+    }
+  };
+  // A locked read takes the lock of the record found, then reads it again: it may have changed
+  // or moved in between. A refused lock leaves the position and the buffers as they were.
+  for (int attempt = 0;; ++attempt) {
+    if ((st = find())) return st;
+    if (!bias) break;
+    bool fresh = false;
+    if ((st = takeLock(pb, row.id, bias, fresh))) return st;
+    RecRow now;
+    st = store_.fetch(pb.h, row.id, keyno, now);
+    if (st == Ok && now.k == row.k && now.o == row.o) {
+      row = std::move(now);
+      keepLock(pb, row.id, bias);
+      break;
+    }
+    if (fresh) store_.unlock(pb.h, row.id);
+    if (st != Ok && st != InvalidPosition) return st;
+    if (attempt == 5) return RecordLocked;
+  }
+  databuf = row.data;
+  putKey(keybuf, keyBytes(key, row.data));
+  placeAt(pb, keyno, row);
+  return Ok;
+}
+
+int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
+  const RecSpec& sp = spec(pb);
+  if (pb.readOnly) return OwnerWrong;
+  if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
+  if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
+  RecRow row;
+  if (int st = store_.insert(pb.h, databuf, keysOf(sp, databuf), keyno, row)) return st;
+  putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
+  placeAt(pb, keyno, row);
+  return Ok;
+}
+
+// Update and Delete need the record's lock for the moment of the write: refused (84) when
+// another process holds it.
+int Ops::holdForWrite(PosBlock& pb, bool& temp) {
+  temp = false;
+  if (store_.locked(pb.h, pb.id)) return Ok;
+  if (int st = store_.lock(pb.h, pb.id)) return st;
+  temp = true;
+  return Ok;
+}
+
+// After the write the block's single lock on the record goes; inside a transaction every lock
+// on a written record is kept to its end, so that nobody reads what may still be rolled back.
+void Ops::afterWrite(PosBlock& pb, bool temp, bool done) {
+  bool ownSingle = pb.single && pb.single->id == pb.id;
+  if (done && e_.inTxn) {
+    if (temp) e_.txnHolds.emplace_back(pb.h, pb.id);
+    if (ownSingle) {
+      e_.txnHolds.emplace_back(pb.h, pb.id);
+      pb.single.reset();
+    }
+    return;
+  }
+  if (temp) store_.unlock(pb.h, pb.id);
+  if (done && ownSingle) {
+    store_.unlock(pb.h, pb.id);
+    pb.single.reset();
+  }
+}
+
+int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
+  const RecSpec& sp = spec(pb);
+  if (pb.readOnly) return OwnerWrong;
+  if (!pb.id || pb.destroyed) return InvalidPositioning;
+  if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
+  if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
+  bool temp = false;
+  if (int st = holdForWrite(pb, temp)) return st;
+  RecRow row;
+  int st = store_.update(pb.h, pb.id, pb.ver, databuf, keysOf(sp, databuf), keyno, row);
+  afterWrite(pb, temp, st == Ok);
+  if (st) return st;
+  putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
+  placeAt(pb, keyno, row);
+  return Ok;
+}
+
+int Ops::remove(PosBlock& pb) {
+  if (pb.readOnly) return OwnerWrong;
+  if (!pb.id || pb.destroyed) return InvalidPositioning;
+  bool temp = false;
+  if (int st = holdForWrite(pb, temp)) return st;
+  int st = store_.remove(pb.h, pb.id, pb.ver);
+  afterWrite(pb, temp, st == Ok);
+  if (st) return st;
+  // The place stays, so that Get Next and Get Previous find the neighbours.
+  pb.destroyed = true;
+  return Ok;
+}
+
+int Ops::stat(PosBlock& pb, int keyno, std::string& databuf) {
+  const RecSpec& sp = spec(pb);
+  uint32_t records = 0;
+  std::vector<uint32_t> unique;
+  if (int st = store_.count(pb.h, records, unique)) return st;
+  std::string out = statBuffer(sp, records, unique);
+  if (keyno == -1) out[5] = 6;
+  if (databuf.size() < out.size()) return BufferTooShort;
+  databuf = std::move(out);
+  return Ok;
+}
+
+int Ops::position(PosBlock& pb, std::string& databuf) {
+  if (!pb.id || pb.destroyed) return InvalidPositioning;
+  if (databuf.size() < 4) return BufferTooShort;
+  databuf.assign(4, '\0');
+  putI32(databuf, 0, int32_t(uint32_t(pb.id)));
+  return Ok;
+}
+
+int Ops::unlock(PosBlock& pb, int keyno, const std::string& databuf) {
+  if (keyno == -1) {
+    int64_t id = uint32_t(getI32(databuf, 0));
+    auto it = pb.multi.find(id);
+    if (databuf.size() < 4 || it == pb.multi.end()) return LockError;
+    store_.unlock(pb.h, id);
+    pb.multi.erase(it);
+  } else if (keyno == -2) {
+    for (auto& [id, inTxn] : pb.multi) store_.unlock(pb.h, id);
+    pb.multi.clear();
+  } else if (pb.single) {
+    store_.unlock(pb.h, pb.single->id);
+    pb.single.reset();
+  }
+  return Ok;
+}
+
+int Ops::setOwner(PosBlock& pb, const std::string& keybuf, int level,
+                  const std::string& databuf) {
+  if (pb.readOnly) return OwnerWrong;
+  if (!store_.info(pb.h).ownerHash.empty()) return OwnerAlreadySet;
+  std::string name = cstr(keybuf);
+  if (name.empty() || name.size() > 8 || cstr(databuf) != name || level < 0 || level > 3)
+    return OwnerInvalid;
+  std::string saltBytes(16, '\0');
+  while (getrandom(saltBytes.data(), saltBytes.size(), 0) != ssize_t(saltBytes.size())) {
+  }
+  std::string salt = hex(saltBytes);
+  return store_.setOwner(pb.h, salt, ownerDigest(salt, name), level);
+}
+
+int Ops::clearOwner(PosBlock& pb) {
+  if (pb.readOnly) return OwnerWrong;
+  return store_.setOwner(pb.h, "", "", 0);
+}
+
+int Ops::begin(bool concurrent) {
+  if (e_.inTxn) return TransactionActive;
+  if (int st = store_.begin(!concurrent)) return st;
+  e_.inTxn = true;
+  return Ok;
+}
+
+void Ops::releaseTxnLocks() {
+  for (auto& [fileno, pb] : e_.blocks) {
+    if (pb.single && pb.single->inTxn) {
+      store_.unlock(pb.h, pb.single->id);
+      pb.single.reset();
+    }
+    for (auto it = pb.multi.begin(); it != pb.multi.end();) {
+      if (it->second) {
+        store_.unlock(pb.h, it->first);
+        it = pb.multi.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& [h, id] : e_.txnHolds) store_.unlock(h, id);
+  for (int h : e_.closeAtEnd) store_.close(h);
+  e_.txnHolds.clear();
+  e_.closeAtEnd.clear();
+}
+
+int Ops::end(bool commit) {
+  if (!e_.inTxn) return NoTransaction;
+  int st = commit ? store_.commit() : store_.rollback();
+  // A commit held up by readers past its patience stays open: the caller may retry or abort.
+  if (commit && st == FileLocked) return st;
+  e_.inTxn = false;
+  releaseTxnLocks();
+  return st;
+}
+
+void stopAll() {
+  Engine& e = engine();
+  if (!e.store) return;
+  Ops ops(e);
+  if (e.inTxn) ops.end(false);
+  while (!e.blocks.empty()) ops.close(e.blocks.begin()->first);
+  e.store.reset();
+  e.directory.clear();
+}
+
+int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int fileno) {
+  Engine& e = engine();
+  bool concurrent = op >= btop::ConcurrentTransaction;
+  if (concurrent) op -= btop::ConcurrentTransaction;
+  if (op < 0) return InvalidOperation;
+  int base = op % 100, bias = op - base;
+  if (bias > btop::MultiNoWait) return InvalidOperation;
+  if (concurrent && base != btop::BeginTransaction) return InvalidOperation;
+
+  switch (base) {
+    case btop::Open:
+    case btop::Create: {
+      auto host = resolve(keybuf);
+      if (!host) return FileNotFound;
+      if (base == btop::Open) {
+        struct stat st {};
+        if (::stat(host->c_str(), &st) != 0) return FileNotFound;
+      }
+      if (int st = startStore(*host)) return st;
+      Ops ops(e);
+      if (base == btop::Open) return ops.open(fileno, keybuf, keyno, databuf);
+      RecSpec spec;
+      if (int st = parseCreateBuffer(databuf, spec)) return st;
+      return e.store->create(*host, spec, keyno != -1);
+    }
+    case btop::SetDirectory: {
+      std::string dir = cstr(keybuf);
+      e.directory.clear();
+      auto host = resolve(dir);
+      struct stat st {};
+      if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return FileNotFound;
+      e.directory = dir;
+      return Ok;
+    }
+    case btop::Stop: stopAll(); return Ok;
+    case btop::BeginTransaction:
+    case btop::EndTransaction:
+    case btop::AbortTransaction: {
+      if (!e.store && base != btop::BeginTransaction) return NoTransaction;
+      if (!e.store) {
+        // Nothing open yet: the station file goes beside the current directory.
+        char cwd[4096];
+        auto dir = resolve(e.directory);
+        std::string base = dir ? *dir : getcwd(cwd, sizeof cwd) ? cwd : ".";
+        if (int st = startStore(base + "/x")) return st;
+      }
+      Ops ops(e);
+      if (base == btop::BeginTransaction) return ops.begin(concurrent);
+      return ops.end(base == btop::EndTransaction);
+    }
+    default: break;
+  }
+
+  auto it = e.blocks.find(fileno);
+  if (it == e.blocks.end()) return NotOpen;
+  PosBlock& pb = it->second;
+  Ops ops(e);
+  switch (base) {
+    case btop::Close: return ops.close(fileno);
+    case btop::Insert: return ops.insert(pb, keybuf, keyno, databuf);
+    case btop::Update: return ops.update(pb, keybuf, keyno, databuf);
+    case btop::Delete: return ops.remove(pb);
+    case btop::GetEqual:
+    case btop::GetNext:
+    case btop::GetPrevious:
+    case btop::GetGreater:
+    case btop::GetGreaterOrEqual:
+    case btop::GetLess:
+    case btop::GetLessOrEqual:
+    case btop::GetFirst:
+    case btop::GetLast:
+    case btop::GetDirect: return ops.read(pb, base, bias, keybuf, keyno, databuf);
+    case btop::Stat: return ops.stat(pb, keyno, databuf);
+    case btop::GetPosition: return ops.position(pb, databuf);
+    case btop::Unlock: return ops.unlock(pb, keyno, databuf);
+    case btop::SetOwner: return ops.setOwner(pb, keybuf, keyno, databuf);
+    case btop::ClearOwner: return ops.clearOwner(pb);
+    default: return InvalidOperation;
+  }
+}
+
+}  // namespace
+
+void BTRV(int op, int& status, std::string& keybuf, int keyno, std::string& databuf, int fileno,
+          int /*mode*/) {
+  status = dispatch(op, keybuf, keyno, databuf, fileno);
+}
+
+}  // namespace orv

@@ -1,0 +1,96 @@
+#include "runtime/reckey.h"
+
+#include <algorithm>
+
+namespace orv {
+namespace {
+
+// Little-endian bytes made big-endian, so that memcmp orders them as unsigned numbers.
+void reversed(std::string& out, std::string_view b) { out.append(b.rbegin(), b.rend()); }
+
+void encodeSeg(std::string& out, const RecSeg& seg, std::string_view b) {
+  size_t start = out.size();
+  switch (seg.type) {
+    case SegType::Integer:
+      reversed(out, b);
+      out[start] = char(uint8_t(out[start]) ^ 0x80);
+      break;
+    case SegType::Unsigned: reversed(out, b); break;
+    case SegType::Float: {
+      reversed(out, b);
+      // Negative numbers order backwards: flip them whole; positives only get the sign bit.
+      if (uint8_t(out[start]) & 0x80)
+        for (size_t i = start; i < out.size(); ++i) out[i] = char(~uint8_t(out[i]));
+      else
+        out[start] = char(uint8_t(out[start]) ^ 0x80);
+      break;
+    }
+    case SegType::ZString: {
+      size_t n = std::min(b.find('\0'), b.size());
+      out.append(b.substr(0, n));
+      out.append(b.size() - n, '\0');
+      break;
+    }
+    case SegType::LString: {
+      size_t n = b.empty() ? 0 : std::min<size_t>(uint8_t(b[0]), b.size() - 1);
+      out.append(b.substr(1, n));
+      out.append(b.size() - n, '\0');
+      break;
+    }
+    case SegType::String: out.append(b); break;
+  }
+  if (seg.nocase)
+    for (size_t i = start; i < out.size(); ++i)
+      if (out[i] >= 'a' && out[i] <= 'z') out[i] = char(out[i] - 'a' + 'A');
+  if (seg.desc)
+    for (size_t i = start; i < out.size(); ++i) out[i] = char(~uint8_t(out[i]));
+}
+
+bool allNull(std::string_view b, uint8_t v) {
+  return std::all_of(b.begin(), b.end(), [v](char c) { return uint8_t(c) == v; });
+}
+
+}  // namespace
+
+std::string keyBytes(const RecKey& key, std::string_view rec) {
+  std::string out;
+  for (const RecSeg& s : key.segs) {
+    std::string_view b = size_t(s.offset) < rec.size() ? rec.substr(s.offset, s.length) : "";
+    out.append(b);
+    out.append(s.length - b.size(), ' ');
+  }
+  return out;
+}
+
+std::string keyImage(const RecKey& key, std::string_view raw) {
+  std::string padded;
+  int len = keyLength(key);
+  if (raw.size() < size_t(len)) {
+    padded.assign(raw);
+    padded.resize(len, ' ');
+    raw = padded;
+  }
+  std::string out;
+  out.reserve(len);
+  size_t off = 0;
+  for (const RecSeg& s : key.segs) {
+    encodeSeg(out, s, raw.substr(off, s.length));
+    off += s.length;
+  }
+  return out;
+}
+
+std::optional<std::string> recordKey(const RecKey& key, std::string_view rec) {
+  std::string raw = keyBytes(key, rec);
+  if (key.nullAll && allNull(raw, key.nullValue)) return std::nullopt;
+  if (key.nullAny) {
+    size_t off = 0;
+    for (const RecSeg& s : key.segs) {
+      if (allNull(std::string_view(raw).substr(off, s.length), key.nullValue)) return std::nullopt;
+      off += s.length;
+    }
+  }
+  return keyImage(key, raw);
+}
+
+}  // namespace orv

@@ -1,0 +1,20 @@
+// Key images: a key's segments encoded so that comparing the images byte by byte (memcmp, then
+// length) gives the record manager's key order. The key buffer always gets the raw bytes.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/recspec.h"
+
+namespace orv {
+
+// The raw bytes of key taken from a record image.
+std::string keyBytes(const RecKey& key, std::string_view rec);
+// The ordered image of raw key bytes (a key buffer's first keyLength bytes, blank-padded when
+// shorter).
+std::string keyImage(const RecKey& key, std::string_view raw);
+// The ordered image of key in a record; nullopt when the key is null and stays out of its path.
+std::optional<std::string> recordKey(const RecKey& key, std::string_view rec);
+
+}  // namespace orv

@@ -1,0 +1,68 @@
+#include "runtime/reclock.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orv {
+namespace {
+
+bool setLock(int fd, uint32_t fileId, int64_t id, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t((uint64_t(fileId) << 32) | uint32_t(id));
+  fl.l_len = 1;
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RecLocks::~RecLocks() {
+  for (auto& [dir, fd] : files_) close(fd);
+}
+
+int RecLocks::lockFile(const std::string& dir) {
+  auto it = files_.find(dir);
+  if (it != files_.end()) return it->second;
+  int fd = open((dir + "/.recman.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) files_[dir] = fd;
+  return fd;
+}
+
+bool RecLocks::take(int lockfd, uint32_t fileId, int64_t id) {
+  auto key = std::make_tuple(lockfd, fileId, id);
+  auto it = holds_.find(key);
+  if (it != holds_.end()) {
+    ++it->second;
+    return true;
+  }
+  if (!setLock(lockfd, fileId, id, F_WRLCK)) return false;
+  holds_[key] = 1;
+  return true;
+}
+
+void RecLocks::give(int lockfd, uint32_t fileId, int64_t id) {
+  auto it = holds_.find(std::make_tuple(lockfd, fileId, id));
+  if (it == holds_.end()) return;
+  if (--it->second == 0) {
+    setLock(lockfd, fileId, id, F_UNLCK);
+    holds_.erase(it);
+  }
+}
+
+bool RecLocks::held(int lockfd, uint32_t fileId, int64_t id) const {
+  return holds_.count(std::make_tuple(lockfd, fileId, id)) != 0;
+}
+
+void RecLocks::abandon() {
+  for (auto& [dir, fd] : files_) close(fd);
+  files_.clear();
+  holds_.clear();
+}
+
+}  // namespace orv

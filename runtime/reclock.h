@@ -1,0 +1,36 @@
+// Record locks shared between processes: one byte per record in a lock file per directory,
+// held with open-file-description locks so that they vanish when the process ends. Within the
+// process each lock is counted, and the byte is let go when the last holder releases it.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace orv {
+
+class RecLocks {
+ public:
+  RecLocks() = default;
+  RecLocks(const RecLocks&) = delete;
+  RecLocks& operator=(const RecLocks&) = delete;
+  ~RecLocks();
+
+  // The lock file of directory dir, opened once; -1 when it cannot be opened.
+  int lockFile(const std::string& dir);
+  // Takes one more hold on record id of file fileId; false when another process holds it.
+  bool take(int lockfd, uint32_t fileId, int64_t id);
+  // Gives back one hold taken by take().
+  void give(int lockfd, uint32_t fileId, int64_t id);
+  // Whether this process holds the record.
+  bool held(int lockfd, uint32_t fileId, int64_t id) const;
+  // Forgets every lock without touching the kernel's (in a forked child, whose descriptors
+  // share the parent's locks): closes the descriptors.
+  void abandon();
+
+ private:
+  std::map<std::string, int> files_;
+  std::map<std::tuple<int, uint32_t, int64_t>, int> holds_;
+};
+
+}  // namespace orv

@@ -1,0 +1,77 @@
+// The storage under the record manager: files of fixed-length records ordered by key images,
+// record locks between processes, and transactions over several files. The record manager's
+// positions, buffers and lock rules sit above it, so another database can take its place.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/recspec.h"
+
+namespace orv {
+
+// One record as a read finds it: id (its position), version, image, and its key image and
+// order within duplicates on the key path read.
+struct RecRow {
+  int64_t id = 0;
+  int64_t ver = 0;
+  std::string data;
+  std::string k;
+  int64_t o = 0;
+};
+
+enum class Seek { Equal, Greater, GreaterOrEqual, Less, LessOrEqual, First, Last, Next, Previous };
+
+struct RecFileInfo {
+  RecSpec spec;
+  std::string ownerSalt, ownerHash;  // empty when the file has no owner name
+  int ownerLevel = 0;                // 1 and 3: reading allowed without the name
+};
+
+// Key images of one record, one per key (nullopt: a null key).
+using RecKeys = std::vector<std::optional<std::string>>;
+
+// Every call returns 0 or a record manager status.
+class RecStore {
+ public:
+  virtual ~RecStore() = default;
+  // A new file at host path; replace = overwrite one that exists (else 59).
+  virtual int create(const std::string& path, const RecSpec& spec, bool replace) = 0;
+  // Opens the file at host path, sharing it with other opens of the same file in this process.
+  virtual int open(const std::string& path, int& handle) = 0;
+  virtual const RecFileInfo& info(int handle) const = 0;
+  virtual void close(int handle) = 0;
+
+  // The record found by how on key keyno from (k, o); 4 or 9 when none.
+  virtual int seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) = 0;
+  // Record id, with its key image on keyno; 43 when there is none.
+  virtual int fetch(int h, int64_t id, int keyno, RecRow& row) = 0;
+  // Adds a record; row gets id, version and (k, o) on keyno. 5 on a duplicate.
+  virtual int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) = 0;
+  // Replaces record id if it still has version ver (80 otherwise, 10 when a key that may not
+  // change would change); a changed key puts the record last among its duplicates.
+  virtual int update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys,
+                     int keyno, RecRow& row) = 0;
+  // Removes record id if it still has version ver (80 otherwise).
+  virtual int remove(int h, int64_t id, int64_t ver) = 0;
+  // Record count and each key's count of distinct values.
+  virtual int count(int h, uint32_t& records, std::vector<uint32_t>& unique) = 0;
+  // Stores the owner name's salt and digest (empty: no owner name).
+  virtual int setOwner(int h, const std::string& salt, const std::string& hash, int level) = 0;
+
+  // Record locks between processes (84 when another process holds the record).
+  virtual int lock(int h, int64_t id) = 0;
+  virtual void unlock(int h, int64_t id) = 0;
+  virtual bool locked(int h, int64_t id) const = 0;
+
+  // exclusive: the write locks of every open file are taken at once (85 when busy).
+  virtual int begin(bool exclusive) = 0;
+  virtual int commit() = 0;
+  virtual int rollback() = 0;
+  // In a forked child: drop everything without touching what the parent holds.
+  virtual void abandon() = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,443 @@
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "runtime/bytes.h"
+#include "tests/recman/rectest.h"
+
+namespace orv {
+namespace {
+
+using namespace rectest;
+using namespace btop;
+
+// Records of 12 bytes: a signed id (key 0, unique), a name of 4 (key 1, duplicates, may
+// change) and an unsigned number (key 2, duplicates, descending, may change), then filler.
+constexpr int RL = 12;
+
+RecSpec fixtureSpec() {
+  RecSpec s;
+  s.reclen = RL;
+  s.keys.push_back(RecKey{{RecSeg{0, 2, SegType::Integer}}});
+  s.keys.push_back(RecKey{{RecSeg{2, 4, SegType::String}}, true, true});
+  s.keys.push_back(RecKey{{RecSeg{6, 2, SegType::Unsigned, true}}, true, true});
+  return s;
+}
+
+std::string rec(int16_t id, const std::string& name, uint16_t num = 0) {
+  std::string r(RL, '.');
+  putI16(r, 0, id);
+  putText(r, 2, 4, name);
+  putI16(r, 6, int16_t(num));
+  return r;
+}
+
+struct Read {
+  int status;
+  std::string data, key;
+};
+
+class Ops : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string path = dir / "FIX.DAT";
+
+  void SetUp() override {
+    setenv("ORV_STATION", "ops", 1);
+    ASSERT_EQ(create(path, fixtureSpec()), 0);
+    ASSERT_EQ(open(1, path), 0);
+  }
+  int insert(const std::string& r) {
+    std::string key(64, ' '), data = r;
+    return bt(Insert, 1, key, data);
+  }
+  // Inserts recs and opens the file afresh, with no position.
+  void fill(const std::vector<std::string>& recs) {
+    for (const auto& r : recs) ASSERT_EQ(insert(r), 0);
+    ASSERT_EQ(bt(Close, 1), 0);
+    ASSERT_EQ(open(1, path), 0);
+  }
+  // A read with key buffer key (blank-padded to 64 when shorter).
+  Read get(int op, int keyno, std::string key = "") {
+    key.resize(std::max<size_t>(key.size(), 64), ' ');
+    std::string data(RL, ' ');
+    int st = bt(op, 1, key, data, keyno);
+    return {st, data, key};
+  }
+  // Ids met walking from the first read with op, then step, while the status is 0.
+  std::vector<int> walk(int first, int step, int keyno) {
+    std::vector<int> ids;
+    Read r = get(first, keyno);
+    while (r.status == 0) {
+      ids.push_back(getI16(r.data, 0));
+      r = get(step, keyno, r.key);
+    }
+    EXPECT_EQ(r.status, btstat::EndOfFile);
+    return ids;
+  }
+  std::string name(const Read& r) { return r.data.substr(2, 4); }
+};
+
+TEST_F(Ops, IntegerKeyIsNumericWithNegativesFirst) {
+  fill({rec(5, "a"), rec(-3, "b"), rec(300, "c"), rec(-300, "d"), rec(0, "e"), rec(1, "f")});
+  EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{-300, -3, 0, 1, 5, 300}));
+  EXPECT_EQ(walk(GetLast, GetPrevious, 0), (std::vector<int>{300, 5, 1, 0, -3, -300}));
+}
+
+TEST_F(Ops, DescendingUnsignedKey) {
+  fill({rec(1, "a", 2), rec(2, "b", 65535), rec(3, "c", 256), rec(4, "d", 1)});
+  EXPECT_EQ(walk(GetFirst, GetNext, 2), (std::vector<int>{2, 3, 1, 4}));
+}
+
+TEST_F(Ops, DuplicatesComeInInsertionOrder) {
+  fill({rec(1, "BB"), rec(2, "AA"), rec(3, "BB"), rec(4, "CC"), rec(5, "BB")});
+  EXPECT_EQ(walk(GetFirst, GetNext, 1), (std::vector<int>{2, 1, 3, 5, 4}));
+  EXPECT_EQ(walk(GetLast, GetPrevious, 1), (std::vector<int>{4, 5, 3, 1, 2}));
+  // Equal and Greater or Equal find the first of the group, Less or Equal the last.
+  struct Case {
+    int op;
+    std::string key;
+    int id;
+  } cases[] = {{GetEqual, "BB", 1},    {GetGreaterOrEqual, "BB", 1}, {GetGreater, "AA", 1},
+               {GetLessOrEqual, "BB", 5}, {GetLess, "CC", 5},        {GetGreater, "BB", 4}};
+  for (const Case& c : cases) {
+    Read r = get(c.op, 1, c.key);
+    EXPECT_EQ(r.status, 0) << c.op << " " << c.key;
+    EXPECT_EQ(getI16(r.data, 0), c.id) << c.op << " " << c.key;
+  }
+}
+
+TEST_F(Ops, SearchesAndTheirStatuses) {
+  fill({rec(10, "a"), rec(20, "b"), rec(30, "c")});
+  struct Case {
+    int op, key, status, id;
+  } cases[] = {
+      {GetEqual, 20, 0, 20},           {GetEqual, 25, 4, 0},   {GetGreaterOrEqual, 25, 0, 30},
+      {GetGreaterOrEqual, 31, 9, 0},   {GetGreater, 20, 0, 30}, {GetGreater, 30, 9, 0},
+      {GetLessOrEqual, 25, 0, 20},     {GetLessOrEqual, 9, 9, 0}, {GetLess, 20, 0, 10},
+      {GetLess, 10, 9, 0},             {GetGreaterOrEqual, -5, 0, 10},
+  };
+  for (const Case& c : cases) {
+    Read r = get(c.op, 0, mki(int16_t(c.key)));
+    EXPECT_EQ(r.status, c.status) << c.op << " " << c.key;
+    if (c.status == 0) {
+      EXPECT_EQ(getI16(r.data, 0), c.id) << c.op << " " << c.key;
+      // The key buffer gets the record's raw key; the rest of it is left alone.
+      EXPECT_EQ(r.key.substr(0, 2), mki(int16_t(c.id)));
+      EXPECT_EQ(r.key.substr(2), std::string(62, ' '));
+    } else {
+      EXPECT_EQ(r.data, std::string(RL, ' ')) << "a failed read returns no record";
+    }
+  }
+}
+
+TEST_F(Ops, EmptyFileAndUnpositionedNext) {
+  EXPECT_EQ(get(GetFirst, 0).status, btstat::EndOfFile);
+  EXPECT_EQ(get(GetLast, 1).status, btstat::EndOfFile);
+  fill({rec(1, "a")});
+  EXPECT_EQ(get(GetNext, 0).status, btstat::InvalidPositioning);
+  EXPECT_EQ(get(GetFirst, 0).status, 0);
+  EXPECT_EQ(get(GetNext, 1).status, btstat::KeyNumberChanged);
+  EXPECT_EQ(get(GetPrevious, 0).status, btstat::EndOfFile);
+}
+
+TEST_F(Ops, InsertPositionsOnTheNewRecord) {
+  fill({rec(10, "a"), rec(30, "c")});
+  std::string key(64, ' '), data = rec(20, "b");
+  ASSERT_EQ(bt(Insert, 1, key, data, 0), 0);
+  EXPECT_EQ(key.substr(0, 2), mki(20));
+  EXPECT_EQ(getI16(get(GetNext, 0).data, 0), 30);
+  ASSERT_EQ(bt(Insert, 1, key, data = rec(25, "b"), 1), 0);
+  EXPECT_EQ(key.substr(0, 4), "b   ");
+  EXPECT_EQ(getI16(get(GetNext, 1).data, 0), 30) << "the newest of group b is last";
+}
+
+TEST_F(Ops, NextAndPreviousAcrossDelete) {
+  fill({rec(1, "x"), rec(2, "x"), rec(3, "x"), rec(4, "y")});
+  Read r = get(GetEqual, 0, mki(2));
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(bt(Delete, 1), 0);
+  EXPECT_EQ(getI16(get(GetNext, 0, r.key).data, 0), 3);
+  ASSERT_EQ(get(GetEqual, 1, "x").status, 0);  // id 1, first of x
+  ASSERT_EQ(get(GetNext, 1).status, 0);        // id 3
+  ASSERT_EQ(bt(Delete, 1), 0);
+  EXPECT_EQ(getI16(get(GetPrevious, 1).data, 0), 1);
+  // After a delete there is no current record to change or locate.
+  ASSERT_EQ(bt(Delete, 1), 0);
+  std::string key(64, ' '), data = rec(1, "z");
+  EXPECT_EQ(bt(Update, 1, key, data, 1), btstat::InvalidPositioning);
+  EXPECT_EQ(bt(Delete, 1), btstat::InvalidPositioning);
+  std::string pos(4, ' ');
+  EXPECT_EQ(bt(GetPosition, 1, key, pos), btstat::InvalidPositioning);
+  EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{4}));
+}
+
+TEST_F(Ops, UpdateThatChangesAKeyMovesTheRecord) {
+  fill({rec(1, "A"), rec(2, "A"), rec(3, "B"), rec(4, "C")});
+  ASSERT_EQ(get(GetEqual, 1, "A").status, 0);  // id 1
+  std::string key(64, '#'), data = rec(1, "B");
+  ASSERT_EQ(bt(Update, 1, key, data, 1), 0);
+  EXPECT_EQ(key.substr(0, 4), "B   ");
+  EXPECT_EQ(key.substr(4), std::string(60, '#'));
+  // It joined group B last, and Get Next continues from its new place.
+  EXPECT_EQ(getI16(get(GetNext, 1).data, 0), 4);
+  EXPECT_EQ(walk(GetFirst, GetNext, 1), (std::vector<int>{2, 3, 1, 4}));
+  // An update that keeps the key keeps its place among duplicates.
+  ASSERT_EQ(get(GetEqual, 0, mki(3)).status, 0);
+  ASSERT_EQ(bt(Update, 1, key, data = rec(3, "B", 9), 0), 0);
+  EXPECT_EQ(walk(GetFirst, GetNext, 1), (std::vector<int>{2, 3, 1, 4}));
+}
+
+TEST_F(Ops, UpdateFailures) {
+  fill({rec(1, "A"), rec(2, "B")});
+  std::string key(64, ' '), data;
+  EXPECT_EQ(bt(Update, 1, key, data = rec(1, "A"), 0), btstat::InvalidPositioning);
+  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, 0);
+  struct Case {
+    std::string data;
+    int status;
+  } cases[] = {
+      {rec(9, "A"), btstat::KeyNotModifiable},  // key 0 may not change
+      {rec(1, "A").substr(0, RL - 1), btstat::BufferTooShort},
+      {rec(1, "A") + "x", btstat::BufferTooShort},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bt(Update, 1, key, data = c.data, 0), c.status);
+  EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{1, 2}));
+  Read r = get(GetEqual, 0, mki(1));
+  EXPECT_EQ(name(r), "A   ");
+}
+
+TEST_F(Ops, InsertFailuresChangeNothing) {
+  fill({rec(1, "A")});
+  std::string key(64, ' '), data;
+  EXPECT_EQ(bt(Insert, 1, key, data = rec(1, "B")), btstat::DuplicateKey);
+  EXPECT_EQ(bt(Insert, 1, key, data = rec(2, "B").substr(0, 5)), btstat::BufferTooShort);
+  EXPECT_EQ(bt(Insert, 1, key, data = rec(2, "B"), 7), btstat::InvalidKeyNumber);
+  EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{1}));
+}
+
+TEST_F(Ops, StatusOfMisuse) {
+  fill({rec(1, "A")});
+  std::string key(64, ' '), shortData(RL - 1, ' ');
+  EXPECT_EQ(bt(GetFirst, 1, key, shortData), btstat::BufferTooShort);
+  EXPECT_EQ(shortData, std::string(RL - 1, ' '));
+  EXPECT_EQ(get(GetFirst, 3).status, btstat::InvalidKeyNumber);
+  EXPECT_EQ(get(GetFirst, -1).status, btstat::InvalidKeyNumber);
+  EXPECT_EQ(bt(GetFirst, 2), btstat::NotOpen);
+  EXPECT_EQ(bt(Close, 2), btstat::NotOpen);
+  EXPECT_EQ(bt(77, 1), btstat::InvalidOperation);
+  EXPECT_EQ(open(2, dir / "NOSUCH"), btstat::FileNotFound);
+  EXPECT_EQ(bt(EndTransaction), btstat::NoTransaction);
+  EXPECT_EQ(bt(AbortTransaction), btstat::NoTransaction);
+  ASSERT_EQ(bt(BeginTransaction), 0);
+  EXPECT_EQ(bt(BeginTransaction), btstat::TransactionActive);
+  EXPECT_EQ(bt(AbortTransaction), 0);
+  EXPECT_EQ(create(path, fixtureSpec(), -1), btstat::FileExists);
+  ASSERT_EQ(bt(Close, 1), 0);
+  EXPECT_EQ(bt(GetFirst, 1), btstat::NotOpen);
+}
+
+TEST_F(Ops, PositionAndDirect) {
+  fill({rec(1, "B"), rec(2, "A"), rec(3, "C")});
+  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, 0);
+  std::string key(64, ' '), pos(RL, ' ');
+  ASSERT_EQ(bt(GetPosition, 1, key, pos), 0);
+  ASSERT_EQ(pos.size(), 4u);
+  ASSERT_EQ(get(GetLast, 0).status, 0);
+  // Get Direct on key 1 puts the position on that path: the next by name is C.
+  std::string data = pos + std::string(RL - 4, ' ');
+  ASSERT_EQ(bt(GetDirect, 1, key, data, 1), 0);
+  EXPECT_EQ(getI16(data, 0), 1);
+  EXPECT_EQ(key.substr(0, 4), "B   ");
+  EXPECT_EQ(getI16(get(GetNext, 1, key).data, 0), 3);
+  // A position that does not exist, or no longer does.
+  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, 0);
+  ASSERT_EQ(bt(Delete, 1), 0);
+  data = pos + std::string(RL - 4, ' ');
+  EXPECT_EQ(bt(GetDirect, 1, key, data, 0), btstat::InvalidPosition);
+  std::string tiny(2, ' ');
+  EXPECT_EQ(bt(GetPosition, 1, key, tiny), btstat::InvalidPositioning);
+}
+
+TEST_F(Ops, StatDescribesTheFile) {
+  fill({rec(1, "A"), rec(2, "A"), rec(3, "B")});
+  std::string key(255, ' '), data(400, ' ');
+  ASSERT_EQ(bt(Stat, 1, key, data), 0);
+  ASSERT_EQ(data.size(), 16u + 3 * 16);
+  EXPECT_EQ(getI16(data, 0), RL);
+  EXPECT_EQ(data[4], 3);
+  EXPECT_EQ(statRecords(data), 3u);
+  EXPECT_EQ(getI32(data, 16 + 16 + 6), 2) << "distinct names";
+  RecSpec back;
+  ASSERT_EQ(parseCreateBuffer(data, back), 0);
+  EXPECT_EQ(createBuffer(back), createBuffer(fixtureSpec()));
+  std::string small(40, ' ');
+  EXPECT_EQ(bt(Stat, 1, key, small), btstat::BufferTooShort);
+}
+
+TEST_F(Ops, CreateBufferFaults) {
+  RecSpec s = fixtureSpec();
+  struct Case {
+    const char* what;
+    void (*spoil)(RecSpec&);
+    int status;
+  } cases[] = {
+      {"segment past the record", [](RecSpec& s) { s.keys[0].segs[0].offset = RL - 1; },
+       btstat::BadKeyPosition},
+      {"integer of 3 bytes", [](RecSpec& s) { s.keys[0].segs[0].length = 3; },
+       btstat::BadKeyLength},
+      {"record length 0", [](RecSpec& s) { s.reclen = 0; }, btstat::BadRecordLength},
+  };
+  for (const Case& c : cases) {
+    RecSpec bad = s;
+    c.spoil(bad);
+    EXPECT_EQ(create(dir / "BAD", bad), c.status) << c.what;
+  }
+  std::string buf = createBuffer(s);
+  buf[16 + 10] = 7;  // a type the record manager does not order by
+  std::string key = dir / "BAD" + '\0';
+  EXPECT_EQ(bt(Create, 0, key, buf), btstat::BadKeyType);
+  buf = createBuffer(s).substr(0, 40);
+  EXPECT_EQ(bt(Create, 0, key, buf), btstat::BufferTooShort);
+  EXPECT_EQ(open(2, dir / "BAD"), btstat::FileNotFound);
+}
+
+TEST_F(Ops, OwnerName) {
+  fill({rec(1, "A")});
+  std::string key = std::string("s3cr3tN") + '\0', data = key;
+  ASSERT_EQ(bt(SetOwner, 1, key, data, 1), 0);  // 1: reading allowed without the name
+  EXPECT_EQ(bt(SetOwner, 1, key, data, 0), btstat::OwnerAlreadySet);
+  ASSERT_EQ(bt(Close, 1), 0);
+  ASSERT_EQ(open(1, path), 0);
+  EXPECT_EQ(get(GetFirst, 0).status, 0);
+  EXPECT_EQ(insert(rec(2, "B")), btstat::OwnerWrong);
+  ASSERT_EQ(bt(Close, 1), 0);
+  ASSERT_EQ(open(1, path, "s3cr3tN"), 0);
+  EXPECT_EQ(insert(rec(2, "B")), 0);
+  ASSERT_EQ(bt(ClearOwner, 1), 0);
+  key = std::string("other") + '\0';
+  data = key;
+  ASSERT_EQ(bt(SetOwner, 1, key, data, 0), 0);  // 0: the name is needed for any access
+  ASSERT_EQ(bt(Close, 1), 0);
+  EXPECT_EQ(open(1, path, "s3cr3tN"), btstat::OwnerWrong);
+  EXPECT_EQ(open(1, path), btstat::OwnerWrong);
+  ASSERT_EQ(open(1, path, "other"), 0);
+  ASSERT_EQ(bt(Stop), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("other"), std::string::npos) << "the owner name is stored in clear";
+  EXPECT_EQ(bytes.find("s3cr3tN"), std::string::npos);
+}
+
+TEST_F(Ops, SetDirectoryServesRelativeNames) {
+  std::string key = dir.path + '\0', data;
+  ASSERT_EQ(bt(SetDirectory, 0, key, data), 0);
+  EXPECT_EQ(open(2, "FIX.DAT"), 0);
+  key = dir / "nowhere" + '\0';
+  EXPECT_EQ(bt(SetDirectory, 0, key, data), btstat::FileNotFound);
+}
+
+TEST_F(Ops, TransactionOverTwoFiles) {
+  std::string other = dir / "OTHER.DAT";
+  ASSERT_EQ(create(other, fixtureSpec()), 0);
+  ASSERT_EQ(open(2, other), 0);
+  auto insertBoth = [&](int id) {
+    std::string key(64, ' '), data = rec(int16_t(id), "t");
+    ASSERT_EQ(bt(Insert, 1, key, data), 0);
+    ASSERT_EQ(bt(Insert, 2, key, data), 0);
+  };
+  ASSERT_EQ(bt(BeginTransaction), 0);
+  insertBoth(1);
+  ASSERT_EQ(bt(AbortTransaction), 0);
+  ASSERT_EQ(bt(BeginTransaction + ConcurrentTransaction), 0);
+  insertBoth(2);
+  ASSERT_EQ(bt(EndTransaction), 0);
+  EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{2}));
+  std::string key(64, ' '), data(RL, ' ');
+  ASSERT_EQ(bt(GetFirst, 2, key, data), 0);
+  EXPECT_EQ(getI16(data, 0), 2);
+  EXPECT_EQ(bt(GetNext, 2, key, data), btstat::EndOfFile);
+}
+
+TEST_F(Ops, ManyOpenFilesShareOneConnection) {
+  // More files than SQLite attaches at once: idle ones leave and come back.
+  for (int f = 2; f <= 16; ++f) {
+    std::string p = dir / ("F" + std::to_string(f));
+    ASSERT_EQ(create(p, fixtureSpec()), 0);
+    ASSERT_EQ(open(f, p), 0);
+    std::string key(64, ' '), data = rec(int16_t(f), "m");
+    ASSERT_EQ(bt(Insert, f, key, data), 0);
+  }
+  for (int f = 2; f <= 16; ++f) {
+    std::string key(64, ' '), data(RL, ' ');
+    ASSERT_EQ(bt(GetFirst, f, key, data), 0) << f;
+    EXPECT_EQ(getI16(data, 0), f);
+  }
+}
+
+// Files that are not record files, or are damaged, give a status and never crash.
+TEST(Damaged, ForeignAndBrokenFiles) {
+  setenv("ORV_STATION", "damaged", 1);
+  ScratchDir dir;
+  {
+    std::ofstream(dir / "RANDOM", std::ios::binary) << std::string("\x13\x37garbage\xff\x00xx", 13)
+                                                    << std::string(5000, 'Q');
+    std::ofstream(dir / "EMPTY");
+    std::filesystem::create_directory(dir / "ADIR");
+    sqlite3* db;
+    sqlite3_open((dir / "FOREIGN").c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    // One of ours, filled and then cut short.
+    ASSERT_EQ(create(dir / "CUT", fixtureSpec()), 0);
+    ASSERT_EQ(open(1, dir / "CUT"), 0);
+    for (int i = 0; i < 400; ++i) {
+      std::string key(64, ' '), data = rec(int16_t(i), "cut", uint16_t(i));
+      ASSERT_EQ(bt(Insert, 1, key, data), 0);
+    }
+    ASSERT_EQ(bt(Stop), 0);
+    std::filesystem::resize_file(dir / "CUT", 3 * 4096);
+    // One of ours with a page overwritten in the middle.
+    ASSERT_EQ(create(dir / "SMASHED", fixtureSpec()), 0);
+    ASSERT_EQ(open(1, dir / "SMASHED"), 0);
+    for (int i = 0; i < 400; ++i) {
+      std::string key(64, ' '), data = rec(int16_t(i), "smsh", uint16_t(i));
+      ASSERT_EQ(bt(Insert, 1, key, data), 0);
+    }
+    ASSERT_EQ(bt(Stop), 0);
+    std::fstream f(dir / "SMASHED", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2 * 4096);
+    f << std::string(4096, '\xA5');
+  }
+  struct Case {
+    const char* name;
+    std::vector<int> statuses;
+  } cases[] = {
+      {"RANDOM", {btstat::NotRecordFile}},  {"EMPTY", {btstat::NotRecordFile}},
+      {"FOREIGN", {btstat::NotRecordFile}}, {"ADIR", {btstat::FileNotFound}},
+      {"CUT", {0, btstat::IoError}},        {"SMASHED", {0, btstat::IoError}},
+  };
+  for (const Case& c : cases) {
+    int st = open(1, dir / c.name);
+    EXPECT_TRUE(std::find(c.statuses.begin(), c.statuses.end(), st) != c.statuses.end())
+        << c.name << " gave " << st;
+    if (st != 0) continue;
+    // Opened: reading every record must end in a status, and writing must not crash.
+    std::string key(64, ' '), data(RL, ' ');
+    int steps = 0;
+    st = bt(GetFirst, 1, key, data, 2);
+    while (st == 0 && ++steps < 1000) st = bt(GetNext, 1, key, data, 2);
+    EXPECT_TRUE(st == btstat::IoError || st == btstat::EndOfFile) << c.name << " gave " << st;
+    data = rec(1000, "new");
+    st = bt(Insert, 1, key, data);
+    EXPECT_TRUE(st == 0 || st == btstat::IoError) << c.name << " gave " << st;
+    bt(Close, 1);
+  }
+}
+
+}  // namespace
+}  // namespace orv

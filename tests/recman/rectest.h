@@ -1,0 +1,52 @@
+// Shared helpers of the record manager tests: a scratch directory and short forms of the calls.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "runtime/btrv.h"
+#include "runtime/recspec.h"
+
+namespace orv::rectest {
+
+// A scratch directory, removed with everything in it; the record manager is stopped first so
+// that nothing stays open in it.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "recmanXXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~ScratchDir() {
+    std::string k, d;
+    int st;
+    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    std::filesystem::remove_all(path);
+  }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
+  int st = -1;
+  BTRV(op, st, key, keyno, data, file, 1);
+  return st;
+}
+
+inline int bt(int op, int file = 0) {
+  std::string key(64, ' '), data(128, ' ');
+  return bt(op, file, key, data);
+}
+
+inline int create(const std::string& path, const RecSpec& spec, int keyno = 0) {
+  std::string key = path + '\0', data = createBuffer(spec);
+  return bt(btop::Create, 0, key, data, keyno);
+}
+
+inline int open(int file, const std::string& path, const std::string& owner = "") {
+  std::string key = path + '\0', data = owner + '\0';
+  return bt(btop::Open, file, key, data);
+}
+
+}  // namespace orv::rectest
