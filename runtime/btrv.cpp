@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "runtime/bytes.h"
+#include "runtime/dospath.h"
 #include "runtime/recfile.h"
 #include "runtime/reckey.h"
 #include "runtime/sha256.h"
@@ -116,8 +117,8 @@ std::string dirOf(const std::string& path) {
   return slash == 0 ? "/" : slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// The host path of a file name from a key buffer; relative names are taken from the directory
-// of Set Directory.
+// The host path of a file name from a key buffer (a DOS path, or a host path beginning with
+// "/"); relative names are taken from the directory of Set Directory.
 std::optional<std::string> resolve(std::string_view keybuf) {
   std::string name = cstr(keybuf);
   if (name.empty()) return std::nullopt;
@@ -125,8 +126,7 @@ std::optional<std::string> resolve(std::string_view keybuf) {
   bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
   if (!absolute && !dir.empty())
     name = dir + (dir[0] == '/' ? "/" : "\\") + name;
-  if (name[0] == '/') return name;
-  return std::nullopt;
+  return hostPath(name);
 }
 
 // The connection starts with the first file: its main database is the station's file in a
