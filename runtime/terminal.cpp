@@ -1,12 +1,520 @@
 #include "runtime/terminal.h"
 
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <stdexcept>
+#include <string>
+
+#include "runtime/cp437.h"
+#include "runtime/keydecode.h"
 
 namespace orv {
+namespace {
 
-// Replaced by the ncurses display.
+// How long the rest of a split escape sequence may take before what came is taken as it is.
+constexpr int kSequenceWaitMs = 25;
+
+// What the signal handlers need to give the terminal back: plain data, set up before use.
+// The restore string has two buffers so that a resize can rebuild one while a handler may read
+// the other.
+struct RestoreState {
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t which = 0;
+  int fd = -1;
+  termios saved{};
+  bool haveSaved = false;
+  char seq[2][256]{};
+  size_t len[2]{};
+};
+RestoreState g_restore;
+int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler, polled beside the input
+volatile sig_atomic_t g_resized = 0;
+
+// The one way back to the user's terminal; safe inside a signal handler.
+void restoreTerminal() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  int w = g_restore.which;
+  const char* p = g_restore.seq[w];
+  size_t n = g_restore.len[w];
+  while (n > 0) {
+    ssize_t k = ::write(g_restore.fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  if (g_restore.haveSaved) tcsetattr(g_restore.fd, TCSADRAIN, &g_restore.saved);
+}
+
+void onFatalSignal(int sig) {
+  int saved = errno;
+  restoreTerminal();
+  std::signal(sig, SIG_DFL);
+  errno = saved;
+  std::raise(sig);  // delivered with the default action once this handler returns
+}
+
+void onResize(int) {
+  int saved = errno;
+  g_resized = 1;
+  if (g_wake[1] >= 0) {
+    [[maybe_unused]] ssize_t n = ::write(g_wake[1], "w", 1);
+  }
+  errno = saved;
+}
+
+void installHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = onFatalSignal;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep that
+    sigaction(sig, &sa, nullptr);
+  }
+  sa.sa_handler = onResize;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+  std::atexit(restoreTerminal);
+}
+
+void drainWake() {
+  char buf[64];
+  while (g_wake[0] >= 0 && ::read(g_wake[0], buf, sizeof buf) > 0) {
+  }
+}
+
+// DOS colour numbers have red and blue the other way round from ANSI.
+int ansiColour(int dos) { return (dos & 0xa) | ((dos & 1) << 2) | ((dos & 4) >> 2); }
+
+// Where a CP437 glyph has no character in a non-UTF-8 locale, the line-drawing set stands in.
+const cchar_t* lineDrawing(unsigned char c) {
+  switch (c) {
+    case 0xb3: case 0xba: return WACS_VLINE;
+    case 0xc4: case 0xcd: return WACS_HLINE;
+    case 0xda: case 0xc9: case 0xd5: case 0xd6: return WACS_ULCORNER;
+    case 0xbf: case 0xbb: case 0xb7: case 0xb8: return WACS_URCORNER;
+    case 0xc0: case 0xc8: case 0xd3: case 0xd4: return WACS_LLCORNER;
+    case 0xd9: case 0xbc: case 0xbd: case 0xbe: return WACS_LRCORNER;
+    case 0xc3: case 0xcc: case 0xc6: case 0xc7: return WACS_LTEE;
+    case 0xb4: case 0xb9: case 0xb5: case 0xb6: return WACS_RTEE;
+    case 0xc2: case 0xcb: case 0xd1: case 0xd2: return WACS_TTEE;
+    case 0xc1: case 0xca: case 0xcf: case 0xd0: return WACS_BTEE;
+    case 0xc5: case 0xce: case 0xd7: case 0xd8: return WACS_PLUS;
+    case 0xb0: case 0xb1: case 0xb2: return WACS_CKBOARD;
+    case 0xdb: case 0xfe: return WACS_BLOCK;
+    case 0x07: case 0xf9: case 0xfa: return WACS_BULLET;
+    case 0xf8: return WACS_DEGREE;
+    case 0xf1: return WACS_PLMINUS;
+    case 0xf3: return WACS_LEQUAL;
+    case 0xf2: return WACS_GEQUAL;
+    case 0xe3: return WACS_PI;
+    case 0x9c: return WACS_STERLING;
+    case 0x18: case 0x1e: return WACS_UARROW;
+    case 0x19: case 0x1f: return WACS_DARROW;
+    case 0x1a: case 0x10: return WACS_RARROW;
+    case 0x1b: case 0x11: return WACS_LARROW;
+    case 0x04: return WACS_DIAMOND;
+    default: return nullptr;
+  }
+}
+
+struct Cursor {
+  bool on = false;
+  int row = 1, col = 1;
+  bool operator==(const Cursor&) const = default;
+};
+
+using Cells = std::array<Cell, kRows * kCols>;
+
+class TerminalDisplay final : public Display {
+ public:
+  // ownsFd: inFd is the display's own descriptor, closed on shutdown.
+  TerminalDisplay(int inFd, int outFd, const char* termType, bool ownsFd = false);
+  ~TerminalDisplay() override { shutdown(); }
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  void flush(const ScreenState& s) override;
+  std::optional<std::string> readKey(bool wait) override;
+  void beep() override;
+  void dropTypeahead() override;
+  void shutdown() override;
+
+ private:
+  struct Glyph {
+    wchar_t wc = L' ';
+    attr_t attr = A_NORMAL;
+  };
+  struct Look {
+    attr_t attr = A_NORMAL;
+    short pair = 0;
+    bool blank = false;  // the colours cannot show the character (black on black)
+  };
+
+  void setUpGlyphs();
+  void setUpColours();
+  void buildRestore();
+  void adoptSize();
+  void afterResize();
+  void waitForRoom();
+  void showNotice();
+  void paint(const Cells& cells, Cursor cur);
+  void drawCell(int i, Cell c);
+
+  int in_, out_;
+  bool ownsFd_;
+  FILE* outFile_ = nullptr;
+  FILE* inFile_ = nullptr;
+  SCREEN* scr_ = nullptr;
+  bool open_ = false;
+  bool utf8_;
+  KeyDecoder decoder_;
+  std::optional<std::chrono::steady_clock::time_point> partialSince_;
+  Glyph glyphs_[256];
+  Look looks_[256];
+  Cells shown_{};
+  Cursor shownCursor_;
+  bool shownValid_ = false;
+};
+
+bool localeIsUtf8() {
+  std::setlocale(LC_ALL, "");
+  const char* cs = nl_langinfo(CODESET);
+  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+TerminalDisplay::TerminalDisplay(int inFd, int outFd, const char* termType, bool ownsFd)
+    : in_(inFd), out_(outFd), ownsFd_(ownsFd), utf8_(localeIsUtf8()), decoder_(utf8_) {
+  installHandlers();
+  g_restore.haveSaved = tcgetattr(out_, &g_restore.saved) == 0;
+  g_restore.fd = out_;
+  int o = fcntl(out_, F_DUPFD_CLOEXEC, 3), i = fcntl(in_, F_DUPFD_CLOEXEC, 3);
+  outFile_ = o >= 0 ? fdopen(o, "w") : nullptr;
+  inFile_ = i >= 0 ? fdopen(i, "r") : nullptr;
+  if (outFile_) scr_ = newterm(termType, outFile_, inFile_);
+  if (!scr_) {
+    if (outFile_) std::fclose(outFile_);
+    if (inFile_) std::fclose(inFile_);
+    if (ownsFd_) ::close(in_);
+    throw std::runtime_error(std::string("cannot use the terminal (TERM=") +
+                             (termType ? termType : "") + ")");
+  }
+  open_ = true;
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // an update is never cut short by keys waiting
+  termios t{};
+  if (tcgetattr(out_, &t) == 0) {  // eight clean bits in: UTF-8 and the Alt bit
+    t.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);
+    t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+    tcsetattr(out_, TCSANOW, &t);
+  }
+  setUpGlyphs();
+  setUpColours();
+  buildRestore();
+  g_restore.active = 1;
+  // Alt as an Esc prefix rather than the eighth bit (xterm); saved to be put back on exit.
+  static const char altMode[] = "\x1b[?1036s\x1b[?1036h";
+  [[maybe_unused]] ssize_t n = ::write(out_, altMode, sizeof altMode - 1);
+  adoptSize();
+}
+
+void TerminalDisplay::setUpGlyphs() {
+  for (int c = 0; c < 256; ++c) {
+    wchar_t w = static_cast<wchar_t>(unicodeOf(static_cast<unsigned char>(c)));
+    char mb[MB_LEN_MAX];
+    bool shows = utf8_ ? wcwidth(w) == 1 : std::wctomb(mb, w) > 0;
+    if (shows) {
+      glyphs_[c] = {w, A_NORMAL};
+    } else if (const cchar_t* acs = lineDrawing(static_cast<unsigned char>(c))) {
+      wchar_t wch[CCHARW_MAX + 1]{};
+      attr_t a = A_NORMAL;
+      short pair = 0;
+      getcchar(acs, wch, &a, &pair, nullptr);
+      glyphs_[c] = {wch[0], a};
+    } else {
+      glyphs_[c] = {L'?', A_NORMAL};
+    }
+  }
+}
+
+void TerminalDisplay::setUpColours() {
+  bool colour = has_colors() && start_color() == OK;
+  // Pair 0 is never drawn with; as the terminal's own colours it makes the reset that ends
+  // every update short.
+  if (colour) use_default_colors();
+  bool sixteen = colour && ::COLORS >= 16 && COLOR_PAIRS > 128;
+  bool extraPair = colour && COLOR_PAIRS > 64;  // pair 0 is fixed: (0, 0) wants one more
+  if (sixteen) {
+    for (int f = 0; f < 16; ++f)
+      for (int b = 0; b < 8; ++b) init_pair(static_cast<short>(1 + f * 8 + b), f, b);
+  } else if (colour) {
+    for (int f = 0; f < 8; ++f)
+      for (int b = 0; b < 8; ++b) {
+        int p = f * 8 + b + (extraPair ? 1 : 0);
+        if (p > 0) init_pair(static_cast<short>(p), f, b);
+      }
+  }
+  for (int a = 0; a < 256; ++a) {
+    int fg = ansiColour(a & 15), bg = ansiColour((a >> 4) & 7);
+    Look& l = looks_[a];
+    l.attr = (a & 0x80) ? A_BLINK : A_NORMAL;
+    if (sixteen) {
+      l.pair = static_cast<short>(1 + fg * 8 + bg);
+    } else if (colour) {
+      if (fg & 8) l.attr |= A_BOLD;
+      int p = (fg & 7) * 8 + bg;
+      if (extraPair) {
+        l.pair = static_cast<short>(p + 1);
+      } else if (p == 0) {
+        l.pair = 7 * 8;  // white on black, with the character hidden
+        l.blank = true;
+      } else {
+        l.pair = static_cast<short>(p);
+      }
+    } else {
+      if (fg & 8) l.attr |= A_BOLD;
+      if (bg != 0) l.attr |= A_REVERSE;
+    }
+  }
+}
+
+// Precomputes what puts the terminal back: attributes, cursor, the screen the user had, Alt mode.
+void TerminalDisplay::buildRestore() {
+  std::string s = "\x18";  // cancels an escape sequence cut off by a signal
+  auto cap = [](const char* name) -> const char* {
+    const char* v = tigetstr(name);
+    return v && v != reinterpret_cast<const char*>(-1) ? v : nullptr;
+  };
+  for (const char* name : {"sgr0", "cnorm"})
+    if (const char* v = cap(name)) s += v;
+  if (const char* rmcup = cap("rmcup")) {
+    s += rmcup;
+  } else {
+    if (const char* cup = cap("cup")) s += tiparm(cup, LINES - 1, 0);
+    s += "\r\n";
+  }
+  s += "\x1b[?1036r";
+  int w = 1 - g_restore.which;
+  size_t n = std::min(s.size(), sizeof g_restore.seq[w]);
+  std::memcpy(g_restore.seq[w], s.data(), n);
+  g_restore.len[w] = n;
+  g_restore.which = w;
+}
+
+void TerminalDisplay::adoptSize() {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS)) {
+    resizeterm(ws.ws_row, ws.ws_col);
+    buildRestore();
+  }
+}
+
+void TerminalDisplay::afterResize() {
+  g_resized = 0;
+  drainWake();
+  adoptSize();
+  clearok(curscr, TRUE);
+  shownValid_ = false;
+}
+
+void TerminalDisplay::showNotice() {
+  std::string text = "This program needs a terminal of at least 80 columns and 25 lines; this one has " +
+                     std::to_string(COLS) + " columns and " + std::to_string(LINES) +
+                     " lines. Please enlarge the window.";
+  erase();
+  int row = 0;
+  size_t pos = 0, width = static_cast<size_t>(std::max(COLS, 1));
+  while (pos < text.size() && row < LINES) {
+    size_t n = std::min(width, text.size() - pos);
+    if (pos + n < text.size()) {  // break at a blank when one is near
+      size_t sp = text.rfind(' ', pos + n);
+      if (sp != std::string::npos && sp > pos) n = sp - pos + 1;
+    }
+    mvaddnstr(row++, 0, text.c_str() + pos, static_cast<int>(std::min(n, width)));
+    pos += n;
+  }
+  curs_set(0);
+  refresh();
+}
+
+// Shows the notice until the window is large enough.
+void TerminalDisplay::waitForRoom() {
+  bool noticed = false;
+  while (LINES < kRows || COLS < kCols) {
+    showNotice();
+    noticed = true;
+    pollfd p{g_wake[0], POLLIN, 0};
+    if (g_wake[0] < 0) break;
+    if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+    g_resized = 0;
+    drainWake();
+    adoptSize();
+  }
+  if (noticed) {
+    clearok(curscr, TRUE);
+    shownValid_ = false;
+    shownCursor_.on = false;
+  }
+}
+
+void TerminalDisplay::drawCell(int i, Cell c) {
+  const Glyph& g = glyphs_[c.ch];
+  const Look& l = looks_[c.attr];
+  wchar_t w[2] = {l.blank ? L' ' : g.wc, 0};
+  cchar_t cc;
+  setcchar(&cc, w, (l.blank ? A_NORMAL : g.attr) | l.attr, l.pair, nullptr);
+  mvwadd_wch(stdscr, i / kCols, i % kCols, &cc);
+}
+
+void TerminalDisplay::paint(const Cells& cells, Cursor cur) {
+  bool all = !shownValid_;
+  if (all) erase();
+  bool changed = all;
+  for (int i = 0; i < kRows * kCols; ++i) {
+    if (all || cells[i] != shown_[i]) {
+      drawCell(i, cells[i]);
+      changed = true;
+    }
+  }
+  if (&cells != &shown_) shown_ = cells;
+  shownValid_ = true;
+  cur.row = std::clamp(cur.row, 1, kRows);
+  cur.col = std::clamp(cur.col, 1, kCols);
+  bool visibility = all || cur.on != shownCursor_.on;
+  if (visibility && !cur.on) curs_set(0);
+  if (cur.on) {
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, cur.row - 1, cur.col - 1);
+  } else {
+    leaveok(stdscr, TRUE);
+  }
+  if (changed || (cur.on && !(cur == shownCursor_))) wrefresh(stdscr);
+  if (visibility && cur.on) curs_set(1);
+  shownCursor_ = cur;
+}
+
+void TerminalDisplay::flush(const ScreenState& s) {
+  if (!open_) return;
+  if (g_resized) afterResize();
+  waitForRoom();
+  paint(s.cells, {s.cursorOn, s.curRow, s.curCol});
+}
+
+std::optional<std::string> TerminalDisplay::readKey(bool wait) {
+  using Clock = std::chrono::steady_clock;
+  if (!open_) return std::nullopt;
+  for (;;) {
+    if (auto k = decoder_.next()) {
+      if (k->refused) {
+        beep();
+        continue;
+      }
+      return k->key;
+    }
+    if (g_resized) {
+      afterResize();
+      waitForRoom();
+      paint(shown_, shownCursor_);
+      continue;
+    }
+    int timeout = wait ? -1 : 0;
+    if (decoder_.pending()) {
+      if (!partialSince_) partialSince_ = Clock::now();
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *partialSince_);
+      timeout = std::max(0, kSequenceWaitMs - static_cast<int>(spent.count()));
+    } else {
+      partialSince_.reset();
+    }
+    pollfd fds[2] = {{in_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    int n = poll(fds, g_wake[0] >= 0 ? 2 : 1, timeout);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("terminal input: ") + std::strerror(errno));
+    }
+    if (n == 0) {
+      if (!decoder_.pending()) return std::nullopt;
+      decoder_.expire();
+      partialSince_.reset();
+      continue;
+    }
+    if (fds[1].revents) drainWake();
+    if (fds[0].revents) {
+      char buf[256];
+      ssize_t r = ::read(in_, buf, sizeof buf);
+      if (r > 0) {
+        decoder_.feed(std::string_view(buf, static_cast<size_t>(r)));
+      } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+        throw std::runtime_error("the terminal has gone away");
+      }
+    }
+  }
+}
+
+void TerminalDisplay::beep() {
+  if (open_) ::beep();
+}
+
+void TerminalDisplay::dropTypeahead() {
+  if (!open_) return;
+  tcflush(in_, TCIFLUSH);
+  char buf[256];
+  pollfd p{in_, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && ::read(in_, buf, sizeof buf) > 0) {
+  }
+  decoder_.clear();
+  partialSince_.reset();
+}
+
+void TerminalDisplay::shutdown() {
+  if (!open_) return;
+  open_ = false;
+  restoreTerminal();
+  delscreen(scr_);
+  scr_ = nullptr;
+  std::fclose(outFile_);
+  if (inFile_) std::fclose(inFile_);
+  if (ownsFd_) ::close(in_);
+}
+
+}  // namespace
+
+std::unique_ptr<Display> makeTerminalDisplay(int inFd, int outFd, const char* termType) {
+  return std::make_unique<TerminalDisplay>(inFd, outFd, termType);
+}
+
 std::unique_ptr<Display> makeTerminalDisplay() {
-  throw std::runtime_error("terminal display not built yet; set ORV_TERM=headless");
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) throw std::runtime_error("TERM is not set; set ORV_TERM=headless to run without a terminal");
+  if (isatty(0) && isatty(1)) return makeTerminalDisplay(0, 1, term);
+  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("no terminal; set ORV_TERM=headless to run without one");
+  return std::make_unique<TerminalDisplay>(fd, fd, term, true);
 }
 
 }  // namespace orv

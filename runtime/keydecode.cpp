@@ -1,0 +1,157 @@
+#include "runtime/keydecode.h"
+
+#include <unordered_map>
+
+#include "runtime/cp437.h"
+#include "runtime/keys.h"
+
+namespace orv {
+namespace {
+
+constexpr char kEscByte = 0x1b;
+
+// The bytes after ESC of every sequence we know, to the key string.
+const std::unordered_map<std::string_view, std::string>& sequences() {
+  static const std::unordered_map<std::string_view, std::string> table = [] {
+    using namespace scan;
+    std::unordered_map<std::string_view, std::string> t{
+        // cursor keys, normal and application mode
+        {"[A", xkey(Up)}, {"[B", xkey(Down)}, {"[C", xkey(Right)}, {"[D", xkey(Left)},
+        {"OA", xkey(Up)}, {"OB", xkey(Down)}, {"OC", xkey(Right)}, {"OD", xkey(Left)},
+        {"[H", xkey(Home)}, {"[F", xkey(End)}, {"OH", xkey(Home)}, {"OF", xkey(End)},
+        // editing keys: xterm and tmux, with the rxvt and Linux console Home/End
+        {"[1~", xkey(Home)}, {"[2~", xkey(Ins)}, {"[3~", xkey(Del)}, {"[4~", xkey(End)},
+        {"[5~", xkey(PgUp)}, {"[6~", xkey(PgDn)}, {"[7~", xkey(Home)}, {"[8~", xkey(End)},
+        {"[Z", xkey(ShiftTab)},
+        // with Ctrl: xterm style, the older bare form, rxvt
+        {"[1;5D", xkey(CtrlLeft)}, {"[1;5C", xkey(CtrlRight)},
+        {"[1;5H", xkey(CtrlHome)}, {"[1;5F", xkey(CtrlEnd)},
+        {"[5;5~", xkey(CtrlPgUp)}, {"[6;5~", xkey(CtrlPgDn)},
+        {"[5D", xkey(CtrlLeft)}, {"[5C", xkey(CtrlRight)},
+        {"Od", xkey(CtrlLeft)}, {"Oc", xkey(CtrlRight)},
+        {"[7^", xkey(CtrlHome)}, {"[8^", xkey(CtrlEnd)},
+        {"[5^", xkey(CtrlPgUp)}, {"[6^", xkey(CtrlPgDn)},
+        // function keys: SS3 and CSI forms, the Linux console's F1-F5
+        {"OP", xkey(F1)}, {"OQ", xkey(F2)}, {"OR", xkey(F3)}, {"OS", xkey(F4)},
+        {"[11~", xkey(F1)}, {"[12~", xkey(F2)}, {"[13~", xkey(F3)}, {"[14~", xkey(F4)},
+        {"[15~", xkey(F5)}, {"[17~", xkey(F6)}, {"[18~", xkey(F7)}, {"[19~", xkey(F8)},
+        {"[20~", xkey(F9)}, {"[21~", xkey(F10)},
+        {"[[A", xkey(F1)}, {"[[B", xkey(F2)}, {"[[C", xkey(F3)}, {"[[D", xkey(F4)},
+        {"[[E", xkey(F5)},
+        // Ctrl-Enter from terminals that report modified keys (CSI u, modifyOtherKeys)
+        {"[13;5u", std::string(1, kCtrlEnter)}, {"[27;5;13~", std::string(1, kCtrlEnter)},
+        // keypad in application mode
+        {"OM", std::string(1, kEnter)}, {"Oj", "*"}, {"Ok", "+"}, {"Ol", ","}, {"Om", "-"},
+        {"On", "."}, {"Oo", "/"}, {"OX", "="},
+    };
+    static const char* const digits[] = {"Op", "Oq", "Or", "Os", "Ot",
+                                         "Ou", "Ov", "Ow", "Ox", "Oy"};
+    for (int i = 0; i < 10; ++i) t[digits[i]] = std::string(1, static_cast<char>('0' + i));
+    return t;
+  }();
+  return table;
+}
+
+bool isAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes) { buf_.append(bytes); }
+
+std::optional<KeyDecoder::Key> KeyDecoder::next() {
+  while (ready_.empty() && !buf_.empty()) {
+    Step s = step(buf_, false);
+    if (s.used == 0) break;
+    buf_.erase(0, s.used);
+    if (!s.key.empty() || s.refused) ready_.push_back({std::move(s.key), s.refused});
+  }
+  if (ready_.empty()) return std::nullopt;
+  Key k = std::move(ready_.front());
+  ready_.pop_front();
+  return k;
+}
+
+void KeyDecoder::expire() {
+  while (!buf_.empty()) {
+    Step s = step(buf_, false);
+    if (s.used == 0) s = step(buf_, true);
+    buf_.erase(0, s.used);
+    if (!s.key.empty() || s.refused) ready_.push_back({std::move(s.key), s.refused});
+  }
+}
+
+void KeyDecoder::clear() {
+  buf_.clear();
+  ready_.clear();
+}
+
+// One key (or one dropped piece) at the front of b. final: no more bytes will follow, so an
+// incomplete piece is resolved instead of waited for.
+KeyDecoder::Step KeyDecoder::step(std::string_view b, bool final) const {
+  unsigned char c = static_cast<unsigned char>(b[0]);
+  if (c == kEscByte) return escape(b, final);
+  if (c == 127 || c == 8) return {1, std::string(1, kBackspace)};
+  if (c == 0) return {1, {}};  // a lone chr(0) would read as the start of an extended key
+  if (c < 128) return {1, std::string(1, static_cast<char>(c))};
+  return utf8(b, final);
+}
+
+KeyDecoder::Step KeyDecoder::escape(std::string_view b, bool final) const {
+  if (b.size() == 1) return final ? Step{1, std::string(1, kEsc)} : Step{};
+  unsigned char c = static_cast<unsigned char>(b[1]);
+  if (c == '[') return sequence(b, final);
+  if (c == 'O') {
+    if (b.size() == 2) return final ? Step{2, altKey('O')} : Step{};
+    return sequence(b, final);
+  }
+  if (c == kEscByte) return {1, std::string(1, kEsc)};  // Esc pressed twice
+  if (isAlnum(c)) return {2, altKey(static_cast<char>(c))};
+  if (c >= 128) return {1, {}};  // Alt with a non-ASCII character: no such key
+  return {2, {}};                // Alt with any other key: no such key
+}
+
+// A CSI or SS3 sequence: parameter and intermediate bytes, then one final byte. Unknown ones
+// are dropped whole; a malformed one is dropped up to the byte that broke it.
+KeyDecoder::Step KeyDecoder::sequence(std::string_view b, bool final) const {
+  size_t i = 2;
+  if (b[1] == '[' && b.size() > 2 && b[2] == '[') {  // Linux console: ESC [ [ letter
+    if (b.size() == 3) return final ? Step{3, {}} : Step{};
+    i = 3;
+  }
+  for (; i < b.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(b[i]);
+    if (c >= 0x40 && c <= 0x7e) {
+      auto it = sequences().find(b.substr(1, i));
+      return {i + 1, it == sequences().end() ? std::string() : it->second};
+    }
+    if (c < 0x20 || c > 0x3f) return {i, {}};
+  }
+  return final ? Step{b.size(), {}} : Step{};
+}
+
+// A character with the eighth bit set: UTF-8 text, or Alt sent as the eighth bit.
+KeyDecoder::Step KeyDecoder::utf8(std::string_view b, bool final) const {
+  unsigned char c = static_cast<unsigned char>(b[0]);
+  auto meta = [c]() -> Step {
+    unsigned char low = c & 0x7f;
+    return {1, isAlnum(low) ? altKey(static_cast<char>(low)) : std::string()};
+  };
+  if (!utf8_) return meta();
+  size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  if (n == 0) return meta();
+  char32_t u = c & (n == 2 ? 0x1f : n == 3 ? 0x0f : 0x07);
+  for (size_t i = 1; i < n; ++i) {
+    if (i >= b.size()) return final ? meta() : Step{};
+    unsigned char d = static_cast<unsigned char>(b[i]);
+    if ((d & 0xc0) != 0x80) return meta();
+    u = (u << 6) | (d & 0x3f);
+  }
+  int cp = cp437Of(u);
+  // Glyphs of the control codes (☺, ↑ ...) would type as Ctrl keys: refuse them too.
+  if (cp < 128) return {n, {}, true};
+  return {n, std::string(1, static_cast<char>(cp))};
+}
+
+}  // namespace orv
