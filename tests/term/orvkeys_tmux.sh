@@ -11,7 +11,8 @@ dir=$(mktemp -d)
 state=$dir/state
 
 # A private server whose socket lives (and goes) with the test's own directory.
-tm() { tmux -S "$dir/tmux" -f /dev/null "$@"; }
+srv=tmux
+tm() { tmux -S "$dir/$srv" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$dir"
@@ -118,6 +119,7 @@ case $what in
   crash)
     for sig in SEGV TERM HUP INT; do
       rm -f "$state"
+      srv=tmux-$sig  # a server of its own: the last one may still be going away
       start "-x 80 -y 25"
       waitfor "Esc twice=Quit" || fail "orvkeys did not draw"
       shell=$(tm display -p -t 0 '#{pane_pid}')
