@@ -10,6 +10,7 @@
 #include "runtime/dospath.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
+#include "runtime/rtbox.h"
 #include "runtime/screen.h"
 
 namespace orv {
@@ -81,20 +82,11 @@ Topic loadTopic() {
 
 void drawFrame(const Topic& t) {
   COLORS(15, 1);
-  std::string across = cp437("═");
-  std::string fill;
-  for (int i = kLeft + 1; i < kRight; ++i) fill += across;
-  PRINTAT(kTop, kLeft, cp437("╔") + fill + cp437("╗"));
-  PRINTAT(kBottom, kLeft, cp437("╚") + fill + cp437("╝"));
-  for (int r = kTop + 1; r < kBottom; ++r) {
-    PRINTAT(r, kLeft, cp437("║") + std::string(kRight - kLeft - 1, ' ') + cp437("║"));
-  }
-  std::string title = t.title.empty() ? " Help " : " Help: " + t.title + " ";
-  title = title.substr(0, kRight - kLeft - 3);
+  rtFrame(kTop, kLeft, kBottom, kRight);
   COLORS(14, 1);
-  PRINTAT(kTop, kLeft + (kRight - kLeft + 1 - static_cast<int>(title.size())) / 2, title);
-  std::string keys = cp437(" ↑ ↓ PgUp PgDn Home End   Esc=Leave ");
-  PRINTAT(kBottom, kLeft + (kRight - kLeft + 1 - static_cast<int>(keys.size())) / 2, keys);
+  std::string title = t.title.empty() ? " Help " : " Help: " + t.title + " ";
+  rtCentre(kTop, kLeft + 2, kRight - 2, title);
+  rtCentre(kBottom, kLeft + 2, kRight - 2, cp437(" ↑ ↓ PgUp PgDn Home End   Esc=Leave "));
 }
 
 void drawText(const Topic& t, int top) {
