@@ -27,7 +27,7 @@ void PostFiles::OPENSLOT(int F) {
 
 void PostFiles::REOPEN(int F) {
   std::string key = blk_.SLOTPATH[F] + "\\" + blk_.SLOTNAME[F] + std::string(1, '\0');
-  blk_.SLOTREC[F].clear();
+  blk_.SLOTREC[F].assign(1, '\0');  // no owner name
   BTCALL(F, btop::Open, key, 0);
   key.assign(64, ' ');
   blk_.SLOTREC[F].assign(400, ' ');
@@ -48,13 +48,22 @@ void PostFiles::CLOSESLOT(int F) {
 }
 
 int PostFiles::BTCALL(int F, int OP, std::string& KEY, int KEYNO) {
+  return call(F, OP, KEY, KEYNO, true);
+}
+
+int PostFiles::BTTRY(int F, int OP, std::string& KEY, int KEYNO) {
+  return call(F, OP, KEY, KEYNO, false);
+}
+
+int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
   int RETRY = 0, STAT = 0;
   if (KEY.size() < 30) KEY.resize(30, ' ');
   for (;;) {
     BTRV(OP, STAT, KEY, KEYNO, blk_.SLOTREC[F], F, blk_.SLOTMODE[F]);
     if ((OP == btop::Close || OP == btop::Unlock) && STAT == btstat::NotOpen) return STAT;
     if (STAT == 84 || STAT == 85) {
-      stepPause(blk_.LOCKDELAY);
+      if (!wait) return STAT;
+      ui_.pause(blk_.LOCKDELAY);
       if (++RETRY <= blk_.LOCKTRIES) continue;
       // Never keep other stations out while the user decides: a transaction under way is
       // rolled back first and starts again on Enter.

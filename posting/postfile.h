@@ -30,6 +30,8 @@ class PostFiles {
   void REOPEN(int F);
   // One call on slot F; returns STAT in {0, 4, 5, 8, 9, 10}, or 3 after Close or Unlock.
   int BTCALL(int F, int OP, std::string& KEY, int KEYNO);
+  // As BTCALL, but a locked record or busy file comes back at once as 84 or 85.
+  int BTTRY(int F, int OP, std::string& KEY, int KEYNO);
 
   // Begin (exclusive: every open file's write lock at once), End and Abort a transaction.
   void BEGIN();
@@ -41,6 +43,7 @@ class PostFiles {
   PostUi& ui() { return ui_; }
 
  private:
+  int call(int F, int OP, std::string& KEY, int KEYNO, bool wait);
   [[noreturn]] void fatal(int F, int OP, int KEYNO, const std::string& KEY, int STAT);
 
   PostBlock& blk_;
@@ -50,7 +53,7 @@ class PostFiles {
   bool inTrans_ = false;
 };
 
-// Pause of n loop steps of 100 microseconds each.
+// A pause of n loop steps of 100 microseconds each.
 void stepPause(int n);
 
 }  // namespace orv

@@ -167,8 +167,16 @@ bool Run::postGroup() {
   bool more = true;
   for (int n = 0;; ++n) {
     std::string key(30, ' ');
-    int op = (n == 0 ? btop::GetFirst : btop::GetNext) + btop::SingleNoWait;
-    if (pf_.BTCALL(kIvjc, op, key, 0) != 0) {
+    int stat;
+    if (n == 0) {
+      stat = pf_.BTCALL(kIvjc, btop::GetFirst + btop::SingleNoWait, key, 0);
+    } else {
+      // A locked next transaction is waited for in a group of its own, so that what this group
+      // posted is committed before anybody is asked.
+      stat = pf_.BTTRY(kIvjc, btop::GetNext + btop::SingleNoWait, key, 0);
+      if (stat == 84 || stat == 85) break;
+    }
+    if (stat != 0) {
       more = false;
       break;
     }

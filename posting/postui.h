@@ -53,6 +53,8 @@ class PostUi {
   virtual void ending(std::string_view message) = 0;
   // The date on recap header line 2.
   virtual std::string today() = 0;
+  // The pause between lock retries: n loop steps of 100 microseconds.
+  virtual void pause(int steps) = 0;
 };
 
 }  // namespace orv

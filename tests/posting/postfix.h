@@ -1,0 +1,203 @@
+// A small installation for posting tests: the nine posting files created through the record
+// manager in a scratch directory, a block naming them, and a script-driven posting screen.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "posting/postblock.h"
+#include "posting/postrec.h"
+#include "posting/postui.h"
+#include "runtime/btrv.h"
+#include "runtime/bytes.h"
+#include "runtime/install.h"
+#include "runtime/recspec.h"
+
+namespace orv::posttest {
+
+struct FileDef {
+  const char* name;
+  int reclen;
+  int keylen;
+  bool dup;
+};
+constexpr FileDef kFiles[] = {{"IVJC", 106, 23, true},     {"JCCURTRN", 110, 26, true},
+                              {"IVJCDIST", 60, 8, true},   {"JCONE", 162, 2, false},
+                              {"IVITMLOC", 160, 23, false}, {"IVLAYERS", 45, 29, true},
+                              {"IVHISTRY", 64, 29, true},  {"IVUSAGE", 535, 23, false},
+                              {"JCCONTRL", 64, 2, false}};
+
+inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
+  int st = -1;
+  BTRV(op, st, key, keyno, data, file, 1);
+  return st;
+}
+
+// The scratch installation: drive C is the directory, the files are in C:\ACCT\CO1.
+struct Install {
+  std::string dir;
+  Install() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "postXXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    std::filesystem::create_directories(dir + "/ACCT/CO1");
+    std::filesystem::create_directories(dir + "/ACCT/WORK");
+    std::ofstream(dir + "/orvane.toml") << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\n"
+                                           "station = 'ST1'\nworkdir = 'WORK'\nmodules = ['JC', 'IV']\n"
+                                           "[drives]\nC = '" << dir << "'\n";
+    loadInstall(dir + "/orvane.toml");
+    for (const FileDef& f : kFiles) {
+      RecSpec spec;
+      spec.reclen = f.reclen;
+      RecKey k;
+      k.segs.push_back({0, f.keylen, SegType::String});
+      k.dup = f.dup;
+      spec.keys.push_back(k);
+      std::string key = path(f.name) + '\0', data = createBuffer(spec);
+      EXPECT_EQ(bt(btop::Create, 0, key, data), 0) << f.name;
+    }
+  }
+  ~Install() {
+    std::string k, d;
+    int st;
+    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    std::filesystem::remove_all(dir);
+  }
+  static std::string path(const std::string& name) { return "C:\\ACCT\\CO1\\" + name; }
+
+  // Records of a file in key order (file number 30 of this process).
+  std::vector<std::string> records(const std::string& name) {
+    std::string key = path(name) + '\0', data(1, '\0');
+    EXPECT_EQ(bt(btop::Open, 30, key, data), 0) << name;
+    std::vector<std::string> out;
+    int len = 0;
+    for (const FileDef& f : kFiles)
+      if (name == f.name) len = f.reclen;
+    std::string k(64, ' '), d(len, ' ');
+    for (int st = bt(btop::GetFirst, 30, k, d); st == 0; st = bt(btop::GetNext, 30, k, d))
+      out.push_back(d);
+    bt(btop::Close, 30, k, d);
+    return out;
+  }
+  void insert(const std::string& name, const std::string& rec) {
+    std::string key = path(name) + '\0', data(1, '\0');
+    ASSERT_EQ(bt(btop::Open, 30, key, data), 0) << name;
+    std::string k(64, ' '), d = rec;
+    EXPECT_EQ(bt(btop::Insert, 30, k, d), 0) << name;
+    bt(btop::Close, 30, k, d);
+  }
+
+  // The block as the menu program leaves it.
+  PostBlock block() const {
+    PostBlock b;
+    b.ENTERKEY = "\r", b.ESCKEY = "\x1b";
+    b.MODLIST = "JC,IV,", b.ROOTDIR = "\\ACCT";
+    b.SUBDIR = {"\\CO1", "\\WORK", "\\WORK"};
+    b.SLOTPATH[0] = "C:";
+    b.SLOTNAME[1] = "JC";
+    const char* names[] = {"IVITMLOC", "IVLAYERS", "IVHISTRY", "IVUSAGE"};
+    for (int s = 2; s <= 5; ++s) b.SLOTNAME[s] = names[s - 2];
+    b.SLOTNAME[10] = "JCCONTRL";
+    for (int s : {2, 3, 4, 5, 10}) b.SLOTPATH[s] = "C:\\ACCT\\CO1", b.SLOTMODE[s] = 1;
+    b.LOCKTRIES = 2, b.LOCKDELAY = 1;
+    b.PGLENDSK = 66, b.PGLENSCR = 24;
+    b.COSTMETH = "F", b.IVHIST = "Y", b.IVUSAGE = "Y";
+    b.COLINE1 = "DEMO CO";
+    return b;
+  }
+};
+
+inline int drivePeek(long) { return 'C'; }
+
+inline IvjcTxn txn(const char* item, const char* units, const char* job = "10045PH1C07") {
+  return {item, "DESCRIPTION OF " + std::string(item), "MAIN", units, "052391", job, "M",
+          "14000000", "50001000"};
+}
+
+inline std::string itemLoc(const std::string& item) {
+  std::string s(23, ' ');
+  putText(s, 0, 18, item), putText(s, 18, 5, "MAIN");
+  return s;
+}
+
+inline std::string locRecord(const std::string& item, double onHand, double cost) {
+  std::string r(160, ' ');
+  putText(r, 0, 23, itemLoc(item));
+  putF64(r, kLocCost, cost), putF64(r, kLocOnHand, onHand);
+  return r;
+}
+
+// A posting screen driven by a script of answers; it remembers what it was asked.
+struct ScriptUi : PostUi {
+  std::deque<bool> lockAnswers;  // Enter (true) or Esc at "LOCK ACTIVE"; Esc when none left
+  std::function<void()> onLock;  // run when the prompt is shown
+  bool chooseEsc = false;
+  int device = 3;
+  int escAfter = -1;  // Esc found pending after this many transactions
+  bool abortAnswer = true;
+  std::vector<std::string> said;
+  std::string recap;
+  int pauses = 0, locks = 0, items = 0;
+  bool closed = false;
+
+  void openingFile(std::string_view) override {}
+  bool lockActive() override {
+    ++locks;
+    said.push_back("LOCK ACTIVE");
+    if (onLock) onLock();
+    if (lockAnswers.empty()) return false;
+    bool a = lockAnswers.front();
+    lockAnswers.pop_front();
+    return a;
+  }
+  void updateConflict() override { said.push_back("UPDATE CONFLICT"); }
+  void serverGone() override { said.push_back("SERVER GONE"); }
+  void fatal(const FatalCall& c) override {
+    said.push_back("FATAL " + std::to_string(c.status) + " " + c.name);
+  }
+  void noTransactions() override { said.push_back("NO TRANSACTIONS TO PROCESS"); }
+  std::optional<RecapOutput> chooseOutput(PostBlock& blk) override {
+    said.push_back("OUTPUT");
+    if (chooseEsc) return std::nullopt;
+    RecapOutput o;
+    o.DEVICE = device;
+    o.PGLEN = static_cast<int>(device == 2 ? blk.PGLENSCR : blk.PGLENDSK);
+    o.LPP = o.PGLEN - (device == 2 ? 2 : 5);
+    o.write = [this](std::string_view s) { recap += s; };
+    o.close = [this] { closed = true; };
+    blk.STATMSG[0] = "RPSHOW C:\\ACCT\\WORK\\TEST.OUT";
+    return o;
+  }
+  void processing() override {}
+  void showItem(std::string_view) override { ++items; }
+  void pageStatus() override {}
+  bool escPending() override { return escAfter >= 0 && items == escAfter; }
+  bool confirmAbort() override {
+    said.push_back("ABORT?");
+    escAfter = -1;
+    return abortAnswer;
+  }
+  void ending(std::string_view m) override { said.push_back(std::string(m)); }
+  std::string today() override { return "12/22/26"; }
+  void pause(int) override { ++pauses; }
+};
+
+// Detail lines of a recap (lines with a "-" in column 118).
+inline std::vector<std::string> recapLines(const std::string& recap) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < recap.size()) {
+    size_t e = recap.find("\r\n", at);
+    std::string l = recap.substr(at, e - at);
+    if (l.size() == 132 && l[117] == '-' && l[127] == '-') out.push_back(l);
+    at = e == std::string::npos ? recap.size() : e + 2;
+  }
+  return out;
+}
+
+}  // namespace orv::posttest

@@ -1,0 +1,153 @@
+#include "posting/postrun.h"
+
+#include <gtest/gtest.h>
+
+#include "posting/postcalc.h"
+#include "postfix.h"
+
+namespace orv {
+namespace {
+
+using namespace posttest;
+
+void seedSetup(Install& in, char ref) {
+  JobSegments s;
+  s.width[1] = 5, s.width[2] = 3, s.width[3] = 3;
+  s.name[1] = "JOB", s.name[2] = "PHASE", s.name[3] = "COST";
+  in.insert("JCONE", r2Record(s));
+  std::string jc(64, ' ');
+  putText(jc, 0, 2, "JC");
+  jc[19] = ref;
+  in.insert("JCCONTRL", jc);
+}
+
+TEST(PostRun, FifoLayersHistoryUsageAndAMissingItem) {
+  Install in;
+  seedSetup(in, 'J');
+  in.insert("IVITMLOC", locRecord("A-ITEM", 20, 4.5));
+  in.insert("IVITMLOC", locRecord("C-ITEM", 10.005, 1.25));
+  in.insert("IVLAYERS", layerRecord(itemLoc("A-ITEM"), {"890101", 5, 2.0}));
+  in.insert("IVLAYERS", layerRecord(itemLoc("A-ITEM"), {"900101", 10, 3.0}));
+  in.insert("IVJC", ivjcRecord(txn("A-ITEM", "8")));
+  in.insert("IVJC", ivjcRecord(txn("B-ITEM", "3")));
+  in.insert("IVJC", ivjcRecord(txn("C-ITEM", "0.002")));
+
+  PostBlock blk = in.block();
+  ScriptUi ui;
+  EXPECT_EQ(MATXFER(blk, ui, drivePeek), "JCSHELL");
+  EXPECT_EQ(ui.said.back(), "TRANSFERRING CONTROL");
+  EXPECT_TRUE(ui.closed);
+
+  EXPECT_TRUE(in.records("IVJC").empty());
+  auto loc = in.records("IVITMLOC");
+  ASSERT_EQ(loc.size(), 2u);
+  EXPECT_DOUBLE_EQ(getF64(loc[0], kLocOnHand), 12);
+  EXPECT_DOUBLE_EQ(getF64(loc[1], kLocOnHand), 10.00);
+  auto layers = in.records("IVLAYERS");
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(readLayer(layers[0]).date, "900101");
+  EXPECT_DOUBLE_EQ(readLayer(layers[0]).qty, 7);
+
+  auto hist = in.records("IVHISTRY");
+  ASSERT_EQ(hist.size(), 3u);
+  double want[][2] = {{5, 2.0}, {3, 3.0}, {0.002, 1.25}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(hist[i].substr(29, 6), "SJCTRN");
+    EXPECT_DOUBLE_EQ(getF64(hist[i], 35), want[i][0]) << i;
+    EXPECT_DOUBLE_EQ(getF64(hist[i], 43), want[i][1]) << i;
+  }
+
+  auto usage = in.records("IVUSAGE");
+  ASSERT_EQ(usage.size(), 2u);  // none for the missing item
+  EXPECT_DOUBLE_EQ(getF64(usage[0], usagePeriod(5)), 8);
+  EXPECT_DOUBLE_EQ(getF64(usage[0], usagePeriod(5) + 8), 19);
+  EXPECT_DOUBLE_EQ(getF64(usage[0], usagePeriod(13) + 8), 19);
+  EXPECT_DOUBLE_EQ(getF64(usage[1], usagePeriod(13) + 8), 0);
+
+  auto jc = in.records("JCCURTRN");
+  ASSERT_EQ(jc.size(), 3u);
+  std::map<double, double> amounts;  // units -> cost amount
+  for (auto& r : jc) amounts[getF64(r, 71)] = getF64(r, 79);
+  EXPECT_DOUBLE_EQ(amounts[8], 19);
+  EXPECT_DOUBLE_EQ(amounts[3], 0);
+  EXPECT_DOUBLE_EQ(amounts[0.002], 0.0025);
+  EXPECT_EQ(jc[0].substr(59, 6), "IVTRNS");
+
+  auto dist = in.records("IVJCDIST");
+  ASSERT_EQ(dist.size(), 6u);
+  double sum = 0;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(dist[i].substr(0, 8), i < 3 ? "14000000" : "50001000") << i;
+    EXPECT_EQ(dist[i].substr(14, 30), "10045 PH1 C07                 ") << i;
+    sum += getF64(dist[i], 44);
+  }
+  EXPECT_DOUBLE_EQ(sum, 0);
+  EXPECT_DOUBLE_EQ(getF64(dist[0], 44), 19);
+
+  auto lines = recapLines(ui.recap);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 6), "A-ITEM");
+  EXPECT_EQ(lines[1].substr(56, 10), "         3");
+  EXPECT_EQ(lines[2].substr(56, 10), "      .002");
+  EXPECT_NE(ui.recap.find("JOB   PHA COS"), std::string::npos);
+}
+
+TEST(PostRun, UnitCostItemReferenceNoHistoryNoUsage) {
+  Install in;
+  seedSetup(in, 'I');
+  in.insert("IVITMLOC", locRecord("A-ITEM", 1, 2.5));
+  in.insert("IVLAYERS", layerRecord(itemLoc("A-ITEM"), {"890101", 5, 2.0}));
+  in.insert("IVJC", ivjcRecord(txn("A-ITEM", "-2")));  // a return
+  PostBlock blk = in.block();
+  blk.COSTMETH = "U", blk.IVHIST = "N", blk.IVUSAGE = "N";
+  ScriptUi ui;
+  ui.device = 1;
+  EXPECT_EQ(MATXFER(blk, ui, drivePeek), "MENU");
+  EXPECT_EQ(ui.said.back(), "RETURNING TO MENU");
+  EXPECT_DOUBLE_EQ(getF64(in.records("IVITMLOC")[0], kLocOnHand), 3);
+  EXPECT_DOUBLE_EQ(readLayer(in.records("IVLAYERS")[0]).qty, 5);
+  EXPECT_TRUE(in.records("IVHISTRY").empty());
+  EXPECT_TRUE(in.records("IVUSAGE").empty());
+  auto dist = in.records("IVJCDIST");
+  ASSERT_EQ(dist.size(), 2u);
+  EXPECT_EQ(dist[0].substr(14, 30), PADR("A-ITEM", 30));
+  EXPECT_DOUBLE_EQ(getF64(dist[0], 44), -5);
+}
+
+TEST(PostRun, NothingToPostAndEscInTheOutputSelection) {
+  {
+    Install in;
+    PostBlock blk = in.block();
+    ScriptUi ui;
+    EXPECT_EQ(MATXFER(blk, ui, drivePeek), "MENU");
+    EXPECT_EQ(ui.said, (std::vector<std::string>{"NO TRANSACTIONS TO PROCESS", "RETURNING TO MENU"}));
+  }
+  {
+    Install in;
+    in.insert("IVJC", ivjcRecord(txn("A-ITEM", "1")));
+    PostBlock blk = in.block();
+    ScriptUi ui;
+    ui.chooseEsc = true;
+    EXPECT_EQ(MATXFER(blk, ui, drivePeek), "MENU");
+    EXPECT_EQ(in.records("IVJC").size(), 1u);
+    EXPECT_TRUE(in.records("JCCURTRN").empty());
+  }
+}
+
+TEST(PostRun, AbortStopsThePostingAtATransactionBoundary) {
+  for (bool yes : {true, false}) {
+    Install in;
+    for (const char* item : {"A-ITEM", "B-ITEM", "C-ITEM"}) in.insert("IVJC", ivjcRecord(txn(item, "1")));
+    PostBlock blk = in.block();
+    ScriptUi ui;
+    ui.escAfter = 1, ui.abortAnswer = yes;
+    MATXFER(blk, ui, drivePeek);
+    size_t posted = yes ? 1 : 3;
+    EXPECT_EQ(in.records("IVJC").size(), 3 - posted) << yes;
+    EXPECT_EQ(in.records("JCCURTRN").size(), posted) << yes;
+    EXPECT_EQ(recapLines(ui.recap).size(), posted) << yes;
+  }
+}
+
+}  // namespace
+}  // namespace orv
