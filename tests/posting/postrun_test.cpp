@@ -4,6 +4,7 @@
 
 #include "posting/postcalc.h"
 #include "postfix.h"
+#include "runtime/screen.h"
 
 namespace orv {
 namespace {
@@ -75,14 +76,14 @@ TEST(PostRun, FifoLayersHistoryUsageAndAMissingItem) {
 
   auto dist = in.records("IVJCDIST");
   ASSERT_EQ(dist.size(), 6u);
-  double sum = 0;
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(dist[i].substr(0, 8), i < 3 ? "14000000" : "50001000") << i;
     EXPECT_EQ(dist[i].substr(14, 30), "10045 PH1 C07                 ") << i;
-    sum += getF64(dist[i], 44);
   }
-  EXPECT_DOUBLE_EQ(sum, 0);
+  // Credits and debits of a transaction in the same order, the debit negated.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(getF64(dist[i + 3], 44), -getF64(dist[i], 44)) << i;
   EXPECT_DOUBLE_EQ(getF64(dist[0], 44), 19);
+  EXPECT_DOUBLE_EQ(getF64(dist[2], 44), 0.0025);
 
   auto lines = recapLines(ui.recap);
   ASSERT_EQ(lines.size(), 3u);
