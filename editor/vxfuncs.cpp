@@ -1,0 +1,115 @@
+#include "editor/vxfuncs.h"
+
+#include <algorithm>
+
+#include "editor-shared/vxcolor.h"
+#include "editor-shared/vxwin.h"
+#include "editor/vxform.h"
+#include "screen/orvbmsml.h"
+#include "screen/orvbounc.h"
+
+namespace orv {
+namespace {
+
+constexpr char kTabStop = 31;
+
+EditResult quit(VxState& S) {
+  if (ASKSAVE(S)) return std::nullopt;
+  return 1;
+}
+
+EditResult colors(VxState&) {
+  switch (BOUNCEL(10, 27, kMessageStyle, "Change Screen Colors",
+                  "Edit Colors,Monochrome (Orvane),Color (Standard)", 100, "")) {
+    case 1: return 3;
+    case 2: CLRMONO(); break;
+    case 3: CLRSTD(); break;
+  }
+  return std::nullopt;
+}
+
+// The view changes width under the cursor: keep the cursor's canvas column and bring the
+// view round it, so the cursor never lies outside the view.
+EditResult resourceWindow(VxState& S) {
+  S.RESWIN = S.RESWIN == 1 ? 0 : 1;
+  S.LEFTCOL = S.RESWIN == 1 ? 21 : 1;
+  S.VIEWW = S.RESWIN == 1 ? 60 : 80;
+  int c = S.HPOS[1] + S.HPOS[2];
+  int left = std::max<int>(S.HPOS[1], std::max(0, c - S.VIEWW));
+  left = std::min({left, c - 1, S.MAXCOL - S.VIEWW});
+  S.HPOS[1] = static_cast<int16_t>(left);
+  S.HPOS[2] = static_cast<int16_t>(c - left);
+  return std::nullopt;
+}
+
+EditResult tabs(VxState& S) {
+  size_t at = static_cast<size_t>(S.HPOS[1] + S.HPOS[2] - 1);
+  std::string& r = S.RULER[1];
+  if (r[at] != kTabStop) {
+    r[at] = kTabStop;
+  } else {
+    VxState fresh;
+    RULERINIT(fresh);
+    r[at] = fresh.RULER[1][at];
+  }
+  S.DIRTY = -1;
+  return std::nullopt;
+}
+
+EditResult eraseTabs(VxState& S) {
+  RULERINIT(S);
+  S.DIRTY = -1;
+  return std::nullopt;
+}
+
+EditResult overhang(VxState& S) {
+  S.OVERHANG = S.OVERHANG != 0 ? 0 : 1;
+  return std::nullopt;
+}
+
+EditResult anchor(VxState& S) {
+  S.ANCHOR = S.ANCHOR != 0 ? 0 : -1;
+  return std::nullopt;
+}
+
+EditResult hideData(VxState& S) {
+  S.HIDEDATA = S.HIDEDATA != 0 ? 0 : -1;
+  return std::nullopt;
+}
+
+template <int Code>
+EditResult overlay(VxState&) {
+  return Code;
+}
+
+struct Row {
+  int code;
+  EditFunction run;
+};
+
+constexpr Row kFunctions[] = {
+    {1, quit},                 // Form / Quit
+    {4, colors},               // Options / Colors ...
+    {5, resourceWindow},       // Options / Resource Window
+    {6, overlay<6>},           // Layout / Lines ...
+    {7, tabs},                 // Layout / Tabs
+    {8, overlay<4>},           // Data / Combine Fields ...
+    {9, overlay<5>},           // Data / Join File ...
+    {10, overlay<7>},          // Data / Formula ...
+    {17, eraseTabs},           // Layout / Erase Tabs
+    {19, overhang},            // Options / Field Name Overhang
+    {21, overlay<8>},          // Layout / Print Attributes ...
+    {22, overlay<9>},          // Options / Printer Codes ...
+    {23, anchor},              // Options / Text/Data Anchor
+    {24, hideData},            // Options / Hide Data
+};
+
+}  // namespace
+
+EditFunction editFunction(int code) {
+  for (const Row& r : kFunctions)
+    if (r.code == code) return r.run;
+  return nullptr;
+}
+
+}  // namespace orv
