@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "editor-shared/vxcolor.h"
+#include "editor-shared/vxopts.h"
 #include "editor-shared/vxwin.h"
 #include "editor/vxform.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
+#include "screen/orverror.h"
 
 namespace orv {
 namespace {
@@ -62,6 +64,11 @@ EditResult eraseTabs(VxState& S) {
   return std::nullopt;
 }
 
+EditResult saveOptions(VxState& S) {
+  if (!OPTSAVE(S)) ERRMSG("Unable to write the options file~" + S.CONFIGFILE + "~");
+  return std::nullopt;
+}
+
 EditResult overhang(VxState& S) {
   S.OVERHANG = S.OVERHANG != 0 ? 0 : 1;
   return std::nullopt;
@@ -97,6 +104,7 @@ constexpr Row kFunctions[] = {
     {9, overlay<5>},           // Data / Join File ...
     {10, overlay<7>},          // Data / Formula ...
     {17, eraseTabs},           // Layout / Erase Tabs
+    {18, saveOptions},         // Options / Save Options
     {19, overhang},            // Options / Field Name Overhang
     {21, overlay<8>},          // Layout / Print Attributes ...
     {22, overlay<9>},          // Options / Printer Codes ...

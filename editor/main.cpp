@@ -1,0 +1,3 @@
+#include "editor/vxedit.h"
+
+int main() { return orv::VXEDIT(); }

@@ -1,0 +1,111 @@
+#include "editor/vxedit.h"
+
+#include "editor-shared/vxcolor.h"
+#include "editor-shared/vxopts.h"
+#include "editor-shared/vxres.h"
+#include "editor-shared/vxwin.h"
+#include "editor/vxcanvas.h"
+#include "editor/vxform.h"
+#include "editor/vxmenu.h"
+#include "runtime/cp437.h"
+#include "runtime/help.h"
+#include "runtime/keys.h"
+#include "runtime/progstart.h"
+#include "runtime/screen.h"
+#include "runtime/system.h"
+#include "screen/orvcolor.h"
+#include "screen/orverror.h"
+
+namespace orv {
+namespace {
+
+// The window after CURWIN that has lines on screen; 0 when no window has any.
+int nextWindow(const VxState& S) {
+  for (int step = 1; step <= kWindows; ++step) {
+    int w = (S.CURWIN + step - 1) % kWindows + 1;
+    if (S.WINVIS[w] > 0) return w;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void WAITMSG(std::string_view text) {
+  SETCLR(clr::Menu);
+  PRINTAT(25, 1, PADR(" " + std::string(text) + " ...", kCols));
+  ColorPair p = GETCLR(clr::Menu);
+  COLORS(p.fg + 16, p.bg);
+  PRINTAT(25, 76, "WAIT");
+}
+
+std::string overlayFor(int func) {
+  return func < 5 ? "VXOVL1.EXE" : func < 8 ? "VXOVL2.EXE" : "VXOVL3.EXE";
+}
+
+void FIRSTSTART(VxState& S) {
+  S.MODCODE = "AR";
+  S.PROGID = "ARJCIVPT";
+  S.HELPLINE = cp437("Enter = Edit data element parameters │ Ins = Paste │ Del = Delete (Cancel)");
+  S.COMPDIR = COMPANY();
+  const std::string station = STATION(), drive = MODDRIVE("AR"), root = SYSROOT();
+  S.CONFIGFILE = root + "\\" + station.substr(0, station.find('.')) + "\\VXCONFIG";
+  S.STYLEDIR = drive + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
+  S.TITLFILE = S.MODCODE + "VXTITL";
+  S.DEFNFILE = S.MODCODE + "VXDEFN";
+  HELPINIT(1, xkey(scan::F1), root + "\\HELP\\VXHELP");
+  RTOPTION(1);
+  S.INSMODE = -1, S.ANCHOR = -1, S.HIDEDATA = 0;
+  CLRMONO();
+  OPTLOAD(S);
+  S.FORMID = 0, S.FORMNAME = "Untitled", S.PAGE = 1;
+  S.PICKLIST.fill({});
+  DEFGEOM(S);
+  CLEARFORM(S);
+  MENUBAR(kMenuRight);
+  DRAWRULER(S);
+  S.CURWIN = 1, S.CURGRP = 1;
+  DRAWRES(S);
+  SETCLR(clr::Shade);
+  for (int r = 4; r <= 24; ++r) PRINTAT(r, S.LEFTCOL, std::string(S.VIEWW, static_cast<char>(177)));
+  S.DIRTY = 0, S.CURWIN = 0;
+}
+
+void WINLOOP(VxState& S) {
+  // A first start and code 2 come in with CURWIN 0; a restart checks its own window first.
+  if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0) S.CURWIN = static_cast<int16_t>(nextWindow(S));
+  for (;;) {
+    if (S.CURWIN == 0) {
+      // A page stored with no lines at all: edit a one-line header rather than spin.
+      S.HDRLINES = 1;
+      WINTITLES(S);
+      WINLAYOUT(S);
+      S.CURWIN = 1;
+    }
+    int code = EDITWIN(S);
+    if (code == 1) return;
+    if (code >= 3) {
+      S.FUNC = static_cast<int16_t>(code);
+      WAITMSG("Loading program");
+      std::string why = STARTPROG(overlayFor(code), saveState(S));
+      ERRMSG("Unable to start " + overlayFor(code) + ".~~" + why.substr(0, 70) + "~");
+      continue;  // the same window, redrawn
+    }
+    if (code == 2) S.CURWIN = 0;
+    S.CURWIN = static_cast<int16_t>(nextWindow(S));
+  }
+}
+
+int VXEDIT() {
+  RTINIT();
+  MENUINIT();
+  VxState S;
+  if (auto block = inheritedBlock(kStateKind)) {
+    if (auto handed = loadState(*block)) S = std::move(*handed);
+  }
+  if (S.CURWIN <= 0) FIRSTSTART(S);
+  WINLOOP(S);
+  RTDONE();
+  return 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,98 @@
+#include "editor/vxedit.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/editor/vxrun.h"
+
+namespace orv {
+namespace {
+
+std::string rep(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(Vxedit, OverlayByFunctionCode) {
+  const char* want[] = {"VXOVL1.EXE", "VXOVL1.EXE", "VXOVL2.EXE", "VXOVL2.EXE", "VXOVL2.EXE",
+                        "VXOVL3.EXE", "VXOVL3.EXE"};
+  for (int code = 3; code <= 9; ++code) EXPECT_EQ(overlayFor(code), want[code - 3]) << code;
+}
+
+TEST(Vxedit, FirstScreenRowByRow) {
+  VxRunner vx;
+  VxResult r = vx.run("{dump}");
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_GE(r.dumps.size(), 1u) << r.err;
+  const Dump& d = r.dumps[0];
+  EXPECT_EQ(d.row(1), "  Form  Data  Options  Layout" + std::string(27, ' ') +
+                          "│ VANTORIX 6 │ F1=Help  ");
+  EXPECT_EQ(d.row(2), "┌──────────────────┐┌" + rep("┬", 59));
+  EXPECT_EQ(d.row(3), "│ Header Files     │" + rep("    │ ", 1) + " 10│    │  20│    │  30│    │  40│"
+                          "    │  50│    │  60│");
+  EXPECT_EQ(d.row(4), "│ ────────────     │ Ins  Anchored │     Header = 6 lines     │ Line  1 Col   1 ");
+  for (int r5 = 5; r5 <= 10; ++r5) EXPECT_EQ(d.row(r5), "│                  │" + std::string(60, ' '));
+  EXPECT_EQ(d.row(11), "│                  │" + rep("░", 17) + " Items = 1 line/record " + rep("░", 20));
+  EXPECT_EQ(d.row(12), "├──────────────────┤" + std::string(60, ' '));
+  EXPECT_EQ(d.row(13), "│ Other Resources  │" + rep("░", 20) + " Footer = 6 lines " + rep("░", 22));
+  EXPECT_EQ(d.row(14), "│ ───────────────  │" + std::string(60, ' '));
+  EXPECT_EQ(d.row(15), "│ SYSTEM DEFAULTS  │" + std::string(60, ' '));
+  for (int r6 = 16; r6 <= 19; ++r6) EXPECT_EQ(d.row(r6), "│                  │" + std::string(60, ' '));
+  for (int r7 = 20; r7 <= 23; ++r7) EXPECT_EQ(d.row(r7), "│                  │" + rep("▒", 60));
+  EXPECT_EQ(d.row(24), "└──────────────────┘" + rep("▒", 60));
+  EXPECT_EQ(d.row(25), " Untitled, page 1" + std::string(49, ' ') + "(J/C Invoice) ");
+  EXPECT_NE(d.head.find("cursor 5,21"), std::string::npos) << d.head;
+}
+
+// The editor and the stand-in overlay in a directory of their own, as installed programs are.
+struct Bin {
+  TempDir dir;
+  explicit Bin(std::initializer_list<const char*> overlays) {
+    namespace fs = std::filesystem;
+    fs::copy_file(std::string(std::getenv("ORV_BIN")) + "/vxedit", dir.path() + "/vxedit");
+    fs::path standin = fs::read_symlink("/proc/self/exe").parent_path() / "vxovl_standin";
+    for (const char* name : overlays) fs::copy_file(standin, dir.path() + "/" + name);
+  }
+};
+
+TEST(Vxedit, OverlayRoundTripKeepsTheForm) {
+  Bin bin({"vxovl2"});
+  VxRunner vx;
+  // Type in the header (the page changes), go to the line-item window, Layout / Lines.
+  VxResult r = vx.run("x{Esc}{A-l}{Enter}{dump}{A-f}{Up}{Enter}{dump}", bin.dir.path());
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_GE(r.dumps.size(), 2u) << r.err;
+  const Dump& back = r.dumps[0];
+  EXPECT_EQ(back.row(25), " Invoice B, page 2" + std::string(48, ' ') + "(J/C Invoice) ");
+  EXPECT_EQ(back.row(12).substr(back.row(12).find("overlay")), "overlay ran FUNC 6" + std::string(42, ' '));
+  EXPECT_NE(back.row(11).find("Ins  Anchored"), std::string::npos);  // the line-item window is current
+  EXPECT_NE(back.row(5).find("x"), std::string::npos);
+  // The page is still unsaved: quitting asks.
+  bool asked = false;
+  for (const std::string& row : r.dumps[1].rows)
+    asked |= row.find("The current page is not saved") != std::string::npos;
+  EXPECT_TRUE(asked);
+}
+
+TEST(Vxedit, MissingOverlayIsReportedAndEditingGoesOn) {
+  Bin bin({});
+  VxRunner vx;
+  VxResult r = vx.run("{A-o}{Enter}{Enter}{dump}{Esc}ab{dump}{A-f}{Up}{Enter}{Down}{Enter}",
+                      bin.dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_GE(r.dumps.size(), 2u) << r.err;
+  bool told = false;
+  for (const std::string& row : r.dumps[0].rows)
+    told |= row.find("Unable to start VXOVL1.EXE") != std::string::npos;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(r.dumps[1].row(5).substr(r.dumps[1].row(5).find("│", 3) + 3, 2), "ab");
+}
+
+TEST(Vxedit, QuitWithoutChangesEnds) {
+  VxRunner vx;
+  VxResult r = vx.run("{A-f}{Up}{Enter}");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace orv
