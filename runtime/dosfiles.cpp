@@ -41,7 +41,8 @@ bool partMatch(std::string_view p, std::string_view s) {
     return s.empty() ? partMatch(p.substr(1), s) : partMatch(p.substr(1), s.substr(1));
   }
   return !s.empty() &&
-         std::toupper(static_cast<unsigned char>(p[0])) == std::toupper(static_cast<unsigned char>(s[0])) &&
+         std::toupper(static_cast<unsigned char>(p[0])) ==
+             std::toupper(static_cast<unsigned char>(s[0])) &&
          partMatch(p.substr(1), s.substr(1));
 }
 
@@ -93,19 +94,23 @@ int FEXIST(std::string_view name) {
 }
 
 int FINDFIRST(int attr, std::string& area, std::string_view pattern) {
-  if (size_t nul = pattern.find('\0'); nul != std::string_view::npos) pattern = pattern.substr(0, nul);
+  if (size_t nul = pattern.find('\0'); nul != std::string_view::npos)
+    pattern = pattern.substr(0, nul);
   size_t cut = pattern.find_last_of("\\/:");
-  std::string_view dosDir = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view dosDir =
+      cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   std::string_view filePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-  std::optional<std::string> dir = dosDir.empty() ? std::optional<std::string>(".") : hostPath(dosDir);
+  std::optional<std::string> dir =
+      dosDir.empty() ? std::optional<std::string>(".") : hostPath(dosDir);
   std::vector<Entry> found;
   if (DIR* d = dir ? ::opendir(dir->c_str()) : nullptr) {
     while (dirent* e = ::readdir(d)) {
       std::string_view n(e->d_name);
       if (n == "." || n == "..") continue;
       if (n[0] == '.' && !(attr & dosattr::Hidden)) continue;
-      if (n.size() > kMaxName ||
-          std::any_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      if (n.size() > kMaxName || std::any_of(n.begin(), n.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+          }))
         continue;  // not a name a DOS program can spell
       if (!dosMatch(filePattern, n)) continue;
       struct stat sb {};
@@ -120,13 +125,15 @@ int FINDFIRST(int attr, std::string& area, std::string_view pattern) {
       std::tm tm{};
       ::localtime_r(&sb.st_mtime, &tm);
       en.time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-      en.date = static_cast<uint16_t>(std::max(0, tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+      en.date = static_cast<uint16_t>(std::max(0, tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 |
+                                      tm.tm_mday);
       en.size = static_cast<uint32_t>(std::min<off_t>(sb.st_size, UINT32_MAX));
       found.push_back(std::move(en));
     }
     ::closedir(d);
   }
-  std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  std::sort(found.begin(), found.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
   while (g_searches.size() >= kKeptSearches) g_searches.erase(g_searches.begin());
   int32_t id = g_nextId++;
   g_searches[id] = std::move(found);

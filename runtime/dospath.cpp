@@ -64,8 +64,10 @@ std::optional<std::string> hostPath(std::string_view dosPath) {
   };
   for (char c : dosPath) {
     if (c == '\0') break;  // names handed to the record manager end in chr(0)
-    if (c == '\\' || c == '/') take();
-    else cur += c;
+    if (c == '\\' || c == '/')
+      take();
+    else
+      cur += c;
   }
   take();
 

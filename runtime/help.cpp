@@ -103,7 +103,9 @@ void drawText(const Topic& t, int top) {
 
 }  // namespace
 
-HelpState& helpState() { return g_help; }
+HelpState& helpState() {
+  return g_help;
+}
 
 void HELPINIT(int on, std::string_view key, std::string_view file) {
   g_help.on = on != 0;
@@ -111,9 +113,13 @@ void HELPINIT(int on, std::string_view key, std::string_view file) {
   g_help.file = file;
 }
 
-void HELPCTX(int topic) { g_help.topic = topic; }
+void HELPCTX(int topic) {
+  g_help.topic = topic;
+}
 
-bool isHelpKey(std::string_view key) { return g_help.on && !g_help.key.empty() && key == g_help.key; }
+bool isHelpKey(std::string_view key) {
+  return g_help.on && !g_help.key.empty() && key == g_help.key;
+}
 
 void SHOWHELP() {
   const ScreenState saved = screen();
@@ -126,12 +132,18 @@ void SHOWHELP() {
     drawText(t, top);
     std::string k = GETKEYRAW();
     if (k == std::string(1, kEsc)) break;
-    if (k == xkey(scan::Up)) top = std::max(0, top - 1);
-    else if (k == xkey(scan::Down)) top = std::min(last, top + 1);
-    else if (k == xkey(scan::PgUp)) top = std::max(0, top - kLines);
-    else if (k == xkey(scan::PgDn)) top = std::min(last, top + kLines);
-    else if (k == xkey(scan::Home)) top = 0;
-    else if (k == xkey(scan::End)) top = last;
+    if (k == xkey(scan::Up))
+      top = std::max(0, top - 1);
+    else if (k == xkey(scan::Down))
+      top = std::min(last, top + 1);
+    else if (k == xkey(scan::PgUp))
+      top = std::max(0, top - kLines);
+    else if (k == xkey(scan::PgDn))
+      top = std::min(last, top + kLines);
+    else if (k == xkey(scan::Home))
+      top = 0;
+    else if (k == xkey(scan::End))
+      top = last;
   }
   screen() = saved;
 }

@@ -27,7 +27,7 @@ std::string upper(std::string s) {
 
 class Checker {
  public:
-  Checker(std::string path) : path_(std::move(path)) {}
+  explicit Checker(std::string path) : path_(std::move(path)) {}
 
   [[noreturn]] void fail(const std::string& what) const { throw InstallError{path_ + ": " + what}; }
 
@@ -165,7 +165,8 @@ Installation fromDoc(const toml::table& doc, const std::string& path) {
     }
   }
   if (const toml::table* qs = ck.table(doc, "queues")) {
-    for (const auto& [k, v] : *qs) in.queues[upper(std::string(k.str()))] = ck.target(v, "queues", k.str(), base);
+    for (const auto& [k, v] : *qs)
+      in.queues[upper(std::string(k.str()))] = ck.target(v, "queues", k.str(), base);
   }
   return in;
 }
@@ -195,7 +196,9 @@ Loaded parse(const std::string& given) {
 
 }  // namespace
 
-Installation readInstall(const std::string& path) { return parse(path).inst; }
+Installation readInstall(const std::string& path) {
+  return parse(path).inst;
+}
 
 std::string installPath() {
   const char* env = std::getenv("ORV_CONFIG");

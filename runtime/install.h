@@ -22,10 +22,10 @@ struct Installation {
   std::string root;  // SYSROOT, e.g. "C:\ORVANE"
   std::string company, station, workdir;
   std::string dictionaryOwner = "..QZ.Y..";
-  std::map<char, std::string> drives;         // 'C' -> host directory (absolute)
-  std::map<std::string, std::string> modules;  // "AR" -> "D:" (codes upper case)
-  std::vector<std::string> moduleOrder;       // modules of the configuration area's drive table
-  std::vector<std::pair<int, int>> settings;  // settings entries of a first start
+  std::map<char, std::string> drives;             // 'C' -> host directory (absolute)
+  std::map<std::string, std::string> modules;     // "AR" -> "D:" (codes upper case)
+  std::vector<std::string> moduleOrder;           // modules of the configuration area's drive table
+  std::vector<std::pair<int, int>> settings;      // settings entries of a first start
   std::map<std::string, PrinterTarget> printers;  // "LPT1:" (upper case, with colon)
   std::map<std::string, PrinterTarget> queues;    // print queue name (upper case)
 };

@@ -1,8 +1,8 @@
 // A table of the installation file by name, for the programs that keep their own options
 // there (the posting menu reads [posting]). Apart from install.h so that only they parse toml.
 #pragma once
-#include <string_view>
 #include <toml++/toml.h>
+#include <string_view>
 
 namespace orv {
 

@@ -128,8 +128,9 @@ bool PrinterOut::write(std::string_view bytes) {
                           : ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error_ = name_ + ": " + (errno == EPIPE ? "the printer program stopped reading"
-                                              : std::string(std::strerror(errno)));
+      error_ = name_ + ": " +
+               (errno == EPIPE ? "the printer program stopped reading"
+                               : std::string(std::strerror(errno)));
       return false;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
@@ -172,7 +173,9 @@ int PrinterOut::close() {
   return rc;
 }
 
-PrinterOut::~PrinterOut() { close(); }
+PrinterOut::~PrinterOut() {
+  close();
+}
 
 int PRTREDIR(std::string_view port, std::string_view queue) {
   std::string p = cleanName(port, true), q = cleanName(queue, false);
@@ -183,6 +186,8 @@ int PRTREDIR(std::string_view port, std::string_view queue) {
   return 0;
 }
 
-int PRTEND(std::string_view port) { return g_routes.erase(cleanName(port, true)) ? 0 : 1; }
+int PRTEND(std::string_view port) {
+  return g_routes.erase(cleanName(port, true)) ? 0 : 1;
+}
 
 }  // namespace orv

@@ -2,10 +2,10 @@
 // a port routed to a print queue writes to the queue's target instead. Commands are started
 // directly with their arguments, never through a shell, with the output on standard input.
 #pragma once
+#include <sys/types.h>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace orv {
 

@@ -66,7 +66,8 @@ class Reader {
   uint32_t u32() {
     need(4);
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      v |= static_cast<uint32_t>(static_cast<unsigned char>(b_[pos_ + i])) << (8 * i);
     pos_ += 4;
     return v;
   }
@@ -104,7 +105,8 @@ ScreenState decodeScreen(std::string_view p) {
   if (p.size() != kScreenPart) throw Refused{"screen part has the wrong size"};
   ScreenState s;
   for (int i = 0; i < kRows * kCols; ++i)
-    s.cells[i] = Cell{static_cast<unsigned char>(p[2 * i]), static_cast<unsigned char>(p[2 * i + 1])};
+    s.cells[i] =
+        Cell{static_cast<unsigned char>(p[2 * i]), static_cast<unsigned char>(p[2 * i + 1])};
   size_t at = kRows * kCols * 2;
   s.attr = static_cast<unsigned char>(p[at]);
   s.savedAttr = static_cast<unsigned char>(p[at + 1]);
@@ -117,12 +119,14 @@ ScreenState decodeScreen(std::string_view p) {
 }
 
 Image decode(std::string_view bytes) {
-  if (bytes.size() < sizeof kMagic + 2 + 4 || bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
+  if (bytes.size() < sizeof kMagic + 2 + 4 ||
+      bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic))
     throw Refused{"not a state image"};
   std::string_view body = bytes.substr(0, bytes.size() - 4);
   Reader tail(bytes.substr(bytes.size() - 4));
   uint16_t version = static_cast<uint16_t>(getI16(bytes, sizeof kMagic));
-  if (version != kVersion) throw Refused{"image version " + std::to_string(version) + " is not supported"};
+  if (version != kVersion)
+    throw Refused{"image version " + std::to_string(version) + " is not supported"};
   if (tail.u32() != checksum(body)) throw Refused{"checksum mismatch (damaged)"};
 
   Reader r(body.substr(sizeof kMagic + 2));
@@ -269,7 +273,8 @@ std::optional<std::string> inheritedBlock(std::string_view kind) {
   const Inherited& in = inherited();
   if (!in.image || in.image->block.empty()) return std::nullopt;
   if (in.image->kind != kind) {
-    refuse("a " + in.image->kind + " block is not a " + std::string(kind) + " block");
+    refuse("the block handed over is of kind \"" + in.image->kind + "\", not \"" +
+           std::string(kind) + "\"");
     return std::nullopt;
   }
   return in.image->block;
@@ -294,8 +299,10 @@ ProgramName programFor(std::string_view dosName) {
   if (name.empty()) return {};
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return {};
-  if (name == "menu") name = "orvmenu";
-  else if (name.size() == 7 && name.ends_with("shell")) name = "orvshell";  // module code + SHELL
+  if (name == "menu")
+    name = "orvmenu";
+  else if (name.size() == 7 && name.ends_with("shell"))
+    name = "orvshell";  // module code + SHELL
   p.exe = name;
   return p;
 }
@@ -309,7 +316,8 @@ std::string STARTPROG(std::string_view dosName, std::string_view block, std::str
 
   std::string image = stateImage(kind.empty() ? g_kind : kind, block);
   int fd = ::memfd_create(kMemfdName, 0);  // no close-on-exec: the started program reads it
-  if (fd < 0) return std::string("Cannot start ") + std::string(dosName) + ": " + std::strerror(errno);
+  if (fd < 0)
+    return std::string("Cannot start ") + std::string(dosName) + ": " + std::strerror(errno);
   size_t put = 0;
   while (put < image.size()) {
     ssize_t k = ::write(fd, image.data() + put, image.size() - put);

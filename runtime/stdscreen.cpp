@@ -17,16 +17,26 @@ const std::string kEnterKey(1, kEnter), kEscKey(1, kEsc);
 // Texts of the run-time error numbers a program is likely to meet.
 std::string errorText(int number) {
   static const std::map<int, const char*> texts{
-      {5, "Illegal function call"},   {6, "Overflow"},
-      {7, "Out of memory"},           {9, "Subscript out of range"},
-      {11, "Division by zero"},       {24, "Device timeout"},
-      {25, "Device fault"},           {27, "Out of paper"},
-      {52, "Bad file name or number"}, {53, "File not found"},
-      {55, "File already open"},      {57, "Device I/O error"},
-      {61, "Disk full"},              {62, "Input past end of file"},
-      {64, "Bad file name"},          {67, "Too many files"},
-      {68, "Device unavailable"},     {70, "Permission denied"},
-      {71, "Disk not ready"},         {75, "Path/File access error"},
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {9, "Subscript out of range"},
+      {11, "Division by zero"},
+      {24, "Device timeout"},
+      {25, "Device fault"},
+      {27, "Out of paper"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {55, "File already open"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {75, "Path/File access error"},
       {76, "Path not found"},
   };
   auto it = texts.find(number);
@@ -113,8 +123,10 @@ std::string SCREENMSG(std::string_view title, std::string_view message, int row,
     } else if (k.size() == 1 && static_cast<unsigned char>(k[0]) >= 32 &&
                static_cast<unsigned char>(k[0]) != 255) {
       if (untouched) text.clear();
-      if (static_cast<int>(text.size()) < answerLen) text += k;
-      else BEEP();
+      if (static_cast<int>(text.size()) < answerLen)
+        text += k;
+      else
+        BEEP();
     } else {
       BEEP();
       continue;
@@ -138,7 +150,9 @@ void PROMPTLN(int mode, std::string_view text) {
   screen().attr = pair;
 }
 
-std::string WAITKEY() { return GETKEY(); }
+std::string WAITKEY() {
+  return GETKEY();
+}
 
 std::string ERRSHOW(int number, int line, std::string_view title) {
   return errorWindow(8, title,
@@ -149,9 +163,7 @@ std::string ERRSHOW(int number, int line, std::string_view title) {
 
 void BTERRSHOW(const BtFailure& f) {
   errorWindow(7, f.title,
-              {"Record manager error",
-               "",
-               "File:       " + f.name,
+              {"Record manager error", "", "File:       " + f.name,
                "Slot:       " + std::to_string(f.slot) + "   Operation: " + std::to_string(f.op) +
                    "   Key number: " + std::to_string(f.keyno),
                "Key:        " + printable(f.key),

@@ -21,7 +21,9 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-std::string rootDrive() { return install().root.substr(0, 2); }
+std::string rootDrive() {
+  return install().root.substr(0, 2);
+}
 
 std::string configArea() {
   std::string area(kAreaSize, '\0');
@@ -43,11 +45,15 @@ void RTINIT() {
     for (const auto& [index, value] : install().settings) SYSPUT(index, value);
 }
 
-void RTDONE() { shutdownDisplay(); }
+void RTDONE() {
+  shutdownDisplay();
+}
 
 void RTOPTION(int) {}
 
-std::string SYSROOT() { return install().root; }
+std::string SYSROOT() {
+  return install().root;
+}
 
 std::string MODDRIVE(std::string_view key) {
   const auto& modules = install().modules;
@@ -57,12 +63,22 @@ std::string MODDRIVE(std::string_view key) {
   return rootDrive();
 }
 
-std::string COMPANY() { return install().company; }
-std::string STATION() { return install().station; }
-std::string WORKDIR() { return install().workdir; }
-std::string dictionaryOwner() { return install().dictionaryOwner; }
+std::string COMPANY() {
+  return install().company;
+}
+std::string STATION() {
+  return install().station;
+}
+std::string WORKDIR() {
+  return install().workdir;
+}
+std::string dictionaryOwner() {
+  return install().dictionaryOwner;
+}
 
-CfgLocation CFGAREA() { return {kDriveTable, kSegment}; }
+CfgLocation CFGAREA() {
+  return {kDriveTable, kSegment};
+}
 
 int cfgPeek(int segment, int offset) {
   if (segment != kSegment || offset < 0 || offset >= kAreaSize) return 0;
@@ -73,7 +89,9 @@ void REATTACH(int slot, int mode) {
   if (g_reattach) g_reattach(slot, mode);
 }
 
-void setReattachHandler(std::function<void(int, int)> handler) { g_reattach = std::move(handler); }
+void setReattachHandler(std::function<void(int, int)> handler) {
+  g_reattach = std::move(handler);
+}
 
 void ABMAC2() {}
 

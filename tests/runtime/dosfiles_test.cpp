@@ -16,17 +16,26 @@ TEST(DosMatch, WildcardsAsDos) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.STY", "invoice.sty", true},   {"*.sty", "INVOICE.STY", true},
-      {"*.STY", "invoice.styx", false}, {"*.STY", "sty", false},
-      {"*.*", "README", true},          {"*.*", "a.b.c", true},
-      {"*", "README", true},            {"*", "notes.txt", false},
-      {"A?C.*", "abc.txt", true},       {"A?C.*", "ac.txt", false},
-      {"FILE????.TXT", "file1.txt", true}, {"FILE?.TXT", "file12.txt", false},
-      {"AR*TL", "ARVXTITL", true},      {"AR*TL", "ARVXTITLE", false},
-      {"*.", "README", true},           {"*.", "read.me", false},
+      {"*.STY", "invoice.sty", true},
+      {"*.sty", "INVOICE.STY", true},
+      {"*.STY", "invoice.styx", false},
+      {"*.STY", "sty", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*", "README", true},
+      {"*", "notes.txt", false},
+      {"A?C.*", "abc.txt", true},
+      {"A?C.*", "ac.txt", false},
+      {"FILE????.TXT", "file1.txt", true},
+      {"FILE?.TXT", "file12.txt", false},
+      {"AR*TL", "ARVXTITL", true},
+      {"AR*TL", "ARVXTITLE", false},
+      {"*.", "README", true},
+      {"*.", "read.me", false},
       {"INV*.ST?", "inv2.st", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(dosMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(dosMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 class DosFiles : public testing::Test {
@@ -37,9 +46,10 @@ class DosFiles : public testing::Test {
     t_.write("d/orvane/co1/notes.txt", "");
     t_.write("d/orvane/co1/.hidden.sty", "");
     t_.mkdir("d/orvane/co1/old.sty");  // a directory
-    loadInstall(t_.write("orvane.toml",
-                         "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"ST1\"\n"
-                         "workdir = \"WORK\"\n[drives]\nD = \"d\"\n"));
+    loadInstall(
+        t_.write("orvane.toml",
+                 "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"ST1\"\n"
+                 "workdir = \"WORK\"\n[drives]\nD = \"d\"\n"));
   }
 
   std::vector<std::string> search(int attr, const std::string& pattern) {
@@ -59,8 +69,10 @@ class DosFiles : public testing::Test {
 TEST_F(DosFiles, FindFirstAndNextListMatchesInUpperCase) {
   using V = std::vector<std::string>;
   EXPECT_EQ(search(0, "D:\\ORVANE\\CO1\\*.sty"), (V{"BASIC.STY", "INVOICE.STY"}));
-  EXPECT_EQ(search(dosattr::Directory, "d:\\orvane\\co1\\*.STY"), (V{"BASIC.STY", "INVOICE.STY", "OLD.STY"}));
-  EXPECT_EQ(search(dosattr::Hidden, "D:\\ORVANE\\CO1\\*.STY"), (V{".HIDDEN.STY", "BASIC.STY", "INVOICE.STY"}));
+  EXPECT_EQ(search(dosattr::Directory, "d:\\orvane\\co1\\*.STY"),
+            (V{"BASIC.STY", "INVOICE.STY", "OLD.STY"}));
+  EXPECT_EQ(search(dosattr::Hidden, "D:\\ORVANE\\CO1\\*.STY"),
+            (V{".HIDDEN.STY", "BASIC.STY", "INVOICE.STY"}));
   EXPECT_EQ(search(0, std::string("D:\\ORVANE\\CO1\\INV*.*\0", 22)), (V{"INVOICE.STY"}));
   EXPECT_EQ(search(0, "D:\\ORVANE\\CO1\\*.DOC"), V{});
   EXPECT_EQ(search(0, "D:\\ORVANE\\NODIR\\*.*"), V{});

@@ -20,12 +20,14 @@ namespace orv {
 class Help : public testing::Test {
  protected:
   void SetUp() override {
-    loadInstall(t_.write("orvane.toml",
-                         "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"ST1\"\n"
-                         "workdir = \"WORK\"\n[drives]\nC = \"c\"\n"));
+    loadInstall(
+        t_.write("orvane.toml",
+                 "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"ST1\"\n"
+                 "workdir = \"WORK\"\n[drives]\nC = \"c\"\n"));
     std::string text = "# help texts\r\n@topic 3 Menu bar\r\n";
     for (int i = 1; i <= 30; ++i) text += "menu line " + std::to_string(i) + " │ ─\r\n";
-    text += "\n\n@topic 5\n" + std::string(50, 'a') + " " + std::string(30, 'b') + "\n@topic 6\nsix\n";
+    text +=
+        "\n\n@topic 5\n" + std::string(50, 'a') + " " + std::string(30, 'b') + "\n@topic 6\nsix\n";
     t_.write("c/orvane/help/vxhelp", text);
     HELPINIT(1, xkey(scan::F1), "C:\\ORVANE\\HELP\\VXHELP");
     dump_ = t_.path() + "/dump";
@@ -45,8 +47,10 @@ class Help : public testing::Test {
     std::vector<std::vector<std::string>> out;
     std::string line;
     while (std::getline(in, line)) {
-      if (line.starts_with("--- screen")) out.emplace_back();
-      else if (!out.empty()) out.back().push_back(line);
+      if (line.starts_with("--- screen"))
+        out.emplace_back();
+      else if (!out.empty())
+        out.back().push_back(line);
     }
     return out;
   }
@@ -63,7 +67,8 @@ class Help : public testing::Test {
 TEST_F(Help, HelpKeyShowsScrollingWindowAndRestoresTheScreenExactly) {
   HELPCTX(3);
   const ScreenState before = screen();
-  setDisplay(HeadlessDisplay::fromScript("x{F1}{dump}{Down}{dump}{PgDn}{dump}{End}{dump}{Home}{Up}{dump}{Esc}y", dump_));
+  setDisplay(HeadlessDisplay::fromScript(
+      "x{F1}{dump}{Down}{dump}{PgDn}{dump}{End}{dump}{Home}{Up}{dump}{Esc}y", dump_));
   EXPECT_EQ(GETKEY(), "x");
   EXPECT_EQ(GETKEY(), "y");  // the help came and went inside this wait
   const ScreenState& after = screen();
@@ -76,9 +81,10 @@ TEST_F(Help, HelpKeyShowsScrollingWindowAndRestoresTheScreenExactly) {
   auto d = dumps();
   ASSERT_EQ(d.size(), 5u);
   EXPECT_NE(d[0][2].find("Help: Menu bar"), std::string::npos) << d[0][2];
-  EXPECT_EQ(cols(d[0][3], 6, 75), cp437("║ " ) + PADR("menu line 1 " + cp437("│ ─"), 66) + cp437(" ║"));
+  EXPECT_EQ(cols(d[0][3], 6, 75),
+            cp437("║ ") + PADR("menu line 1 " + cp437("│ ─"), 66) + cp437(" ║"));
   EXPECT_EQ(cols(d[0][20], 8, 20), "menu line 18 ");
-  EXPECT_EQ(cols(d[0][20], 75, 75), cp437("↓"));  // more below
+  EXPECT_EQ(cols(d[0][20], 75, 75), cp437("↓"));            // more below
   EXPECT_EQ(cols(d[0][3], 1, 5), std::string(5, 'A' + 4));  // outside the window: untouched
   EXPECT_EQ(cols(d[1][3], 8, 19), "menu line 2 ");
   EXPECT_EQ(cols(d[1][3], 75, 75), cp437("↑"));

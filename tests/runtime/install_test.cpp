@@ -62,8 +62,7 @@ COSTMETH = "F"
   EXPECT_EQ(in.moduleOrder, (std::vector<std::string>{"AR", "JC"}));
   EXPECT_EQ(in.settings, (std::vector<std::pair<int, int>>{{13, 1}, {14, -1}}));
   EXPECT_EQ(in.printers.at("LPT1:").file, t.path() + "/conf/out/lpt1.prn");
-  EXPECT_EQ(in.printers.at("LPT2:").command,
-            (std::vector<std::string>{"lp", "-d", "BACK OFFICE"}));
+  EXPECT_EQ(in.printers.at("LPT2:").command, (std::vector<std::string>{"lp", "-d", "BACK OFFICE"}));
   EXPECT_EQ(in.queues.at("ACCTQ").command[2], "ACCT");
 
   loadInstall(path);
@@ -76,8 +75,8 @@ COSTMETH = "F"
 TEST(Install, ModuleOrderAndOwnerAsGiven) {
   TempDir t;
   Installation in = readInstall(t.write("orvane.toml", std::string(kMinimal) +
-                                                          "modules = [\"jc\", \"IV\", \"AR\"]\n"
-                                                          "dictionary_owner = \"SECRET12\"\n"));
+                                                           "modules = [\"jc\", \"IV\", \"AR\"]\n"
+                                                           "dictionary_owner = \"SECRET12\"\n"));
   EXPECT_EQ(in.moduleOrder, (std::vector<std::string>{"JC", "IV", "AR"}));
   EXPECT_EQ(in.dictionaryOwner, "SECRET12");
 }

@@ -13,16 +13,19 @@ namespace orv {
 class Printer : public testing::Test {
  protected:
   void SetUp() override {
-    loadInstall(t_.write("orvane.toml",
-                         "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"ST1\"\n"
-                         "workdir = \"WORK\"\n[drives]\nC = \".\"\n"
-                         "[printers]\nLPT1 = { file = \"out/lpt1.prn\" }\n"
-                         "LPT2 = { command = [\"tee\", \"" + t_.path() + "/out/a b;$(x).prn\"] }\n"
-                         "LPT3 = { command = [\"sh\", \"-c\", \"cat >/dev/null; echo jammed >&2; exit 3\"] }\n"
-                         "LPT4 = { command = [\"no-such-printer-program\"] }\n"
-                         "[queues]\nACCT = { file = \"out/acct.prn\" }\n"
-                         "GONE = { command = [\"no-such-printer-program\"] }\n"
-                         "NODIR = { file = \"missing/q.prn\" }\n"));
+    loadInstall(t_.write(
+        "orvane.toml",
+        "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"ST1\"\n"
+        "workdir = \"WORK\"\n[drives]\nC = \".\"\n"
+        "[printers]\nLPT1 = { file = \"out/lpt1.prn\" }\n"
+        "LPT2 = { command = [\"tee\", \"" +
+            t_.path() +
+            "/out/a b;$(x).prn\"] }\n"
+            "LPT3 = { command = [\"sh\", \"-c\", \"cat >/dev/null; echo jammed >&2; exit 3\"] }\n"
+            "LPT4 = { command = [\"no-such-printer-program\"] }\n"
+            "[queues]\nACCT = { file = \"out/acct.prn\" }\n"
+            "GONE = { command = [\"no-such-printer-program\"] }\n"
+            "NODIR = { file = \"missing/q.prn\" }\n"));
     t_.mkdir("out");
   }
   std::string read(const std::string& rel) {

@@ -37,7 +37,7 @@ class ProgStart : public testing::Test {
   // Runs a test program with the key script on its standard input; extra environment entries
   // as "NAME=value".
   ProgRun run(const std::string& prog, std::vector<std::string> args, const std::string& script,
-          std::vector<std::string> env = {}) {
+              std::vector<std::string> env = {}) {
     std::string report = t_.path() + "/report", errPath = t_.path() + "/stderr";
     std::filesystem::remove(report);
     env.push_back("ORV_CONFIG=" + config_);
@@ -161,7 +161,7 @@ TEST_F(ProgStart, DamagedOrForeignImagesAreRefused) {
       {"truncated", truncated, "", "checksum mismatch", false},
       {"foreign magic", magic, "", "not a state image", false},
       {"newer version", version, "", "image version 2 is not supported", false},
-      {"other kind", other, "", "a OTHER block is not a TEST block", true},
+      {"other kind", other, "", "of kind \"OTHER\", not \"TEST\"", true},
       {"standard input", "", "0", "names no state image", false},
       {"not a number", "", "3x", "names no state image", false},
       {"a plain file", "", "file", "does not hold a state image", false},

@@ -20,14 +20,10 @@ TEST(StdScreen, AnswersAsTypedWithEnterAndEscAsTheirKeys) {
     std::string answer;
     int beeps;
   } cases[] = {
-      {"REPORT{Enter}", 8, "", "REPORT", 0},
-      {"{Enter}", 8, "", "\r", 0},
-      {"AB{Esc}", 8, "", "\x1b", 0},
-      {"ABCDEFGHIJ{Enter}", 8, "", "ABCDEFGH", 2},
-      {"AB{BS}C{Enter}", 8, "", "AC", 0},
-      {"{F2}x{Enter}", 8, "", "x", 1},
-      {"{Enter}", 1, "Y", "Y", 0},
-      {"n{Enter}", 1, "Y", "n", 0},
+      {"REPORT{Enter}", 8, "", "REPORT", 0}, {"{Enter}", 8, "", "\r", 0},
+      {"AB{Esc}", 8, "", "\x1b", 0},         {"ABCDEFGHIJ{Enter}", 8, "", "ABCDEFGH", 2},
+      {"AB{BS}C{Enter}", 8, "", "AC", 0},    {"{F2}x{Enter}", 8, "", "x", 1},
+      {"{Enter}", 1, "Y", "Y", 0},           {"n{Enter}", 1, "Y", "n", 0},
       {"{BS}{Enter}", 1, "Y", "\r", 0},
   };
   for (const Case& c : cases) {

@@ -42,7 +42,7 @@ TEST_F(System, InstallationValues) {
   struct Case {
     const char* key;
     const char* drive;
-  } cases[] = {{"AR", "D:"}, {"ar", "D:"}, {"ARW", "E:"}, {"IVW", "F:"},
+  } cases[] = {{"AR", "D:"},  {"ar", "D:"}, {"ARW", "E:"}, {"IVW", "F:"},
                {"LOW", "G:"}, {"GL", "C:"}, {"GLW", "C:"}};
   for (const Case& c : cases) EXPECT_EQ(MODDRIVE(c.key), c.drive) << c.key;
 }
