@@ -19,13 +19,13 @@ namespace {
 // back byte for byte.
 class PipeTerminal {
  public:
-  explicit PipeTerminal(const char* locale = "C.UTF-8") {
+  explicit PipeTerminal(const char* locale = "C.UTF-8", const char* term = "xterm-256color") {
     setenv("LC_ALL", locale, 1);
     setenv("LINES", "25", 1);  // a pipe has no window size
     setenv("COLUMNS", "80", 1);
     if (pipe(in_) != 0 || pipe(out_) != 0) std::abort();
     fcntl(out_[0], F_SETFL, O_NONBLOCK);
-    display = makeTerminalDisplay(in_[0], out_[1], "xterm-256color");
+    display = makeTerminalDisplay(in_[0], out_[1], term);
   }
   ~PipeTerminal() {
     display.reset();
@@ -112,6 +112,21 @@ TEST(TerminalDisplay, DosColoursBecomeAnsiColours) {
     for (const char* p : c.sgr)
       EXPECT_TRUE(std::regex_search(out, std::regex(p))) << int(c.attr) << " " << p;
   }
+}
+
+// The Linux console has eight colours and 64 pairs: bright is bold, and black on black, which
+// no pair is left for, hides the character instead.
+TEST(TerminalDisplay, EightColourTerminal) {
+  PipeTerminal t("C.UTF-8", "linux");
+  ScreenState s;
+  t.display->flush(s);
+  t.sent();
+  put(s, 10, 10, "A", 0x1e);
+  put(s, 10, 11, "B", 0x00);
+  t.display->flush(s);
+  std::string out = t.sent();
+  EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*1m[^A]*\x1b\\[33m\x1b\\[44mA"))) << out;
+  EXPECT_EQ(out.find('B'), std::string::npos) << out;
 }
 
 TEST(TerminalDisplay, CursorFollowsTheScreen) {
