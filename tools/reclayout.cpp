@@ -1,0 +1,224 @@
+#include "tools/reclayout.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "runtime/bytes.h"
+#include "runtime/cp437.h"
+
+namespace orv {
+namespace {
+
+int toInt(std::string_view s, std::string_view what) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || p != s.data() + s.size())
+    throw RecError("bad " + std::string(what) + " \"" + std::string(s) + "\"");
+  return v;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  for (;;) {
+    size_t p = s.find(sep);
+    out.push_back(s.substr(0, p));
+    if (p == std::string_view::npos) return out;
+    s.remove_prefix(p + 1);
+  }
+}
+
+const char* const kTypeNames[] = {"string", "int", "uint"};
+
+std::string hexOf(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string bytesOfHex(std::string_view hex, const std::string& what) {
+  if (hex.size() % 2) throw RecError(what + ": odd number of hex digits");
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    unsigned v = 0;
+    auto [p, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, v, 16);
+    if (ec != std::errc{} || p != hex.data() + i + 2) throw RecError(what + ": bad hex digits");
+    out += static_cast<char>(v);
+  }
+  return out;
+}
+
+int64_t intValue(const Json& v, int64_t lo, int64_t hi, const std::string& what) {
+  if (!v.is_number_integer()) throw RecError(what + ": an integer is expected");
+  int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? hi + 1 : v.get<int64_t>();
+  if (n < lo || n > hi) throw RecError(what + ": " + v.dump() + " is out of range");
+  return n;
+}
+
+double realValue(const Json& v, const std::string& what) {
+  if (!v.is_number()) throw RecError(what + ": a number is expected");
+  return v.get<double>();
+}
+
+}  // namespace
+
+KeyDef parseKeySpec(std::string_view spec) {
+  KeyDef key;
+  auto parts = split(spec, ',');
+  for (std::string_view seg : split(parts[0], '+')) {
+    auto f = split(seg, ':');
+    if (f.size() != 3) throw RecError("key segment \"" + std::string(seg) + "\" is not OFFSET:LENGTH:TYPE");
+    KeySeg s;
+    s.offset = toInt(f[0], "segment offset");
+    s.length = toInt(f[1], "segment length");
+    if (s.offset < 0 || s.length < 1) throw RecError("key segment \"" + std::string(seg) + "\" is empty or negative");
+    if (f[2] == "string") s.type = KeySeg::String;
+    else if (f[2] == "int") s.type = KeySeg::Int;
+    else if (f[2] == "uint") s.type = KeySeg::UInt;
+    else throw RecError("unknown segment type \"" + std::string(f[2]) + "\" (string, int, uint)");
+    if (s.type == KeySeg::Int && s.length != 2 && s.length != 4)
+      throw RecError("an int segment is 2 or 4 bytes long");
+    key.segs.push_back(s);
+  }
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i] == "dup") key.dup = true;
+    else if (parts[i] == "mod") key.mod = true;
+    else if (parts[i] == "desc") key.desc = true;
+    else throw RecError("unknown key flag \"" + std::string(parts[i]) + "\" (dup, mod, desc)");
+  }
+  return key;
+}
+
+std::string keySpecText(const KeyDef& key) {
+  std::string out;
+  for (const KeySeg& s : key.segs) {
+    if (!out.empty()) out += '+';
+    out += std::to_string(s.offset) + ':' + std::to_string(s.length) + ':' + kTypeNames[s.type];
+  }
+  if (key.dup) out += ",dup";
+  if (key.mod) out += ",mod";
+  if (key.desc) out += ",desc";
+  return out;
+}
+
+Layout parseLayout(std::string_view jsonText) {
+  Layout l;
+  try {
+    Json j = Json::parse(jsonText);
+    l.record = j.value("record", "");
+    l.file = j.value("file", "");
+    l.description = j.value("description", "");
+    l.length = j.at("length").get<int>();
+    l.owner = j.value("owner", "");
+    if (j.contains("keys"))
+      for (const auto& k : j["keys"]) l.keys.push_back(k.get<std::string>());
+    for (const auto& f : j.at("fields")) {
+      LayoutField lf{f.at("name").get<std::string>(), f.at("offset").get<int>(), f.at("size").get<int>(),
+                     f.at("type").get<std::string>()};
+      static const std::pair<const char*, int> kTypes[] = {{"text", 0},  {"bytes", 0},   {"int16", 2},
+                                                           {"int32", 4}, {"uint8", 1},   {"float32", 4},
+                                                           {"float64", 8}};
+      bool known = false;
+      for (auto [name, size] : kTypes)
+        if (lf.type == name) {
+          known = true;
+          if (size && lf.size != size) throw RecError("field " + lf.name + ": " + lf.type + " takes " + std::to_string(size) + " bytes");
+        }
+      if (!known) throw RecError("field " + lf.name + ": unknown type \"" + lf.type + "\"");
+      if (lf.offset < 0 || lf.size < 1 || lf.offset + lf.size > l.length)
+        throw RecError("field " + lf.name + " lies outside the record");
+      l.fields.push_back(lf);
+    }
+  } catch (const nlohmann::json::exception& e) {
+    throw RecError(std::string("layout: ") + e.what());
+  }
+  for (const auto& k : l.keys) parseKeySpec(k);
+  return l;
+}
+
+Layout readLayout(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw RecError("cannot read layout " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return parseLayout(ss.str());
+  } catch (const RecError& e) {
+    throw RecError(path + ": " + e.what());
+  }
+}
+
+Json recordToJson(const Layout* layout, std::string_view rec) {
+  Json j = Json::object();
+  if (!layout) {
+    j["hex"] = hexOf(rec);
+    return j;
+  }
+  for (const LayoutField& f : layout->fields) {
+    const auto off = static_cast<size_t>(f.offset);
+    if (f.type == "text") j[f.name] = toUtf8(rtrim(getText(rec, off, f.size)));
+    else if (f.type == "bytes") j[f.name] = hexOf(getText(rec, off, f.size));
+    else if (f.type == "int16") j[f.name] = getI16(rec, off);
+    else if (f.type == "int32") j[f.name] = getI32(rec, off);
+    else if (f.type == "uint8") j[f.name] = off < rec.size() ? static_cast<unsigned char>(rec[off]) : 0;
+    else if (f.type == "float32") j[f.name] = getF32(rec, off);
+    else j[f.name] = getF64(rec, off);
+  }
+  return j;
+}
+
+std::string recordFromJson(const Layout* layout, const Json& j, int reclen) {
+  if (!j.is_object()) throw RecError("a JSON object is expected");
+  const auto len = static_cast<size_t>(reclen);
+  if (!layout) {
+    if (j.size() != 1 || !j.contains("hex") || !j["hex"].is_string())
+      throw RecError("without a layout a record is {\"hex\": \"...\"}");
+    std::string rec = bytesOfHex(j["hex"].get<std::string>(), "hex");
+    if (rec.size() != len)
+      throw RecError("hex: the record is " + std::to_string(rec.size()) + " bytes, the file's records " +
+                     std::to_string(len));
+    return rec;
+  }
+  for (const auto& [name, v] : j.items()) {
+    bool known = false;
+    for (const LayoutField& f : layout->fields) known = known || f.name == name;
+    if (!known) throw RecError("unknown field \"" + name + "\"");
+  }
+  std::string rec(len, ' ');
+  for (const LayoutField& f : layout->fields) {
+    const auto off = static_cast<size_t>(f.offset);
+    const bool given = j.contains(f.name);
+    const Json& v = given ? j[f.name] : Json();
+    const std::string what = "field " + f.name;
+    if (f.type == "text" || f.type == "bytes") {
+      if (!given) continue;
+      if (!v.is_string()) throw RecError(what + ": a string is expected");
+      std::string bytes = f.type == "text" ? cp437(v.get<std::string>()) : bytesOfHex(v.get<std::string>(), what);
+      if (bytes.size() > static_cast<size_t>(f.size))
+        throw RecError(what + ": longer than " + std::to_string(f.size) + " bytes");
+      putText(rec, off, f.size, bytes);
+    } else if (f.type == "int16") {
+      putI16(rec, off, static_cast<int16_t>(given ? intValue(v, INT16_MIN, INT16_MAX, what) : 0));
+    } else if (f.type == "int32") {
+      putI32(rec, off, static_cast<int32_t>(given ? intValue(v, INT32_MIN, INT32_MAX, what) : 0));
+    } else if (f.type == "uint8") {
+      if (off < rec.size()) rec[off] = static_cast<char>(given ? intValue(v, 0, 255, what) : 0);
+    } else if (f.type == "float32") {
+      double d = given ? realValue(v, what) : 0;
+      if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        throw RecError(what + ": out of range");
+      putF32(rec, off, static_cast<float>(d));
+    } else {
+      putF64(rec, off, given ? realValue(v, what) : 0);
+    }
+  }
+  return rec;
+}
+
+}  // namespace orv

@@ -1,0 +1,58 @@
+// Record layouts and key specifications as the recutil tool and the setup tool write them: a
+// layout names the fields of a record image (offset from 0, size, type), a key specification
+// is "OFFSET:LENGTH:TYPE[+...][,dup][,mod][,desc]". Records travel as JSON objects.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// A bad layout, key specification or record line; the message says what and where.
+struct RecError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct KeySeg {
+  enum Type { String, Int, UInt };
+  int offset = 0, length = 0;
+  Type type = String;
+};
+
+struct KeyDef {
+  std::vector<KeySeg> segs;
+  bool dup = false, mod = false, desc = false;
+};
+
+KeyDef parseKeySpec(std::string_view spec);
+// The specification text of a key, as parseKeySpec reads it.
+std::string keySpecText(const KeyDef& key);
+
+struct LayoutField {
+  std::string name;
+  int offset = 0, size = 0;
+  std::string type;  // text, int16, int32, uint8, float32, float64, bytes
+};
+
+struct Layout {
+  std::string record, file, description;
+  int length = 0;
+  std::vector<std::string> keys;  // key specifications, key 0 first
+  std::string owner;              // "dictionary" when the file takes the dictionary owner name
+  std::vector<LayoutField> fields;
+};
+
+Layout parseLayout(std::string_view jsonText);
+Layout readLayout(const std::string& path);
+
+using Json = nlohmann::ordered_json;
+
+// A record image as JSON: typed fields in layout order, or {"hex": ...} without a layout.
+Json recordToJson(const Layout* layout, std::string_view rec);
+// The image of length reclen for a JSON record; fields not given are blank (text, bytes) or
+// zero (numbers). Throws RecError naming the field.
+std::string recordFromJson(const Layout* layout, const Json& j, int reclen);
+
+}  // namespace orv
