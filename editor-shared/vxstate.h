@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor-shared/orvbtrca.h"
 #include "runtime/array1.h"
 
 namespace orv {
@@ -14,19 +15,10 @@ namespace orv {
 // Limits fixed by the array sizes.
 constexpr int kWindows = 3, kGroups = 2, kMaxElem = 50, kMaxLines = 66, kMaxCol = 140;
 constexpr int kMaxFiles = 5, kMaxFields = 250, kMaxCombined = 10, kMaxFormula = 10;
-constexpr int kMaxTags = 128, kPickLen = 250, kSlots = 30;
+constexpr int kMaxTags = 128, kPickLen = 250;
 
 // Window numbers and groups.
 constexpr int kHeaderWin = 1, kItemWin = 2, kFooterWin = 3;
-
-// The record-manager file slot table: one entry per slot 1..30.
-struct BtSlotTable {
-  Arr1<std::string, kSlots> BTDATA;
-  Arr1<std::string, kSlots> BTKEY;
-  Arr1<int16_t, kSlots> BTRECLEN;
-  Arr1<int16_t, kSlots> BTISOPEN;
-  Arr1<int16_t, kSlots> BTKEYNO;
-};
 
 // Members in the order of the image. A value-initialised block is the zeroed block of a first
 // start (CURWIN = 0).

@@ -30,7 +30,10 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   }
 }
 
-const char* const kTypeNames[] = {"string", "int", "uint"};
+// Segment types by name; the files this system creates use the first three.
+const std::pair<SegType, const char*> kSegTypes[] = {
+    {SegType::String, "string"}, {SegType::Integer, "int"},     {SegType::Unsigned, "uint"},
+    {SegType::Float, "float"},   {SegType::LString, "lstring"}, {SegType::ZString, "zstring"}};
 
 std::string hexOf(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
@@ -68,42 +71,52 @@ double realValue(const Json& v, const std::string& what) {
 
 }  // namespace
 
-KeyDef parseKeySpec(std::string_view spec) {
-  KeyDef key;
+RecKey parseKeySpec(std::string_view spec) {
+  RecKey key;
   auto parts = split(spec, ',');
-  for (std::string_view seg : split(parts[0], '+')) {
-    auto f = split(seg, ':');
-    if (f.size() != 3) throw RecError("key segment \"" + std::string(seg) + "\" is not OFFSET:LENGTH:TYPE");
-    KeySeg s;
-    s.offset = toInt(f[0], "segment offset");
-    s.length = toInt(f[1], "segment length");
-    if (s.offset < 0 || s.length < 1) throw RecError("key segment \"" + std::string(seg) + "\" is empty or negative");
-    if (f[2] == "string") s.type = KeySeg::String;
-    else if (f[2] == "int") s.type = KeySeg::Int;
-    else if (f[2] == "uint") s.type = KeySeg::UInt;
-    else throw RecError("unknown segment type \"" + std::string(f[2]) + "\" (string, int, uint)");
-    if (s.type == KeySeg::Int && s.length != 2 && s.length != 4)
-      throw RecError("an int segment is 2 or 4 bytes long");
-    key.segs.push_back(s);
-  }
+  bool desc = false;
   for (size_t i = 1; i < parts.size(); ++i) {
     if (parts[i] == "dup") key.dup = true;
     else if (parts[i] == "mod") key.mod = true;
-    else if (parts[i] == "desc") key.desc = true;
+    else if (parts[i] == "desc") desc = true;
     else throw RecError("unknown key flag \"" + std::string(parts[i]) + "\" (dup, mod, desc)");
+  }
+  for (std::string_view seg : split(parts[0], '+')) {
+    auto f = split(seg, ':');
+    if (f.size() != 3) throw RecError("key segment \"" + std::string(seg) + "\" is not OFFSET:LENGTH:TYPE");
+    RecSeg s;
+    s.offset = toInt(f[0], "segment offset");
+    s.length = toInt(f[1], "segment length");
+    s.desc = desc;
+    if (s.offset < 0 || s.length < 1) throw RecError("key segment \"" + std::string(seg) + "\" is empty or negative");
+    bool known = false;
+    for (const auto& [type, name] : kSegTypes)
+      if (f[2] == name && (type == SegType::String || type == SegType::Integer || type == SegType::Unsigned)) {
+        s.type = type;
+        known = true;
+      }
+    if (!known) throw RecError("unknown segment type \"" + std::string(f[2]) + "\" (string, int, uint)");
+    if (s.type == SegType::Integer && s.length != 2 && s.length != 4)
+      throw RecError("an int segment is 2 or 4 bytes long");
+    key.segs.push_back(s);
   }
   return key;
 }
 
-std::string keySpecText(const KeyDef& key) {
+std::string keySpecText(const RecKey& key) {
   std::string out;
-  for (const KeySeg& s : key.segs) {
+  bool desc = !key.segs.empty();
+  for (const RecSeg& s : key.segs) {
     if (!out.empty()) out += '+';
-    out += std::to_string(s.offset) + ':' + std::to_string(s.length) + ':' + kTypeNames[s.type];
+    std::string type = "type" + std::to_string(static_cast<int>(s.type));
+    for (const auto& [t, name] : kSegTypes)
+      if (t == s.type) type = name;
+    out += std::to_string(s.offset) + ':' + std::to_string(s.length) + ':' + type;
+    desc = desc && s.desc;
   }
   if (key.dup) out += ",dup";
   if (key.mod) out += ",mod";
-  if (key.desc) out += ",desc";
+  if (desc) out += ",desc";
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/recspec.h"
+
 namespace orv {
 
 // A bad layout, key specification or record line; the message says what and where.
@@ -15,20 +17,10 @@ struct RecError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct KeySeg {
-  enum Type { String, Int, UInt };
-  int offset = 0, length = 0;
-  Type type = String;
-};
-
-struct KeyDef {
-  std::vector<KeySeg> segs;
-  bool dup = false, mod = false, desc = false;
-};
-
-KeyDef parseKeySpec(std::string_view spec);
+// Key specification text to key; flag desc makes every segment descending.
+RecKey parseKeySpec(std::string_view spec);
 // The specification text of a key, as parseKeySpec reads it.
-std::string keySpecText(const KeyDef& key);
+std::string keySpecText(const RecKey& key);
 
 struct LayoutField {
   std::string name;

@@ -1,0 +1,31 @@
+// orvsetup: creates an empty installation, or one with the demo company.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "tools/setupinst.h"
+
+using namespace orv;
+
+int main(int argc, char** argv) {
+  CLI::App app{"orvsetup: create an installation"};
+  app.require_subcommand(1);
+  std::string dir;
+  SetupOptions opt;
+  for (const char* name : {"install", "demo"}) {
+    auto* sub = app.add_subcommand(name, std::string(name) == "demo"
+                                             ? "an installation with the demo company"
+                                             : "an empty, working installation");
+    sub->add_option("DIR", dir, "directory of the installation (new or empty)")->required();
+    sub->add_flag("--force", opt.force, "use a directory that is not empty (replaced entries are kept in a backup)");
+    sub->add_option("--dictionary-owner", opt.dictionaryOwner, "owner name of the dictionary files");
+  }
+  CLI11_PARSE(app, argc, argv);
+  opt.demo = app.got_subcommand("demo");
+  try {
+    buildInstallation(dir, opt, std::cout);
+  } catch (const std::exception& e) {
+    std::cerr << "orvsetup: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

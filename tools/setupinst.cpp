@@ -1,0 +1,277 @@
+#include "tools/setupinst.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "editor-shared/orvfpath.h"
+#include "runtime/dospath.h"
+#include "runtime/install.h"
+#include "runtime/system.h"
+#include "tools/recio.h"
+#include "tools/setupdata.h"
+
+namespace orv {
+namespace fs = std::filesystem;
+namespace {
+
+// The installation's values. Four drives keep the file-path rules visible in the tree: C holds
+// the root with the station and help, D the company data, E the dictionary, F the work files.
+constexpr const char* kRoot = "C:\\ORVANE";
+constexpr const char* kCompany = "CO1";
+constexpr const char* kStation = "ST1";
+constexpr const char* kWorkdir = "WORK";
+// Module order of the configuration area's drive table and of the posting MODLIST.
+const std::vector<std::string> kModules = {"JC", "IV", "AR", "GL", "UT"};
+
+std::string tomlString(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+const char* const kStatusTexts[][2] = {
+    {"1", "INVALID OPERATION"},        {"2", "I/O ERROR"},
+    {"3", "FILE NOT OPEN"},            {"4", "KEY VALUE NOT FOUND"},
+    {"5", "DUPLICATE KEY VALUE"},      {"6", "INVALID KEY NUMBER"},
+    {"7", "DIFFERENT KEY NUMBER"},     {"8", "INVALID POSITIONING"},
+    {"9", "END OF FILE"},              {"10", "MODIFIABLE KEY VALUE ERROR"},
+    {"11", "INVALID FILE NAME"},       {"12", "FILE NOT FOUND"},
+    {"18", "DISK FULL"},               {"20", "RECORD MANAGER INACTIVE"},
+    {"22", "DATA BUFFER TOO SHORT"},   {"27", "INVALID KEY POSITION"},
+    {"28", "INVALID RECORD LENGTH"},   {"29", "INVALID KEY LENGTH"},
+    {"30", "NOT A RECORD FILE"},       {"37", "TRANSACTION ACTIVE"},
+    {"39", "NO TRANSACTION ACTIVE"},   {"40", "TOO MANY FILES IN TRANSACTION"},
+    {"43", "INVALID RECORD ADDRESS"},  {"46", "ACCESS DENIED: OWNER NAME"},
+    {"49", "INVALID KEY TYPE"},        {"59", "FILE ALREADY EXISTS"},
+    {"80", "RECORD CHANGED BY ANOTHER STATION"}, {"81", "LOCK ERROR"},
+    {"84", "RECORD IN USE"},           {"85", "FILE IN USE"},
+    {"91", "SERVER ERROR"},            {"93", "INCOMPATIBLE LOCK TYPE"},
+    {"99", "RECORD MANAGER ERROR"},
+};
+
+struct Printer {
+  const char* name;
+  const char* device;
+  const char* queue;  // network path, empty for a local port
+  const char* init;
+  const char* narrow;
+  const char* wide;
+};
+const Printer kPrinters[] = {
+    {"OFFICE LASER", "LPT1:", "", "\\u001BE", "\\u001B(s16.66H", "\\u001B(s10H"},
+    {"WAREHOUSE DOT MATRIX", "LPT2:", "", "\\u001B@", "\\u000F", "\\u0012"},
+    {"ACCOUNTING NETWORK", "LPT3:", "\\\\ACCTSRV\\LASER2", "\\u001BE", "\\u001B(s16.66H", "\\u001B(s10H"},
+};
+
+void writeFile(const fs::path& p, std::string_view data) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  if (!out.flush()) throw SetupError("cannot write " + p.string());
+}
+
+fs::path host(const std::string& dos) {
+  auto h = hostPath(dos);
+  if (!h) throw SetupError("no drive for " + dos);
+  return *h;
+}
+
+// A style sheet: 438 header bytes, tag records of 200 bytes (name, NUL-filled), an empty
+// record at the end, padded to whole 512-byte blocks.
+std::string styleSheet(std::string_view title, const std::vector<std::string>& tags) {
+  std::string s(438, '\0');
+  s.replace(0, title.size(), title);
+  for (const auto& t : tags) {
+    std::string rec(200, '\0');
+    rec.replace(0, t.size(), t);
+    s += rec;
+  }
+  s += std::string(200, '\0');
+  s.resize((s.size() + 511) / 512 * 512, '\0');
+  return s;
+}
+
+// Directory and owner name by the file-path rules, as the programs will open the file.
+std::pair<std::string, std::string> placeOf(const std::string& name) {
+  std::string dir, owner;
+  FPATH(name, 0, dir, owner);
+  if (!owner.empty() && owner.back() == '\0') owner.pop_back();
+  return {dir + "\\" + name, owner};
+}
+
+void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
+  const fs::path toml = dir / "orvane.toml";
+  writeFile(toml, installToml(opt));
+  ::chmod(toml.c_str(), 0600);  // it holds the dictionary owner name
+  loadInstall(toml.string());
+
+  const std::string root = SYSROOT(), rest = root.substr(2);
+  std::vector<std::string> dirs = {root + "\\" + STATION().substr(0, STATION().find('.')), root + "\\HELP",
+                                   MODDRIVE("LOW") + rest + "\\RESOURCE"};
+  for (const auto& m : kModules) {
+    dirs.push_back(MODDRIVE(m) + rest + "\\" + COMPANY());
+    dirs.push_back(MODDRIVE(m + "W") + rest + "\\" + WORKDIR());
+  }
+  for (const auto& d : dirs) fs::create_directories(host(d));
+  fs::create_directories(dir / "output");
+  fs::create_directories(dir / "layouts");
+
+  writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
+  for (const EmbeddedFile& f : setupFiles()) {
+    if (!f.path.starts_with("layouts/")) continue;
+    writeFile(dir / f.path, f.data);
+    Layout l = parseLayout(f.data);
+    RecSpec spec;
+    spec.reclen = l.length;
+    for (const auto& k : l.keys) spec.keys.push_back(parseKeySpec(k));
+    auto [path, owner] = placeOf(l.file);
+    createFile(path, spec, owner);
+    log << "created " << path << '\n';
+    if (!opt.demo) continue;
+    const std::string data = "demodata/" + l.file + ".jsonl";
+    for (const EmbeddedFile& d : setupFiles())
+      if (d.path == data) {
+        std::istringstream in{std::string(d.data)};
+        size_t n = loadFile(path, owner, in, false, &l);
+        log << "  " << n << " records\n";
+      }
+  }
+  if (opt.demo) {
+    const std::string styleDir = placeOf("ARVXTITL").first;
+    const std::string sdir = styleDir.substr(0, styleDir.rfind('\\') + 1);
+    writeFile(host(sdir + "INVOICE.STY"),
+              styleSheet("INVOICE", {"Body Text", "Heading", "Item Line", "Total Line", "Z_Default", "Footnote",
+                                     "Company Name", "Address Block"}));
+    writeFile(host(sdir + "LETTER.STY"),
+              styleSheet("LETTER", {"Body Text", "Salutation", "Signature", "Z_Internal", "Address Block"}));
+    writeFile(host(sdir + "REPORT.STY"),
+              styleSheet("REPORT", {"Title", "Column Head", "Detail", "Subtotal", "Z_Page Number"}));
+    log << "style sheets in " << sdir << '\n';
+  }
+}
+
+bool emptyDir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec) && fs::is_empty(p, ec);
+}
+
+std::string timestamp() {
+  std::time_t t = std::time(nullptr);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&t));
+  return buf;
+}
+
+}  // namespace
+
+std::string installToml(const SetupOptions& opt) {
+  std::ostringstream t;
+  t << "# Installation file of the Orvane programs, written by orvsetup. Paths of host directories\n"
+       "# count from the directory of this file.\n\n"
+       "[install]\n"
+    << "root = " << tomlString(kRoot) << "            # product root directory (drive, colon, path)\n"
+    << "company = " << tomlString(kCompany) << "              # company data directory below the root\n"
+    << "station = " << tomlString(kStation) << "              # this station's directory below the root\n"
+    << "workdir = " << tomlString(kWorkdir) << "             # work directory below the root\n"
+    << "dictionary_owner = " << tomlString(opt.dictionaryOwner) << "  # owner name of FILE.DDF, FIELD.DDF, INDEX.DDF\n"
+    << "modules = [";
+  for (size_t i = 0; i < kModules.size(); ++i) t << (i ? ", " : "") << tomlString(kModules[i]);
+  t << "]  # order of the module drive table; the posting MODLIST follows it\n\n"
+       "[drives]            # DOS drive -> host directory\n"
+       "C = \"drives/C\"      # root: station directories, help file\n"
+       "D = \"drives/D\"      # company data: forms, style sheets, accounting files\n"
+       "E = \"drives/E\"      # data dictionary\n"
+       "F = \"drives/F\"      # work files\n\n"
+       "[modules]           # drive of each module's data files, of its work files (code + W), of the dictionary (LOW)\n";
+  for (const auto& m : kModules)
+    t << m << " = " << (m == "UT" ? "\"C:\"" : "\"D:\"") << "\n" << m << "W = \"F:\"\n";
+  t << "LOW = \"E:\"\n\n"
+       "[settings]          # run-time settings of a first start\n"
+       "13 = 7              # monochrome colours: text colour ...\n"
+       "14 = 0              # ... and background colour\n\n"
+       "[printers]          # printer ports -> output files under output/ (nothing is sent anywhere)\n"
+       "LPT1 = { file = \"output/LPT1.PRN\" }\n"
+       "LPT2 = { file = \"output/LPT2.PRN\" }\n"
+       "LPT3 = { file = \"output/LPT3.PRN\" }\n\n"
+       "[queues]            # network print queues a port can be routed to\n"
+       "'\\\\ACCTSRV\\LASER2' = { file = \"output/ACCTSRV-LASER2.PRN\" }\n\n";
+  t << "[posting]           # options of the inventory to job cost posting\n"
+       "COSTMETH  = \"F\"     # \"L\" last-in-first-out cost layers, \"F\" first-in-first-out, other: unit cost\n"
+       "IVHIST    = \"Y\"     # \"Y\" = write inventory history records\n"
+       "IVUSAGE   = \"Y\"     # \"Y\" = update the item usage statistics\n"
+       "LOCKTRIES = 5       # automatic retries of a locked record before LOCK ACTIVE is asked\n"
+       "LOCKDELAY = 500     # pause between two retries, in steps of 100 microseconds\n"
+       "HDRADDR   = 1       # 1 = company address lines in printer and disk recap headers\n"
+    << "COLINE1   = " << tomlString(opt.demo ? "VALLEY RIDGE CONSTRUCTION INC." : "COMPANY NAME")
+    << "  # company name on the recap\n"
+    << "COLINE2   = " << tomlString(opt.demo ? "1250 QUARRY ROAD" : "ADDRESS LINE 1") << "  # address lines\n"
+    << "COLINE3   = " << tomlString(opt.demo ? "CEDAR FALLS" : "ADDRESS LINE 2") << "\n"
+    << "PGLENSCR  = 66      # page length of the screen file\n"
+       "PGLENDSK  = 66      # page length of disk and worksheet files\n"
+       "MODLIST   = \"";
+  for (const auto& m : kModules) t << m << ',';
+  t << "\"  # module codes in the order of [install] modules\n\n"
+       "[posting.SLOTNAME]  # files the menu leaves open for the posting, by slot\n"
+       "1  = \"JC\"\n2  = \"IVLOC\"       # item locations\n3  = \"IVLAYER\"     # cost layers\n"
+       "4  = \"IVHIST\"      # inventory history\n5  = \"IVUSAGE\"     # item usage\n"
+       "10 = \"JCCTRL\"      # module control\n\n"
+       "[posting.STATMSG]   # texts of record-manager statuses, by status\n";
+  for (const auto& s : kStatusTexts) t << s[0] << " = " << tomlString(s[1]) << "\n";
+  for (const Printer& p : kPrinters)
+    t << "\n[[posting.PRINTER]]\nNAME    = " << tomlString(p.name) << "\nDEVICE  = " << tomlString(p.device)
+      << "\nQUEUE   = " << tomlString(p.queue) << "\nPRTLEN  = 66\nINIT    = \"" << p.init << "\"\nNARROW  = \""
+      << p.narrow << "\"\nWIDE    = \"" << p.wide << "\"\nSPECIAL = \"\"\n";
+  return t.str();
+}
+
+void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::ostream& log) {
+  const fs::path target = fs::absolute(dirArg).lexically_normal();
+  std::error_code ec;
+  const bool exists = fs::exists(target, ec);
+  if (exists && !fs::is_directory(target, ec)) throw SetupError(target.string() + " is not a directory");
+  if (exists && !emptyDir(target) && !opt.force)
+    throw SetupError(target.string() + " is not empty; choose a new directory or give --force");
+  fs::create_directories(target.parent_path());
+  std::string scratch = (target.parent_path() / ("." + target.filename().string() + ".orvsetup-XXXXXX")).string();
+  if (!::mkdtemp(scratch.data())) throw SetupError("cannot create a scratch directory beside " + target.string());
+  const fs::path tmp = scratch;
+  try {
+    populate(tmp, opt, log);
+  } catch (const std::exception& e) {
+    fs::remove_all(tmp, ec);
+    throw SetupError(e.what());
+  } catch (...) {
+    fs::remove_all(tmp, ec);
+    throw;
+  }
+  if (!exists || emptyDir(target)) {
+    if (exists) fs::remove(target);
+    fs::rename(tmp, target);
+  } else {
+    const fs::path backup = target / ("orvsetup-backup-" + timestamp());
+    for (const auto& e : fs::directory_iterator(tmp)) {
+      const fs::path dest = target / e.path().filename();
+      if (fs::exists(fs::symlink_status(dest))) {
+        fs::create_directories(backup);
+        fs::rename(dest, backup / e.path().filename());
+        log << "kept the old " << dest.filename().string() << " in " << backup.string() << '\n';
+      }
+      fs::rename(e.path(), dest);
+    }
+    fs::remove(tmp);
+  }
+  log << "installation ready: " << (target / "orvane.toml").string() << '\n';
+}
+
+}  // namespace orv

@@ -1,0 +1,30 @@
+// Installations: the host directories of the DOS drives and directories the file-path rules
+// produce, orvane.toml, every record file of the system with its keys, the help file; with
+// the demo, a small company to design forms on and to post.
+#pragma once
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+
+namespace orv {
+
+struct SetupError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct SetupOptions {
+  bool demo = false;
+  // A directory that is not empty is refused without it; with it, entries of the same name
+  // are moved into a backup directory inside it, never overwritten.
+  bool force = false;
+  std::string dictionaryOwner = "..QZ.Y..";
+};
+
+// Builds the installation in dir. It is made in a scratch directory beside dir and moved into
+// place only when complete, so a failure leaves dir as it was. Progress goes to log.
+void buildInstallation(const std::string& dir, const SetupOptions& opt, std::ostream& log);
+
+// The text of orvane.toml for an installation.
+std::string installToml(const SetupOptions& opt);
+
+}  // namespace orv
