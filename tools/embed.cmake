@@ -1,7 +1,7 @@
 # Writes OUT, a C++ source holding the files FILES (relative to ROOT) as byte arrays, so that the
 # setup tool carries its layouts, help text and demo data with it.
 string(REPLACE "|" ";" files "${FILES}")
-set(body "// Generated from the layouts, help and demo data folders; do not edit.\n#include \"tools/setupdata.h\"\n\nnamespace orv {\nnamespace {\n")
+set(body "// Generated from the layouts, help and setupdata folders; do not edit.\n#include \"tools/setupdata.h\"\n\nnamespace orv {\nnamespace {\n")
 set(table "")
 set(n 0)
 foreach(f ${files})

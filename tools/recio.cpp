@@ -108,9 +108,9 @@ size_t loadFile(const std::string& path, const std::string& owner, std::istream&
     try {
       records.emplace_back(n, recordFromJson(layout, Json::parse(line), f.spec().reclen));
     } catch (const nlohmann::json::exception& e) {
-      throw RecError("line " + std::to_string(n) + ": " + e.what());
+      throw RecError(path + ": line " + std::to_string(n) + ": " + e.what());
     } catch (const RecError& e) {
-      throw RecError("line " + std::to_string(n) + ": " + e.what());
+      throw RecError(path + ": line " + std::to_string(n) + ": " + e.what());
     }
   }
   std::string key(255, ' '), data;

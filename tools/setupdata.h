@@ -1,5 +1,6 @@
 // The files the setup tool carries with it: record layouts (layouts/), the help text (help/)
-// and the demo company's records (demodata/), by their path in the source tree.
+// and the records of new installations and of the demo company (setupdata/), by their path in
+// the source tree.
 #pragma once
 #include <span>
 #include <string>

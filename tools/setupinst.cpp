@@ -138,14 +138,17 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     auto [path, owner] = placeOf(l.file);
     createFile(path, spec, owner);
     log << "created " << path << '\n';
-    if (!opt.demo) continue;
-    const std::string data = "demodata/" + l.file + ".jsonl";
-    for (const EmbeddedFile& d : setupFiles())
-      if (d.path == data) {
-        std::istringstream in{std::string(d.data)};
-        size_t n = loadFile(path, owner, in, false, &l);
-        log << "  " << n << " records\n";
-      }
+    // Every installation gets the dictionary's own entries; the demo its company.
+    for (std::string set : {"install", "demo"}) {
+      if (set == "demo" && !opt.demo) continue;
+      const std::string data = "setupdata/" + set + "/" + l.file + ".jsonl";
+      for (const EmbeddedFile& d : setupFiles())
+        if (d.path == data) {
+          std::istringstream in{std::string(d.data)};
+          size_t n = loadFile(path, owner, in, false, &l);
+          log << "  " << n << " records\n";
+        }
+    }
   }
   if (opt.demo) {
     const std::string styleDir = placeOf("ARVXTITL").first;

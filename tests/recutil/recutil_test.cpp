@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "tests/recutil/run.h"
+#include "tools/reclayout.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::testing;
+
+TEST(KeySpec, ReadAndWrittenBack) {
+  const char* cases[] = {"0:2:int", "2:20:string,dup", "0:18:string+18:5:string", "4:4:uint,mod",
+                         "0:4:int+4:10:string,dup,mod,desc"};
+  for (const char* c : cases) EXPECT_EQ(keySpecText(parseKeySpec(c)), c) << c;
+  RecKey k = parseKeySpec("0:2:int+2:8:string,desc");
+  ASSERT_EQ(k.segs.size(), 2u);
+  EXPECT_EQ(k.segs[0].type, SegType::Integer);
+  EXPECT_EQ(k.segs[1].offset, 2);
+  EXPECT_TRUE(k.segs[0].desc && k.segs[1].desc);
+}
+
+TEST(KeySpec, Refused) {
+  for (const char* c : {"", "0:2", "0:2:int:x", "a:2:int", "0:0:string", "0:3:int", "0:2:float", "0:2:int,unique",
+                        "-1:2:string"})
+    EXPECT_THROW(parseKeySpec(c), RecError) << c;
+}
+
+const char* kLayout = R"({"record": "t", "file": "T", "length": 40, "keys": ["0:6:string", "6:2:int,dup"],
+  "fields": [{"name": "code", "offset": 0, "size": 6, "type": "text"},
+             {"name": "n", "offset": 6, "size": 2, "type": "int16"},
+             {"name": "big", "offset": 8, "size": 4, "type": "int32"},
+             {"name": "b", "offset": 12, "size": 1, "type": "uint8"},
+             {"name": "f", "offset": 13, "size": 4, "type": "float32"},
+             {"name": "d", "offset": 17, "size": 8, "type": "float64"},
+             {"name": "raw", "offset": 25, "size": 3, "type": "bytes"},
+             {"name": "name", "offset": 28, "size": 12, "type": "text"}]})";
+
+TEST(Layout, RecordImagesBothWays) {
+  Layout l = parseLayout(kLayout);
+  Json j = Json::parse(R"({"code":"AB","n":-2,"big":70000,"b":200,"f":1.5,"d":-0.125,"raw":"00ff41","name":"Größe"})");
+  std::string rec = recordFromJson(&l, j, 40);
+  ASSERT_EQ(rec.size(), 40u);
+  EXPECT_EQ(rec.substr(0, 6), "AB    ");
+  EXPECT_EQ(rec.substr(6, 2), std::string("\xfe\xff", 2));
+  EXPECT_EQ(rec.substr(25, 3), std::string("\x00\xff\x41", 3));
+  EXPECT_EQ(rec.substr(28, 5), "Gr\x94\xe1" "e");  // CP437 bytes in the record
+  EXPECT_EQ(recordToJson(&l, rec), j);
+  // Fields not given: blank text, zero numbers.
+  std::string partial = recordFromJson(&l, Json::parse(R"({"code":"X"})"), 40);
+  EXPECT_EQ(recordToJson(&l, partial)["n"], 0);
+  EXPECT_EQ(partial.substr(28), std::string(12, ' '));
+  // Without a layout: the whole image as hex.
+  EXPECT_EQ(recordFromJson(nullptr, recordToJson(nullptr, rec), 40), rec);
+}
+
+TEST(Layout, BadRecordsNameTheField) {
+  Layout l = parseLayout(kLayout);
+  struct Case {
+    const char* json;
+    const char* message;
+  } cases[] = {
+      {R"({"code":"TOOLONG"})", "field code: longer than 6 bytes"},
+      {R"({"n":40000})", "field n: 40000 is out of range"},
+      {R"({"n":"7"})", "field n: an integer is expected"},
+      {R"({"b":256})", "field b: 256 is out of range"},
+      {R"({"d":"x"})", "field d: a number is expected"},
+      {R"({"raw":"0g"})", "field raw: bad hex digits"},
+      {R"({"other":1})", "unknown field \"other\""},
+      {R"([1])", "a JSON object is expected"},
+  };
+  for (const Case& c : cases) {
+    try {
+      recordFromJson(&l, Json::parse(c.json), 40);
+      ADD_FAILURE() << c.json;
+    } catch (const RecError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.json;
+    }
+  }
+  EXPECT_THROW(recordFromJson(nullptr, Json::parse(R"({"hex":"4142"})"), 40), RecError);
+  EXPECT_THROW(parseLayout(R"({"length": 4, "fields": [{"name":"x","offset":2,"size":4,"type":"text"}]})"), RecError);
+  EXPECT_THROW(parseLayout(R"({"length": 4, "fields": [{"name":"x","offset":0,"size":4,"type":"int16"}]})"), RecError);
+}
+
+class Recutil : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = (dir_.path() / "T").string();
+    writeText(dir_.path() / "t.json", kLayout);
+    ASSERT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string --key 6:2:int,dup").status, 0);
+  }
+  Run recutil(const std::string& args) { return run(quote(bin("recutil")) + " " + args); }
+  std::string layout() { return " --layout " + quote((dir_.path() / "t.json").string()); }
+  Run load(const std::string& lines, const std::string& flags = "") {
+    writeText(dir_.path() / "in.jsonl", lines);
+    return recutil("load " + quote(file_) + " " + quote((dir_.path() / "in.jsonl").string()) + layout() + flags);
+  }
+  std::string dump(const std::string& flags = "") { return recutil("dump " + quote(file_) + layout() + flags).out; }
+
+  ScratchDir dir_;
+  std::string file_;
+};
+
+const std::string kRecords =
+    "{\"code\":\"A1\",\"n\":5,\"big\":1,\"b\":1,\"f\":0.5,\"d\":2.25,\"raw\":\"010203\",\"name\":\"first\"}\n"
+    "{\"code\":\"B2\",\"n\":-7,\"big\":-1,\"b\":0,\"f\":-1.0,\"d\":1e+20,\"raw\":\"202020\",\"name\":\"second\"}\n"
+    "{\"code\":\"C3\",\"n\":5,\"big\":0,\"b\":255,\"f\":0.0,\"d\":0.0,\"raw\":\"ffffff\",\"name\":\"third\"}\n";
+
+TEST_F(Recutil, CreateLoadDumpRoundTrip) {
+  Run r = load(kRecords);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(dump(), kRecords);
+  Run st = recutil("stat " + quote(file_));
+  EXPECT_EQ(st.out, "{\"reclen\":40,\"records\":3,\"keys\":[\"0:6:string\",\"6:2:int,dup\"]}\n");
+  // Key 1 orders integers numerically, negatives first, duplicates in insertion order.
+  std::string byN = dump(" --order 1");
+  EXPECT_LT(byN.find("B2"), byN.find("A1"));
+  EXPECT_LT(byN.find("A1"), byN.find("C3"));
+  // Hex images round-trip without a layout too.
+  std::string hex = recutil("dump " + quote(file_)).out;
+  ASSERT_EQ(load(hex, " --replace").status, 1);  // a layout given for hex lines: refused
+  writeText(dir_.path() / "hex.jsonl", hex);
+  ASSERT_EQ(recutil("load " + quote(file_) + " " + quote((dir_.path() / "hex.jsonl").string()) + " --replace").status, 0);
+  EXPECT_EQ(recutil("dump " + quote(file_)).out, hex);
+}
+
+TEST_F(Recutil, FailingLoadChangesNothing) {
+  ASSERT_EQ(load(kRecords).status, 0);
+  const std::string before = dump();
+  // A bad third line: nothing of the load is kept, the line is named.
+  Run bad = load("{\"code\":\"D4\"}\n{\"code\":\"E5\"}\n{\"code\":\"F6\",\"n\":99999}\n", " --replace");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("line 3"), std::string::npos) << bad.out;
+  EXPECT_EQ(dump(), before);
+  // A record the file refuses (duplicate of key 0) after good ones: the transaction is undone.
+  Run dup = load("{\"code\":\"G7\"}\n\n{\"code\":\"A1\"}\n");
+  EXPECT_EQ(dup.status, 1);
+  EXPECT_NE(dup.out.find("line 3"), std::string::npos) << dup.out;
+  EXPECT_NE(dup.out.find("status 5"), std::string::npos) << dup.out;
+  EXPECT_EQ(dump(), before);
+  // --replace empties the file first.
+  ASSERT_EQ(load("{\"code\":\"Z9\"}\n", " --replace").status, 0);
+  EXPECT_NE(dump().find("Z9"), std::string::npos);
+  EXPECT_EQ(dump().find("A1"), std::string::npos);
+}
+
+TEST_F(Recutil, Refusals) {
+  EXPECT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string").status, 1);  // exists
+  EXPECT_EQ(recutil("create " + quote(file_ + "2") + " --reclen 40 --key 0:6:bogus").status, 1);
+  EXPECT_EQ(recutil("stat " + quote(file_ + "-missing")).status, 1);
+  EXPECT_EQ(recutil("dump " + quote(file_) + " --order 5").status, 1);
+  // A file with an owner name opens only with it.
+  std::string owned = file_ + "O";
+  ASSERT_EQ(recutil("create " + quote(owned) + " --reclen 10 --key 0:2:int --owner SECRET").status, 0);
+  Run denied = recutil("stat " + quote(owned));
+  EXPECT_EQ(denied.status, 1);
+  EXPECT_NE(denied.out.find("status 46"), std::string::npos) << denied.out;
+  EXPECT_EQ(recutil("stat " + quote(owned) + " --owner SECRET").status, 0);
+  EXPECT_EQ(readText(owned).find("SECRET"), std::string::npos);  // never stored in the clear
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,78 @@
+// Running the built tools from a test: a command line through the shell, its exit status and
+// standard output; and scratch directories.
+#pragma once
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace orv::testing {
+
+struct Run {
+  int status = -1;
+  std::string out;
+};
+
+inline std::string bin(const std::string& tool) {
+  const char* dir = std::getenv("ORV_BIN");
+  return std::string(dir ? dir : ".") + "/" + tool;
+}
+
+inline std::string source(const std::string& rel) {
+  const char* dir = std::getenv("ORV_SOURCE");
+  return std::string(dir ? dir : ".") + "/" + rel;
+}
+
+// cmd runs through sh; standard error goes to standard output so failures can be read.
+inline Run run(const std::string& cmd) {
+  Run r;
+  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+inline std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void writeText(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A fresh directory removed at the end of the test.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "orvtest-XXXXXX").string();
+    path_ = ::mkdtemp(t.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace orv::testing

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "editor-shared/orvbtrca.h"
+#include "runtime/bytes.h"
+#include "runtime/install.h"
+#include "tests/recutil/run.h"
+#include "tools/reclayout.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv::testing;
+
+Run orvsetup(const std::string& args) { return run(quote(bin("orvsetup")) + " " + args); }
+
+// Where each record file of an installation lies: the dictionary, the station's printer files,
+// everything else with the company data.
+std::string dosPath(const std::string& file) {
+  if (file.ends_with(".DDF")) return "E:\\ORVANE\\RESOURCE\\" + file;
+  if (file.starts_with("UT")) return "C:\\ORVANE\\ST1\\" + file;
+  return "D:\\ORVANE\\CO1\\" + file;
+}
+
+std::vector<Layout> layouts() {
+  std::vector<Layout> out;
+  for (const auto& e : fs::directory_iterator(source("layouts"))) out.push_back(readLayout(e.path().string()));
+  return out;
+}
+
+Json recutilJson(const fs::path& dir, const std::string& args) {
+  Run r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " " + args);
+  EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
+  return r.status == 0 ? Json::parse(r.out) : Json();
+}
+
+std::vector<Json> dumpRecords(const fs::path& dir, const std::string& file) {
+  Run r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " dump " +
+              quote(dosPath(file)) + " --layout layouts/" + file + ".json");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<Json> out;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+  return out;
+}
+
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+TEST(Install, EveryFileWithItsRecordLengthAndKeys) {
+  ScratchDir d;
+  const fs::path dir = d.path() / "inst";
+  Run r = orvsetup("install " + quote(dir.string()));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::map<std::string, int> kRecords = {{"FILE.DDF", 3}, {"FIELD.DDF", 17}, {"INDEX.DDF", 7}};
+  std::vector<Layout> ls = layouts();
+  ASSERT_GE(ls.size(), 16u);
+  for (const Layout& l : ls) {
+    std::string owner = l.owner == "dictionary" ? " --owner ..QZ.Y.." : "";
+    Json st = recutilJson(dir, "stat " + quote(dosPath(l.file)) + owner);
+    EXPECT_EQ(st["reclen"], l.length) << l.file;
+    EXPECT_EQ(st["keys"], Json(l.keys)) << l.file;
+    EXPECT_EQ(st["records"], kRecords.count(l.file) ? kRecords.at(l.file) : 0) << l.file;
+  }
+  // The dictionary needs its owner name.
+  Run denied = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) +
+                   " stat 'E:\\ORVANE\\RESOURCE\\FILE.DDF'");
+  EXPECT_NE(denied.status, 0);
+
+  Installation in = readInstall((dir / "orvane.toml").string());
+  EXPECT_EQ(in.root, "C:\\ORVANE");
+  EXPECT_EQ(in.dictionaryOwner, "..QZ.Y..");
+  EXPECT_EQ(in.printers.count("LPT1:"), 1u);
+  EXPECT_TRUE(in.printers.at("LPT1:").file.starts_with(dir.string())) << "printers write inside the installation";
+  std::set<int> settings;
+  for (auto [n, v] : in.settings) settings.insert(n);
+  EXPECT_TRUE(settings.count(13) && settings.count(14));
+  for (const char* sub : {"drives/C/ORVANE/ST1", "drives/F/ORVANE/WORK", "drives/D/ORVANE/CO1", "output"})
+    EXPECT_TRUE(fs::is_directory(dir / sub)) << sub;
+
+  // A topic for every help number the programs use.
+  const std::string help = readText(dir / "drives/C/ORVANE/HELP/VXHELP");
+  for (int t : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+                32, 33, 34, 36, 41, 42, 43, 44, 45, 46, 47, 51, 52, 53, 54, 60, 70, 80, 81, 82, 90, 91, 92, 93,
+                100, 101, 102, 103})
+    EXPECT_NE(help.find("\n@topic " + std::to_string(t) + " "), std::string::npos) << t;
+}
+
+TEST(Install, NonEmptyDirectoryIsRefused) {
+  ScratchDir d;
+  writeText(d.path() / "notes.txt", "mine");
+  Run r = orvsetup("install " + quote(d.path().string()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("not empty"), std::string::npos) << r.out;
+  EXPECT_EQ(entries(d.path()), std::set<std::string>{"notes.txt"});
+  EXPECT_EQ(entries(d.path().parent_path()).count(d.path().filename().string()), 1u);
+}
+
+TEST(Install, ForceKeepsNothingHalfWrittenAndNothingLost) {
+  ScratchDir d;
+  const fs::path dir = d.path() / "inst";
+  fs::create_directories(dir);
+  writeText(dir / "orvane.toml", "# mine\n");
+  writeText(dir / "notes.txt", "mine");
+  // An owner name the record manager refuses fails half-way through the files.
+  Run bad = orvsetup("demo --force --dictionary-owner TOOLONGNAME " + quote(dir.string()));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("FIELD.DDF"), std::string::npos) << bad.out;
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"notes.txt", "orvane.toml"}));
+  EXPECT_EQ(readText(dir / "orvane.toml"), "# mine\n");
+  EXPECT_EQ(entries(d.path()), std::set<std::string>{"inst"}) << "no scratch directory left";
+
+  Run ok = orvsetup("install --force " + quote(dir.string()));
+  ASSERT_EQ(ok.status, 0) << ok.out;
+  EXPECT_EQ(readText(dir / "notes.txt"), "mine");
+  std::string backup;
+  for (const std::string& e : entries(dir))
+    if (e.starts_with("orvsetup-backup-")) backup = e;
+  ASSERT_FALSE(backup.empty());
+  EXPECT_EQ(readText(dir / backup / "orvane.toml"), "# mine\n");
+  EXPECT_NO_THROW(readInstall((dir / "orvane.toml").string()));
+}
+
+// One demo for the tests below: the record manager keeps its station file beside the first file
+// this process touches.
+class Demo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static ScratchDir d;
+    dir_ = d.path() / "demo";
+    Run r = orvsetup("demo " + quote(dir_.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    loadInstall((dir_ / "orvane.toml").string());
+  }
+  static fs::path dir_;
+};
+fs::path Demo::dir_;
+
+struct DictFile {
+  int16_t id = 0;
+  std::vector<std::string> fields;
+  std::map<int, std::pair<std::string, int>> byId;  // field id -> name, size
+  std::vector<std::string> types;                   // type code and size per field
+};
+
+// The lookups of the editor: FILE.DDF by name (key 1), FIELD.DDF by file id (key 1).
+DictFile lookUp(BtSlotTable& bt, const std::string& name) {
+  DictFile f;
+  EXPECT_EQ(BTOPEN(bt, 1, 0, "FILE.DDF", ""), 0);
+  BTSETKEY(bt, 1, 1);
+  std::string key = name;
+  key.resize(20, ' ');
+  if (BTGETEQ(bt, 1, key, 0) == 0) f.id = getI16(bt.BTDATA[1], 0);
+  BTCLOSE(bt, 1);
+  EXPECT_NE(f.id, 0) << name;
+  EXPECT_EQ(BTOPEN(bt, 1, 0, "FIELD.DDF", ""), 0);
+  BTSETKEY(bt, 1, 1);
+  for (int st = BTGETEQ(bt, 1, mki(f.id), 0); st == 0 && getI16(bt.BTDATA[1], 2) == f.id; st = BTGETNEXT(bt, 1, 0)) {
+    const std::string& r = bt.BTDATA[1];
+    f.fields.push_back(rtrim(getText(r, 4, 20)));
+    f.byId[getI16(r, 0)] = {f.fields.back(), getI16(r, 27)};
+    f.types.push_back(std::to_string(static_cast<unsigned char>(r[24])) + "/" + std::to_string(getI16(r, 27)));
+  }
+  BTCLOSE(bt, 1);
+  return f;
+}
+
+// INDEX.DDF by file id (key 0): key number -> its segments' field ids in segment order.
+std::map<int, std::vector<int>> indexes(BtSlotTable& bt, int16_t file) {
+  std::map<int, std::vector<int>> out;
+  EXPECT_EQ(BTOPEN(bt, 1, 0, "INDEX.DDF", ""), 0);
+  for (int st = BTGETEQ(bt, 1, mki(file), 0); st == 0 && getI16(bt.BTDATA[1], 0) == file; st = BTGETNEXT(bt, 1, 0))
+    out[getI16(bt.BTDATA[1], 4)].push_back(getI16(bt.BTDATA[1], 2));
+  BTCLOSE(bt, 1);
+  return out;
+}
+
+TEST_F(Demo, DictionaryAnswersTheEditorsLookups) {
+  BtSlotTable bt;
+  DictFile hdr = lookUp(bt, "ARJCHDR -VANTORIX"), lin = lookUp(bt, "ARJCLIN -JC_INV_SCR3");
+  auto has = [](const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  // Text, integer and double fields, and a free-form numeric one with "~" in its name.
+  EXPECT_TRUE(has(hdr.types, "0/8") && has(hdr.types, "1/2") && has(hdr.types, "9/8"));
+  EXPECT_TRUE(std::any_of(hdr.fields.begin(), hdr.fields.end(), [](auto& n) { return n.find('~') != n.npos; }));
+  for (const char* f : {"QUANTITY", "UNIT PRICE", "EXTENSION", "COST CODE"}) EXPECT_TRUE(has(lin.fields, f)) << f;
+
+  // The files to join: every file listed before the dictionary's own entries.
+  ASSERT_EQ(BTOPEN(bt, 1, 0, "FILE.DDF", ""), 0);
+  BTSETKEY(bt, 1, 1);
+  std::vector<std::string> names;
+  for (int st = BTGETFIRST(bt, 1, 0); st == 0 && !bt.BTDATA[1].starts_with("X$"); st = BTGETNEXT(bt, 1, 0))
+    names.push_back(rtrim(getText(bt.BTDATA[1], 2, 20)));
+  BTCLOSE(bt, 1);
+  ASSERT_GE(names.size(), 6u);
+
+  // Indexes of one and of several segments; some as long as a header or line-item field (so a
+  // join can use them); one whose key text is longer than 40 characters.
+  std::set<int> fieldSizes;
+  for (const DictFile* f : {&hdr, &lin})
+    for (auto& [id, nf] : f->byId) fieldSizes.insert(nf.second);
+  int single = 0, multi = 0, joinable = 0, longText = 0;
+  for (const std::string& n : names) {
+    if (n == "ARJCHDR -VANTORIX" || n == "ARJCLIN -JC_INV_SCR3") continue;
+    DictFile f = lookUp(bt, n);
+    for (auto& [keyno, segs] : indexes(bt, f.id)) {
+      ++(segs.size() == 1 ? single : multi);
+      int len = 0;
+      std::string text;
+      for (int fid : segs) {
+        len += f.byId[fid].second;
+        text += (text.empty() ? "[" : "+[") + f.byId[fid].first.substr(0, f.byId[fid].first.find(',')) + "]";
+      }
+      joinable += fieldSizes.count(len) ? 1 : 0;
+      longText += text.size() > 40 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(names.size() - 2, 4u);
+  EXPECT_GT(single, 0);
+  EXPECT_GT(multi, 0);
+  EXPECT_GE(joinable, 4);
+  EXPECT_GE(longText, 1);
+}
+
+TEST_F(Demo, PostingFilesHoldTheCases) {
+  std::vector<Json> txns = dumpRecords(dir_, "IVJC"), locs = dumpRecords(dir_, "IVLOC"),
+                    layers = dumpRecords(dir_, "IVLAYER");
+  EXPECT_GE(txns.size(), 20u);
+  std::map<std::string, double> layerQty;
+  for (const Json& l : layers) layerQty[l["item"].get<std::string>() + "|" + l["location"].get<std::string>()] += l["quantity"].get<double>();
+  std::set<std::string> located, months;
+  for (const Json& l : locs) located.insert(l["item"].get<std::string>() + "|" + l["location"].get<std::string>());
+  int withLayers = 0, missing = 0, beyondLayers = 0, returns = 0, blankDate = 0;
+  for (const Json& t : txns) {
+    const std::string key = t["item"].get<std::string>() + "|" + t["location"].get<std::string>();
+    const double units = std::stod(t["units"].get<std::string>());
+    withLayers += layerQty.count(key) ? 1 : 0;
+    missing += located.count(key) ? 0 : 1;
+    beyondLayers += layerQty.count(key) && units > layerQty[key] ? 1 : 0;
+    returns += units < 0 ? 1 : 0;
+    const std::string date = t["date"].get<std::string>();
+    if (date.empty()) ++blankDate;
+    else months.insert(date.substr(0, 2));
+  }
+  EXPECT_GT(withLayers, 0);
+  EXPECT_GT(missing, 0);
+  EXPECT_GT(beyondLayers, 0);
+  EXPECT_GT(returns, 0);
+  EXPECT_GT(blankDate, 0);
+  EXPECT_GE(months.size(), 6u);
+  // Layers of several dates for one item.
+  std::map<std::string, int> datesPerItem;
+  for (const Json& l : layers) ++datesPerItem[l["item"].get<std::string>()];
+  EXPECT_TRUE(std::any_of(datesPerItem.begin(), datesPerItem.end(), [](auto& p) { return p.second >= 3; }));
+
+  std::vector<Json> r2 = dumpRecords(dir_, "JCONE");
+  ASSERT_EQ(r2.size(), 1u);
+  EXPECT_EQ(r2[0]["record"], "R2");
+  const int widths[] = {5, 3, 3, 0, 0};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(r2[0]["width" + std::to_string(i)], widths[i - 1]) << i;
+  bool jc = false;
+  for (const Json& c : dumpRecords(dir_, "JCCTRL")) jc = jc || c["module"] == "JC";
+  EXPECT_TRUE(jc);
+}
+
+TEST_F(Demo, PrintersAndStyleSheets) {
+  std::vector<Json> printers = dumpRecords(dir_, "UTPRNTR"), codes = dumpRecords(dir_, "UTVXPRNT");
+  EXPECT_EQ(printers.size(), 3u);
+  EXPECT_TRUE(std::any_of(printers.begin(), printers.end(), [](const Json& p) { return p["path1"] != ""; }));
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_NE(codes[0]["code1"], "");
+
+  int sheets = 0, bodyText = 0, hidden = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "drives/D/ORVANE/CO1")) {
+    if (e.path().extension() != ".STY") continue;
+    ++sheets;
+    const std::string s = readText(e.path());
+    for (size_t off = 438; off + 200 <= s.size() && s[off] != '\0'; off += 200) {
+      std::string tag = s.substr(off, s.find('\0', off) - off);
+      bodyText += tag == "Body Text";
+      hidden += tag.starts_with("Z_");
+    }
+  }
+  EXPECT_GE(sheets, 2);
+  EXPECT_GE(bodyText, 2);
+  EXPECT_GE(hidden, 2);
+}
+
+}  // namespace
+}  // namespace orv
