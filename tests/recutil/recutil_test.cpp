@@ -88,9 +88,9 @@ class Recutil : public ::testing::Test {
     writeText(dir_.path() / "t.json", kLayout);
     ASSERT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string --key 6:2:int,dup").status, 0);
   }
-  Run recutil(const std::string& args) { return run(quote(bin("recutil")) + " " + args); }
+  Output recutil(const std::string& args) { return run(quote(bin("recutil")) + " " + args); }
   std::string layout() { return " --layout " + quote((dir_.path() / "t.json").string()); }
-  Run load(const std::string& lines, const std::string& flags = "") {
+  Output load(const std::string& lines, const std::string& flags = "") {
     writeText(dir_.path() / "in.jsonl", lines);
     return recutil("load " + quote(file_) + " " + quote((dir_.path() / "in.jsonl").string()) + layout() + flags);
   }
@@ -106,10 +106,10 @@ const std::string kRecords =
     "{\"code\":\"C3\",\"n\":5,\"big\":0,\"b\":255,\"f\":0.0,\"d\":0.0,\"raw\":\"ffffff\",\"name\":\"third\"}\n";
 
 TEST_F(Recutil, CreateLoadDumpRoundTrip) {
-  Run r = load(kRecords);
+  Output r = load(kRecords);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(dump(), kRecords);
-  Run st = recutil("stat " + quote(file_));
+  Output st = recutil("stat " + quote(file_));
   EXPECT_EQ(st.out, "{\"reclen\":40,\"records\":3,\"keys\":[\"0:6:string\",\"6:2:int,dup\"]}\n");
   // Key 1 orders integers numerically, negatives first, duplicates in insertion order.
   std::string byN = dump(" --order 1");
@@ -127,12 +127,12 @@ TEST_F(Recutil, FailingLoadChangesNothing) {
   ASSERT_EQ(load(kRecords).status, 0);
   const std::string before = dump();
   // A bad third line: nothing of the load is kept, the line is named.
-  Run bad = load("{\"code\":\"D4\"}\n{\"code\":\"E5\"}\n{\"code\":\"F6\",\"n\":99999}\n", " --replace");
+  Output bad = load("{\"code\":\"D4\"}\n{\"code\":\"E5\"}\n{\"code\":\"F6\",\"n\":99999}\n", " --replace");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("line 3"), std::string::npos) << bad.out;
   EXPECT_EQ(dump(), before);
   // A record the file refuses (duplicate of key 0) after good ones: the transaction is undone.
-  Run dup = load("{\"code\":\"G7\"}\n\n{\"code\":\"A1\"}\n");
+  Output dup = load("{\"code\":\"G7\"}\n\n{\"code\":\"A1\"}\n");
   EXPECT_EQ(dup.status, 1);
   EXPECT_NE(dup.out.find("line 3"), std::string::npos) << dup.out;
   EXPECT_NE(dup.out.find("status 5"), std::string::npos) << dup.out;
@@ -151,7 +151,7 @@ TEST_F(Recutil, Refusals) {
   // A file with an owner name opens only with it.
   std::string owned = file_ + "O";
   ASSERT_EQ(recutil("create " + quote(owned) + " --reclen 10 --key 0:2:int --owner SECRET").status, 0);
-  Run denied = recutil("stat " + quote(owned));
+  Output denied = recutil("stat " + quote(owned));
   EXPECT_EQ(denied.status, 1);
   EXPECT_NE(denied.out.find("status 46"), std::string::npos) << denied.out;
   EXPECT_EQ(recutil("stat " + quote(owned) + " --owner SECRET").status, 0);

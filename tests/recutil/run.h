@@ -13,7 +13,7 @@
 
 namespace orv::testing {
 
-struct Run {
+struct Output {
   int status = -1;
   std::string out;
 };
@@ -25,12 +25,12 @@ inline std::string bin(const std::string& tool) {
 
 inline std::string source(const std::string& rel) {
   const char* dir = std::getenv("ORV_SOURCE");
-  return std::string(dir ? dir : ".") + "/" + rel;
+  return std::string(dir ? dir : ORV_SOURCE_DIR) + "/" + rel;
 }
 
 // cmd runs through sh; standard error goes to standard output so failures can be read.
-inline Run run(const std::string& cmd) {
-  Run r;
+inline Output run(const std::string& cmd) {
+  Output r;
   FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;

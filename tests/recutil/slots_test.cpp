@@ -76,10 +76,11 @@ class Slots : public Installed {
     BTCLOSEALL(bt_);
     Installed::TearDown();
   }
-  static std::string rec(const std::string& code, int16_t n) {
+  static std::string rec(const std::string& code, int16_t n, const std::string& note = "") {
     std::string r(12, ' ');
     putText(r, 0, 4, code);
     putI16(r, 4, n);
+    putText(r, 6, 6, note);
     return r;
   }
   int insert(const std::string& code, int16_t n) {
@@ -123,7 +124,7 @@ TEST_F(Slots, OpenReadsAndBuffers) {
 
   // Update keeps the key buffer of the read; the position finds the record again.
   const std::string keyAfterRead = bt_.BTKEY[3];
-  bt_.BTDATA[3] = rec("BBBB", 9);
+  bt_.BTDATA[3] = rec("BBBB", 2, "new");
   ASSERT_EQ(BTUPDATE(bt_, 3), 0);
   EXPECT_EQ(bt_.BTKEY[3], keyAfterRead);
   std::string pos;
@@ -131,7 +132,7 @@ TEST_F(Slots, OpenReadsAndBuffers) {
   EXPECT_EQ(pos.size(), 4u);
   ASSERT_EQ(BTGETFIRST(bt_, 3, 0), 0);
   ASSERT_EQ(BTGETDIR(bt_, 3, pos, 0), 0);
-  EXPECT_EQ(bt_.BTDATA[3], rec("BBBB", 9));
+  EXPECT_EQ(bt_.BTDATA[3], rec("BBBB", 2, "new"));
 
   ASSERT_EQ(BTDELETE(bt_, 3), 0);
   EXPECT_EQ(bt_.BTDATA[3], "");

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orv::testing;
 
-Run orvsetup(const std::string& args) { return run(quote(bin("orvsetup")) + " " + args); }
+Output orvsetup(const std::string& args) { return run(quote(bin("orvsetup")) + " " + args); }
 
 // Where each record file of an installation lies: the dictionary, the station's printer files,
 // everything else with the company data.
@@ -32,13 +32,13 @@ std::vector<Layout> layouts() {
 }
 
 Json recutilJson(const fs::path& dir, const std::string& args) {
-  Run r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " " + args);
+  Output r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " " + args);
   EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
   return r.status == 0 ? Json::parse(r.out) : Json();
 }
 
 std::vector<Json> dumpRecords(const fs::path& dir, const std::string& file) {
-  Run r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " dump " +
+  Output r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " dump " +
               quote(dosPath(file)) + " --layout layouts/" + file + ".json");
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<Json> out;
@@ -53,10 +53,10 @@ std::set<std::string> entries(const fs::path& dir) {
   return out;
 }
 
-TEST(Install, EveryFileWithItsRecordLengthAndKeys) {
+TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   ScratchDir d;
   const fs::path dir = d.path() / "inst";
-  Run r = orvsetup("install " + quote(dir.string()));
+  Output r = orvsetup("install " + quote(dir.string()));
   ASSERT_EQ(r.status, 0) << r.out;
   const std::map<std::string, int> kRecords = {{"FILE.DDF", 3}, {"FIELD.DDF", 17}, {"INDEX.DDF", 7}};
   std::vector<Layout> ls = layouts();
@@ -69,7 +69,7 @@ TEST(Install, EveryFileWithItsRecordLengthAndKeys) {
     EXPECT_EQ(st["records"], kRecords.count(l.file) ? kRecords.at(l.file) : 0) << l.file;
   }
   // The dictionary needs its owner name.
-  Run denied = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) +
+  Output denied = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) +
                    " stat 'E:\\ORVANE\\RESOURCE\\FILE.DDF'");
   EXPECT_NE(denied.status, 0);
 
@@ -92,31 +92,31 @@ TEST(Install, EveryFileWithItsRecordLengthAndKeys) {
     EXPECT_NE(help.find("\n@topic " + std::to_string(t) + " "), std::string::npos) << t;
 }
 
-TEST(Install, NonEmptyDirectoryIsRefused) {
+TEST(Setup, NonEmptyDirectoryIsRefused) {
   ScratchDir d;
   writeText(d.path() / "notes.txt", "mine");
-  Run r = orvsetup("install " + quote(d.path().string()));
+  Output r = orvsetup("install " + quote(d.path().string()));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("not empty"), std::string::npos) << r.out;
   EXPECT_EQ(entries(d.path()), std::set<std::string>{"notes.txt"});
   EXPECT_EQ(entries(d.path().parent_path()).count(d.path().filename().string()), 1u);
 }
 
-TEST(Install, ForceKeepsNothingHalfWrittenAndNothingLost) {
+TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
   ScratchDir d;
   const fs::path dir = d.path() / "inst";
   fs::create_directories(dir);
   writeText(dir / "orvane.toml", "# mine\n");
   writeText(dir / "notes.txt", "mine");
   // An owner name the record manager refuses fails half-way through the files.
-  Run bad = orvsetup("demo --force --dictionary-owner TOOLONGNAME " + quote(dir.string()));
+  Output bad = orvsetup("demo --force --dictionary-owner TOOLONGNAME " + quote(dir.string()));
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("FIELD.DDF"), std::string::npos) << bad.out;
   EXPECT_EQ(entries(dir), (std::set<std::string>{"notes.txt", "orvane.toml"}));
   EXPECT_EQ(readText(dir / "orvane.toml"), "# mine\n");
   EXPECT_EQ(entries(d.path()), std::set<std::string>{"inst"}) << "no scratch directory left";
 
-  Run ok = orvsetup("install --force " + quote(dir.string()));
+  Output ok = orvsetup("install --force " + quote(dir.string()));
   ASSERT_EQ(ok.status, 0) << ok.out;
   EXPECT_EQ(readText(dir / "notes.txt"), "mine");
   std::string backup;
@@ -134,7 +134,7 @@ class Demo : public ::testing::Test {
   static void SetUpTestSuite() {
     static ScratchDir d;
     dir_ = d.path() / "demo";
-    Run r = orvsetup("demo " + quote(dir_.string()));
+    Output r = orvsetup("demo " + quote(dir_.string()));
     ASSERT_EQ(r.status, 0) << r.out;
     loadInstall((dir_ / "orvane.toml").string());
   }
