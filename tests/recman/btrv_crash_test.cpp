@@ -1,0 +1,138 @@
+// A station killed at random moments inside transactions over three files: afterwards every
+// transaction is there whole or not at all.
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "runtime/bytes.h"
+#include "tests/recman/peer.h"
+#include "tests/recman/rectest.h"
+
+namespace orv {
+namespace {
+
+using namespace rectest;
+using namespace btop;
+
+// Accounts (id, balance) in two files, and a log of transfers (sequence, account).
+constexpr int RL = 8, Accounts = 10, Start = 1000;
+
+std::string rec(int a, int b) {
+  std::string r(RL, '\0');
+  putI32(r, 0, a);
+  putI32(r, 4, b);
+  return r;
+}
+
+struct Files {
+  std::string from, to, log;
+};
+
+int call(int op, int file, std::string& key, std::string& data, int keyno = 0) {
+  int st;
+  BTRV(op, st, key, keyno, data, file, 1);
+  return st;
+}
+
+int openAll(const Files& f) {
+  int n = 1;
+  for (const std::string* p : {&f.from, &f.to, &f.log}) {
+    std::string k = *p + '\0', d(1, '\0');
+    if (int st = call(Open, n++, k, d)) return st;
+  }
+  return 0;
+}
+
+// Moves 1 from an account of the first file to the same account of the second and logs it,
+// one transaction each time, until killed.
+int transfer(const Files& f) {
+  if (openAll(f)) return -1;
+  std::mt19937 rnd(getpid());
+  std::string k(30, ' '), d(RL, ' ');
+  for (;;) {
+    int st;
+    while ((st = call(BeginTransaction, 0, k, d)) == btstat::FileLocked) {
+    }
+    if (st) return -2;
+    int acct = int(rnd() % Accounts) + 1;
+    for (int file : {1, 2}) {
+      k = rec(acct, 0).substr(0, 4);
+      d.assign(RL, ' ');
+      if (call(SingleNoWait + GetEqual, file, k, d)) return -3;
+      putI32(d, 4, getI32(d, 4) + (file == 1 ? -1 : 1));
+      if (call(Update, file, k, d)) return -4;
+    }
+    d.assign(RL, ' ');
+    st = call(GetLast, 3, k, d);
+    int seq = st == 0 ? getI32(d, 0) + 1 : 1;
+    d = rec(seq, acct);
+    if (call(Insert, 3, k, d)) return -5;
+    if (call(EndTransaction, 0, k, d)) return -6;
+  }
+}
+
+// The number of transfers logged, or a negative number when the files disagree.
+int check(const Files& f) {
+  if (int st = openAll(f)) return -1000 - st;
+  int moved = 0;
+  for (int acct = 1; acct <= Accounts; ++acct) {
+    int sum = 0;
+    for (int file : {1, 2}) {
+      std::string k = rec(acct, 0).substr(0, 4), d(RL, ' ');
+      if (call(GetEqual, file, k, d)) return -2;
+      sum += getI32(d, 4);
+      if (file == 2) moved += getI32(d, 4);
+    }
+    if (sum != Start) return -3;
+  }
+  int logged = 0, perAcct[Accounts + 1] = {};
+  std::string k(30, ' '), d(RL, ' ');
+  for (int st = call(GetFirst, 3, k, d); st == 0; st = call(GetNext, 3, k, d)) {
+    ++logged;
+    if (getI32(d, 0) != logged) return -4;  // sequence without holes
+    ++perAcct[getI32(d, 4) % (Accounts + 1)];
+  }
+  for (int acct = 1; acct <= Accounts; ++acct) {
+    std::string ka = rec(acct, 0).substr(0, 4), da(RL, ' ');
+    if (call(GetEqual, 2, ka, da) || getI32(da, 4) != perAcct[acct]) return -5;
+  }
+  return logged == moved ? logged : -6;
+}
+
+TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
+  signal(SIGPIPE, SIG_IGN);
+  ScratchDir dir;
+  Files f{dir / "FROM.DAT", dir / "TO.DAT", dir / "LOG.DAT"};
+  setenv("ORV_STATION", "setup", 1);
+  RecSpec s;
+  s.reclen = RL;
+  s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  for (const std::string* p : {&f.from, &f.to, &f.log}) ASSERT_EQ(create(*p, s), 0);
+  ASSERT_EQ(openAll(f), 0);
+  for (int acct = 1; acct <= Accounts; ++acct) {
+    std::string k(30, ' '), d = rec(acct, Start);
+    ASSERT_EQ(call(Insert, 1, k, d), 0);
+    d = rec(acct, 0);
+    ASSERT_EQ(call(Insert, 2, k, d), 0);
+  }
+  ASSERT_EQ(bt(Stop), 0);
+
+  std::mt19937 rnd(12345);
+  int last = 0;
+  for (int round = 0; round < 15; ++round) {
+    {
+      Peer worker("W", [&](int) { return transfer(f); });
+      worker.startRun(0);
+      std::this_thread::sleep_for(std::chrono::microseconds(5000 + rnd() % 60000));
+      worker.kill();
+    }
+    Peer checker("C", [&](int) { return check(f); });
+    int logged = checker.run(0);
+    ASSERT_GE(logged, last) << "round " << round;
+    last = logged;
+  }
+  EXPECT_GT(last, 15) << "the worker hardly ran: the test proves little";
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,203 @@
+// Two stations at once: record locks, busy files and lost updates, each station a process.
+#include <chrono>
+#include <thread>
+
+#include "runtime/bytes.h"
+#include "tests/recman/peer.h"
+#include "tests/recman/rectest.h"
+
+namespace orv {
+namespace {
+
+using namespace rectest;
+using namespace btop;
+using Clock = std::chrono::steady_clock;
+
+// Records of 8 bytes: an id (key 0) and a counter.
+constexpr int RL = 8;
+
+std::string rec(int id, int value) {
+  std::string r(RL, '\0');
+  putI32(r, 0, id);
+  putI32(r, 4, value);
+  return r;
+}
+std::string key(int id) { return rec(id, 0).substr(0, 4) + std::string(26, ' '); }
+std::string blank() { return std::string(RL, ' '); }
+
+class Procs : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string path = dir / "COUNT.DAT";
+
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    setenv("ORV_STATION", "setup", 1);
+    RecSpec s;
+    s.reclen = RL;
+    s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+    ASSERT_EQ(create(path, s), 0);
+    ASSERT_EQ(open(1, path), 0);
+    for (int id = 1; id <= 3; ++id) {
+      std::string k(30, ' '), d = rec(id, 0);
+      ASSERT_EQ(bt(Insert, 1, k, d), 0);
+    }
+    // The stations are processes of their own; this one lets go of everything first.
+    ASSERT_EQ(bt(Stop), 0);
+  }
+  int openIn(Peer& p) { return p.call(Open, 1, path + '\0', std::string(1, '\0')).status; }
+  int read(Peer& p, int op, int id) { return p.call(op, 1, key(id), blank()).status; }
+  int write(Peer& p, int op, int id, int value) {
+    return p.call(op, 1, std::string(30, ' '), rec(id, value)).status;
+  }
+  int value(Peer& p, int id) {
+    Reply r = p.call(GetEqual, 1, key(id), blank());
+    return r.status == 0 ? getI32(r.data, 4) : -r.status;
+  }
+};
+
+TEST_F(Procs, NoWaitLockGives84AndGoesWithTheNextLockAndTheProcess) {
+  Peer a("A"), b("B");
+  ASSERT_EQ(openIn(a), 0);
+  ASSERT_EQ(openIn(b), 0);
+  ASSERT_EQ(read(a, SingleNoWait + GetEqual, 1), 0);
+
+  auto t0 = Clock::now();
+  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), btstat::RecordLocked);
+  EXPECT_EQ(read(b, MultiNoWait + GetFirst, 1), btstat::RecordLocked);
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1)) << "a no-wait lock answers at once";
+  // A read without a lock is not held up, but Update and Delete of the record are refused.
+  ASSERT_EQ(read(b, GetEqual, 1), 0);
+  EXPECT_EQ(write(b, Update, 1, 7), btstat::RecordLocked);
+  EXPECT_EQ(b.call(Delete, 1, key(1), blank()).status, btstat::RecordLocked);
+  EXPECT_EQ(value(b, 1), 0);
+
+  // A's next single lock lets the first record go.
+  ASSERT_EQ(read(a, SingleNoWait + GetNext, 2), 0);
+  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), 0);
+  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 2), btstat::RecordLocked);
+  // A wait lock gets the record once its holder lets go.
+  b.send(SingleWait + GetEqual, 1, key(2), blank());
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  a.kill();
+  EXPECT_EQ(b.receive().status, 0);
+}
+
+TEST_F(Procs, WhatReleasesASingleLock) {
+  Peer a("A"), b("B");
+  ASSERT_EQ(openIn(a), 0);
+  ASSERT_EQ(openIn(b), 0);
+  struct Case {
+    const char* what;
+    std::function<int()> release;
+  } cases[] = {
+      {"Unlock", [&] { return a.call(Unlock, 1, key(1), blank()).status; }},
+      {"Update", [&] { return write(a, Update, 1, 5); }},
+      {"Close", [&] { return a.call(Close, 1, "", "").status + openIn(a); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(read(a, SingleNoWait + GetEqual, 1), 0) << c.what;
+    // A plain read does not release it.
+    ASSERT_EQ(read(a, GetEqual, 2), 0) << c.what;
+    EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), btstat::RecordLocked) << c.what;
+    ASSERT_EQ(read(a, GetEqual, 1), 0) << c.what;
+    ASSERT_EQ(c.release(), 0) << c.what;
+    EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), 0) << c.what;
+    ASSERT_EQ(b.call(Unlock, 1, key(1), blank()).status, 0);
+  }
+  EXPECT_EQ(value(b, 1), 5);
+}
+
+TEST_F(Procs, MultipleLocksPileUpAndOutliveUpdate) {
+  Peer a("A"), b("B");
+  ASSERT_EQ(openIn(a), 0);
+  ASSERT_EQ(openIn(b), 0);
+  ASSERT_EQ(read(a, MultiNoWait + GetEqual, 1), 0);
+  ASSERT_EQ(read(a, MultiNoWait + GetEqual, 2), 0);
+  EXPECT_EQ(read(a, SingleNoWait + GetEqual, 3), btstat::LockTypeMixed);
+  ASSERT_EQ(write(a, Update, 2, 9), 0);
+  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), btstat::RecordLocked);
+  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 2), btstat::RecordLocked);
+  ASSERT_EQ(a.call(Unlock, 1, key(1), blank(), -2).status, 0);
+  EXPECT_EQ(read(b, MultiNoWait + GetEqual, 1), 0);
+  EXPECT_EQ(read(b, MultiNoWait + GetEqual, 2), 0);
+}
+
+TEST_F(Procs, AFileInAnotherStationsTransactionGives85) {
+  Peer a("A"), b("B");
+  ASSERT_EQ(openIn(a), 0);
+  ASSERT_EQ(openIn(b), 0);
+  ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, 0);
+  ASSERT_EQ(read(a, SingleNoWait + GetEqual, 1), 0);
+  ASSERT_EQ(write(a, Update, 1, 11), 0);
+  ASSERT_EQ(write(a, Insert, 4, 0), 0);
+
+  auto t0 = Clock::now();
+  EXPECT_EQ(write(b, Insert, 5, 0), btstat::FileLocked);
+  EXPECT_EQ(b.call(BeginTransaction, 0, "", "").status, btstat::FileLocked);
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(3)) << "busy is a status, not a hang";
+  // Readers see the file as it was; the written record stays locked to the end.
+  EXPECT_EQ(value(b, 1), 0);
+  EXPECT_EQ(value(b, 4), -btstat::KeyNotFound);
+  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), btstat::RecordLocked);
+
+  ASSERT_EQ(a.call(EndTransaction, 0, "", "").status, 0);
+  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), 0);
+  EXPECT_EQ(value(b, 1), 11);
+  EXPECT_EQ(value(b, 4), 0);
+  EXPECT_EQ(write(b, Insert, 5, 0), 0);
+}
+
+// Each station adds 1 to one counter n times, as the posting does: locked read, then update,
+// waiting out 84 and 85; inside a transaction when txn is set.
+int increments(const std::string& path, int n, bool txn) {
+  std::string k = path + '\0', d(1, '\0');
+  int st;
+  BTRV(Open, st, k, 0, d, 1, 1);
+  if (st) return 100 + st;
+  auto retry = [](int s) { return s == btstat::RecordLocked || s == btstat::FileLocked; };
+  for (int i = 0; i < n; ++i) {
+    for (;;) {
+      if (txn) {
+        do BTRV(BeginTransaction, st, k, 0, d, 1, 1);
+        while (retry(st));
+        if (st) return 110 + st;
+      }
+      std::string kb = key(1), data = blank();
+      BTRV(SingleNoWait + GetEqual, st, kb, 0, data, 1, 1);
+      if (st == 0) {
+        putI32(data, 4, getI32(data, 4) + 1);
+        BTRV(Update, st, kb, 0, data, 1, 1);
+      }
+      if (st == 0 && txn) BTRV(EndTransaction, st, kb, 0, data, 1, 1);
+      if (st == 0) break;
+      if (txn) {
+        int ignored;
+        BTRV(AbortTransaction, ignored, kb, 0, data, 1, 1);
+      }
+      if (!retry(st)) return 120 + st;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  return 0;
+}
+
+TEST_F(Procs, NoLostUpdate) {
+  constexpr int N = 150;
+  for (bool txn : {false, true}) {
+    auto task = [&](int n) { return increments(path, n, txn); };
+    {
+      Peer a("A", task), b("B", task);
+      a.startRun(N);
+      b.startRun(N);
+      EXPECT_EQ(a.receive().status, 0);
+      EXPECT_EQ(b.receive().status, 0);
+    }
+    Peer c("C");
+    ASSERT_EQ(openIn(c), 0);
+    EXPECT_EQ(value(c, 1), (txn ? 4 : 2) * N) << (txn ? "in transactions" : "without");
+  }
+}
+
+}  // namespace
+}  // namespace orv
