@@ -1,5 +1,8 @@
 // A station killed at random moments inside transactions over three files: afterwards every
 // transaction is there whole or not at all.
+#include <sys/mman.h>
+
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -44,8 +47,8 @@ int openAll(const Files& f) {
 }
 
 // Moves 1 from an account of the first file to the same account of the second and logs it,
-// one transaction each time, until killed.
-int transfer(const Files& f) {
+// one transaction each time, until killed; counts its commits in done.
+int transfer(const Files& f, std::atomic<int>* done) {
   if (openAll(f)) return -1;
   std::mt19937 rnd(getpid());
   std::string k(30, ' '), d(RL, ' ');
@@ -68,6 +71,7 @@ int transfer(const Files& f) {
     d = rec(seq, acct);
     if (call(Insert, 3, k, d)) return -5;
     if (call(EndTransaction, 0, k, d)) return -6;
+    ++*done;
   }
 }
 
@@ -117,13 +121,24 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
   }
   ASSERT_EQ(bt(Stop), 0);
 
+  // The kill comes a few commits into each round (so that a busy machine still gets work
+  // done), then at a random moment of the transaction under way.
+  auto* done = static_cast<std::atomic<int>*>(
+      mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+           -1, 0));
+  ASSERT_NE(done, MAP_FAILED);
   std::mt19937 rnd(12345);
   int last = 0;
   for (int round = 0; round < 15; ++round) {
     {
-      Peer worker("W", [&](int) { return transfer(f); });
+      done->store(0);
+      Peer worker("W", [&](int) { return transfer(f, done); });
       worker.startRun(0);
-      std::this_thread::sleep_for(std::chrono::microseconds(5000 + rnd() % 60000));
+      int commits = 1 + int(rnd() % 6);
+      auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (done->load() < commits && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      std::this_thread::sleep_for(std::chrono::microseconds(rnd() % 6000));
       worker.kill();
     }
     Peer checker("C", [&](int) { return check(f); });
@@ -131,7 +146,8 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
     ASSERT_GE(logged, last) << "round " << round;
     last = logged;
   }
-  EXPECT_GT(last, 15) << "the worker hardly ran: the test proves little";
+  EXPECT_GE(last, 15) << "the worker hardly ran: the test proves little";
+  munmap(done, sizeof(std::atomic<int>));
 }
 
 }  // namespace
