@@ -11,6 +11,7 @@
 #include "editor/vxmenu.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
+#include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
@@ -189,6 +190,7 @@ int EDITWIN(VxState& S) {
   WINSTATE(S);
   FULLREDRAW(S);
   for (;;) {
+    HELPCTX(S.ACTIVE != 0 ? 0 : 1);
     statusLine(S, w);
     rulerMark(S, clr::RulerCursor);
     CURON(S.WINROW[w] + S.WPOS(w, 2), S.HPOS[2] + S.LEFTCOL - 1);

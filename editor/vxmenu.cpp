@@ -11,6 +11,7 @@
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "screen/orvcolor.h"
+#include "screen/orvhelp.h"
 #include "screen/orvprow.h"
 #include "screen/orvxlat.h"
 
@@ -89,7 +90,7 @@ int runMenu(const Menu& m, ColorPair pair) {
       PAINT(iw + 2);
     };
     paintItem(pair.bg, pair.fg);
-    std::string key = GETKEY();
+    std::string key = GETKEYRAW();  // F1 shows this menu's own help topic
     paintItem(pair.fg, pair.bg);
     if (key.size() == 2 && key[0] == '\0') {
       std::string alt = key;
@@ -101,6 +102,7 @@ int runMenu(const Menu& m, ColorPair pair) {
         continue;
       }
       switch (static_cast<unsigned char>(key[1])) {
+        case scan::F1: HELP(3); break;
         case scan::Down: cur = (cur + 1) % k; break;
         case scan::Up: cur = (cur + k - 1) % k; break;
         case scan::Home:

@@ -4,6 +4,7 @@
 
 #include "editor-shared/vxcolor.h"
 #include "runtime/cp437.h"
+#include "runtime/help.h"
 #include "runtime/headless.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
@@ -108,6 +109,14 @@ TEST(Menu, ItemChoice) {
     EXPECT_EQ(r.beeps, c.beeps) << c.alt << " " << c.keys;
     EXPECT_EQ(SCRSAVE(), r.before) << c.keys;
   }
+}
+
+TEST(Menu, F1ShowsTheMenuHelpAndStaysOpen) {
+  HELPINIT(1, xkey(scan::F1), "/nonexistent/VXHELP");
+  MenuRun r('f', "{F1}{dump}{Esc}{Down}{Enter}");
+  EXPECT_EQ(r.code, 14);
+  EXPECT_EQ(helpState().topic, 3);
+  HELPINIT(0, "", "");
 }
 
 }  // namespace
