@@ -212,7 +212,10 @@ std::string recordFromJson(const Layout* layout, const Json& j, int reclen) {
     if (f.type == "text" || f.type == "bytes") {
       if (!given) continue;
       if (!v.is_string()) throw RecError(what + ": a string is expected");
-      std::string bytes = f.type == "text" ? cp437(v.get<std::string>()) : bytesOfHex(v.get<std::string>(), what);
+      const std::string& s = v.get<std::string>();
+      std::string bytes = f.type == "text" ? cp437(s) : bytesOfHex(s, what);
+      if (f.type == "text" && toUtf8(bytes) != s)
+        throw RecError(what + ": a character that code page 437 does not have");
       if (bytes.size() > static_cast<size_t>(f.size))
         throw RecError(what + ": longer than " + std::to_string(f.size) + " bytes");
       putText(rec, off, f.size, bytes);

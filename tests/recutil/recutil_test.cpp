@@ -66,6 +66,7 @@ TEST(Layout, BadRecordsNameTheField) {
       {R"({"d":"x"})", "field d: a number is expected"},
       {R"({"raw":"0g"})", "field raw: bad hex digits"},
       {R"({"other":1})", "unknown field \"other\""},
+      {R"({"name":"caf\u00e9 \u20ac"})", "field name: a character that code page 437 does not have"},
       {R"([1])", "a JSON object is expected"},
   };
   for (const Case& c : cases) {
