@@ -153,7 +153,7 @@ class TerminalDisplay final : public Display {
  public:
   // ownsFd: inFd is the display's own descriptor, closed on shutdown.
   TerminalDisplay(int inFd, int outFd, const char* termType, bool ownsFd = false);
-  ~TerminalDisplay() override { shutdown(); }
+  ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
@@ -161,6 +161,8 @@ class TerminalDisplay final : public Display {
   std::optional<std::string> readKey(bool wait) override;
   void beep() override;
   void dropTypeahead() override;
+  // Gives the terminal back; the next flush or key read takes it over again (a program start
+  // that failed carries on with its screen).
   void shutdown() override;
 
  private:
@@ -174,6 +176,7 @@ class TerminalDisplay final : public Display {
     bool blank = false;  // the colours cannot show the character (black on black)
   };
 
+  void resume();
   void setUpGlyphs();
   void setUpColours();
   void buildRestore();
@@ -189,7 +192,9 @@ class TerminalDisplay final : public Display {
   FILE* outFile_ = nullptr;
   FILE* inFile_ = nullptr;
   SCREEN* scr_ = nullptr;
-  bool open_ = false;
+  bool active_ = false;  // the terminal is in our mode
+  termios progMode_{};
+  bool haveProgMode_ = false;
   bool utf8_;
   KeyDecoder decoder_;
   std::optional<std::chrono::steady_clock::time_point> partialSince_;
@@ -222,7 +227,7 @@ TerminalDisplay::TerminalDisplay(int inFd, int outFd, const char* termType, bool
     throw std::runtime_error(std::string("cannot use the terminal (TERM=") +
                              (termType ? termType : "") + ")");
   }
-  open_ = true;
+  active_ = true;
   raw();
   noecho();
   nonl();
@@ -233,6 +238,7 @@ TerminalDisplay::TerminalDisplay(int inFd, int outFd, const char* termType, bool
     t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
     tcsetattr(out_, TCSANOW, &t);
   }
+  haveProgMode_ = tcgetattr(out_, &progMode_) == 0;
   setUpGlyphs();
   setUpColours();
   buildRestore();
@@ -419,8 +425,24 @@ void TerminalDisplay::paint(const Cells& cells, Cursor cur) {
   shownCursor_ = cur;
 }
 
+void TerminalDisplay::resume() {
+  if (active_) return;
+  if (haveProgMode_) tcsetattr(out_, TCSADRAIN, &progMode_);
+  std::string enter;
+  if (const char* smcup = tigetstr("smcup"); smcup && smcup != reinterpret_cast<const char*>(-1))
+    enter = smcup;
+  enter += "\x1b[?1036s\x1b[?1036h";
+  [[maybe_unused]] ssize_t n = ::write(out_, enter.data(), enter.size());
+  curs_set(1);  // what the restore left, so that ncurses hides it again when asked
+  clearok(curscr, TRUE);
+  shownValid_ = false;
+  g_restore.active = 1;
+  active_ = true;
+  adoptSize();
+}
+
 void TerminalDisplay::flush(const ScreenState& s) {
-  if (!open_) return;
+  resume();
   if (g_resized) afterResize();
   waitForRoom();
   paint(s.cells, {s.cursorOn, s.curRow, s.curCol});
@@ -428,7 +450,7 @@ void TerminalDisplay::flush(const ScreenState& s) {
 
 std::optional<std::string> TerminalDisplay::readKey(bool wait) {
   using Clock = std::chrono::steady_clock;
-  if (!open_) return std::nullopt;
+  resume();
   for (;;) {
     if (auto k = decoder_.next()) {
       if (k->refused) {
@@ -477,11 +499,10 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
 }
 
 void TerminalDisplay::beep() {
-  if (open_) ::beep();
+  if (active_) ::beep();
 }
 
 void TerminalDisplay::dropTypeahead() {
-  if (!open_) return;
   tcflush(in_, TCIFLUSH);
   char buf[256];
   pollfd p{in_, POLLIN, 0};
@@ -492,9 +513,13 @@ void TerminalDisplay::dropTypeahead() {
 }
 
 void TerminalDisplay::shutdown() {
-  if (!open_) return;
-  open_ = false;
+  if (!active_) return;
+  active_ = false;
   restoreTerminal();
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  shutdown();
   delscreen(scr_);
   scr_ = nullptr;
   std::fclose(outFile_);

@@ -204,13 +204,22 @@ TEST(TerminalDisplay, RestoredOnExitAndOnSignals) {
   const std::string restore = "\x1b[?1049l\x1b[23;0;0t\x1b[?1036r";
   {
     PipeTerminal t;
-    t.display->flush(ScreenState{});
+    ScreenState s;
+    put(s, 2, 2, "Before");
+    t.display->flush(s);
     t.sent();
     t.display->shutdown();
     std::string out = t.sent();
     EXPECT_NE(out.find(restore), std::string::npos);
     t.display->shutdown();
     EXPECT_EQ(t.sent(), "");
+    // The next flush takes the terminal over again and draws the whole screen.
+    t.display->flush(s);
+    std::string again = t.sent();
+    EXPECT_NE(again.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(again.find("Before"), std::string::npos);
+    t.display->shutdown();
+    EXPECT_NE(t.sent().find(restore), std::string::npos);
   }
   struct Case {
     const char* name;
