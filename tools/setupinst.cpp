@@ -1,9 +1,7 @@
 #include "tools/setupinst.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -183,7 +181,7 @@ std::string installToml(const SetupOptions& opt) {
   t << "# Installation file of the Orvane programs, written by orvsetup. Paths of host directories\n"
        "# count from the directory of this file.\n\n"
        "[install]\n"
-    << "root = " << tomlString(kRoot) << "            # product root directory (drive, colon, path)\n"
+    << "root = " << tomlString(kRoot) << "           # product root directory (drive, colon, path)\n"
     << "company = " << tomlString(kCompany) << "              # company data directory below the root\n"
     << "station = " << tomlString(kStation) << "              # this station's directory below the root\n"
     << "workdir = " << tomlString(kWorkdir) << "             # work directory below the root\n"

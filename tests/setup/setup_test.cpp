@@ -61,6 +61,37 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   const std::map<std::string, int> kRecords = {{"FILE.DDF", 3}, {"FIELD.DDF", 17}, {"INDEX.DDF", 7}};
   std::vector<Layout> ls = layouts();
   ASSERT_GE(ls.size(), 16u);
+  // What the programs rely on, independent of the layout files: record lengths and the keys
+  // they read by.
+  const std::map<std::string, std::pair<int, std::vector<std::string>>> kFixed = {
+      {"ARVXTITL", {52, {"0:50:string", "50:2:int"}}},
+      {"ARVXDEFN", {510, {"0:2:int+2:2:int"}}},
+      {"UTVXPRNT", {765, {"0:2:int"}}},
+      {"IVJC", {106, {"0:18:string+18:5:string,dup"}}},
+      {"JCCURTRN", {110, {"0:20:string,dup"}}},
+      {"IVJCDIST", {60, {"0:8:string,dup"}}},
+      {"IVLOC", {158, {"0:18:string+18:5:string"}}},
+      {"IVLAYER", {45, {"0:18:string+18:5:string+23:6:string"}}},
+      {"IVUSAGE", {535, {"0:18:string+18:5:string"}}},
+      {"JCONE", {162, {"0:2:string"}}},
+  };
+  size_t fixed = 0;
+  for (const Layout& l : ls)
+    if (auto it = kFixed.find(l.file); it != kFixed.end()) {
+      ++fixed;
+      EXPECT_EQ(l.length, it->second.first) << l.file;
+      EXPECT_EQ(l.keys, it->second.second) << l.file;
+    }
+  EXPECT_EQ(fixed, kFixed.size());
+  for (const Layout& l : ls) {
+    if (l.file == "FILE.DDF") {
+      EXPECT_EQ(l.keys.at(1), "2:20:string");
+    } else if (l.file == "FIELD.DDF") {
+      EXPECT_TRUE(l.keys.at(0) == "0:2:int" && l.keys.at(1).starts_with("2:2:int"));
+    } else if (l.file == "INDEX.DDF") {
+      EXPECT_TRUE(l.keys.at(0).starts_with("0:2:int"));
+    }
+  }
   for (const Layout& l : ls) {
     std::string owner = l.owner == "dictionary" ? " --owner ..QZ.Y.." : "";
     Json st = recutilJson(dir, "stat " + quote(dosPath(l.file)) + owner);
