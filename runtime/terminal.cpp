@@ -206,7 +206,8 @@ class TerminalDisplay final : public Display {
 };
 
 bool localeIsUtf8() {
-  std::setlocale(LC_ALL, "");
+  // Only the character set: numbers keep the C conventions the rest of the system expects.
+  std::setlocale(LC_CTYPE, "");
   const char* cs = nl_langinfo(CODESET);
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
