@@ -1,6 +1,7 @@
 #include "editor/vxedit.h"
 
 #include "editor-shared/vxcolor.h"
+#include "editor-shared/vxdict.h"
 #include "editor-shared/vxopts.h"
 #include "editor-shared/vxres.h"
 #include "editor-shared/vxwin.h"
@@ -67,6 +68,10 @@ void FIRSTSTART(VxState& S) {
   DRAWRES(S);
   SETCLR(clr::Shade);
   for (int r = 4; r <= 24; ++r) PRINTAT(r, S.LEFTCOL, std::string(S.VIEWW, static_cast<char>(177)));
+  // A file that cannot be loaded has been reported; the editor starts with fewer fields.
+  WAITMSG("Loading Default Fields");
+  DDFLOAD(S, defaultFile(1), 1);
+  DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0, S.CURWIN = 0;
 }
 

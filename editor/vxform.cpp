@@ -28,6 +28,8 @@ constexpr SysField kGroup2[] = {
 
 }  // namespace
 
+std::string_view defaultFile(int g) { return g == 2 ? "ARJCLIN -JC_INV_SCR3" : "ARJCHDR -VANTORIX"; }
+
 void DEFGEOM(VxState& S) { S.HDRLINES = 6, S.FTRLINES = 6, S.ITEMLINES = 1, S.PAGELINES = 66; }
 
 void SYSFIELD(VxState& S, int g, std::string_view name, int offset, int size) {

@@ -7,6 +7,10 @@
 
 namespace orv {
 
+// The dictionary file loaded into group g of a new page: "ARJCHDR -VANTORIX" for the header
+// and footer, "ARJCLIN -JC_INV_SCR3" for the line items.
+std::string_view defaultFile(int g);
+
 // Header 6, footer 6, one line per item, 66 lines per page.
 void DEFGEOM(VxState& S);
 // Empties the form members, rebuilds titles, layout and ruler, and adds the default tags and

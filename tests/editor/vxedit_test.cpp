@@ -31,7 +31,8 @@ TEST(Vxedit, FirstScreenRowByRow) {
   EXPECT_EQ(d.row(3), "│ Header Files     │" + rep("    │ ", 1) + " 10│    │  20│    │  30│    │  40│"
                           "    │  50│    │  60│");
   EXPECT_EQ(d.row(4), "│ ────────────     │ Ins  Anchored │     Header = 6 lines     │ Line  1 Col   1 ");
-  for (int r5 = 5; r5 <= 10; ++r5) EXPECT_EQ(d.row(r5), "│                  │" + std::string(60, ' '));
+  EXPECT_EQ(d.row(5), "│ ARJCHDR          │" + std::string(60, ' '));
+  for (int r5 = 6; r5 <= 10; ++r5) EXPECT_EQ(d.row(r5), "│                  │" + std::string(60, ' '));
   EXPECT_EQ(d.row(11), "│                  │" + rep("░", 17) + " Items = 1 line/record " + rep("░", 20));
   EXPECT_EQ(d.row(12), "├──────────────────┤" + std::string(60, ' '));
   EXPECT_EQ(d.row(13), "│ Other Resources  │" + rep("░", 20) + " Footer = 6 lines " + rep("░", 22));

@@ -32,11 +32,14 @@ struct VxResult {
   std::vector<Dump> dumps;
 };
 
-// An installation directory with its orvane.toml; programs run from binDir.
+// The demo installation (orvsetup demo) in a directory of its own; programs run from binDir.
 class VxRunner {
  public:
-  explicit VxRunner(std::string config = {}) {
-    config_ = config.empty() ? dir_.write("orvane.toml", kMinimal) : std::move(config);
+  VxRunner() {
+    std::string cmd = std::string(std::getenv("ORV_BIN")) + "/orvsetup demo " + dir_.path() +
+                      "/demo > /dev/null";
+    if (std::system(cmd.c_str()) != 0) std::abort();
+    config_ = dir_.path() + "/demo/orvane.toml";
   }
   const TempDir& dir() const { return dir_; }
 
@@ -94,9 +97,6 @@ class VxRunner {
   }
 
  private:
-  static constexpr const char* kMinimal =
-      "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\nstation = \"W01.X\"\n"
-      "workdir = \"WORK\"\n[drives]\nC = \".\"\n[settings]\n13 = 7\n14 = 0\n";
   TempDir dir_;
   std::string config_;
 };
