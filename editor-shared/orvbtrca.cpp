@@ -34,7 +34,8 @@ int readInto(BtSlotTable& bt, int slot, int op, bool emptyOnFailure) {
 int BTOPEN(BtSlotTable& bt, int slot, int mode, std::string_view name, std::string_view owner) {
   std::string dir, own(owner);
   FPATH(name, 0, dir, own);
-  std::string key = dir + "\\" + std::string(name) + '\0';
+  // A name that carries its drive is opened as it stands.
+  std::string key = (dir.empty() ? "" : dir + "\\") + std::string(name) + '\0';
   int status = call(slot, btop::Open, key, mode, own);
   if (status != 0) {
     ERRMSG("Unable to open Btrieve file:~~  " + std::string(name) + "~~  Btrieve error number" + str(status) + "~");

@@ -155,9 +155,11 @@ TEST_F(Slots, CloseOfAnUnopenedSlotClearsIt) {
   std::string lower = file_;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   ASSERT_EQ(BTOPEN(bt_, 30, 0, lower, ""), 0);  // letter case of the name does not matter
+  ASSERT_EQ(BTOPEN(bt_, 2, 0, "D:\\ACCT\\CO1\\" + file_, ""), 0);  // a name with its drive
   BTCLOSEALL(bt_);
   EXPECT_EQ(bt_.BTISOPEN[1], 0);
   EXPECT_EQ(bt_.BTISOPEN[30], 0);
+  EXPECT_EQ(bt_.BTISOPEN[2], 0);
 }
 
 TEST_F(Slots, PositionOfShortRecordsHasFourBytes) {
