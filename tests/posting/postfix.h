@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "posting/postblock.h"
+#include "posting/postfile.h"
 #include "posting/postrec.h"
 #include "posting/postui.h"
 #include "runtime/btrv.h"
@@ -24,7 +25,7 @@ namespace orv::posttest {
 struct FileDef {
   const char* name;
   int reclen;
-  int keylen;
+  int keylen;  // one string segment from the start; "IVJC": item key + location
   bool dup;
 };
 constexpr FileDef kFiles[] = {{"IVJC", 106, 23, true},     {"JCCURTRN", 110, 26, true},
@@ -55,7 +56,12 @@ struct Install {
       RecSpec spec;
       spec.reclen = f.reclen;
       RecKey k;
-      k.segs.push_back({0, f.keylen, SegType::String});
+      if (std::string(f.name) == "IVJC") {
+        k.segs.push_back({0, 18, SegType::String});
+        k.segs.push_back({48, 5, SegType::String});
+      } else {
+        k.segs.push_back({0, f.keylen, SegType::String});
+      }
       k.dup = f.dup;
       spec.keys.push_back(k);
       std::string key = path(f.name) + '\0', data = createBuffer(spec);
@@ -84,11 +90,18 @@ struct Install {
     bt(btop::Close, 30, k, d);
     return out;
   }
-  void insert(const std::string& name, const std::string& rec) {
+  void insert(const std::string& name, const std::string& rec) { insertAll(name, {rec}); }
+  // Records added in one transaction.
+  void insertAll(const std::string& name, const std::vector<std::string>& recs) {
     std::string key = path(name) + '\0', data(1, '\0');
     ASSERT_EQ(bt(btop::Open, 30, key, data), 0) << name;
-    std::string k(64, ' '), d = rec;
-    EXPECT_EQ(bt(btop::Insert, 30, k, d), 0) << name;
+    std::string k(64, ' '), d;
+    EXPECT_EQ(bt(btop::BeginTransaction, 30, k, d), 0);
+    for (const std::string& r : recs) {
+      d = r;
+      EXPECT_EQ(bt(btop::Insert, 30, k, d), 0) << name;
+    }
+    EXPECT_EQ(bt(btop::EndTransaction, 30, k, d), 0);
     bt(btop::Close, 30, k, d);
   }
 
@@ -184,7 +197,10 @@ struct ScriptUi : PostUi {
   }
   void ending(std::string_view m) override { said.push_back(std::string(m)); }
   std::string today() override { return "12/22/26"; }
-  void pause(int) override { ++pauses; }
+  void pause(int n) override {
+    ++pauses;
+    stepPause(n);
+  }
 };
 
 // Detail lines of a recap (lines with a "-" in column 118).
