@@ -59,8 +59,10 @@ std::string bytesOfHex(std::string_view hex, const std::string& what) {
 
 int64_t intValue(const Json& v, int64_t lo, int64_t hi, const std::string& what) {
   if (!v.is_number_integer()) throw RecError(what + ": an integer is expected");
-  int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? hi + 1 : v.get<int64_t>();
-  if (n < lo || n > hi) throw RecError(what + ": " + v.dump() + " is out of range");
+  // Unsigned values beyond the signed range are out of range for every field type.
+  const bool huge = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX);
+  const int64_t n = huge ? 0 : v.get<int64_t>();
+  if (huge || n < lo || n > hi) throw RecError(what + ": " + v.dump() + " is out of range");
   return n;
 }
 
