@@ -61,6 +61,7 @@ TEST(Layout, BadRecordsNameTheField) {
   } cases[] = {
       {R"({"code":"TOOLONG"})", "field code: longer than 6 bytes"},
       {R"({"n":40000})", "field n: 40000 is out of range"},
+      {R"({"big":18446744073709551615})", "field big: 18446744073709551615 is out of range"},
       {R"({"n":"7"})", "field n: an integer is expected"},
       {R"({"b":256})", "field b: 256 is out of range"},
       {R"({"d":"x"})", "field d: a number is expected"},
