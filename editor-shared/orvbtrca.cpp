@@ -66,7 +66,7 @@ int BTCLOSE(BtSlotTable& bt, int slot) {
 }
 
 void BTCLOSEALL(BtSlotTable& bt) {
-  for (int slot = 1; slot <= kSlots; ++slot)
+  for (int slot = 1; slot <= kBtSlots; ++slot)
     if (bt.BTISOPEN[slot] != 0) BTCLOSE(bt, slot);
 }
 

@@ -10,14 +10,14 @@
 
 namespace orv {
 
-constexpr int kSlots = 30;
+constexpr int kBtSlots = 30;
 
 struct BtSlotTable {
-  Arr1<std::string, kSlots> BTDATA;  // record image after a read; the record to write
-  Arr1<std::string, kSlots> BTKEY;   // key buffer; Get Next continues from it
-  Arr1<int16_t, kSlots> BTRECLEN;    // record length from Stat; 0 when closed
-  Arr1<int16_t, kSlots> BTISOPEN;    // -1 while open
-  Arr1<int16_t, kSlots> BTKEYNO;     // key path of the positioning reads
+  Arr1<std::string, kBtSlots> BTDATA;  // record image after a read; the record to write
+  Arr1<std::string, kBtSlots> BTKEY;   // key buffer; Get Next continues from it
+  Arr1<int16_t, kBtSlots> BTRECLEN;    // record length from Stat; 0 when closed
+  Arr1<int16_t, kBtSlots> BTISOPEN;    // -1 while open
+  Arr1<int16_t, kBtSlots> BTKEYNO;     // key path of the positioning reads
 };
 
 // Each routine returns the record manager's status (0 = success). lock is the lock bias

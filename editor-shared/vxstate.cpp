@@ -11,11 +11,11 @@ namespace {
 // cannot drift apart.
 template <class Io>
 void walk(Io& io, auto& s) {
-  for (int i = 1; i <= kSlots; ++i) io.str(s.BT.BTDATA[i]);
-  for (int i = 1; i <= kSlots; ++i) io.str(s.BT.BTKEY[i]);
-  for (int i = 1; i <= kSlots; ++i) io.i16(s.BT.BTRECLEN[i]);
-  for (int i = 1; i <= kSlots; ++i) io.i16(s.BT.BTISOPEN[i]);
-  for (int i = 1; i <= kSlots; ++i) io.i16(s.BT.BTKEYNO[i]);
+  for (int i = 1; i <= kBtSlots; ++i) io.str(s.BT.BTDATA[i]);
+  for (int i = 1; i <= kBtSlots; ++i) io.str(s.BT.BTKEY[i]);
+  for (int i = 1; i <= kBtSlots; ++i) io.i16(s.BT.BTRECLEN[i]);
+  for (int i = 1; i <= kBtSlots; ++i) io.i16(s.BT.BTISOPEN[i]);
+  for (int i = 1; i <= kBtSlots; ++i) io.i16(s.BT.BTKEYNO[i]);
   io.i16(s.FORMID);
   io.str(s.FORMNAME);
   io.i16(s.PAGE);

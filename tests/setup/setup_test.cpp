@@ -4,8 +4,12 @@
 #include <set>
 
 #include "editor-shared/orvbtrca.h"
+#include "posting/postinst.h"
+#include "posting/postrun.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
+#include "runtime/system.h"
+#include "tests/posting/postfix.h"
 #include "tests/recutil/run.h"
 #include "tools/reclayout.h"
 
@@ -322,6 +326,42 @@ TEST_F(Demo, PrintersAndStyleSheets) {
   EXPECT_GE(sheets, 2);
   EXPECT_GE(bodyText, 2);
   EXPECT_GE(hidden, 2);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// The demo's posting files as the posting program reads them: a whole run over its own demo.
+class DemoPosting : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static ScratchDir d;
+    dir_ = d.path() / "demo";
+    Output r = orvsetup("demo " + quote(dir_.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    loadInstall((dir_ / "orvane.toml").string());
+  }
+  static fs::path dir_;
+};
+fs::path DemoPosting::dir_;
+
+TEST_F(DemoPosting, EveryTransactionPosts) {
+  const size_t pending = dumpRecords(dir_, "IVJC").size();
+  PostBlock blk = postBlockFromInstall();
+  posttest::ScriptUi ui;
+  const CfgLocation cfg = CFGAREA();
+  std::string next = MATXFER(blk, ui, [cfg](long off) { return cfgPeek(cfg.segment, static_cast<int>(off)); });
+  for (const std::string& s : ui.said) EXPECT_FALSE(s.starts_with("FATAL")) << s;
+  EXPECT_EQ(next, "JCSHELL");
+  EXPECT_EQ(ui.items, static_cast<int>(pending));
+  EXPECT_TRUE(dumpRecords(dir_, "IVJC").empty());
+  EXPECT_EQ(dumpRecords(dir_, "JCCURTRN").size(), pending);
+  EXPECT_EQ(dumpRecords(dir_, "IVJCDIST").size(), 2 * pending);
+  EXPECT_GT(dumpRecords(dir_, "IVHIST").size(), pending);  // layers give more than one each
+  EXPECT_GT(dumpRecords(dir_, "IVUSAGE").size(), 1u);
 }
 
 }  // namespace
