@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/vxform.h"
+#include "editor/vxmenu.h"
+#include "runtime/headless.h"
 #include "tests/editor/vxrun.h"
 
 namespace orv {
@@ -87,6 +90,44 @@ TEST(Vxedit, MissingOverlayIsReportedAndEditingGoesOn) {
     told |= row.find("Unable to start VXOVL1.EXE") != std::string::npos;
   EXPECT_TRUE(told);
   EXPECT_EQ(r.dumps[1].row(5).substr(r.dumps[1].row(5).find("│", 3) + 3, 2), "ab");
+}
+
+// The window loop in process, from a form of the given line counts, until the keys run out.
+struct Loop {
+  VxState S;
+  std::vector<int> windows;  // the window of each Esc
+  Loop(int hdr, int item, int ftr, const std::string& keys) {
+    MENUINIT();
+    S.RESWIN = 1, S.INSMODE = -1, S.FORMNAME = "Untitled", S.PAGE = 1;
+    DEFGEOM(S);
+    S.HDRLINES = hdr, S.ITEMLINES = item, S.FTRLINES = ftr;
+    CLEARFORM(S);
+    setDisplay(HeadlessDisplay::fromScript(keys));
+    try {
+      WINLOOP(S);
+    } catch (const KeysExhausted&) {
+    }
+  }
+};
+
+TEST(Vxedit, WindowLoopSkipsWindowsWithoutLines) {
+  struct Case {
+    int hdr, item, ftr, escapes, window;
+  } cases[] = {
+      {6, 1, 0, 2, 1},  // header, line item, header
+      {0, 1, 0, 3, 2},  // only the line-item window
+      {6, 1, 6, 2, 3},
+      {0, 0, 6, 1, 3},
+  };
+  for (const Case& c : cases) {
+    Loop l(c.hdr, c.item, c.ftr, std::string(static_cast<size_t>(c.escapes), '\x1b'));
+    EXPECT_EQ(l.S.CURWIN, c.window) << c.hdr << "/" << c.item << "/" << c.ftr;
+  }
+  // No window with lines: a one-line header instead of a loop that never ends.
+  Loop none(0, 0, 0, "\x1b\x1b");
+  EXPECT_EQ(none.S.CURWIN, 1);
+  EXPECT_EQ(none.S.HDRLINES, 1);
+  EXPECT_EQ(none.S.WINVIS[1], 1);
 }
 
 TEST(Vxedit, QuitWithoutChangesEnds) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The form designer in a real terminal (a private tmux server, 80x25): from the menu program
+# into the designer, the Form menu, text typed on the canvas, quit without saving.
+#   vxedit_tmux.sh BINDIR
+set -u
+bin=$1
+export LC_ALL=C.UTF-8
+dir=$(mktemp -d)
+state=$dir/state
+tm() { tmux -S "$dir/tmux" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- pane"
+  tm capture-pane -p -t 0 2>&1
+  exit 1
+}
+
+# Polls until the pane (captured with the given options) holds the text; gives up after 10 s.
+waitfor() {
+  local text=$1 opts=${2:--p} i
+  for ((i = 0; i < 200; i++)); do
+    tm capture-pane $opts -t 0 | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+"$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
+cd "$dir/demo" || fail "no demo directory"
+tm new-session -d -x 80 -y 25 \
+  "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/orvmenu'; stty -a > '$state'; echo done >> '$state'; sleep 60" ||
+  fail "tmux did not start"
+tm set -s escape-time 10
+
+waitfor "Form designer" || fail "the menu program did not draw"
+tm send-keys -t 0 Enter
+waitfor "│ VANTORIX 6 │ F1=Help" || fail "the designer did not start"
+waitfor "│ ARJCHDR          │" || fail "resource window without the default file"
+waitfor " Untitled, page 1                                                 (J/C Invoice)" ||
+  fail "line 25"
+tm send-keys -t 0 M-f
+waitfor "╒════════════╕" || fail "Alt-F did not open the Form menu"
+waitfor "││ Load ...   │" || fail "Form menu items"
+waitfor "Press Esc to exit Menu" || fail "menu prompt"
+# Monochrome preset: the open title reversed against the bar.
+waitfor $' \e[37m\e[40m Form \e[30m\e[47m Data' "-p -e" || fail "Form title not reversed"
+tm send-keys -t 0 Escape
+waitfor "Untitled, page 1" || fail "menu not closed"
+tm send-keys -t 0 -l "Hello world"
+waitfor "│Hello world" || fail "typed text not on the canvas"
+waitfor "│ Line  1 Col  12" || fail "status line"
+tm send-keys -t 0 M-f Up Enter
+waitfor "The current page is not saved" || fail "quit did not ask"
+tm send-keys -t 0 Down Enter
+for ((i = 0; i < 200; i++)); do
+  [ -s "$state" ] && grep -q done "$state" && break
+  sleep 0.05
+done
+grep -q done "$state" || fail "the designer did not end"
+grep -qw -- -icanon "$state" && fail "terminal left in raw mode"
+echo "ok"
