@@ -1,0 +1,35 @@
+// MATXFER: posts the pending inventory-to-job-cost transactions. Started by the menu program
+// with the posting block; starts the menu again, or the module shell to show a report file.
+#include <cstdio>
+
+#include "posting/postinst.h"
+#include "posting/postrun.h"
+#include "posting/postscreen.h"
+#include "runtime/progstart.h"
+#include "runtime/screen.h"
+#include "runtime/system.h"
+
+int main() {
+  using namespace orv;
+  RTINIT();
+  auto image = inheritedBlock("MATXFER");
+  std::optional<PostBlock> given = image ? deserialisePostBlock(*image) : std::nullopt;
+  // Started on its own, it takes the installation's values as the menu would.
+  PostBlock blk = given ? *given : postBlockFromInstall();
+  CfgLocation cfg = CFGAREA();
+  blk.DRVOFS = static_cast<float>(cfg.offset), blk.CFGSEG = static_cast<float>(cfg.segment);
+  PostScreen ui(blk);
+  std::string next = MATXFER(blk, ui, [seg = cfg.segment](long off) {
+    return cfgPeek(seg, static_cast<int>(off));
+  });
+  CURSOR(23, 1);
+  CUROFF();
+  if (next.empty()) {
+    RTDONE();
+    return 0;
+  }
+  std::string why = STARTPROG(next, serialise(blk), "MATXFER");
+  RTDONE();
+  fprintf(stderr, "matxfer: %s\n", why.c_str());
+  return 1;
+}

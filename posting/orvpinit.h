@@ -1,0 +1,44 @@
+// Output selection for a report: printer, screen file, disk file or a fourth file option, and
+// the opening of the output channel. Any report program of the product can call it.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "posting/postblock.h"
+#include "runtime/array1.h"
+
+namespace orv {
+
+// Option array: row 3 holds the devices (element (3, 4) a fourth option such as "WORKSHEET" or
+// "WORKSHEET,XYZ"), row 4 the printer names.
+using OptionArray = Arr2<std::string, 4, 50>;
+
+// The output channel: a file in the work directory or a printer device.
+class ReportChannel {
+ public:
+  virtual ~ReportChannel() = default;
+  virtual bool write(std::string_view bytes) = 0;
+  // 0 when everything reached its place.
+  virtual int close() = 0;
+};
+
+struct PinitResult {
+  int DEVICE = 0, PITCH = 0, LPP = 0, PGLEN = 0;
+  int selection = 0;  // 0 when the user left with Esc
+  int printer = 0;
+  std::unique_ptr<ReportChannel> channel;  // open for output when selection is not 0
+};
+
+// Shows the device list and opens the output. pitchCode "W" wide, "S" special, other narrow;
+// savedPitch receives a copy. The fourth option of opts is the same on return.
+PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode,
+                  std::string& savedPitch, OptionArray& opts);
+
+// Row 25 blank in the highlight pair, then text in the menu pair.
+void PSTATLN(std::string_view text);
+
+// A disk file name is a plain name of at most 8 characters: no drive, directory, "." or device.
+bool plainFileName(std::string_view name);
+
+}  // namespace orv

@@ -1,0 +1,132 @@
+#include "posting/postscreen.h"
+
+#include <ctime>
+
+#include "posting/orvabmac.h"
+#include "posting/postfile.h"
+#include "runtime/keyboard.h"
+#include "runtime/screen.h"
+#include "runtime/stdscreen.h"
+
+namespace orv {
+
+std::string PostScreen::waitFor(std::string_view a, std::string_view b) {
+  for (;;) {
+    ABMAC();
+    std::string k = WAITKEY();
+    if (k == a || (!b.empty() && k == b)) return k;
+  }
+}
+
+void PostScreen::openingFile(std::string_view name) {
+  if (!painted_) {
+    painted_ = true;
+    SCREENMSG(kPostTitle, "");
+    PROMPTLN(2);
+  }
+  CURSOR(25, 1);
+  COLORS(blk_.NORMBG, blk_.NORMFG);
+  PROWOUT("OPENING FILE:", 1);
+  COLORS(blk_.NORMFG, blk_.NORMBG);
+  PROWOUT(" " + std::string(name) + std::string(8, ' '), 1);
+}
+
+bool PostScreen::lockActive() {
+  KEYFLUSH();
+  PROMPTLN(0, "LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit");
+  if (waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ESCKEY) return false;
+  PROMPTLN(1);
+  return true;
+}
+
+void PostScreen::updateConflict() {
+  KEYFLUSH();
+  PROMPTLN(0, "UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue");
+  waitFor(blk_.ENTERKEY);
+}
+
+void PostScreen::serverGone() {
+  SCREENMSG(kPostTitle, "Server no longer active");
+  PROMPTLN(0, "<Esc>=Return to Dos");
+  KEYFLUSH();
+  waitFor(blk_.ESCKEY);
+}
+
+void PostScreen::fatal(const FatalCall& c) {
+  BTERRSHOW({c.slot, c.op, c.keyno, c.key, c.name, kPostTitle, c.text, c.status});
+}
+
+void PostScreen::noTransactions() {
+  SCREENMSG(kPostTitle, "NO TRANSACTIONS TO PROCESS");
+  PROMPTLN(0, "<Esc> = Return to Menu");
+  KEYFLUSH();
+  waitFor(blk_.ESCKEY);
+}
+
+std::optional<RecapOutput> PostScreen::chooseOutput(PostBlock& blk) {
+  OptionArray opts;
+  std::string pitch = "W", saved;
+  PinitResult p = PINIT(blk, kPostTitle, pitch, saved, opts);
+  if (p.selection == 0) return std::nullopt;
+  channel_ = std::move(p.channel);
+  RecapOutput o;
+  o.DEVICE = p.DEVICE, o.PITCH = p.PITCH, o.LPP = p.LPP, o.PGLEN = p.PGLEN, o.printer = p.printer;
+  auto ch = channel_;
+  o.write = [ch](std::string_view s) { ch->write(s); };
+  o.close = [ch] { ch->close(); };
+  return o;
+}
+
+void PostScreen::processing() {
+  SCREENMSG(kPostTitle, "PROCESSING ITEM: ");
+  PROMPTLN(1);
+}
+
+void PostScreen::showItem(std::string_view item) {
+  COLORS(15, 0);
+  PRINTAT(13, 48, item);
+}
+
+void PostScreen::pageStatus() {
+  PROMPTLN(2);
+  COLORS(0, 7);
+  PRINTAT(25, 1, "<Esc> = Abort print");
+  COLORS(blk_.NORMFG, blk_.NORMBG);
+  CURSOR(1, 1);
+}
+
+bool PostScreen::escPending() {
+  // Other keys typed during the run mean nothing to it and are dropped.
+  auto k = KEYPENDING();
+  return k && *k == blk_.ESCKEY;
+}
+
+bool PostScreen::confirmAbort() {
+  const ScreenState before = screen();
+  for (;;) {
+    COLORS(blk_.NORMFG, blk_.NORMBG);
+    PRINTAT(25, 1, std::string(80, ' '));
+    std::string a = SCREENMSG(kPostTitle, "Abort Print? (Y/N) ", 25, 1, 1, "Y");
+    if (a == "Y" || a == "y") return true;
+    if (a == "N" || a == "n") {
+      screen() = before;
+      return false;
+    }
+  }
+}
+
+void PostScreen::ending(std::string_view message) {
+  TITLESCR(kPostTitle);
+  SCREENMSG(kPostTitle, message, 25, 1);
+}
+
+std::string PostScreen::today() {
+  std::time_t t = std::time(nullptr);
+  char b[16];
+  std::strftime(b, sizeof b, "%m/%d/%y", std::localtime(&t));
+  return b;
+}
+
+void PostScreen::pause(int steps) { stepPause(steps); }
+
+}  // namespace orv

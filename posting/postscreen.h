@@ -1,0 +1,41 @@
+// The posting program's screen: the run-time's standard screens, prompt line and error
+// displays, and the output selection.
+#pragma once
+#include <memory>
+
+#include "posting/orvpinit.h"
+#include "posting/postui.h"
+
+namespace orv {
+
+constexpr const char* kPostTitle = "INVENTORY TO JOB COST POSTING";
+
+class PostScreen : public PostUi {
+ public:
+  explicit PostScreen(const PostBlock& blk) : blk_(blk) {}
+  void openingFile(std::string_view name) override;
+  bool lockActive() override;
+  void updateConflict() override;
+  void serverGone() override;
+  void fatal(const FatalCall& call) override;
+  void noTransactions() override;
+  std::optional<RecapOutput> chooseOutput(PostBlock& blk) override;
+  void processing() override;
+  void showItem(std::string_view item) override;
+  void pageStatus() override;
+  bool escPending() override;
+  bool confirmAbort() override;
+  void ending(std::string_view message) override;
+  std::string today() override;
+  void pause(int steps) override;
+
+ private:
+  // Reads keys (ABMAC before each) until one of the two; returns it.
+  std::string waitFor(std::string_view a, std::string_view b = {});
+
+  const PostBlock& blk_;
+  bool painted_ = false;
+  std::shared_ptr<ReportChannel> channel_;
+};
+
+}  // namespace orv
