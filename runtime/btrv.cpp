@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -23,6 +24,8 @@ using namespace btstat;
 
 // A wait lock (+100, +300) polls this long for another process to let go, then gives 84.
 constexpr auto LockPatience = std::chrono::seconds(3);
+// The lock that marks a file written by a transaction not yet ended (record ids stay below).
+constexpr int64_t WrittenMark = 0xffffffff;
 
 struct Hold {
   int64_t id = 0;
@@ -48,9 +51,11 @@ struct Engine {
   std::map<int, PosBlock> blocks;
   std::string directory;
   bool inTxn = false;
-  // Records written inside the transaction stay locked until it ends.
-  std::vector<std::pair<int, int64_t>> txnHolds;
+  // Files written by the transaction: each holds its written mark until the end, so that
+  // no locked read elsewhere takes a record the transaction may still change back.
+  std::vector<int> written;
   std::vector<int> closeAtEnd;
+  RecRow row;  // scratch of the reads, kept for its buffers
 };
 
 void forgetAfterFork();
@@ -72,7 +77,7 @@ void forgetAfterFork() {
     (void)e.store.release();
   }
   e.blocks.clear();
-  e.txnHolds.clear();
+  e.written.clear();
   e.closeAtEnd.clear();
   e.inTxn = false;
 }
@@ -152,13 +157,13 @@ RecKeys keysOf(const RecSpec& spec, std::string_view data) {
   return keys;
 }
 
-void placeAt(PosBlock& pb, int keyno, RecRow& row) {
+void placeAt(PosBlock& pb, int keyno, const RecRow& row) {
   pb.keyno = keyno;
   pb.positioned = true;
   pb.destroyed = false;
   pb.id = row.id;
   pb.ver = row.ver;
-  pb.k = std::move(row.k);
+  pb.k.assign(row.k);
   pb.o = row.o;
 }
 
@@ -228,7 +233,7 @@ int Ops::close(int fileno) {
   releaseAll(it->second);
   // Locks kept for the transaction keep the file open until it ends.
   bool kept = false;
-  for (auto& [h, id] : e_.txnHolds) kept |= h == it->second.h;
+  for (int h : e_.written) kept |= h == it->second.h;
   if (kept)
     e_.closeAtEnd.push_back(it->second.h);
   else
@@ -268,7 +273,7 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
   if (databuf.size() < size_t(sp.reclen)) return BufferTooShort;
   const RecKey& key = sp.keys[keyno];
-  RecRow row;
+  RecRow& row = e_.row;
   int st;
   auto find = [&]() -> int {
     switch (base) {
@@ -301,6 +306,11 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
     if (!bias) break;
     bool fresh = false;
     if ((st = takeLock(pb, row.id, bias, fresh))) return st;
+    // A record of a file another transaction has written may yet be rolled back or changed.
+    if (store_.lockedElsewhere(pb.h, WrittenMark)) {
+      if (fresh) store_.unlock(pb.h, row.id);
+      return FileLocked;
+    }
     RecRow now;
     st = store_.fetch(pb.h, row.id, keyno, now);
     if (st == Ok && now.k == row.k && now.o == row.o) {
@@ -312,7 +322,7 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
     if (st != Ok && st != InvalidPosition) return st;
     if (attempt == 5) return RecordLocked;
   }
-  databuf = row.data;
+  databuf.assign(row.data);
   putKey(keybuf, keyBytes(key, row.data));
   placeAt(pb, keyno, row);
   return Ok;
@@ -331,29 +341,23 @@ int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
 }
 
 // Update and Delete need the record's lock for the moment of the write: refused (84) when
-// another process holds it.
+// another process holds it. Inside a transaction the file's written mark comes first.
 int Ops::holdForWrite(PosBlock& pb, bool& temp) {
   temp = false;
+  if (e_.inTxn && std::find(e_.written.begin(), e_.written.end(), pb.h) == e_.written.end()) {
+    if (store_.lock(pb.h, WrittenMark)) return FileLocked;
+    e_.written.push_back(pb.h);
+  }
   if (store_.locked(pb.h, pb.id)) return Ok;
   if (int st = store_.lock(pb.h, pb.id)) return st;
   temp = true;
   return Ok;
 }
 
-// After the write the block's single lock on the record goes; inside a transaction every lock
-// on a written record is kept to its end, so that nobody reads what may still be rolled back.
+// After the write the block's single lock on the record goes.
 void Ops::afterWrite(PosBlock& pb, bool temp, bool done) {
-  bool ownSingle = pb.single && pb.single->id == pb.id;
-  if (done && e_.inTxn) {
-    if (temp) e_.txnHolds.emplace_back(pb.h, pb.id);
-    if (ownSingle) {
-      e_.txnHolds.emplace_back(pb.h, pb.id);
-      pb.single.reset();
-    }
-    return;
-  }
   if (temp) store_.unlock(pb.h, pb.id);
-  if (done && ownSingle) {
+  if (done && pb.single && pb.single->id == pb.id) {
     store_.unlock(pb.h, pb.id);
     pb.single.reset();
   }
@@ -467,9 +471,9 @@ void Ops::releaseTxnLocks() {
       }
     }
   }
-  for (auto& [h, id] : e_.txnHolds) store_.unlock(h, id);
+  for (int h : e_.written) store_.unlock(h, WrittenMark);
   for (int h : e_.closeAtEnd) store_.close(h);
-  e_.txnHolds.clear();
+  e_.written.clear();
   e_.closeAtEnd.clear();
 }
 

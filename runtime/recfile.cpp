@@ -24,8 +24,19 @@ namespace {
 constexpr const char* Magic = "orvane-recman";
 // A file busy in another process's commit is waited for this long before 85.
 constexpr int BusyMs = 500;
-// End Transaction waits this long for readers to leave the files it commits.
+// End Transaction waits this long for readers to leave the files it commits; a read waits as
+// long for commits (each short, but they may follow one another closely).
 constexpr auto CommitPatience = std::chrono::seconds(5);
+constexpr auto ReadPatience = std::chrono::seconds(5);
+
+// Steps a read statement, trying again while other processes' commits keep the file busy.
+int stepRead(sqlite3_stmt* s) {
+  auto deadline = std::chrono::steady_clock::now() + ReadPatience;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
+    sqlite3_reset(s);
+  return rc;
+}
 
 int statusOf(int rc) {
   switch (rc & 0xff) {
@@ -119,10 +130,7 @@ struct File {
 // Resets a statement when the call that used it returns.
 struct Using {
   sqlite3_stmt* s;
-  ~Using() {
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-  }
+  ~Using() { sqlite3_reset(s); }
 };
 
 void bindKey(sqlite3_stmt* s, int n, const std::optional<std::string>& k) {
@@ -132,16 +140,16 @@ void bindKey(sqlite3_stmt* s, int n, const std::optional<std::string>& k) {
     sqlite3_bind_null(s, n);
 }
 
-std::string blobOf(sqlite3_stmt* s, int c) {
+void assignBlob(std::string& to, sqlite3_stmt* s, int c) {
   const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
-  return p ? std::string(p, size_t(sqlite3_column_bytes(s, c))) : std::string();
+  to.assign(p ? p : "", size_t(sqlite3_column_bytes(s, c)));
 }
 
 void readRow(sqlite3_stmt* s, RecRow& row) {
   row.id = sqlite3_column_int64(s, 0);
   row.ver = sqlite3_column_int64(s, 1);
-  row.data = blobOf(s, 2);
-  row.k = blobOf(s, 3);
+  assignBlob(row.data, s, 2);
+  assignBlob(row.k, s, 3);
   row.o = sqlite3_column_int64(s, 4);
 }
 
@@ -171,6 +179,7 @@ class SqliteStore final : public RecStore {
   int lock(int h, int64_t id) override;
   void unlock(int h, int64_t id) override;
   bool locked(int h, int64_t id) const override;
+  bool lockedElsewhere(int h, int64_t id) const override;
   int begin(bool exclusive) override;
   int commit() override;
   int rollback() override;
@@ -297,12 +306,14 @@ int SqliteStore::open(const std::string& path, int& handle) {
   f->path = real;
   f->schema = "f" + std::to_string(h);
   f->used = ++clock_;
-  int status = attach(*f);
-  if (status == 0) status = load(*f);
-  if (status != 0) {
-    detach(*f);
-    return status;
-  }
+  auto deadline = std::chrono::steady_clock::now() + ReadPatience;
+  int status;
+  do {
+    status = attach(*f);
+    if (status == 0) status = load(*f);
+    if (status != 0) detach(*f);
+  } while (status == btstat::FileLocked && std::chrono::steady_clock::now() < deadline);
+  if (status != 0) return status;
   f->lockfd = locks_.lockFile(dirOf(f->path));
   f->refs = 1;
   files_[h] = std::move(f);
@@ -463,7 +474,7 @@ int SqliteStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o,
     sqlite3_bind_blob(s, 1, k.data(), int(k.size()), SQLITE_STATIC);
     sqlite3_bind_int64(s, 2, o);
   }
-  int rc = sqlite3_step(s);
+  int rc = stepRead(s);
   if (rc == SQLITE_DONE) return how == Seek::Equal ? btstat::KeyNotFound : btstat::EndOfFile;
   if (rc != SQLITE_ROW) return failed(rc);
   readRow(s, row);
@@ -479,7 +490,7 @@ int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
     return failed(rc);
   Using u{s};
   sqlite3_bind_int64(s, 1, id);
-  int rc = sqlite3_step(s);
+  int rc = stepRead(s);
   if (rc == SQLITE_DONE) return btstat::InvalidPosition;
   if (rc != SQLITE_ROW) return failed(rc);
   readRow(s, row);
@@ -605,7 +616,7 @@ int SqliteStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) 
   sql += " FROM " + f.schema + ".rec";
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  if (rc == SQLITE_OK) rc = stepRead(s);
   if (rc == SQLITE_ROW) {
     records = uint32_t(sqlite3_column_int64(s, 0));
     unique.clear();
@@ -652,6 +663,11 @@ void SqliteStore::unlock(int h, int64_t id) {
 bool SqliteStore::locked(int h, int64_t id) const {
   const File& f = *files_[h];
   return f.lockfd >= 0 && locks_.held(f.lockfd, f.fileId, id);
+}
+
+bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
+  const File& f = *files_[h];
+  return f.lockfd >= 0 && locks_.heldElsewhere(f.lockfd, f.fileId, id);
 }
 
 int SqliteStore::begin(bool exclusive) {

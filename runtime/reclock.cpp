@@ -8,11 +8,13 @@
 namespace orv {
 namespace {
 
+off_t offsetOf(uint32_t fileId, int64_t id) { return off_t((uint64_t(fileId) << 32) | uint32_t(id)); }
+
 bool setLock(int fd, uint32_t fileId, int64_t id, short type) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
-  fl.l_start = off_t((uint64_t(fileId) << 32) | uint32_t(id));
+  fl.l_start = offsetOf(fileId, id);
   fl.l_len = 1;
   while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     if (errno != EINTR) return false;
@@ -57,6 +59,16 @@ void RecLocks::give(int lockfd, uint32_t fileId, int64_t id) {
 
 bool RecLocks::held(int lockfd, uint32_t fileId, int64_t id) const {
   return holds_.count(std::make_tuple(lockfd, fileId, id)) != 0;
+}
+
+bool RecLocks::heldElsewhere(int lockfd, uint32_t fileId, int64_t id) const {
+  if (held(lockfd, fileId, id)) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offsetOf(fileId, id);
+  fl.l_len = 1;
+  return fcntl(lockfd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 void RecLocks::abandon() {

@@ -24,6 +24,8 @@ class RecLocks {
   void give(int lockfd, uint32_t fileId, int64_t id);
   // Whether this process holds the record.
   bool held(int lockfd, uint32_t fileId, int64_t id) const;
+  // Whether another process holds it.
+  bool heldElsewhere(int lockfd, uint32_t fileId, int64_t id) const;
   // Forgets every lock without touching the kernel's (in a forked child, whose descriptors
   // share the parent's locks): closes the descriptors.
   void abandon();

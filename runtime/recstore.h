@@ -65,6 +65,7 @@ class RecStore {
   virtual int lock(int h, int64_t id) = 0;
   virtual void unlock(int h, int64_t id) = 0;
   virtual bool locked(int h, int64_t id) const = 0;
+  virtual bool lockedElsewhere(int h, int64_t id) const = 0;
 
   // exclusive: the write locks of every open file are taken at once (85 when busy).
   virtual int begin(bool exclusive) = 0;

@@ -1,0 +1,320 @@
+// What the record manager costs over SQLite itself: Get Equal, Get Next, Insert and Update
+// through BTRV against the same statements run straight on the SQLite C API, in the same run,
+// inside and outside a transaction; then fsyncs per commit and commits per second.
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/btrv.h"
+#include "runtime/bytes.h"
+#include "runtime/reckey.h"
+#include "runtime/recspec.h"
+
+// Every fsync and fdatasync of the process, SQLite's included, is counted on its way through.
+static long gSyncs = 0;
+extern "C" int fsync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  ++gSyncs;
+  return real(fd);
+}
+extern "C" int fdatasync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+  ++gSyncs;
+  return real(fd);
+}
+
+namespace {
+
+using namespace orv;
+using Clock = std::chrono::steady_clock;
+
+constexpr int RL = 100;
+constexpr int N = 20000;        // records, and operations per cheap case
+constexpr int Autocommits = 200;  // operations per case that syncs every time
+
+RecSpec spec() {
+  RecSpec s;
+  s.reclen = RL;
+  s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  s.keys.push_back(RecKey{{RecSeg{4, 10, SegType::String}}, true, true});
+  return s;
+}
+
+std::string record(int id, int version = 0) {
+  std::string r(RL, ' ');
+  putI32(r, 0, id);
+  putText(r, 4, 10, "NAME" + std::to_string(id % 97));
+  putI32(r, 20, version);
+  return r;
+}
+
+int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
+  int st;
+  BTRV(op, st, key, keyno, data, file, 1);
+  return st;
+}
+
+double seconds(const std::function<void()>& work) {
+  auto t0 = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "bench_recman: %s failed\n", what);
+    std::exit(1);
+  }
+}
+
+// The same statements the record manager prepares, on a connection of our own.
+struct Direct {
+  sqlite3* db = nullptr;
+  sqlite3_stmt *eq = nullptr, *next = nullptr, *ins = nullptr, *upd = nullptr;
+  RecSpec sp = spec();
+
+  explicit Direct(const std::string& path) {
+    check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "direct open");
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                 nullptr);
+    prep(eq, "SELECT id, ver, data, k0, 0 FROM rec WHERE k0 = ?1 ORDER BY k0 LIMIT 1");
+    prep(next, "SELECT id, ver, data, k0, 0 FROM rec WHERE k0 > ?1 ORDER BY k0 LIMIT 1");
+    prep(ins,
+         "INSERT INTO rec(data, k0, k1, o1) VALUES(?1, ?2, ?3, coalesce((SELECT g.o1 FROM rec "
+         "AS g WHERE g.k1 = ?3 ORDER BY g.o1 DESC LIMIT 1), 0) + 1) RETURNING id, ver, 0, o1");
+    prep(upd,
+         "UPDATE rec SET data = ?1, ver = ver + 1, k0 = ?2, k1 = ?3, o1 = CASE WHEN k1 IS ?3 "
+         "THEN o1 ELSE coalesce((SELECT g.o1 FROM rec AS g WHERE g.k1 = ?3 ORDER BY g.o1 DESC "
+         "LIMIT 1), 0) + 1 END WHERE id = ?4 AND ver = ?5 AND k0 IS ?2 RETURNING ver, 0, o1");
+  }
+  ~Direct() {
+    for (auto* s : {eq, next, ins, upd}) sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+  void prep(sqlite3_stmt*& s, const char* sql) {
+    check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) == SQLITE_OK,
+          sql);
+  }
+  // One row of a read statement: id, version, data, key image.
+  bool row(sqlite3_stmt* s, int64_t& id, int64_t& ver, std::string& data, std::string& k) {
+    bool found = sqlite3_step(s) == SQLITE_ROW;
+    if (found) {
+      id = sqlite3_column_int64(s, 0);
+      ver = sqlite3_column_int64(s, 1);
+      data.assign(static_cast<const char*>(sqlite3_column_blob(s, 2)),
+                  size_t(sqlite3_column_bytes(s, 2)));
+      k.assign(static_cast<const char*>(sqlite3_column_blob(s, 3)),
+               size_t(sqlite3_column_bytes(s, 3)));
+    }
+    sqlite3_reset(s);
+    return found;
+  }
+  bool getEqual(int id, int64_t& rid, int64_t& ver, std::string& data) {
+    std::string k = keyImage(sp.keys[0], record(id).substr(0, 4)), got;
+    sqlite3_bind_blob(eq, 1, k.data(), int(k.size()), SQLITE_STATIC);
+    return row(eq, rid, ver, data, got);
+  }
+  bool getNext(std::string& k, std::string& data) {
+    int64_t id, ver;
+    std::string cur = k;
+    sqlite3_bind_blob(next, 1, cur.data(), int(cur.size()), SQLITE_STATIC);
+    return row(next, id, ver, data, k);
+  }
+  bool insert(const std::string& data) {
+    auto k0 = recordKey(sp.keys[0], data), k1 = recordKey(sp.keys[1], data);
+    sqlite3_bind_blob(ins, 1, data.data(), int(data.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(ins, 2, k0->data(), int(k0->size()), SQLITE_STATIC);
+    sqlite3_bind_blob(ins, 3, k1->data(), int(k1->size()), SQLITE_STATIC);
+    bool ok = sqlite3_step(ins) == SQLITE_ROW && sqlite3_step(ins) == SQLITE_DONE;
+    sqlite3_reset(ins);
+    return ok;
+  }
+  bool update(int id, int version) {
+    int64_t rid, ver;
+    std::string old;
+    if (!getEqual(id, rid, ver, old)) return false;
+    std::string data = record(id, version);
+    auto k0 = recordKey(sp.keys[0], data), k1 = recordKey(sp.keys[1], data);
+    sqlite3_bind_blob(upd, 1, data.data(), int(data.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(upd, 2, k0->data(), int(k0->size()), SQLITE_STATIC);
+    sqlite3_bind_blob(upd, 3, k1->data(), int(k1->size()), SQLITE_STATIC);
+    sqlite3_bind_int64(upd, 4, rid);
+    sqlite3_bind_int64(upd, 5, ver);
+    bool ok = sqlite3_step(upd) == SQLITE_ROW && sqlite3_step(upd) == SQLITE_DONE;
+    sqlite3_reset(upd);
+    return ok;
+  }
+  void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+// Through BTRV, file number 1.
+struct Btrv {
+  bool getEqual(int id) {
+    std::string k = record(id).substr(0, 4), d(RL, ' ');
+    return bt(btop::GetEqual, 1, k, d) == 0;
+  }
+  int scan() {
+    std::string k(4, ' '), d(RL, ' ');
+    int n = 0;
+    for (int st = bt(btop::GetFirst, 1, k, d); st == 0; st = bt(btop::GetNext, 1, k, d)) ++n;
+    return n;
+  }
+  bool insert(const std::string& data) {
+    std::string k(14, ' '), d = data;
+    return bt(btop::Insert, 1, k, d) == 0;
+  }
+  bool update(int id, int version) {
+    if (!getEqual(id)) return false;
+    std::string k(14, ' '), d = record(id, version);
+    return bt(btop::Update, 1, k, d) == 0;
+  }
+};
+
+struct Row {
+  const char* what;
+  int ops;
+  double ours, direct;
+};
+
+void print(const Row& r) {
+  std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx\n", r.what, r.ops / r.ours, r.ops / r.direct,
+              r.ours / r.direct);
+}
+
+}  // namespace
+
+int main() {
+  std::string dir = (std::filesystem::temp_directory_path() / "bench_recmanXXXXXX").string();
+  check(mkdtemp(dir.data()) != nullptr, "scratch directory");
+  setenv("ORV_STATION", "bench", 1);
+  std::string ours = dir + "/OURS.DAT", direct = dir + "/DIRECT.DAT";
+  for (const std::string* p : {&ours, &direct}) {
+    std::string k = *p + '\0', d = createBuffer(spec());
+    check(bt(btop::Create, 0, k, d) == 0, "create");
+  }
+  {
+    std::string k = ours + '\0', d(1, '\0');
+    check(bt(btop::Open, 1, k, d) == 0, "open");
+  }
+  Direct sq(direct);
+  Btrv us;
+  std::mt19937 rnd(7);
+  std::vector<int> ids(N);
+  for (int i = 0; i < N; ++i) ids[i] = i * 7 % N;  // not in key order
+  std::vector<int> probes(N);
+  for (int& p : probes) p = ids[rnd() % N];
+
+  std::vector<Row> rows;
+  std::string kx, dx(RL, ' ');
+  // Inserts: N in one transaction, then a few committed one at a time.
+  rows.push_back({"Insert, in a transaction", N,
+                  seconds([&] {
+                    check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
+                    for (int id : ids) check(us.insert(record(id)), "insert");
+                    check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
+                  }),
+                  seconds([&] {
+                    sq.exec("BEGIN");
+                    for (int id : ids) check(sq.insert(record(id)), "direct insert");
+                    sq.exec("COMMIT");
+                  })});
+  rows.push_back({"Insert, each committed", Autocommits,
+                  seconds([&] {
+                    for (int i = 0; i < Autocommits; ++i) check(us.insert(record(N + i)), "insert");
+                  }),
+                  seconds([&] {
+                    for (int i = 0; i < Autocommits; ++i)
+                      check(sq.insert(record(N + i)), "direct insert");
+                  })});
+  for (bool txn : {false, true}) {
+    auto in = [&](const std::function<void()>& f) {
+      return [&, f] {
+        if (txn) check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
+        f();
+        if (txn) check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
+      };
+    };
+    auto inDirect = [&](const std::function<void()>& f) {
+      return [&, f] {
+        if (txn) sq.exec("BEGIN");
+        f();
+        if (txn) sq.exec("COMMIT");
+      };
+    };
+    const char* eq = txn ? "Get Equal, in a transaction" : "Get Equal";
+    rows.push_back({eq, N, seconds(in([&] {
+                      for (int id : probes) check(us.getEqual(id), "get equal");
+                    })),
+                    seconds(inDirect([&] {
+                      int64_t rid, ver;
+                      std::string d;
+                      for (int id : probes) check(sq.getEqual(id, rid, ver, d), "direct equal");
+                    }))});
+    int total = N + Autocommits;
+    rows.push_back({txn ? "Get Next, in a transaction" : "Get Next", total,
+                    seconds(in([&] { check(us.scan() == total, "scan"); })),
+                    seconds(inDirect([&] {
+                      std::string k(4, '\0'), d;
+                      int n = 0;
+                      while (sq.getNext(k, d)) ++n;
+                      check(n == total, "direct scan");
+                    }))});
+    int updates = txn ? N : Autocommits;
+    rows.push_back({txn ? "Update, in a transaction" : "Update, each committed", updates,
+                    seconds(in([&] {
+                      for (int i = 0; i < updates; ++i)
+                        check(us.update(probes[i], i + (txn ? 1 : 0)), "update");
+                    })),
+                    seconds(inDirect([&] {
+                      for (int i = 0; i < updates; ++i)
+                        check(sq.update(probes[i], i + (txn ? 1 : 0)), "direct update");
+                    }))});
+  }
+  std::printf("%-34s %11s %11s   %s\n", "operation", "BTRV", "SQLite", "ratio");
+  for (const Row& r : rows) print(r);
+
+  // Commits: one record updated in each of 1 and 3 files per transaction.
+  std::vector<std::string> files = {ours};
+  for (int f = 2; f <= 3; ++f) {
+    files.push_back(dir + "/F" + std::to_string(f) + ".DAT");
+    std::string k = files.back() + '\0', d = createBuffer(spec());
+    check(bt(btop::Create, 0, k, d) == 0, "create");
+    k = files.back() + '\0', d.assign(1, '\0');
+    check(bt(btop::Open, f, k, d) == 0, "open");
+    for (int id = 0; id < 10; ++id) {
+      std::string kk(14, ' '), dd = record(id);
+      check(bt(btop::Insert, f, kk, dd) == 0, "insert");
+    }
+  }
+  for (int nfiles : {1, 3}) {
+    constexpr int Commits = 100;
+    long syncs0 = gSyncs;
+    double t = seconds([&] {
+      for (int c = 0; c < Commits; ++c) {
+        check(bt(btop::BeginTransaction + btop::ConcurrentTransaction, 0, kx, dx) == 0, "begin");
+        for (int f = 1; f <= nfiles; ++f) {
+          std::string k = record(c % 10).substr(0, 4), d(RL, ' ');
+          check(bt(btop::SingleNoWait + btop::GetEqual, f, k, d) == 0, "locked read");
+          putI32(d, 24, c);
+          check(bt(btop::Update, f, k, d) == 0, "update");
+        }
+        check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
+      }
+    });
+    std::printf("transaction updating %d file%s: %5.1f fsyncs per commit, %6.0f commits/s\n",
+                nfiles, nfiles > 1 ? "s" : " ", double(gSyncs - syncs0) / Commits, Commits / t);
+  }
+  std::string k, d;
+  bt(btop::Stop, 0, k, d);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
