@@ -227,12 +227,18 @@ std::string installToml(const SetupOptions& opt) {
        "1  = \"JC\"\n2  = \"IVLOC\"       # item locations\n3  = \"IVLAYER\"     # cost layers\n"
        "4  = \"IVHIST\"      # inventory history\n5  = \"IVUSAGE\"     # item usage\n"
        "10 = \"JCCTRL\"      # module control\n\n"
-       "[posting.STATMSG]   # texts of record-manager statuses, by status\n";
+       "[posting.STATMSG]   # texts of record-manager statuses in the error display, by status\n";
   for (const auto& s : kStatusTexts) t << s[0] << " = " << tomlString(s[1]) << "\n";
   for (const Printer& p : kPrinters)
-    t << "\n[[posting.PRINTER]]\nNAME    = " << tomlString(p.name) << "\nDEVICE  = " << tomlString(p.device)
-      << "\nQUEUE   = " << tomlString(p.queue) << "\nPRTLEN  = 66\nINIT    = \"" << p.init << "\"\nNARROW  = \""
-      << p.narrow << "\"\nWIDE    = \"" << p.wide << "\"\nSPECIAL = \"\"\n";
+    t << "\n[[posting.PRINTER]]  # a printer of the recap's printer list\n"
+      << "NAME    = " << tomlString(p.name) << "  # shown in the list\n"
+      << "DEVICE  = " << tomlString(p.device) << "  # port, see [printers]\n"
+      << "QUEUE   = " << tomlString(p.queue) << "  # network queue the port is routed to, see [queues]\n"
+      << "PRTLEN  = 66  # page length\n"
+      << "INIT    = \"" << p.init << "\"  # sent before the recap\n"
+      << "NARROW  = \"" << p.narrow << "\"  # narrow pitch\n"
+      << "WIDE    = \"" << p.wide << "\"  # wide pitch\n"
+      << "SPECIAL = \"\"  # special pitch\n";
   return t.str();
 }
 
