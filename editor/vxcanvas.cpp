@@ -56,14 +56,18 @@ void rulerMark(const VxState& S, int scheme) {
   PRINTAT(2, col, std::string(1, static_cast<char>(cellAt(2, col).ch)));
 }
 
-void putDown(VxState& S, int w) {
-  if (S.ELEMCNT[w] < kMaxElem) {
-    ++S.ELEMCNT[w];
-    S.ELEM(w, S.ELEMCNT[w]) = S.CURELEM;
+// A window that already holds its 50 elements refuses another: the element stays active.
+bool putDown(VxState& S, int w) {
+  if (S.ELEMCNT[w] >= kMaxElem) {
+    BEEP();
+    return false;
   }
+  ++S.ELEMCNT[w];
+  S.ELEM(w, S.ELEMCNT[w]) = S.CURELEM;
   S.ACTIVE = 0;
   S.ELEMHELP.clear(), S.SCRBUF.clear(), S.CURELEM.clear();
   S.DIRTY = -1;
+  return true;
 }
 
 void drop(VxState& S) {
@@ -207,8 +211,7 @@ int EDITWIN(VxState& S) {
     const int sc = ext ? static_cast<unsigned char>(key[1]) : -1;
     if (key.size() == 1 && key[0] == kEsc) {
       if (!active) return 0;
-      putDown(S, w);
-      FULLREDRAW(S);
+      if (putDown(S, w)) FULLREDRAW(S);
     } else if (active && key.size() == 1 && key[0] == kEnter) {
       if (EditResult r = perform(S, kFnElementParams)) return *r;
     } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
@@ -221,8 +224,7 @@ int EDITWIN(VxState& S) {
       drop(S);
       FULLREDRAW(S);
     } else if (active && sc == scan::Ins) {
-      putDown(S, w);
-      FULLREDRAW(S);
+      if (putDown(S, w)) FULLREDRAW(S);
     } else if (sc == scan::CtrlPgUp || sc == scan::CtrlPgDn) {
       if (EditResult r = perform(S, sc == scan::CtrlPgUp ? kFnPageOne : kFnPageTwo)) return *r;
     } else if (int code = MENUKEY(key, clr::Menu); code > 0) {

@@ -129,6 +129,15 @@ TEST(Canvas, PickUpMoveAndPutDown) {
   EXPECT_EQ(del.S.ELEMCNT[1], 0);
   EXPECT_TRUE(del.S.CURELEM.empty());
 
+  Canvas full;  // a window with its 50 elements keeps the active one active
+  for (int n = 1; n <= 50; ++n) full.place(1, 2, n, "E");
+  full.S.CURELEM = full.S.ELEM(1, 50);
+  full.S.ACTIVE = -1;
+  full.run("{Ins}{Esc}");
+  EXPECT_EQ(full.S.ACTIVE, -1);
+  EXPECT_EQ(full.S.ELEMCNT[1], 50);
+  EXPECT_EQ(full.beeps(), 2);
+
   Canvas menu;
   menu.place(1, 1, 1, "@Date");
   menu.run("{C-Enter}{A-l}{Enter}{dump}");  // refused while active: a message

@@ -130,6 +130,19 @@ TEST(Vxedit, WindowLoopSkipsWindowsWithoutLines) {
   EXPECT_EQ(none.S.WINVIS[1], 1);
 }
 
+// F3 before anything was typed: the cursor advances and the page counts as changed.
+TEST(Vxedit, RepeatBeforeAnyTyping) {
+  VxRunner vx;
+  VxResult r = vx.run("{F3}{dump}{A-f}{Up}{Enter}{dump}");
+  ASSERT_GE(r.dumps.size(), 2u) << r.err;
+  EXPECT_NE(r.dumps[0].head.find("cursor 5,22"), std::string::npos) << r.dumps[0].head;
+  EXPECT_EQ(r.dumps[0].row(5), "│ ARJCHDR          │" + std::string(60, ' '));
+  bool asked = false;
+  for (const std::string& row : r.dumps[1].rows)
+    asked |= row.find("The current page is not saved") != std::string::npos;
+  EXPECT_TRUE(asked);
+}
+
 TEST(Vxedit, QuitWithoutChangesEnds) {
   VxRunner vx;
   VxResult r = vx.run("{A-f}{Up}{Enter}");
