@@ -2,12 +2,15 @@
 
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxelem.h"
+#include "editor-shared/vxopts.h"
 #include "editor-shared/vxres.h"
 #include "editor-shared/vxwin.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
 #include "runtime/screen.h"
+#include "screen/orvcolor.h"
 #include "screen/orvgetcl.h"
+#include "tests/runtime/tmpdir.h"
 
 namespace orv {
 namespace {
@@ -153,6 +156,38 @@ TEST(ResourceWindow, PanelRows) {
   c.S.RESWIN = 0;
   DRAWRES(c.S);
   EXPECT_EQ(cellAt(2, 1).ch, 0);
+}
+
+TEST(OptionsFile, SaveAndLoad) {
+  TempDir t;
+  VxState S;
+  S.CONFIGFILE = t.path() + "/VXCONFIG";  // a host path is taken as it is
+  S.ANCHOR = -1;
+  OPTLOAD(S);  // no file: the defaults, ANCHOR as it was
+  EXPECT_EQ(S.RESWIN, 1);
+  EXPECT_EQ(S.OVERHANG, 0);
+  EXPECT_EQ(S.ANCHOR, -1);
+  CLRSTD();
+  PUTCLR(9, 14, 2);
+  S.RESWIN = 0, S.OVERHANG = 1, S.ANCHOR = 0;
+  ASSERT_TRUE(OPTSAVE(S));
+  CLRMONO();
+  VxState back;
+  back.CONFIGFILE = S.CONFIGFILE;
+  back.ANCHOR = -1;
+  OPTLOAD(back);
+  EXPECT_EQ(back.RESWIN, 0);
+  EXPECT_EQ(back.OVERHANG, 1);
+  EXPECT_EQ(back.ANCHOR, 0);
+  EXPECT_EQ(GETCLR(9), (ColorPair{14, 2}));
+  EXPECT_EQ(GETCLR(1), (ColorPair{0, 2}));
+  t.write("SHORT", std::string(40, '\1'));  // too short for the options: ignored
+  back.CONFIGFILE = t.path() + "/SHORT";
+  OPTLOAD(back);
+  EXPECT_EQ(back.RESWIN, 1);
+  EXPECT_EQ(back.ANCHOR, 0);
+  back.CONFIGFILE = t.path() + "/no/such/dir/VXCONFIG";
+  EXPECT_FALSE(OPTSAVE(back));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "editor/vxform.h"
 #include "editor/vxmenu.h"
 #include "runtime/headless.h"
@@ -141,6 +145,32 @@ TEST(Vxedit, RepeatBeforeAnyTyping) {
   for (const std::string& row : r.dumps[1].rows)
     asked |= row.find("The current page is not saved") != std::string::npos;
   EXPECT_TRUE(asked);
+}
+
+// The options file lies under the station directory cut at its first ".", and the next start
+// takes the saved options.
+TEST(Vxedit, SavedOptionsComeBackAtTheNextStart) {
+  VxRunner vx;
+  namespace fs = std::filesystem;
+  std::string toml = vx.demo() + "/orvane.toml";
+  std::stringstream text;
+  text << std::ifstream(toml).rdbuf();
+  std::string conf = text.str();
+  conf.replace(conf.find("station = \"ST1\""), 15, "station = \"W01.X\"");
+  std::ofstream(toml) << conf;
+  fs::create_directories(vx.demo() + "/drives/C/ORVANE/W01");
+  VxResult r = vx.run("{A-o}{A-r}{A-o}{A-f}{A-o}{A-s}{A-f}{Up}{Enter}");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string file = vx.demo() + "/drives/C/ORVANE/W01/VXCONFIG";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::file_size(file), 512u);
+  std::stringstream bytes;
+  bytes << std::ifstream(file, std::ios::binary).rdbuf();
+  EXPECT_EQ(bytes.str().substr(52, 6), std::string("\0\0\1\0\xff\xff", 6));  // RESWIN 0, OVERHANG 1, ANCHOR -1
+  VxResult again = vx.run("{dump}");
+  ASSERT_GE(again.dumps.size(), 1u) << again.err;
+  EXPECT_EQ(again.dumps[0].row(2).substr(0, 9), "┌┬┬");  // no resource window
+  EXPECT_EQ(again.dumps[0].row(5), std::string(80, ' '));
 }
 
 TEST(Vxedit, QuitWithoutChangesEnds) {

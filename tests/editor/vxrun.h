@@ -42,6 +42,8 @@ class VxRunner {
     config_ = dir_.path() + "/demo/orvane.toml";
   }
   const TempDir& dir() const { return dir_; }
+  // The demo installation's directory.
+  std::string demo() const { return dir_.path() + "/demo"; }
 
   VxResult run(const std::string& script, const std::string& binDir = std::getenv("ORV_BIN"),
                const std::string& prog = "vxedit") const {
