@@ -1,0 +1,124 @@
+#include "posting/orvpinit.h"
+
+#include <gtest/gtest.h>
+
+#include "postfix.h"
+#include "runtime/display.h"
+#include "runtime/headless.h"
+
+namespace orv {
+namespace {
+
+using namespace posttest;
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+struct Pinit {
+  Install in;
+  PostBlock blk = in.block();
+  OptionArray opts;
+  std::string pitch = "W", saved;
+  PinitResult run(const std::string& keys, const std::string& dump = {}) {
+    setDisplay(HeadlessDisplay::fromScript(keys, dump));
+    return PINIT(blk, "INVENTORY TO JOB COST POSTING", pitch, saved, opts);
+  }
+  std::string work(const std::string& name) { return in.dir + "/ACCT/WORK/" + name; }
+};
+
+TEST(Pinit, DiskScreenAndTheFourthOption) {
+  struct Case {
+    const char* fourth;
+    const char* keys;
+    int device;
+    const char* file;
+    int lpp;
+  } cases[] = {
+      {"", "{Down}{Down}{Enter}report{Enter}", 3, "REPORT.OUT", 66 - 5},
+      {"", "{Down}{Enter}", 2, "SCRN.TMP", 24 - 2},
+      {"WORKSHEET", "{End}{Enter}REP{Enter}", 4, "REP.WKS", 66 - 5},
+      {"WORKSHEET,XYZ", "{End}{dump}{Enter}REP{Enter}", 4, "REP.XYZ", 66 - 5},
+  };
+  for (auto& c : cases) {
+    Pinit p;
+    p.opts(3, 4) = c.fourth;
+    PinitResult r = p.run(c.keys);
+    EXPECT_EQ(r.DEVICE, c.device) << c.keys;
+    EXPECT_EQ(r.selection, c.device) << c.keys;
+    EXPECT_EQ(r.PITCH, 2);
+    EXPECT_EQ(r.LPP, c.lpp) << c.keys;
+    ASSERT_TRUE(r.channel) << c.keys;
+    EXPECT_TRUE(r.channel->write("X\r\n"));
+    EXPECT_EQ(r.channel->close(), 0);
+    EXPECT_EQ(slurp(p.work(c.file)), "X\r\n") << c.file;
+    EXPECT_EQ(p.blk.STATMSG[0], "RPSHOW C:\\ACCT\\WORK\\" + std::string(c.file));
+    EXPECT_EQ(p.opts(3, 4), c.fourth);
+    EXPECT_EQ(p.saved, "W");
+  }
+  // The fourth option is shown without its extension.
+  Pinit p;
+  p.opts(3, 4) = "WORKSHEET,XYZ";
+  std::string dump = p.in.dir + "/dump.txt";
+  p.run("{End}{dump}{Enter}A{Enter}", dump);
+  std::string shown = slurp(dump);
+  EXPECT_NE(shown.find("║►         WORKSHEET        ◄║"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("XYZ"), std::string::npos);
+}
+
+TEST(Pinit, EscPathsAndRefusedNames) {
+  {
+    Pinit p;
+    EXPECT_EQ(p.run("{Esc}").selection, 0);
+  }
+  {
+    // Esc and Enter at the file name lead back to the device list.
+    Pinit p;
+    PinitResult r = p.run("{Down}{Down}{Enter}{Esc}{Down}{Down}{Enter}{Enter}{Esc}");
+    EXPECT_EQ(r.selection, 0);
+    EXPECT_FALSE(r.channel);
+  }
+  {
+    // A path, a drive, a parent directory or a device is refused and asked again.
+    Pinit p;
+    PinitResult r = p.run("{Down}{Down}{Enter}..{Enter}C:X{Enter}A\\B{Enter}NUL{Enter}lpt1{Enter}A.B{Enter}OK{Enter}");
+    EXPECT_EQ(headless()->beeps(), 6);
+    EXPECT_EQ(r.DEVICE, 3);
+    ASSERT_TRUE(r.channel);
+    r.channel->close();
+    EXPECT_TRUE(std::filesystem::exists(p.work("OK.OUT")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(p.in.dir + "/ACCT/WORK"),
+                            std::filesystem::directory_iterator()), 1);
+  }
+  for (const char* ok : {"REPORT", "A", "R_1-2", "12345678"}) EXPECT_TRUE(plainFileName(ok)) << ok;
+  for (const char* bad : {"", "123456789", "..", "A.B", "C:X", "A/B", "A\\B", "CON", "aux", "COM1", "LPT9", "A B"})
+    EXPECT_FALSE(plainFileName(bad)) << bad;
+}
+
+TEST(Pinit, OnePrinterNeedsNoListAndGetsItsCodes) {
+  Pinit p;
+  p.blk.NPRINTERS = 1;
+  p.blk.PRTDEF[1][1] = "OFFICE", p.blk.PRTDEF[2][1] = "LPT1:", p.blk.PRTLEN[1] = 60;
+  p.blk.PRTCODE[1][5] = "<init>", p.blk.PRTCODE[1][6] = "<narrow>", p.blk.PRTCODE[1][7] = "<wide>";
+  PinitResult r = p.run("{Enter}");
+  EXPECT_EQ(r.DEVICE, 1);
+  EXPECT_EQ(r.printer, 1);
+  EXPECT_EQ(r.LPP, 55);
+  ASSERT_TRUE(r.channel);
+  r.channel->write("LINE\r\n");
+  EXPECT_EQ(r.channel->close(), 0);
+  EXPECT_EQ(slurp(p.in.dir + "/lpt1.prn"), "<init><wide>LINE\r\n");
+}
+
+TEST(Pinit, PrinterListEscReturnsToTheDevices) {
+  Pinit p;
+  p.blk.NPRINTERS = 2;
+  p.blk.PRTDEF[1][1] = "OFFICE", p.blk.PRTDEF[1][2] = "WAREHOUSE";
+  PinitResult r = p.run("{Enter}{dump}{Esc}{Esc}");
+  EXPECT_EQ(r.selection, 0);
+  EXPECT_EQ(p.opts(4, 2), "WAREHOUSE");
+}
+
+}  // namespace
+}  // namespace orv
