@@ -224,6 +224,11 @@ class SqliteStore final : public RecStore {
 int SqliteStore::create(const std::string& path, const RecSpec& spec, bool replace) {
   struct stat st {};
   if (!replace && ::stat(path.c_str(), &st) == 0) return btstat::FileExists;
+  // A file this process has open is not replaced under its positions.
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real))
+    for (const auto& f : files_)
+      if (f && f->path == real) return btstat::FileLocked;
   // Built aside and renamed into place, so that a reader never sees half a file.
   std::string tmp = path + ".new" + std::to_string(getpid());
   unlink(tmp.c_str());
@@ -699,10 +704,12 @@ int SqliteStore::commit() {
   // Readers of the files hold the commit up only as long as one read lasts.
   while ((rc = exec("COMMIT")) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) return statusOf(rc);
-  inTxn_ = false;
+  // Still busy: the transaction stays open for the caller to retry or abort.
+  if (rc == SQLITE_BUSY && !sqlite3_get_autocommit(db_)) return btstat::FileLocked;
+  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  inTxn_ = txnLost_ = false;
   dropClosed();
-  return statusOf(rc);
+  return rc == SQLITE_OK ? 0 : btstat::IoError;
 }
 
 int SqliteStore::rollback() {

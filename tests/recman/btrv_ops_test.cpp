@@ -363,6 +363,42 @@ TEST_F(Ops, TransactionOverTwoFiles) {
   EXPECT_EQ(bt(GetNext, 2, key, data), btstat::EndOfFile);
 }
 
+TEST_F(Ops, TwoOpensOfOneFileHaveTheirOwnPositions) {
+  fill({rec(1, "A"), rec(2, "B"), rec(3, "C")});
+  ASSERT_EQ(open(2, path), 0);
+  std::string k1(64, ' '), k2(64, ' '), d1(RL, ' '), d2(RL, ' ');
+  ASSERT_EQ(bt(GetFirst, 1, k1, d1), 0);
+  ASSERT_EQ(bt(GetLast, 2, k2, d2), 0);
+  ASSERT_EQ(bt(GetNext, 1, k1, d1), 0);
+  EXPECT_EQ(getI16(d1, 0), 2);
+  ASSERT_EQ(bt(GetPrevious, 2, k2, d2), 0);
+  EXPECT_EQ(getI16(d2, 0), 2);
+  // The file is open here: Create does not replace it under the positions.
+  EXPECT_EQ(create(path, fixtureSpec()), btstat::FileLocked);
+  ASSERT_EQ(bt(GetNext, 1, k1, d1), 0);
+  EXPECT_EQ(getI16(d1, 0), 3);
+}
+
+TEST_F(Ops, NullKeysStayOutOfTheirPath) {
+  RecSpec s = fixtureSpec();
+  s.keys[1].nullAll = true;
+  s.keys[1].nullValue = ' ';
+  std::string p = dir / "NULLS.DAT";
+  ASSERT_EQ(create(p, s), 0);
+  ASSERT_EQ(open(2, p), 0);
+  for (auto r : {rec(1, "A"), rec(2, ""), rec(3, "B")}) {
+    std::string k(64, ' ');
+    ASSERT_EQ(bt(Insert, 2, k, r), 0);
+  }
+  std::vector<int> ids;
+  std::string k(64, ' '), d(RL, ' ');
+  for (int st = bt(GetFirst, 2, k, d, 1); st == 0; st = bt(GetNext, 2, k, d, 1))
+    ids.push_back(getI16(d, 0));
+  EXPECT_EQ(ids, (std::vector<int>{1, 3}));
+  k = mki(2);
+  EXPECT_EQ(bt(GetEqual, 2, k, d, 0), 0) << "the record is there on its other keys";
+}
+
 TEST_F(Ops, ManyOpenFilesShareOneConnection) {
   // More files than SQLite attaches at once: idle ones leave and come back.
   for (int f = 2; f <= 16; ++f) {
