@@ -5,7 +5,9 @@
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxopts.h"
 #include "editor-shared/vxwin.h"
+#include "editor-shared/vxstyle.h"
 #include "editor/vxform.h"
+#include "editor/vxstore.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
 #include "screen/orverror.h"
@@ -84,6 +86,11 @@ EditResult hideData(VxState& S) {
   return std::nullopt;
 }
 
+EditResult styleSheets(VxState& S) {
+  PICKSTYLE(S);
+  return std::nullopt;
+}
+
 template <int Code>
 EditResult overlay(VxState&) {
   return Code;
@@ -103,6 +110,10 @@ constexpr Row kFunctions[] = {
     {8, overlay<4>},           // Data / Combine Fields ...
     {9, overlay<5>},           // Data / Join File ...
     {10, overlay<7>},          // Data / Formula ...
+    {12, FORMLOAD},            // Form / Load ...
+    {14, FORMSAVE},            // Form / Save
+    {15, FORMDELETE},          // Form / Delete ...
+    {16, FORMNEW},             // Form / New
     {17, eraseTabs},           // Layout / Erase Tabs
     {18, saveOptions},         // Options / Save Options
     {19, overhang},            // Options / Field Name Overhang
@@ -110,6 +121,10 @@ constexpr Row kFunctions[] = {
     {22, overlay<9>},          // Options / Printer Codes ...
     {23, anchor},              // Options / Text/Data Anchor
     {24, hideData},            // Options / Hide Data
+    {20, styleSheets},         // Options / DP Style Sheets ...
+    {25, FORMCOPY},            // Form / Copy ...
+    {kFnPageOne, PAGEONE},     // Ctrl-PgUp
+    {kFnPageTwo, PAGETWO},     // Ctrl-PgDn
 };
 
 }  // namespace

@@ -1,0 +1,281 @@
+#include "editor/vxstore.h"
+
+#include "editor-shared/vxcolor.h"
+#include "editor-shared/vxdict.h"
+#include "editor-shared/vxstyle.h"
+#include "editor-shared/vxwin.h"
+#include "editor/vxedit.h"
+#include "editor/vxform.h"
+#include "editor/vxpage.h"
+#include "entry/orventry.h"
+#include "runtime/btrv.h"
+#include "runtime/bytes.h"
+#include "runtime/keyboard.h"
+#include "runtime/screen.h"
+#include "screen/orvbmsml.h"
+#include "screen/orvbounc.h"
+#include "screen/orvcolor.h"
+#include "screen/orverror.h"
+#include "screen/orvprow.h"
+#include "screen/orvwin.h"
+
+namespace orv {
+namespace {
+
+// A page has at most 999 records: sequence 1000 would be the first of the next page.
+constexpr int kMaxSeq = 999, kMaxForms = 50;
+
+// str(n): a blank before a number that is not negative.
+std::string str(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+
+// Begin (19), End (20) or Abort (21) Transaction.
+int transaction(int op) {
+  int status = 0;
+  std::string key(64, ' '), data(128, ' ');
+  BTRV(op, status, key, 0, data, kDefnSlot, 1);
+  return status;
+}
+
+std::string titleKey(const VxState& S, std::string_view name) {
+  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
+}
+
+void loadDefaults(VxState& S, int g) {
+  WAITMSG("Loading Default Fields");
+  DDFLOAD(S, defaultFile(g), g);
+}
+
+}  // namespace
+
+std::string defnKey(int form, int page, int seq) {
+  return mki(static_cast<int16_t>(form)) + mki(static_cast<int16_t>((page - 1) * 1000 + seq));
+}
+
+void DELPAGE(VxState& S, int form, int page) {
+  for (int seq = 1; seq <= kMaxSeq; ++seq) {
+    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
+    BTDELETE(S.BT, kDefnSlot);
+  }
+}
+
+bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
+  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return false;
+  // The old records go and the new ones come in one transaction: a save that fails half way
+  // leaves the old page whole.
+  if (int st = transaction(btop::BeginTransaction); st != 0) {
+    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
+    BTCLOSE(S.BT, kDefnSlot);
+    return false;
+  }
+  DELPAGE(S, form, S.PAGE);
+  const std::string stream = PAGESTREAM(S);
+  bool written = true;
+  for (int seq = 1; written && static_cast<size_t>(seq) * kPagePart <= stream.size(); ++seq) {
+    S.BT.BTDATA[kDefnSlot] =
+        defnKey(form, S.PAGE, seq) + stream.substr(static_cast<size_t>(seq - 1) * kPagePart, kPagePart);
+    if (insert(S.BT, kDefnSlot) != 0) {
+      ERRMSG("Unable to save form record, page" + str(S.PAGE) + ".~~  Record index =" + str(seq) +
+             ".~");
+      written = false;
+    }
+  }
+  if (!written) {
+    transaction(btop::AbortTransaction);
+  } else if (int st = transaction(btop::EndTransaction); st != 0) {
+    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
+    written = false;
+  }
+  BTCLOSE(S.BT, kDefnSlot);
+  return written;
+}
+
+PageRead LOADPAGE(VxState& S, int form, int page) {
+  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
+  std::string stream;
+  for (int seq = 1; seq <= kMaxSeq; ++seq) {
+    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
+    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
+  }
+  const int st = BTCLOSE(S.BT, kDefnSlot);
+  LOADSTREAM(S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
+  if (!S.STYLE.empty()) STYLELOAD(S);
+  return {st, true};
+}
+
+FormChoice NEWTITLE(VxState& S) {
+  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return {};
+  SETCLR(clr::Menu);
+  DRAWWIN(3, 3, 4, 54, "Save Form");
+  PRINTAT(5, 6, "New form name:");
+  std::string name;
+  for (;;) {
+    PROMPT(3, 3, "Esc=Cancel");
+    std::string mode = "!";
+    EntryResult r = ENTRY(7, 10, 40, 40, 0, "", 6, mode, "");
+    if (r.exitCode == kExitEsc) {
+      BTCLOSE(S.BT, kTitleSlot);
+      return {};
+    }
+    name = rtrim(r.text);
+    if (r.exitCode != kExitEnter || name.empty()) {
+      BEEP();
+      continue;
+    }
+    if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) == 0) {
+      ERRMSG("Form name already used. Please~select a unique form name.~");
+      continue;
+    }
+    break;
+  }
+  FormChoice made{1, name};
+  BTSETKEY(S.BT, kTitleSlot, 1);
+  if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) made.number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
+  BTSETKEY(S.BT, kTitleSlot, 0);
+  S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(static_cast<int16_t>(made.number));
+  if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
+    ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");
+    made = {};
+  }
+  BTCLOSE(S.BT, kTitleSlot);
+  return made;
+}
+
+FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic) {
+  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return {};
+  Arr1<std::string, kMaxForms> names;
+  int n = 0;
+  for (int st = BTGETFIRST(S.BT, kTitleSlot, 0); st == 0 && n < kMaxForms;
+       st = BTGETNEXT(S.BT, kTitleSlot, 0))
+    names[++n] = rtrim(getText(S.BT.BTDATA[kTitleSlot], 10, 40));
+  FormChoice chosen;
+  if (n == 0) {
+    ERRMSG("No Forms are defined.~");
+  } else {
+    PROMPT(25, 1, std::string(prompt) + "|Esc=Cancel");
+    std::string state = "!";
+    const int k = BOUNCE(4, 10, 14, kMessageStyle, title, Items(names), helpTopic, state, "");
+    if (k != 0) {
+      if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, names[k]), 0) != 0) {
+        ERRMSG("Can not load Form ... probably already in use.~");
+      } else {
+        const std::string& rec = S.BT.BTDATA[kTitleSlot];
+        chosen = {getI16(rec, 50), rtrim(getText(rec, 10, 40))};
+      }
+    }
+  }
+  BTCLOSE(S.BT, kTitleSlot);
+  return chosen;
+}
+
+EditResult FORMSAVE(VxState& S) {
+  if (S.FORMID == 0) {
+    FormChoice made = NEWTITLE(S);
+    if (made.number == 0) return std::nullopt;
+    S.FORMID = static_cast<int16_t>(made.number);
+    S.FORMNAME = made.name;
+    WINTITLES(S);
+  }
+  WAITMSG("Saving Form, page" + str(S.PAGE));
+  // A page that did not reach the file keeps its unsaved mark.
+  if (SAVEPAGE(S, S.FORMID)) S.DIRTY = 0;
+  return std::nullopt;
+}
+
+EditResult FORMLOAD(VxState& S) {
+  if (ASKSAVE(S)) return std::nullopt;
+  FormChoice pick = PICKFORM(S, "Load Form Definition", "Please select a Form to load", 5);
+  if (pick.number == 0) return std::nullopt;
+  WAITMSG("Loading Form, page 1");
+  const PageRead r = LOADPAGE(S, pick.number, 1);
+  if (!r.read) {
+    // Nothing was read: the page in memory keeps its own name and number, so that a later
+    // save cannot write it over the chosen form.
+    ERRMSG("An error was encountered during file loading.~");
+    return std::nullopt;
+  }
+  S.FORMID = static_cast<int16_t>(pick.number);
+  S.FORMNAME = pick.name;
+  S.PAGE = 1;
+  S.DIRTY = 0;
+  if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
+  return 2;
+}
+
+EditResult FORMNEW(VxState& S) {
+  if (ASKSAVE(S)) return std::nullopt;
+  S.FORMID = 0;
+  S.FORMNAME = "Untitled";
+  DEFGEOM(S);
+  CLEARFORM(S);
+  WAITMSG("Loading Default Fields");
+  DDFLOAD(S, defaultFile(1), 1);
+  DDFLOAD(S, defaultFile(2), 2);
+  S.DIRTY = 0;
+  return 2;
+}
+
+EditResult FORMDELETE(VxState& S) {
+  FormChoice pick = PICKFORM(S, "Delete Form Definition", "Please select a Form to delete", 7);
+  if (pick.number == 0) return std::nullopt;
+  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return std::nullopt;
+  WAITMSG("Deleting Form");
+  DELPAGE(S, pick.number, 1);
+  DELPAGE(S, pick.number, 2);
+  BTCLOSE(S.BT, kDefnSlot);
+  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return std::nullopt;
+  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, pick.name), 0) == 0) BTDELETE(S.BT, kTitleSlot);
+  if (pick.name == rtrim(S.FORMNAME)) {
+    S.FORMID = 0;
+    S.FORMNAME = "Untitled";
+    S.DIRTY = -1;
+  }
+  BTCLOSE(S.BT, kTitleSlot);
+  return std::nullopt;
+}
+
+EditResult FORMCOPY(VxState& S) {
+  for (;;) {
+    FormChoice pick = PICKFORM(S, "Copy Form Definition", "Please select a Form to copy", 8);
+    if (pick.number == 0) return std::nullopt;
+    PROMPT(25, 1, "Please select page from form to copy|Esc=Back up");
+    const int page = BOUNCEL(4, 10, kMessageStyle, "Copy from form: " + pick.name,
+                             "Page One,Page Two (detail)", 9,
+                             S.PAGE == 2 ? "Page Two (detail)" : "Page One");
+    if (page == 0) continue;
+    if (ASKSAVE(S)) return std::nullopt;
+    WAITMSG("Copying page" + str(page) + " from " + pick.name);
+    if (LOADPAGE(S, pick.number, page).status != 0)
+      ERRMSG("An error was encountered during file loading.~");
+    S.DIRTY = -1;
+    return 2;
+  }
+}
+
+namespace {
+
+// Ctrl-PgDn and Ctrl-PgUp: the other page of the form, read from the file.
+EditResult changePage(VxState& S, int page) {
+  if (S.PAGE == page) {
+    BEEP();
+    return std::nullopt;
+  }
+  if (ASKSAVE(S)) return std::nullopt;
+  WAITMSG("Loading Form, page" + str(page));
+  if (!LOADPAGE(S, S.FORMID, page).read) {
+    // The page in memory is still the other one: it must not be saved as this page.
+    ERRMSG("An error was encountered during file loading.~");
+    return std::nullopt;
+  }
+  S.PAGE = static_cast<int16_t>(page);
+  if (S.WGNFILE[1] == 0) loadDefaults(S, 1);
+  if (S.WGNFILE[2] == 0) loadDefaults(S, 2);
+  S.DIRTY = 0;
+  return 2;
+}
+
+}  // namespace
+
+EditResult PAGEONE(VxState& S) { return changePage(S, 1); }
+EditResult PAGETWO(VxState& S) { return changePage(S, 2); }
+
+}  // namespace orv
