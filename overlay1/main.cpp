@@ -1,0 +1,3 @@
+#include "overlay1/vxovl1.h"
+
+int main() { return orv::VXOVL1(); }
