@@ -1,3 +1,5 @@
 #include "overlay1/vxovl1.h"
 
-int main() { return orv::VXOVL1(); }
+int main() {
+  return orv::VXOVL1();
+}

@@ -130,9 +130,9 @@ void paintCells(int row, int col, int n, int fg, int bg) {
 
 std::string CLRNAME(int number) {
   static constexpr const char* names[16] = {
-      "Black",     "Blue",       "Green",       "Cyan",       "Red",       "Magenta",
-      "Brown",     "Light Gray", "Dark Gray",   "Light Blue", "Light Green", "Light Cyan",
-      "Light Red", "Light Magenta", "Yellow",   "White"};
+      "Black",     "Blue",          "Green",     "Cyan",       "Red",         "Magenta",
+      "Brown",     "Light Gray",    "Dark Gray", "Light Blue", "Light Green", "Light Cyan",
+      "Light Red", "Light Magenta", "Yellow",    "White"};
   return number >= 0 && number <= 15 ? names[number] : "** undefined **";
 }
 
@@ -169,10 +169,12 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
     PROW(row, col + 1, PADR(" " + CLRNAME(n), 15) + (n == 8 ? "" : cp437("│")) + back);
   }
   PROW(row, col + 1, cp437("───────────────┴──────────────"));
-  PROW(row, col + 1, " <" + std::string(1, char(24)) + ">,<" + std::string(1, char(25)) +
-                         ">=Select Color         ");
-  PROW(row, col + 1, " <" + std::string(1, char(27)) + ">,<" + std::string(1, char(26)) +
-                         ">=Fore or BackGround   ");
+  PROW(row, col + 1,
+       " <" + std::string(1, char(24)) + ">,<" + std::string(1, char(25)) +
+           ">=Select Color         ");
+  PROW(row, col + 1,
+       " <" + std::string(1, char(27)) + ">,<" + std::string(1, char(26)) +
+           ">=Fore or BackGround   ");
   PROW(row, col + 1, " <Enter>=Done or <Esc>=Cancel ");
 
   auto entryCells = [&](const PickColumn& c, int index, bool lit) {
@@ -180,8 +182,12 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
                lit ? textFg : textBg);
   };
   auto sample = [&] {
-    static constexpr const char* lines[7] = {"",       "    Sample    ", "      of      ",
-                                             "  foreground  ", "      on      ", "  background  ",
+    static constexpr const char* lines[7] = {"",
+                                             "    Sample    ",
+                                             "      of      ",
+                                             "  foreground  ",
+                                             "      on      ",
+                                             "  background  ",
                                              ""};
     COLORS(F, K);
     for (int i = 0; i < 7; ++i) PRINTAT(14 + i, col + 17, PADR(lines[i], 14));
@@ -255,8 +261,8 @@ void COLOREDIT() {
     drawScreen();
     editLines();
     PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
-    int choice = BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes",
-                         kHelpSaveChoice, "");
+    int choice =
+        BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", kHelpSaveChoice, "");
     if (choice == 0) continue;
     if (choice == 2)
       for (int n = 1; n <= kSchemes; ++n) PUTCLR(n, kept[n].fg, kept[n].bg);

@@ -31,10 +31,14 @@ constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75;
 constexpr int kFirstPartRow = 10, kPartCol = 6, kPartWidth = 70;
 constexpr int kMarkLeft = 4, kMarkRight = 76;
 
-int16_t i16(int v) { return static_cast<int16_t>(v); }
+int16_t i16(int v) {
+  return static_cast<int16_t>(v);
+}
 
 // str(n): a blank before a number that is not negative.
-std::string str(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+std::string str(int n) {
+  return (n >= 0 ? " " : "") + std::to_string(n);
+}
 
 std::string bar(const char* glyph, int n) {
   std::string out;
@@ -120,9 +124,9 @@ void drawWindow(const Run& r) {
   PROW(row, kBoxCol,
        cp437("╔════════════════════════════╡ Combine fields ╞═══════════════════════════╗"));
   PROW(row, kBoxCol, blank);
-  PROW(row, kBoxCol, cp437("║  Field name:   ") + PADR(r.name, kNameLen) +
-                         "          Orientation:   " + PADR(orientationName(r.orientation), 10) +
-                         cp437("  ║"));
+  PROW(row, kBoxCol,
+       cp437("║  Field name:   ") + PADR(r.name, kNameLen) +
+           "          Orientation:   " + PADR(orientationName(r.orientation), 10) + cp437("  ║"));
   PROW(row, kBoxCol, blank);
   PROW(row, kBoxCol,
        cp437("╟┬──────────────────────┬───────┬────────┬──────┬────────────────────────┬╢"));
@@ -138,7 +142,9 @@ void drawWindow(const Run& r) {
   PROW(row, kBoxCol, cp437("╚") + bar("═", kBoxWidth - 2) + cp437("╝"));
 }
 
-void prompt(std::string_view text) { PROMPT(kBoxRow, kBoxCol, text); }
+void prompt(std::string_view text) {
+  PROMPT(kBoxRow, kBoxCol, text);
+}
 
 // What an entry field left: the characters typed, all of them when the field is full.
 std::string typed(const EntryResult& e) {
@@ -147,8 +153,9 @@ std::string typed(const EntryResult& e) {
 
 Step start(Run& r) {
   if (r.S.WGNFLD[r.g] == 0) {
-    ERRMSG("No fields have been defined yet.~~You must select at least one file~before you can "
-           "select a field.~");
+    ERRMSG(
+        "No fields have been defined yet.~~You must select at least one file~before you can "
+        "select a field.~");
     return Step::End;
   }
   r.reset();
@@ -166,8 +173,8 @@ Step choose(Run& r) {
     if (choice == 2) return Step::New;
     prompt("Please select combined field name you wish to edit|Esc=Cancel");
     std::string noState = "!";
-    int n = BOUNCE(6, 27, 5, kMessageStyle, "Combined Field Names", column(S.CF, r.g), 21,
-                   noState, "");
+    int n =
+        BOUNCE(6, 27, 5, kMessageStyle, "Combined Field Names", column(S.CF, r.g), 21, noState, "");
     if (n == 0) continue;
     if (n > S.CFCOUNT[r.g]) {  // a stale name beyond the count
       BEEP();
@@ -187,7 +194,8 @@ Step choose(Run& r) {
 
 Step newField(Run& r) {
   if (r.S.CFCOUNT[r.g] >= kMaxCombined) {
-    ERRMSG("Maximum of" + str(kMaxCombined) + " combined fields for~this window are already set up.~");
+    ERRMSG("Maximum of" + str(kMaxCombined) +
+           " combined fields for~this window are already set up.~");
     return Step::End;
   }
   if (r.S.WGNFLD[r.g] >= kMaxFields) {
@@ -234,8 +242,8 @@ Step enterName(Run& r) {
 Step chooseOrientation(Run& r) {
   prompt(std::string("Select HORIZONTAL or VERTICAL orientation|") +
          (r.isNew ? "Esc=Back up" : "Esc=Done"));
-  int choice = BOUNCEL(4, 49, kMessageStyle, "", "Horizontal,Vertical", 23,
-                       orientationName(r.orientation));
+  int choice =
+      BOUNCEL(4, 49, kMessageStyle, "", "Horizontal,Vertical", 23, orientationName(r.orientation));
   if (choice == 0) return r.isNew ? Step::Name : Step::Save;
   r.orientation = choice;
   r.row = 1;
@@ -272,8 +280,9 @@ Step fieldPart(Run& r) {
         if (n == 0) return Step::Parts;
         const std::string& desc = S.WGDESC(r.g, n);
         if (desc.size() >= 14 && desc.substr(12, 2) == "CV") {
-          ERRMSG("You may not select a vertically combined field.~Please select another data "
-                 "field.~");
+          ERRMSG(
+              "You may not select a vertically combined field.~Please select another data "
+              "field.~");
           continue;
         }
         size = getI16(desc, 9);
@@ -403,7 +412,8 @@ Step editParts(Run& r) {
   for (;;) {
     drawParts(r);
     const bool filled = !r.parts[r.row].empty();
-    prompt(std::string(filled ? "Enter=Edit|" : "") + "T=Text|D=Data|Home, Ins, Del, ~U, ~D|Esc=Done");
+    prompt(std::string(filled ? "Enter=Edit|" : "") +
+           "T=Text|D=Data|Home, Ins, Del, ~U, ~D|Esc=Done");
     std::string key;
     {
       HelpTopic topic(r.isNew ? 25 : 24);
@@ -413,14 +423,17 @@ Step editParts(Run& r) {
     if (c == 'T') return textPart(r);
     if (c == 'D') return fieldPart(r);
     if (c == kEnter) {
-      if (!filled) BEEP();
-      else return r.part().isText() ? textPart(r) : fieldPart(r);
+      if (!filled)
+        BEEP();
+      else
+        return r.part().isText() ? textPart(r) : fieldPart(r);
     } else if (c == kEsc) {
       return Step::Save;
     } else if (key == xkey(scan::Ins)) {
       if (!r.parts[kMaxParts].empty())
-        ERRMSG("Inserting a new field here would result in loss of your last~line. Please delete "
-               "fields from the bottom of the list if you~do not want them included.~");
+        ERRMSG(
+            "Inserting a new field here would result in loss of your last~line. Please delete "
+            "fields from the bottom of the list if you~do not want them included.~");
       else
         ARRINS(r.parts, r.row, "");
     } else if (key == xkey(scan::Del)) {
@@ -428,12 +441,17 @@ Step editParts(Run& r) {
     } else if (key == xkey(scan::Home)) {
       return r.isNew ? Step::Name : Step::Orientation;
     } else if (key == xkey(scan::Up)) {
-      if (r.row == 1) BEEP();
-      else --r.row;
+      if (r.row == 1)
+        BEEP();
+      else
+        --r.row;
     } else if (key == xkey(scan::Down)) {
-      if (!filled) BEEP();
-      else if (r.row == kMaxParts) return Step::Save;
-      else ++r.row;
+      if (!filled)
+        BEEP();
+      else if (r.row == kMaxParts)
+        return Step::Save;
+      else
+        ++r.row;
     } else {
       BEEP();
     }
@@ -462,10 +480,10 @@ void saveField(Run& r) {
 
 Step saveOrCancel(Run& r) {
   prompt("Esc=Back up");
-  int choice = BOUNCEL(13, 28, kMessageStyle, "",
-                       r.isNew ? "Save new field, Cancel new field"
-                               : "Save changes to field,Cancel changes",
-                       r.isNew ? 33 : 32, "");
+  int choice =
+      BOUNCEL(13, 28, kMessageStyle, "",
+              r.isNew ? "Save new field, Cancel new field" : "Save changes to field,Cancel changes",
+              r.isNew ? 33 : 32, "");
   if (choice == 0) return Step::Parts;
   if (choice == 1) saveField(r);
   return Step::Start;
@@ -507,7 +525,8 @@ std::string cfDefinition(int orientation, const CfParts& parts) {
   int width = 0;
   if (orientation == kVertical) {
     width = length(1);
-    for (int i = 2; i <= kMaxParts; ++i) putI16(def, static_cast<size_t>(3 + 2 * (i - 2)), i16(length(i)));
+    for (int i = 2; i <= kMaxParts; ++i)
+      putI16(def, static_cast<size_t>(3 + 2 * (i - 2)), i16(length(i)));
   } else {
     for (int i = 1; i <= kMaxParts; ++i) width += length(i);
   }
@@ -562,14 +581,29 @@ void COMBINE(VxState& S) {
   Step step = Step::Start;
   while (step != Step::End) {
     switch (step) {
-      case Step::Start: step = start(r); break;
-      case Step::Choose: step = choose(r); break;
-      case Step::New: step = newField(r); break;
-      case Step::Name: step = enterName(r); break;
-      case Step::Orientation: step = chooseOrientation(r); break;
-      case Step::Parts: step = editParts(r); break;
-      case Step::Save: step = saveOrCancel(r); break;
-      case Step::End: break;
+      case Step::Start:
+        step = start(r);
+        break;
+      case Step::Choose:
+        step = choose(r);
+        break;
+      case Step::New:
+        step = newField(r);
+        break;
+      case Step::Name:
+        step = enterName(r);
+        break;
+      case Step::Orientation:
+        step = chooseOrientation(r);
+        break;
+      case Step::Parts:
+        step = editParts(r);
+        break;
+      case Step::Save:
+        step = saveOrCancel(r);
+        break;
+      case Step::End:
+        break;
     }
   }
 }

@@ -29,7 +29,7 @@ struct Colors : ScreenTest {
 
 TEST_F(Colors, Names) {
   const std::pair<int, const char*> cases[] = {
-      {0, "Black"},       {6, "Brown"}, {7, "Light Gray"}, {8, "Dark Gray"},
+      {0, "Black"},          {6, "Brown"},  {7, "Light Gray"},       {8, "Dark Gray"},
       {13, "Light Magenta"}, {15, "White"}, {16, "** undefined **"}, {-1, "** undefined **"}};
   for (auto [n, name] : cases) EXPECT_EQ(CLRNAME(n), name) << n;
 }
@@ -51,7 +51,8 @@ TEST_F(Colors, ScreenLayoutAndSamples) {
   EXPECT_EQ(text(s, 5, 3, 75),
             "║         Active title: -> Black         on Green             Sample      ║");
   EXPECT_EQ(text(s, 10, 11, 15), "Inactive title:");
-  EXPECT_EQ(text(s, 10, 30, 44), PADR("Dark Gray", 13) + " on " + PADR("Green", 13) + "  ░░ Sample ░░");
+  EXPECT_EQ(text(s, 10, 30, 44),
+            PADR("Dark Gray", 13) + " on " + PADR("Green", 13) + "  ░░ Sample ░░");
   EXPECT_EQ(text(s, 20, 10, 16), "Resource window:");
   const std::pair<int, int> rowScheme[] = {{5, 1},  {6, 2},   {7, 10},  {8, 11}, {10, 3},
                                            {11, 4}, {12, 12}, {13, 13}, {15, 6}, {17, 7},
@@ -72,10 +73,10 @@ TEST_F(Colors, CursorStopsAtBothEnds) {
   Recorder& rec = record(keys + "x{Esc}{Enter}");
   COLOREDIT();
   ASSERT_GE(rec.waits.size(), 16u);
-  EXPECT_EQ(arrowRow(rec.waits[1].screen), 5);   // Up on the first line
+  EXPECT_EQ(arrowRow(rec.waits[1].screen), 5);  // Up on the first line
   EXPECT_EQ(arrowRow(rec.waits[2].screen), 6);
-  EXPECT_EQ(arrowRow(rec.waits[13].screen), 21);  // the last line
-  EXPECT_EQ(arrowRow(rec.waits[14].screen), 21);  // Down on it
+  EXPECT_EQ(arrowRow(rec.waits[13].screen), 21);            // the last line
+  EXPECT_EQ(arrowRow(rec.waits[14].screen), 21);            // Down on it
   EXPECT_EQ(rec.waits[15].beeps, rec.waits[14].beeps + 1);  // any other key beeps
   EXPECT_EQ(arrowRow(rec.waits[15].screen), 21);
 }
@@ -95,7 +96,8 @@ TEST_F(Colors, EnterPicksAndSaveKeeps) {
 TEST_F(Colors, CancelBringsBackEverySchemeEvenEditedTwice) {
   const auto before = schemes();
   // Line 1 twice (foreground, then background), line 2 once.
-  const std::string edits = "{Enter}{Down}{Enter}{Enter}{Right}{Down}{Enter}{Down}{Enter}{End}{Enter}{Esc}";
+  const std::string edits =
+      "{Enter}{Down}{Enter}{Enter}{Right}{Down}{Enter}{Down}{Enter}{End}{Enter}{Esc}";
   record(edits + "{Enter}");
   COLOREDIT();
   EXPECT_EQ(GETCLR(1), (ColorPair{1, 3}));
@@ -151,10 +153,15 @@ TEST_F(Picker, MovesWrapAndEscKeepsTheOldPair) {
     const char* keys;
     ColorPair want;
   } cases[] = {
-      {"{Up}{Enter}", {4, 3}},           {"{Home}{Up}{Enter}", {15, 3}},          {"{End}{Down}{Enter}", {0, 3}},
-      {"{Home}{Enter}", {0, 3}},          {"{Right}{Up}{Up}{Up}{Up}{Enter}", {5, 7}},
-      {"{Right}{End}{Down}{Enter}", {5, 0}}, {"{Right}{Left}{Down}{Enter}", {6, 3}},
-      {"{Down}{Right}{Down}{Esc}", {5, 3}}, {"{F5}{Enter}", {5, 3}},
+      {"{Up}{Enter}", {4, 3}},
+      {"{Home}{Up}{Enter}", {15, 3}},
+      {"{End}{Down}{Enter}", {0, 3}},
+      {"{Home}{Enter}", {0, 3}},
+      {"{Right}{Up}{Up}{Up}{Up}{Enter}", {5, 7}},
+      {"{Right}{End}{Down}{Enter}", {5, 0}},
+      {"{Right}{Left}{Down}{Enter}", {6, 3}},
+      {"{Down}{Right}{Down}{Esc}", {5, 3}},
+      {"{F5}{Enter}", {5, 3}},
   };
   for (const auto& c : cases) EXPECT_EQ(pick(c.keys, 5, 3), c.want) << c.keys;
 }
@@ -174,11 +181,11 @@ TEST_F(Picker, FrameHighlightAndSample) {
   EXPECT_EQ(text(s, 22, 2, 30), " <↑>,<↓>=Select Color         ");
   EXPECT_EQ(text(s, 25, 1, 32), "╚" + repeat("═", 30) + "╝");
   const unsigned char normal = attrOf(14, 0), lit = attrOf(0, 14);
-  EXPECT_EQ(cell(s, 8, 2).attr, lit);    // foreground Cyan
+  EXPECT_EQ(cell(s, 8, 2).attr, lit);  // foreground Cyan
   EXPECT_EQ(cell(s, 8, 16).attr, lit);
   EXPECT_EQ(cell(s, 8, 17).attr, normal);
-  EXPECT_EQ(cell(s, 6, 18).attr, lit);   // background Blue
-  EXPECT_EQ(cell(s, 3, 2).attr, lit);    // the active column's header
+  EXPECT_EQ(cell(s, 6, 18).attr, lit);  // background Blue
+  EXPECT_EQ(cell(s, 3, 2).attr, lit);   // the active column's header
   EXPECT_EQ(cell(s, 3, 18).attr, normal);
   EXPECT_EQ(cell(s, 15, 18).attr, attrOf(3, 1));
   // Right swaps the headers; Down moves the background to Green.

@@ -13,7 +13,7 @@ CfPart field(const std::string& name, int start, int printLen, int size, int cut
   return {start, printLen, size, cut, name, format};
 }
 CfPart constant(const std::string& t, int cut = kCutYes) {
-  return {1, static_cast<int>(t.size()), static_cast<int>(t.size()), cut, "'" + t + "'",
+  return {1,         static_cast<int>(t.size()), static_cast<int>(t.size()), cut, "'" + t + "'",
           "constant"};
 }
 CfParts partsOf(std::initializer_list<CfPart> list) {
@@ -31,7 +31,8 @@ TEST(CombinedRecords, PartRecordLayout) {
 }
 
 TEST(CombinedRecords, WidthAndLengthsByOrientation) {
-  const CfParts parts = partsOf({field("CITY", 1, 10, 15), constant(", "), field("STATE", 1, 2, 2)});
+  const CfParts parts =
+      partsOf({field("CITY", 1, 10, 15), constant(", "), field("STATE", 1, 2, 2)});
   const std::string across = cfDefinition(kHorizontal, parts);
   EXPECT_EQ(across[0], kHorizontal);
   EXPECT_EQ(getI16(across, 1), 14);
@@ -42,7 +43,8 @@ TEST(CombinedRecords, WidthAndLengthsByOrientation) {
   EXPECT_EQ(getI16(down, 1), 10);
   std::string lengths = mki(2) + mki(2) + std::string(20, '\0');
   EXPECT_EQ(down.substr(3, 24), lengths);
-  EXPECT_EQ(cfDescriptor(down), std::string(9, '\0') + mki(10) + std::string(1, '\0') + "CV" + lengths);
+  EXPECT_EQ(cfDescriptor(down),
+            std::string(9, '\0') + mki(10) + std::string(1, '\0') + "CV" + lengths);
 
   // Slots from byte 28: length and record, empty slots as a zero length.
   std::string slots;
@@ -146,8 +148,8 @@ TEST_F(Combine, NewHorizontalFieldFromFieldsAndAText) {
   EXPECT_EQ(S.DIRTY, -1);
   ASSERT_EQ(S.CFCOUNT[1], 1);
   EXPECT_EQ(S.CF(1, 1), "CITYST");
-  EXPECT_EQ(savedParts(), partsOf({field("CITY", 1, 10, 15), constant(", "),
-                                   field("STATE", 1, 2, 2, kCutNo)}));
+  EXPECT_EQ(savedParts(),
+            partsOf({field("CITY", 1, 10, 15), constant(", "), field("STATE", 1, 2, 2, kCutNo)}));
   EXPECT_EQ(S.CF(3, 1)[0], kHorizontal);
   ASSERT_EQ(S.WGNFLD[1], 4);
   EXPECT_EQ(S.WGFLD(1, 4), "CITYST");
@@ -203,8 +205,8 @@ TEST_F(Combine, EscWithATypedDuplicateNameDoesNotSave) {
 }
 
 TEST_F(Combine, EditOldFieldHomeLeadsToTheOrientation) {
-  addCombined("CITYST", kHorizontal, partsOf({field("CITY", 1, 10, 15), constant(", "),
-                                              field("STATE", 1, 2, 2)}));
+  addCombined("CITYST", kHorizontal,
+              partsOf({field("CITY", 1, 10, 15), constant(", "), field("STATE", 1, 2, 2)}));
   // Edit old field, the first name; Home: orientation Vertical; Esc, Save changes to field.
   Recorder& rec = play("{Enter}{Enter}{Home}{Down}{Enter}{Esc}{Enter}{Esc}");
   EXPECT_TRUE(showed(rec, "Combined Field Names"));
@@ -248,7 +250,8 @@ TEST_F(Combine, NumbersOutOfRangeAreEnteredAgain) {
   addCombined("CITYST", kHorizontal, partsOf({field("STATE", 1, 2, 2)}));
   // Start 5 of a 2-byte field, then 2; length 3 of the 1 byte left, then 1.
   Recorder& rec = play(
-      "{Enter}{Enter}{Enter}{Enter}5{Enter}{Esc}2{Enter}3{Enter}{Esc}{Enter}{Enter}{Enter}{Esc}{Enter}{Esc}");
+      "{Enter}{Enter}{Enter}{Enter}5{Enter}{Esc}2{Enter}3{Enter}{Esc}{Enter}{Enter}{Enter}{Esc}{"
+      "Enter}{Esc}");
   EXPECT_TRUE(showed(rec, "Please enter a number between 1 and 2."));
   EXPECT_TRUE(showed(rec, "Please enter a number between 1 and 1."));
   EXPECT_TRUE(showed(rec, "Please enter starting byte (Range: 1-2)"));
@@ -260,14 +263,16 @@ TEST_F(Combine, VerticalCombinedFieldIsNoPart) {
   add("CITYST", 14, "CH");
   add("ADDRESS", 30, "CV");
   // The fifth entry is refused, the fourth taken.
-  Recorder& rec = play("x{Enter}{Enter}d{End}{Enter}{Esc}{Up}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Enter}{Esc}");
+  Recorder& rec = play(
+      "x{Enter}{Enter}d{End}{Enter}{Esc}{Up}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}{Enter}{Esc}");
   EXPECT_TRUE(showed(rec, "You may not select a vertically combined field."));
   EXPECT_EQ(parsePart(savedParts()[1]), field("CITYST", 1, 14, 14));
 }
 
 TEST_F(Combine, PartListKeys) {
   CfParts full;
-  for (int i = 1; i <= kMaxParts; ++i) full[i] = partRecord(constant(std::string(1, char('a' + i - 1))));
+  for (int i = 1; i <= kMaxParts; ++i)
+    full[i] = partRecord(constant(std::string(1, char('a' + i - 1))));
   addCombined("FULL", kVertical, full);
   // Ins refused on a full list; Del on row 1; then Down through the rows to the save choice.
   std::string keys = "{Enter}{Enter}{Ins}{Esc}{Del}";

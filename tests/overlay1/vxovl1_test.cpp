@@ -2,8 +2,6 @@
 // function and starts vxedit again with the block.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "tests/editor/vxrun.h"
 
 namespace orv {
@@ -11,18 +9,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A demo installation made by orvsetup, and a runner for it.
-struct Demo {
-  TempDir dir;
-  std::string config;
-  Demo() {
-    const std::string inst = dir.path() + "/inst";
-    const std::string cmd = "'" + std::string(std::getenv("ORV_BIN")) + "/orvsetup' demo '" +
-                            inst + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) config = inst + "/orvane.toml";
-  }
-  fs::path optionsFile() const { return fs::path(dir.path()) / "inst/drives/C/ORVANE/ST1/VXCONFIG"; }
-};
+fs::path optionsFile(const VxRunner& vx) {
+  return fs::path(vx.demo()) / "drives/C/ORVANE/ST1/VXCONFIG";
+}
 
 bool shows(const Dump& d, const std::string& text) {
   for (const std::string& row : d.rows)
@@ -36,21 +25,20 @@ const char* const kSaveOptions = "{A-o}{Up}{Enter}";
 const char* const kQuit = "{A-f}{Up}{Enter}";
 
 TEST(Vxovl1, ColoursEditedInTheOverlaySurviveSaveOptionsAndAFreshStart) {
-  Demo demo;
-  ASSERT_FALSE(demo.config.empty());
-  VxRunner vx(demo.config);
+  VxRunner vx;
   // Active title: foreground one down in the picker; Save changes; back in the editor, Save
   // Options and quit.
-  VxResult r = vx.run(std::string(kEditColors) + "{dump}{Enter}{Down}{Enter}{dump}{Esc}{Enter}{dump}" +
-                      kSaveOptions + kQuit);
+  VxResult r = vx.run(std::string(kEditColors) +
+                      "{dump}{Enter}{Down}{Enter}{dump}{Esc}{Enter}{dump}" + kSaveOptions + kQuit);
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 3u) << r.err;
-  const std::string before = r.dumps[0].row(5).substr(0, 60), after = r.dumps[1].row(5).substr(0, 60);
+  const std::string before = r.dumps[0].row(5).substr(0, 60),
+                    after = r.dumps[1].row(5).substr(0, 60);
   EXPECT_NE(before.find("Active title:"), std::string::npos);
   EXPECT_NE(before, after);
   EXPECT_TRUE(shows(r.dumps[2], "Untitled, page 1"));  // the editor again
-  EXPECT_TRUE(fs::exists(demo.optionsFile()));
-  EXPECT_EQ(fs::file_size(demo.optionsFile()), 512u);
+  EXPECT_TRUE(fs::exists(optionsFile(vx)));
+  EXPECT_EQ(fs::file_size(optionsFile(vx)), 512u);
 
   // A fresh editor reads the options file: the colour screen shows the edited pair.
   VxResult again = vx.run(std::string(kEditColors) + "{dump}{Esc}{Enter}" + kQuit);
@@ -60,9 +48,7 @@ TEST(Vxovl1, ColoursEditedInTheOverlaySurviveSaveOptionsAndAFreshStart) {
 }
 
 TEST(Vxovl1, CancelledColoursAreNotKept) {
-  Demo demo;
-  ASSERT_FALSE(demo.config.empty());
-  VxRunner vx(demo.config);
+  VxRunner vx;
   VxResult r = vx.run(std::string(kEditColors) + "{dump}{Enter}{Down}{Enter}{Esc}{Down}{Enter}" +
                       kEditColors + "{dump}{Esc}{Enter}" + kQuit);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -71,14 +57,12 @@ TEST(Vxovl1, CancelledColoursAreNotKept) {
 }
 
 TEST(Vxovl1, CombinedFieldTravelsBackToTheEditorWithTheBlock) {
-  Demo demo;
-  ASSERT_FALSE(demo.config.empty());
-  VxRunner vx(demo.config);
+  VxRunner vx;
   // A horizontal field of the first header field; save it; open Combine Fields again and
   // look at the names; leave; quitting asks about the unsaved page.
-  VxResult r = vx.run(std::string(kCombine) + "ADDR{Enter}{Enter}d{Enter}{Enter}{Enter}{Enter}{Enter}" +
-                      "{Esc}{Enter}{Esc}{dump}" + kCombine + "{dump}{Enter}{dump}{Esc}{Esc}" + kQuit +
-                      "{dump}");
+  VxResult r = vx.run(
+      std::string(kCombine) + "ADDR{Enter}{Enter}d{Enter}{Enter}{Enter}{Enter}{Enter}" +
+      "{Esc}{Enter}{Esc}{dump}" + kCombine + "{dump}{Enter}{dump}{Esc}{Esc}" + kQuit + "{dump}");
   EXPECT_EQ(r.status, 3) << r.err;
   ASSERT_GE(r.dumps.size(), 4u) << r.err;
   EXPECT_TRUE(shows(r.dumps[0], "Untitled, page 1"));
@@ -89,12 +73,11 @@ TEST(Vxovl1, CombinedFieldTravelsBackToTheEditorWithTheBlock) {
 }
 
 TEST(Vxovl1, LineItemWindowWorksOnItsOwnGroup) {
-  Demo demo;
-  ASSERT_FALSE(demo.config.empty());
-  VxRunner vx(demo.config);
+  VxRunner vx;
   // In the line-item window the group holds no combined field yet: straight to the name.
-  VxResult r = vx.run(std::string(kCombine) + "HDR{Enter}{Enter}d{Enter}{Enter}{Enter}{Enter}{Enter}" +
-                      "{Esc}{Enter}{Esc}{Esc}" + kCombine + "{dump}{Esc}" + kQuit + "{dump}");
+  VxResult r =
+      vx.run(std::string(kCombine) + "HDR{Enter}{Enter}d{Enter}{Enter}{Enter}{Enter}{Enter}" +
+             "{Esc}{Enter}{Esc}{Esc}" + kCombine + "{dump}{Esc}" + kQuit + "{dump}");
   EXPECT_EQ(r.status, 3) << r.err;
   ASSERT_GE(r.dumps.size(), 1u) << r.err;
   EXPECT_TRUE(shows(r.dumps[0], "Please enter field name and press Enter"));
@@ -102,9 +85,7 @@ TEST(Vxovl1, LineItemWindowWorksOnItsOwnGroup) {
 }
 
 TEST(Vxovl1, StartedOnItsOwnItStartsTheEditorAfresh) {
-  Demo demo;
-  ASSERT_FALSE(demo.config.empty());
-  VxRunner vx(demo.config);
+  VxRunner vx;
   VxResult r = vx.run("{dump}", std::getenv("ORV_BIN"), "vxovl1");
   EXPECT_EQ(r.status, 3) << r.err;
   ASSERT_GE(r.dumps.size(), 1u) << r.err;
