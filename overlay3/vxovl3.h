@@ -1,0 +1,15 @@
+// The third overlay program of the form designer: it performs the one function the editor
+// handed it in FUNC (8 the print attributes, 9 the printer codes) and starts the editor again.
+#pragma once
+#include "editor-shared/vxstate.h"
+
+namespace orv {
+
+constexpr int kFuncPrintAttr = 8, kFuncPrinterCodes = 9;
+
+// The function of FUNC on the block; any other code does nothing.
+void OVL3FUNC(VxState& S);
+// The program: the block handed over by the editor, its function, the editor again.
+int VXOVL3();
+
+}  // namespace orv
