@@ -1,3 +1,5 @@
 #include "overlay3/vxovl3.h"
 
-int main() { return orv::VXOVL3(); }
+int main() {
+  return orv::VXOVL3();
+}

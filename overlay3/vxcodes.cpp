@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/bytes.h"
 #include "screen/orverror.h"
 
 namespace orv {
@@ -24,9 +25,13 @@ constexpr std::array<std::string_view, 12> kMessages = {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-char upperHex(char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperHex(char c) {
+  return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-CodeBytes failed(int error) { return {{}, error}; }
+CodeBytes failed(int error) {
+  return {{}, error};
+}
 
 // Quoted text: the characters between the quotes, at least one.
 CodeBytes quoted(std::string_view item) {
@@ -35,15 +40,12 @@ CodeBytes quoted(std::string_view item) {
   return {std::string(item.substr(1, item.size() - 2)), 0};
 }
 
-int trimmedLength(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? 0 : static_cast<int>(end + 1);
-}
-
 }  // namespace
 
 std::string_view CODEMSG(int error) {
-  return error > 0 && error < static_cast<int>(kMessages.size()) ? kMessages[static_cast<size_t>(error)] : "";
+  return error > 0 && error < static_cast<int>(kMessages.size())
+             ? kMessages[static_cast<size_t>(error)]
+             : "";
 }
 
 unsigned char HEXPAIR(std::string_view pair) {
@@ -68,7 +70,8 @@ CodeBytes HEXITEM(std::string_view digits) {
   }
   if (upper.size() % 2 != 0) return failed(kOddHex);
   CodeBytes out;
-  for (size_t i = 0; i < upper.size(); i += 2) out.bytes += static_cast<char>(HEXPAIR(std::string_view(upper).substr(i, 2)));
+  for (size_t i = 0; i < upper.size(); i += 2)
+    out.bytes += static_cast<char>(HEXPAIR(std::string_view(upper).substr(i, 2)));
   return out;
 }
 
@@ -82,8 +85,8 @@ CodeBytes CODEITEM(std::string_view item) {
 CodeScan SCANCODE(std::string_view s) {
   CodeScan out;
   std::string item;
-  char quote = 0;                      // the quote of the text item being read, 0 outside
-  size_t stop = s.size();              // characters scanned when a fault stopped the scan
+  char quote = 0;          // the quote of the text item being read, 0 outside
+  size_t stop = s.size();  // characters scanned when a fault stopped the scan
   for (size_t p = 0; p < s.size() && out.error == 0; ++p) {
     const char c = s[p];
     if (quote != 0) {
@@ -112,7 +115,7 @@ CodeScan SCANCODE(std::string_view s) {
   if (!s.empty() && s.back() == ',') out.error = kMissingCode;
   if (quote == '\'') out.error = kOpenQuote1;
   if (quote == '"') out.error = kOpenQuote2;
-  out.at = trimmedLength(s.substr(0, stop));
+  out.at = static_cast<int>(rtrim(s.substr(0, stop)).size());
   if (out.error != 0) out.bytes.clear();
   return out;
 }
@@ -120,8 +123,8 @@ CodeScan SCANCODE(std::string_view s) {
 CodeScan PARSECODE(std::string_view s) {
   CodeScan scan = SCANCODE(s);
   if (scan.error != 0)
-    ERRMSG("Printer code error: " + std::string(CODEMSG(scan.error)) + ".~~  " + std::string(s) + "~ " +
-           std::string(static_cast<size_t>(scan.at), ' ') + '\x18' + "~");
+    ERRMSG("Printer code error: " + std::string(CODEMSG(scan.error)) + ".~~  " + std::string(s) +
+           "~ " + std::string(static_cast<size_t>(scan.at), ' ') + '\x18' + "~");
   return scan;
 }
 

@@ -9,17 +9,17 @@ namespace orv {
 
 // Error numbers of a code string; 0 = valid.
 enum CodeError {
-  kQuoteAfterText1 = 1,   // "Missing comma before single quotation mark"
-  kQuoteAfterText2 = 2,   // "Missing comma before double quotation mark"
-  kBadDecimal = 3,        // "Illegal character in decimal code"
-  kDecimalTooBig = 4,     // "Decimal code greater than 255"
-  kBadHex = 5,            // "Illegal character in hex code"
-  kOddHex = 6,            // "Uneven number of characters in hex code"
-  kEmptyQuotes = 7,       // "No code between quotation marks"
-  kMissingCode = 8,       // "Missing printer code"
-  kTextAfterQuote = 9,    // "Missing comma after quotation mark"
-  kOpenQuote1 = 10,       // "Missing single quotation mark"
-  kOpenQuote2 = 11,       // "Missing double quotation mark"
+  kQuoteAfterText1 = 1,  // "Missing comma before single quotation mark"
+  kQuoteAfterText2 = 2,  // "Missing comma before double quotation mark"
+  kBadDecimal = 3,       // "Illegal character in decimal code"
+  kDecimalTooBig = 4,    // "Decimal code greater than 255"
+  kBadHex = 5,           // "Illegal character in hex code"
+  kOddHex = 6,           // "Uneven number of characters in hex code"
+  kEmptyQuotes = 7,      // "No code between quotation marks"
+  kMissingCode = 8,      // "Missing printer code"
+  kTextAfterQuote = 9,   // "Missing comma after quotation mark"
+  kOpenQuote1 = 10,      // "Missing single quotation mark"
+  kOpenQuote2 = 11,      // "Missing double quotation mark"
 };
 
 struct CodeBytes {

@@ -36,43 +36,57 @@ struct Sheet {
 };
 
 void drawSheet(const Sheet& s) {
-  const std::string path = s.path1.empty() && s.path2.empty() ? "" : "\\\\" + s.path1 + "\\" + s.path2;
+  const std::string path =
+      s.path1.empty() && s.path2.empty() ? "" : "\\\\" + s.path1 + "\\" + s.path2;
   auto pair = [&](std::string_view label, int k) {
     return cp437("║ ") + PADR(label, 13) + cp437("│  ") + PADR(s.codes[k], 27) + cp437("  │  ") +
            PADR(s.codes[k + 1], 27) + cp437("  ║");
   };
   auto single = [&](std::string_view label, int k) {
-    return cp437("║ ") + PADR(label, 13) + cp437("│  ") + PADR(s.codes[k], kCodeLen) + std::string(21, ' ') +
-           cp437("║");
+    return cp437("║ ") + PADR(label, 13) + cp437("│  ") + PADR(s.codes[k], kCodeLen) +
+           std::string(21, ' ') + cp437("║");
   };
-  const std::string rule = cp437("╟──────────────┼───────────────────────────────┼───────────────────────────────╢");
+  const std::string rule =
+      cp437("╟──────────────┼───────────────────────────────┼───────────────────────────────╢");
   SETCLR(clr::Menu);
   int row = 1;
-  PROW(row, 1, cp437("╔═════════════════════════════╡ Edit Printer Codes ╞═══════════════════════════╗"));
-  PROW(row, 1, cp437("║ Printer: ") + PADR(s.name, 20) + std::string(12, ' ') + PADR(path, 35) + cp437(" ║"));
-  PROW(row, 1, cp437("╠══════════════╤═══════════════════════════════════════════════════════════════╣"));
-  PROW(row, 1, cp437("║ Start & End  │Printer codes                                                  ║"));
-  PROW(row, 1, cp437("╟──────────────┼───────────────────────────────────────────────────────────────╢"));
+  PROW(row, 1,
+       cp437("╔═════════════════════════════╡ Edit Printer Codes ╞═══════════════════════════╗"));
+  PROW(row, 1,
+       cp437("║ Printer: ") + PADR(s.name, 20) + std::string(12, ' ') + PADR(path, 35) +
+           cp437(" ║"));
+  PROW(row, 1,
+       cp437("╠══════════════╤═══════════════════════════════════════════════════════════════╣"));
+  PROW(row, 1,
+       cp437("║ Start & End  │Printer codes                                                  ║"));
+  PROW(row, 1,
+       cp437("╟──────────────┼───────────────────────────────────────────────────────────────╢"));
   PROW(row, 1, single("Start print", 1));
   PROW(row, 1, single("End print", 2));
   PROW(row, 1, single("Page Break", 3));
-  PROW(row, 1, cp437("╠══════════════╪═══════════════════════════════╤═══════════════════════════════╣"));
-  PROW(row, 1, cp437("║ Pitch        │Initiate                       │Terminate                      ║"));
+  PROW(row, 1,
+       cp437("╠══════════════╪═══════════════════════════════╤═══════════════════════════════╣"));
+  PROW(row, 1,
+       cp437("║ Pitch        │Initiate                       │Terminate                      ║"));
   PROW(row, 1, rule);
   PROW(row, 1, pair("Pica", 4));
   PROW(row, 1, pair("Elite", 6));
   PROW(row, 1, pair("Compressed", 8));
   PROW(row, 1, pair("Wide", 10));
-  PROW(row, 1, cp437("╠══════════════╪═══════════════════════════════╪═══════════════════════════════╣"));
-  PROW(row, 1, cp437("║ Attribute    │Initiate                       │Terminate                      ║"));
+  PROW(row, 1,
+       cp437("╠══════════════╪═══════════════════════════════╪═══════════════════════════════╣"));
+  PROW(row, 1,
+       cp437("║ Attribute    │Initiate                       │Terminate                      ║"));
   PROW(row, 1, rule);
   PROW(row, 1, pair("Normal", 12));
   PROW(row, 1, pair("Bold", 14));
   PROW(row, 1, pair("Underline", 16));
   PROW(row, 1, pair("Italic", 18));
-  PROW(row, 1, cp437("╠══════════════╧═══════════════════════════════╧═══════════════════════════════╣"));
+  PROW(row, 1,
+       cp437("╠══════════════╧═══════════════════════════════╧═══════════════════════════════╣"));
   PROW(row, 1, cp437("║") + std::string(78, ' ') + cp437("║"));
-  PROW(row, 1, cp437("╚══════════════════════════════════════════════════════════════════════════════╝"));
+  PROW(row, 1,
+       cp437("╚══════════════════════════════════════════════════════════════════════════════╝"));
 }
 
 // The printer chosen from the list (0 for Esc).
@@ -149,7 +163,8 @@ PrnList PRNLIST(BtSlotTable& bt) {
   return list;
 }
 
-void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::string& path2, PrnCodes& codes) {
+void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::string& path2,
+             PrnCodes& codes) {
   if (BTOPEN(bt, kPrinterSlot, 0, kPrinterFile, "") != 0) return;
   path1.clear(), path2.clear();
   if (BTGETEQ(bt, kPrinterSlot, id, 0) == 0) {
@@ -165,7 +180,8 @@ void CODEREAD(BtSlotTable& bt, std::string_view id, PrnCodes& codes) {
   const bool found = BTGETEQ(bt, kPrinterSlot, id, 0) == 0;
   codes = blankCodes();
   if (found)
-    for (int n = 1; n <= kCodes; ++n) codes[n] = getText(bt.BTDATA[kPrinterSlot], 5 + kCodeLen * (n - 1), kCodeLen);
+    for (int n = 1; n <= kCodes; ++n)
+      codes[n] = getText(bt.BTDATA[kPrinterSlot], 5 + kCodeLen * (n - 1), kCodeLen);
   BTCLOSE(bt, kPrinterSlot);
 }
 
@@ -180,7 +196,8 @@ int CODESAVE(BtSlotTable& bt, std::string_view id, const PrnCodes& codes) {
   BTCLOSE(bt, kPrinterSlot);
   // Codes the user asked to keep and that were not written must not pass unnoticed.
   if (status != 0)
-    ERRMSG("Unable to save the printer codes.~~  Btrieve error number " + std::to_string(status) + "~");
+    ERRMSG("Unable to save the printer codes.~~  Btrieve error number " + std::to_string(status) +
+           "~");
   return status;
 }
 

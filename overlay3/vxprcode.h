@@ -29,7 +29,8 @@ PrnCodes blankCodes();
 PrnList PRNLIST(BtSlotTable& bt);
 // The two parts of the printer's network path (empty when the printer is not found) and its
 // codes. When "UTPRNTR" cannot be opened nothing changes.
-void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::string& path2, PrnCodes& codes);
+void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::string& path2,
+             PrnCodes& codes);
 // The printer's codes, blank when it has none; unchanged when "UTVXPRNT" cannot be opened.
 void CODEREAD(BtSlotTable& bt, std::string_view id, PrnCodes& codes);
 // Writes the printer's codes record, a new one when it has none. Returns the status of the

@@ -18,9 +18,13 @@ TEST(CodeString, ValidStringsDecode) {
       {"h1b", "\x1b"},
       {"hfF,0", std::string("\xff\x00", 2)},
       {"H", ""},
-      {"27,\"E\"", "\x1b" "E"},
+      {"27,\"E\"",
+       "\x1b"
+       "E"},
       {"'A,B'", "A,B"},
-      {"\"it's\",'say \"x\"'", "it's" "say \"x\""},
+      {"\"it's\",'say \"x\"'",
+       "it's"
+       "say \"x\""},
       {"255,009", "\xff\x09"},
   };
   for (const Case& c : cases) {
@@ -37,9 +41,9 @@ TEST(CodeString, FaultsAndWhereTheyAreFound) {
     const char* s;
     int error, at;
   } cases[] = {
-      {"27, 69", kBadDecimal, 6},     // the faulty item is the last one
-      {"27 ,69", kBadDecimal, 4},     // a blank inside an item: found at the comma after it
-      {"999x", kBadDecimal, 4},       // characters are checked before the value
+      {"27, 69", kBadDecimal, 6},  // the faulty item is the last one
+      {"27 ,69", kBadDecimal, 4},  // a blank inside an item: found at the comma after it
+      {"999x", kBadDecimal, 4},    // characters are checked before the value
       {"256", kDecimalTooBig, 3},
       {"0001", kDecimalTooBig, 4},
       {"H1B4", kOddHex, 4},
@@ -52,10 +56,10 @@ TEST(CodeString, FaultsAndWhereTheyAreFound) {
       {"'AB", kOpenQuote1, 3},
       {"\"AB,'", kOpenQuote2, 5},
       {"27,", kMissingCode, 3},
-      {",27", kMissingCode, 1},          // under the comma
+      {",27", kMissingCode, 1},  // under the comma
       {"27,,69", kMissingCode, 4},
-      {"x,27,", kMissingCode, 2},        // a string ending in a comma names that fault first
-      {"'a,", kOpenQuote1, 3},           // an open quote outranks the trailing comma
+      {"x,27,", kMissingCode, 2},  // a string ending in a comma names that fault first
+      {"'a,", kOpenQuote1, 3},     // an open quote outranks the trailing comma
   };
   for (const Case& c : cases) {
     CodeScan r = SCANCODE(c.s);
@@ -81,7 +85,8 @@ using CodeMessage = ScreenTest;
 // The CP437 bytes of a row of a recorded screen.
 std::string cells(const ScreenState& shown, int row) {
   std::string out;
-  for (int c = 1; c <= kCols; ++c) out += static_cast<char>(shown.cells[(row - 1) * kCols + c - 1].ch);
+  for (int c = 1; c <= kCols; ++c)
+    out += static_cast<char>(shown.cells[(row - 1) * kCols + c - 1].ch);
   return out;
 }
 

@@ -35,7 +35,8 @@ constexpr const char* kCancel = "{Down}{Enter}";
 TEST_F(PrintAttr, EveryFieldInOrderThenSaveOrCancel) {
   // Pitch, attribute and tag of the header one item on; the rest accepted as shown; page break
   // on its first item.
-  const std::string fields = "{F8}{Enter}{F8}{Enter}{F8}{Enter}" + repeat("{Enter}", 6) + "{Home}{Enter}";
+  const std::string fields =
+      "{F8}{Enter}{F8}{Enter}{F8}{Enter}" + repeat("{Enter}", 6) + "{Home}{Enter}";
   run(fields + kSave);
   EXPECT_EQ(S.WPRINT[1], 13);  // COMPRESSED -> WIDE is 3, then BOLD
   EXPECT_EQ(S.WTAG[1], "Heading");
