@@ -1,12 +1,12 @@
 #include "runtime/btrv.h"
 
 #include <pthread.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <thread>
@@ -117,11 +117,6 @@ std::string stationName() {
   return safe.empty() ? "station" : safe;
 }
 
-std::string dirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // The host path of a file name from a key buffer (a DOS path, or a host path beginning with
 // "/"); relative names are taken from the directory of Set Directory.
 std::optional<std::string> resolve(std::string_view keybuf) {
@@ -139,7 +134,7 @@ std::optional<std::string> resolve(std::string_view keybuf) {
 int startStore(const std::string& hostFile) {
   Engine& e = engine();
   if (e.store) return Ok;
-  std::string dir = dirOf(hostFile) + "/.recman";
+  std::string dir = std::filesystem::path(hostFile).parent_path().string() + "/.recman";
   mkdir(dir.c_str(), 0777);
   e.store = sqliteStore(dir + "/" + stationName() + ".db");
   return e.store ? Ok : IoError;
@@ -169,7 +164,7 @@ void placeAt(PosBlock& pb, int keyno, const RecRow& row) {
 
 class Ops {
  public:
-  Ops(Engine& e) : e_(e), store_(*e.store) {}
+  explicit Ops(Engine& e) : e_(e), store_(*e.store) {}
 
   int open(int fileno, std::string& keybuf, int mode, const std::string& databuf);
   int close(int fileno);
@@ -437,10 +432,7 @@ int Ops::setOwner(PosBlock& pb, const std::string& keybuf, int level,
   std::string name = cstr(keybuf);
   if (name.empty() || name.size() > 8 || cstr(databuf) != name || level < 0 || level > 3)
     return OwnerInvalid;
-  std::string saltBytes(16, '\0');
-  while (getrandom(saltBytes.data(), saltBytes.size(), 0) != ssize_t(saltBytes.size())) {
-  }
-  std::string salt = hex(saltBytes);
+  std::string salt = hex(randomBytes(16));
   return store_.setOwner(pb.h, salt, ownerDigest(salt, name), level);
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/reclock.h"
+#include "runtime/sha256.h"
 
 namespace orv {
 namespace {
@@ -75,16 +75,6 @@ std::string uriOf(const std::string& path) {
 std::string dirOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == 0 ? "/" : slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-std::string randomBytes(size_t n) {
-  std::string b(n, '\0');
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = getrandom(b.data() + got, n - got, 0);
-    if (r > 0) got += size_t(r);
-  }
-  return b;
 }
 
 void syncDir(const std::string& dir) {

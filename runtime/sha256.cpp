@@ -1,5 +1,7 @@
 #include "runtime/sha256.h"
 
+#include <sys/random.h>
+
 #include <bit>
 #include <vector>
 
@@ -51,6 +53,16 @@ std::array<uint8_t, 32> sha256(std::string_view data) {
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 4; ++j) out[4 * i + j] = uint8_t(h[i] >> (24 - 8 * j));
   return out;
+}
+
+std::string randomBytes(size_t n) {
+  std::string b(n, '\0');
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = getrandom(b.data() + got, n - got, 0);
+    if (r > 0) got += size_t(r);
+  }
+  return b;
 }
 
 }  // namespace orv
