@@ -130,6 +130,7 @@ struct BenchUi : PostUi {
   void updateConflict() override {}
   void serverGone() override {}
   void fatal(const FatalCall& c) override { std::fprintf(stderr, "fatal status %d\n", c.status); }
+  void runError(std::string_view what) override { std::fprintf(stderr, "error %s\n", std::string(what).c_str()); }
   void noTransactions() override {}
   std::optional<RecapOutput> chooseOutput(PostBlock&) override {
     RecapOutput o;

@@ -99,6 +99,9 @@ std::string Run::run() {
   } catch (const ServerGone&) {
     if (out_ && out_->close) out_->close();
     return "";
+  } catch (const std::exception& e) {
+    if (pf_.inTransaction()) pf_.ROLLBACK();
+    ui_.runError(e.what());
   }
   return endRun();
 }

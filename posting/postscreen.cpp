@@ -56,6 +56,10 @@ void PostScreen::fatal(const FatalCall& c) {
   BTERRSHOW({c.slot, c.op, c.keyno, c.key, c.name, kPostTitle, c.text, c.status});
 }
 
+void PostScreen::runError(std::string_view) {
+  ERRSHOW(51, 0, kPostTitle);  // an internal error: nothing to try again
+}
+
 void PostScreen::noTransactions() {
   SCREENMSG(kPostTitle, "NO TRANSACTIONS TO PROCESS");
   PROMPTLN(0, "<Esc> = Return to Menu");

@@ -18,6 +18,7 @@ class PostScreen : public PostUi {
   void updateConflict() override;
   void serverGone() override;
   void fatal(const FatalCall& call) override;
+  void runError(std::string_view what) override;
   void noTransactions() override;
   std::optional<RecapOutput> chooseOutput(PostBlock& blk) override;
   void processing() override;

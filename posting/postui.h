@@ -36,6 +36,8 @@ class PostUi {
   // "Server no longer active" until Esc.
   virtual void serverGone() = 0;
   virtual void fatal(const FatalCall& call) = 0;
+  // A run-time error: the error display; the run ends afterwards.
+  virtual void runError(std::string_view what) = 0;
   // "NO TRANSACTIONS TO PROCESS" until Esc.
   virtual void noTransactions() = 0;
   // The output selection; nullopt when the user leaves it with Esc.

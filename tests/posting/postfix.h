@@ -174,6 +174,7 @@ struct ScriptUi : PostUi {
   void fatal(const FatalCall& c) override {
     said.push_back("FATAL " + std::to_string(c.status) + " " + c.name);
   }
+  void runError(std::string_view what) override { said.push_back("ERROR " + std::string(what)); }
   void noTransactions() override { said.push_back("NO TRANSACTIONS TO PROCESS"); }
   std::optional<RecapOutput> chooseOutput(PostBlock& blk) override {
     said.push_back("OUTPUT");

@@ -152,3 +152,37 @@ TEST(PostRun, AbortStopsThePostingAtATransactionBoundary) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+using namespace posttest;
+
+TEST(PostRun, FatalDisplayEndsTheRunAndTheMenuFollows) {
+  {
+    // A slot that still holds a directory is never opened.
+    Install in;
+    in.insert("IVJC", ivjcRecord(txn("A-ITEM", "1")));
+    PostBlock blk = in.block();
+    blk.SLOTPATH[18] = "C:\\ELSEWHERE";
+    ScriptUi ui;
+    EXPECT_EQ(MATXFER(blk, ui, drivePeek), "MENU");
+    EXPECT_EQ(blk.STATMSG[0], "File No. 18 in use prior to open");
+    EXPECT_EQ(ui.said, (std::vector<std::string>{"FATAL 0 JCCURTRN", "RETURNING TO MENU"}));
+    EXPECT_EQ(in.records("IVJC").size(), 1u);
+  }
+  {
+    // A posting file that is missing: its status in the fatal display, nothing posted.
+    Install in;
+    in.insert("IVJC", ivjcRecord(txn("A-ITEM", "1")));
+    std::filesystem::remove(in.dir + "/ACCT/CO1/IVJCDIST");
+    PostBlock blk = in.block();
+    ScriptUi ui;
+    EXPECT_EQ(MATXFER(blk, ui, drivePeek), "MENU");
+    EXPECT_EQ(ui.said.front(), "FATAL 12 IVJCDIST");
+    EXPECT_EQ(in.records("IVJC").size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace orv
