@@ -130,14 +130,20 @@ std::optional<std::string> resolve(std::string_view keybuf) {
 }
 
 // The connection starts with the first file: its main database is the station's file in a
-// .recman directory beside that file.
+// .recman directory beside that file, or in the temporary directory when that one cannot be
+// written (its super-journals then live on another disk than the data).
 int startStore(const std::string& hostFile) {
   Engine& e = engine();
   if (e.store) return Ok;
-  std::string dir = std::filesystem::path(hostFile).parent_path().string() + "/.recman";
-  mkdir(dir.c_str(), 0777);
-  e.store = sqliteStore(dir + "/" + stationName() + ".db");
-  return e.store ? Ok : IoError;
+  std::error_code ec;
+  for (std::filesystem::path dir :
+       {std::filesystem::path(hostFile).parent_path() / ".recman",
+        std::filesystem::temp_directory_path(ec) / ("recman-" + std::to_string(getuid()))}) {
+    std::filesystem::create_directory(dir, ec);
+    e.store = sqliteStore((dir / (stationName() + ".db")).string());
+    if (e.store) return Ok;
+  }
+  return IoError;
 }
 
 void putKey(std::string& keybuf, const std::string& bytes) {
