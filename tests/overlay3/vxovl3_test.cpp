@@ -74,5 +74,15 @@ TEST(Vxovl3, NoPrintersDefined) {
   EXPECT_TRUE(shows(r.dumps[1], "Header = 6 lines"));
 }
 
+// Started on its own, with no form handed over, it does nothing and the editor starts afresh.
+TEST(Vxovl3, StartedAloneHandsOverToAFreshEditor) {
+  VxRunner vx;
+  VxResult r = vx.run("{dump}", std::getenv("ORV_BIN"), "vxovl3");
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u) << r.err;
+  EXPECT_EQ(r.dumps[0].row(25), " Untitled, page 1" + std::string(49, ' ') + "(J/C Invoice) ");
+  EXPECT_TRUE(shows(r.dumps[0], "Header = 6 lines"));
+}
+
 }  // namespace
 }  // namespace orv
