@@ -38,7 +38,7 @@ using namespace orv;
 using Clock = std::chrono::steady_clock;
 
 constexpr int RL = 100;
-constexpr int N = 20000;        // records, and operations per cheap case
+constexpr int N = 20000;          // records, and operations per cheap case
 constexpr int Autocommits = 200;  // operations per case that syncs every time
 
 RecSpec spec() {
@@ -216,8 +216,7 @@ int main() {
   std::vector<Row> rows;
   std::string kx, dx(RL, ' ');
   // Inserts: N in one transaction, then a few committed one at a time.
-  rows.push_back({"Insert, in a transaction", N,
-                  seconds([&] {
+  rows.push_back({"Insert, in a transaction", N, seconds([&] {
                     check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
                     for (int id : ids) check(us.insert(record(id)), "insert");
                     check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
@@ -227,8 +226,7 @@ int main() {
                     for (int id : ids) check(sq.insert(record(id)), "direct insert");
                     sq.exec("COMMIT");
                   })});
-  rows.push_back({"Insert, each committed", Autocommits,
-                  seconds([&] {
+  rows.push_back({"Insert, each committed", Autocommits, seconds([&] {
                     for (int i = 0; i < Autocommits; ++i) check(us.insert(record(N + i)), "insert");
                   }),
                   seconds([&] {
@@ -261,8 +259,7 @@ int main() {
                     }))});
     int total = N + Autocommits;
     rows.push_back({txn ? "Get Next, in a transaction" : "Get Next", total,
-                    seconds(in([&] { check(us.scan() == total, "scan"); })),
-                    seconds(inDirect([&] {
+                    seconds(in([&] { check(us.scan() == total, "scan"); })), seconds(inDirect([&] {
                       std::string k(4, '\0'), d;
                       int n = 0;
                       while (sq.getNext(k, d)) ++n;

@@ -124,8 +124,7 @@ std::optional<std::string> resolve(std::string_view keybuf) {
   if (name.empty()) return std::nullopt;
   const std::string& dir = engine().directory;
   bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
-  if (!absolute && !dir.empty())
-    name = dir + (dir[0] == '/' ? "/" : "\\") + name;
+  if (!absolute && !dir.empty()) name = dir + (dir[0] == '/' ? "/" : "\\") + name;
   return hostPath(name);
 }
 
@@ -174,8 +173,7 @@ class Ops {
 
   int open(int fileno, std::string& keybuf, int mode, const std::string& databuf);
   int close(int fileno);
-  int read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
-           std::string& databuf);
+  int read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno, std::string& databuf);
   int insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
   int update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
   int remove(PosBlock& pb);
@@ -282,20 +280,22 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
       case btop::GetPrevious:
         if (!pb.positioned) return InvalidPositioning;
         if (keyno != pb.keyno) return KeyNumberChanged;
-        return store_.seek(pb.h, keyno, base == btop::GetNext ? Seek::Next : Seek::Previous,
-                           pb.k, pb.o, row);
-      case btop::GetFirst: return store_.seek(pb.h, keyno, Seek::First, "", 0, row);
-      case btop::GetLast: return store_.seek(pb.h, keyno, Seek::Last, "", 0, row);
+        return store_.seek(pb.h, keyno, base == btop::GetNext ? Seek::Next : Seek::Previous, pb.k,
+                           pb.o, row);
+      case btop::GetFirst:
+        return store_.seek(pb.h, keyno, Seek::First, "", 0, row);
+      case btop::GetLast:
+        return store_.seek(pb.h, keyno, Seek::Last, "", 0, row);
       case btop::GetDirect: {
         if (databuf.size() < 4) return BufferTooShort;
         return store_.fetch(pb.h, int64_t(uint32_t(getI32(databuf, 0))), keyno, row);
       }
       default: {
-        Seek how = base == btop::GetEqual          ? Seek::Equal
-                   : base == btop::GetGreater      ? Seek::Greater
+        Seek how = base == btop::GetEqual            ? Seek::Equal
+                   : base == btop::GetGreater        ? Seek::Greater
                    : base == btop::GetGreaterOrEqual ? Seek::GreaterOrEqual
-                   : base == btop::GetLess         ? Seek::Less
-                                                   : Seek::LessOrEqual;
+                   : base == btop::GetLess           ? Seek::Less
+                                                     : Seek::LessOrEqual;
         return store_.seek(pb.h, keyno, how, keyImage(key, keybuf), 0, row);
       }
     }
@@ -431,8 +431,7 @@ int Ops::unlock(PosBlock& pb, int keyno, const std::string& databuf) {
   return Ok;
 }
 
-int Ops::setOwner(PosBlock& pb, const std::string& keybuf, int level,
-                  const std::string& databuf) {
+int Ops::setOwner(PosBlock& pb, const std::string& keybuf, int level, const std::string& databuf) {
   if (pb.readOnly) return OwnerWrong;
   if (!store_.info(pb.h).ownerHash.empty()) return OwnerAlreadySet;
   std::string name = cstr(keybuf);
@@ -529,7 +528,9 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
       e.directory = dir;
       return Ok;
     }
-    case btop::Stop: stopAll(); return Ok;
+    case btop::Stop:
+      stopAll();
+      return Ok;
     case btop::BeginTransaction:
     case btop::EndTransaction:
     case btop::AbortTransaction: {
@@ -545,7 +546,8 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
       if (base == btop::BeginTransaction) return ops.begin(concurrent);
       return ops.end(base == btop::EndTransaction);
     }
-    default: break;
+    default:
+      break;
   }
 
   auto it = e.blocks.find(fileno);
@@ -553,10 +555,14 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
   PosBlock& pb = it->second;
   Ops ops(e);
   switch (base) {
-    case btop::Close: return ops.close(fileno);
-    case btop::Insert: return ops.insert(pb, keybuf, keyno, databuf);
-    case btop::Update: return ops.update(pb, keybuf, keyno, databuf);
-    case btop::Delete: return ops.remove(pb);
+    case btop::Close:
+      return ops.close(fileno);
+    case btop::Insert:
+      return ops.insert(pb, keybuf, keyno, databuf);
+    case btop::Update:
+      return ops.update(pb, keybuf, keyno, databuf);
+    case btop::Delete:
+      return ops.remove(pb);
     case btop::GetEqual:
     case btop::GetNext:
     case btop::GetPrevious:
@@ -566,13 +572,20 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
     case btop::GetLessOrEqual:
     case btop::GetFirst:
     case btop::GetLast:
-    case btop::GetDirect: return ops.read(pb, base, bias, keybuf, keyno, databuf);
-    case btop::Stat: return ops.stat(pb, keyno, databuf);
-    case btop::GetPosition: return ops.position(pb, databuf);
-    case btop::Unlock: return ops.unlock(pb, keyno, databuf);
-    case btop::SetOwner: return ops.setOwner(pb, keybuf, keyno, databuf);
-    case btop::ClearOwner: return ops.clearOwner(pb);
-    default: return InvalidOperation;
+    case btop::GetDirect:
+      return ops.read(pb, base, bias, keybuf, keyno, databuf);
+    case btop::Stat:
+      return ops.stat(pb, keyno, databuf);
+    case btop::GetPosition:
+      return ops.position(pb, databuf);
+    case btop::Unlock:
+      return ops.unlock(pb, keyno, databuf);
+    case btop::SetOwner:
+      return ops.setOwner(pb, keybuf, keyno, databuf);
+    case btop::ClearOwner:
+      return ops.clearOwner(pb);
+    default:
+      return InvalidOperation;
   }
 }
 

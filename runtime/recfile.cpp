@@ -8,8 +8,8 @@
 #include <array>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -42,17 +42,23 @@ int statusOf(int rc) {
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE: return btstat::Ok;
+    case SQLITE_DONE:
+      return btstat::Ok;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return btstat::FileLocked;
-    case SQLITE_NOTADB: return btstat::NotRecordFile;
-    case SQLITE_CANTOPEN: return btstat::FileNotFound;
+    case SQLITE_LOCKED:
+      return btstat::FileLocked;
+    case SQLITE_NOTADB:
+      return btstat::NotRecordFile;
+    case SQLITE_CANTOPEN:
+      return btstat::FileNotFound;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH: return btstat::OwnerWrong;
+    case SQLITE_AUTH:
+      return btstat::OwnerWrong;
     case SQLITE_CONSTRAINT:
       return rc == SQLITE_CONSTRAINT_UNIQUE ? btstat::DuplicateKey : btstat::IoError;
-    default: return btstat::IoError;
+    default:
+      return btstat::IoError;
   }
 }
 
@@ -84,7 +90,9 @@ void syncDir(const std::string& dir) {
   ::close(fd);
 }
 
-std::string col(char c, int i) { return std::string(1, c) + std::to_string(i); }
+std::string col(char c, int i) {
+  return std::string(1, c) + std::to_string(i);
+}
 
 struct File {
   std::string path;
@@ -161,8 +169,8 @@ class SqliteStore final : public RecStore {
   int seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
   int fetch(int h, int64_t id, int keyno, RecRow& row) override;
   int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
-  int update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys,
-             int keyno, RecRow& row) override;
+  int update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys, int keyno,
+             RecRow& row) override;
   int remove(int h, int64_t id, int64_t ver) override;
   int count(int h, uint32_t& records, std::vector<uint32_t>& unique) override;
   int setOwner(int h, const std::string& salt, const std::string& hash, int level) override;
@@ -328,8 +336,8 @@ int SqliteStore::attach(File& f) {
   f.attached = true;
   ++nattached_;
   // Atomic commits over several files need the rollback journal, synced in full.
-  rc = exec("PRAGMA " + f.schema + ".journal_mode=DELETE; PRAGMA " + f.schema +
-            ".synchronous=FULL");
+  rc =
+      exec("PRAGMA " + f.schema + ".journal_mode=DELETE; PRAGMA " + f.schema + ".synchronous=FULL");
   return rc == SQLITE_OK ? 0 : failed(rc);
 }
 
@@ -354,8 +362,8 @@ bool SqliteStore::detachIdle() {
 
 int SqliteStore::load(File& f) {
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db_, ("SELECT k, v FROM " + f.schema + ".meta").c_str(), -1, &s,
-                              nullptr);
+  int rc =
+      sqlite3_prepare_v2(db_, ("SELECT k, v FROM " + f.schema + ".meta").c_str(), -1, &s, nullptr);
   if (rc != SQLITE_OK) {
     int status = (rc & 0xff) == SQLITE_ERROR ? btstat::NotRecordFile : failed(rc);
     sqlite3_finalize(s);
@@ -367,13 +375,20 @@ int SqliteStore::load(File& f) {
     std::string k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     const char* v = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
     std::string val = v ? v : "";
-    if (k == "magic") magic = val;
-    else if (k == "reclen") reclen = sqlite3_column_int(s, 1);
-    else if (k == "pagesize") pageSize = sqlite3_column_int(s, 1);
-    else if (k == "file_id") f.fileId = uint32_t(sqlite3_column_int64(s, 1));
-    else if (k == "owner_salt") f.info.ownerSalt = val;
-    else if (k == "owner_hash") f.info.ownerHash = val;
-    else if (k == "owner_level") f.info.ownerLevel = sqlite3_column_int(s, 1);
+    if (k == "magic")
+      magic = val;
+    else if (k == "reclen")
+      reclen = sqlite3_column_int(s, 1);
+    else if (k == "pagesize")
+      pageSize = sqlite3_column_int(s, 1);
+    else if (k == "file_id")
+      f.fileId = uint32_t(sqlite3_column_int64(s, 1));
+    else if (k == "owner_salt")
+      f.info.ownerSalt = val;
+    else if (k == "owner_hash")
+      f.info.ownerHash = val;
+    else if (k == "owner_level")
+      f.info.ownerLevel = sqlite3_column_int(s, 1);
   }
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) return failed(rc);
@@ -435,18 +450,32 @@ void SqliteStore::dropClosed() {
 std::string SqliteStore::seekSql(const File& f, int k, Seek how) const {
   std::string kc = col('k', k), oc = col('o', k);
   bool dup = f.dup(k);
-  std::string sql = "SELECT id, ver, data, " + kc + ", " + f.order(k) + " FROM " + f.schema +
-                    ".rec WHERE ";
+  std::string sql =
+      "SELECT id, ver, data, " + kc + ", " + f.order(k) + " FROM " + f.schema + ".rec WHERE ";
   std::string asc = dup ? kc + ", " + oc : kc;
   std::string desc = dup ? kc + " DESC, " + oc + " DESC" : kc + " DESC";
   switch (how) {
-    case Seek::Equal: sql += kc + " = ?1 ORDER BY " + asc; break;
-    case Seek::Greater: sql += kc + " > ?1 ORDER BY " + asc; break;
-    case Seek::GreaterOrEqual: sql += kc + " >= ?1 ORDER BY " + asc; break;
-    case Seek::Less: sql += kc + " < ?1 ORDER BY " + desc; break;
-    case Seek::LessOrEqual: sql += kc + " <= ?1 ORDER BY " + desc; break;
-    case Seek::First: sql += kc + " IS NOT NULL ORDER BY " + asc; break;
-    case Seek::Last: sql += kc + " IS NOT NULL ORDER BY " + desc; break;
+    case Seek::Equal:
+      sql += kc + " = ?1 ORDER BY " + asc;
+      break;
+    case Seek::Greater:
+      sql += kc + " > ?1 ORDER BY " + asc;
+      break;
+    case Seek::GreaterOrEqual:
+      sql += kc + " >= ?1 ORDER BY " + asc;
+      break;
+    case Seek::Less:
+      sql += kc + " < ?1 ORDER BY " + desc;
+      break;
+    case Seek::LessOrEqual:
+      sql += kc + " <= ?1 ORDER BY " + desc;
+      break;
+    case Seek::First:
+      sql += kc + " IS NOT NULL ORDER BY " + asc;
+      break;
+    case Seek::Last:
+      sql += kc + " IS NOT NULL ORDER BY " + desc;
+      break;
     case Seek::Next:
       sql += dup ? kc + " IS NOT NULL AND (" + kc + ", " + oc + ") > (?1, ?2) ORDER BY " + asc
                  : kc + " > ?1 ORDER BY " + asc;
@@ -499,8 +528,7 @@ std::string lastOfGroup(const std::string& schema, int k, int param) {
          " = ?" + std::to_string(param) + " ORDER BY g." + oc + " DESC LIMIT 1), 0) + 1";
 }
 
-int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno,
-                        RecRow& row) {
+int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
   if (int st = ready(h)) return st;
   if (int st = writable()) return st;
   File& f = *files_[h];
@@ -516,8 +544,8 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
       cols += ", " + col('o', k);
       vals += ", " + lastOfGroup(f.schema, k, k + 2);
     }
-    std::string sql = "INSERT INTO " + f.schema + ".rec(" + cols + ") VALUES(" + vals +
-                      ") RETURNING " + ret;
+    std::string sql =
+        "INSERT INTO " + f.schema + ".rec(" + cols + ") VALUES(" + vals + ") RETURNING " + ret;
     if (int rc = prepare(f.ins, sql)) return failed(rc);
   }
   sqlite3_stmt* s = f.ins;
@@ -535,8 +563,8 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
   return rc == SQLITE_DONE ? 0 : failed(rc);
 }
 
-int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data,
-                        const RecKeys& keys, int keyno, RecRow& row) {
+int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys,
+                        int keyno, RecRow& row) {
   if (int st = ready(h)) return st;
   if (int st = writable()) return st;
   File& f = *files_[h];
@@ -626,12 +654,12 @@ int SqliteStore::setOwner(int h, const std::string& salt, const std::string& has
   if (int st = writable()) return st;
   File& f = *files_[h];
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(
-      db_,
-      ("INSERT OR REPLACE INTO " + f.schema +
-       ".meta VALUES('owner_salt', ?1), ('owner_hash', ?2), ('owner_level', ?3)")
-          .c_str(),
-      -1, &s, nullptr);
+  int rc =
+      sqlite3_prepare_v2(db_,
+                         ("INSERT OR REPLACE INTO " + f.schema +
+                          ".meta VALUES('owner_salt', ?1), ('owner_hash', ?2), ('owner_level', ?3)")
+                             .c_str(),
+                         -1, &s, nullptr);
   sqlite3_bind_text(s, 1, salt.c_str(), -1, SQLITE_STATIC);
   sqlite3_bind_text(s, 2, hash.c_str(), -1, SQLITE_STATIC);
   sqlite3_bind_int(s, 3, level);
@@ -713,10 +741,9 @@ int SqliteStore::rollback() {
 
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(mainPath.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                               SQLITE_OPEN_URI,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      mainPath.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;

@@ -6,7 +6,9 @@ namespace orv {
 namespace {
 
 // Little-endian bytes made big-endian, so that memcmp orders them as unsigned numbers.
-void reversed(std::string& out, std::string_view b) { out.append(b.rbegin(), b.rend()); }
+void reversed(std::string& out, std::string_view b) {
+  out.append(b.rbegin(), b.rend());
+}
 
 void encodeSeg(std::string& out, const RecSeg& seg, std::string_view b) {
   size_t start = out.size();
@@ -15,7 +17,9 @@ void encodeSeg(std::string& out, const RecSeg& seg, std::string_view b) {
       reversed(out, b);
       out[start] = char(uint8_t(out[start]) ^ 0x80);
       break;
-    case SegType::Unsigned: reversed(out, b); break;
+    case SegType::Unsigned:
+      reversed(out, b);
+      break;
     case SegType::Float: {
       reversed(out, b);
       // Negative numbers order backwards: flip them whole; positives only get the sign bit.
@@ -37,7 +41,9 @@ void encodeSeg(std::string& out, const RecSeg& seg, std::string_view b) {
       out.append(b.size() - n, '\0');
       break;
     }
-    case SegType::String: out.append(b); break;
+    case SegType::String:
+      out.append(b);
+      break;
   }
   if (seg.nocase)
     for (size_t i = start; i < out.size(); ++i)

@@ -8,7 +8,9 @@
 namespace orv {
 namespace {
 
-off_t offsetOf(uint32_t fileId, int64_t id) { return off_t((uint64_t(fileId) << 32) | uint32_t(id)); }
+off_t offsetOf(uint32_t fileId, int64_t id) {
+  return off_t((uint64_t(fileId) << 32) | uint32_t(id));
+}
 
 bool setLock(int fd, uint32_t fileId, int64_t id, short type) {
   struct flock fl {};

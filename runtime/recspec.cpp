@@ -6,9 +6,15 @@
 namespace orv {
 namespace {
 
-void putU16(std::string& b, size_t off, int v) { putI16(b, off, int16_t(uint16_t(v))); }
-int getU16(std::string_view b, size_t off) { return uint16_t(getI16(b, off)); }
-int getU8(std::string_view b, size_t off) { return off < b.size() ? uint8_t(b[off]) : 0; }
+void putU16(std::string& b, size_t off, int v) {
+  putI16(b, off, int16_t(uint16_t(v)));
+}
+int getU16(std::string_view b, size_t off) {
+  return uint16_t(getI16(b, off));
+}
+int getU8(std::string_view b, size_t off) {
+  return off < b.size() ? uint8_t(b[off]) : 0;
+}
 
 int segFlags(const RecKey& key, const RecSeg& seg, bool more) {
   int f = segflag::Extended;
@@ -49,9 +55,12 @@ std::string build(const RecSpec& spec, uint32_t records, const std::vector<uint3
 
 bool validLength(SegType t, int len) {
   switch (t) {
-    case SegType::Integer: return len == 1 || len == 2 || len == 4 || len == 8;
-    case SegType::Float: return len == 4 || len == 8;
-    default: return len > 0;
+    case SegType::Integer:
+      return len == 1 || len == 2 || len == 4 || len == 8;
+    case SegType::Float:
+      return len == 4 || len == 8;
+    default:
+      return len > 0;
   }
 }
 
@@ -63,13 +72,17 @@ int keyLength(const RecKey& key) {
   return n;
 }
 
-std::string createBuffer(const RecSpec& spec) { return build(spec, 0, nullptr); }
+std::string createBuffer(const RecSpec& spec) {
+  return build(spec, 0, nullptr);
+}
 
 std::string statBuffer(const RecSpec& spec, uint32_t records, const std::vector<uint32_t>& unique) {
   return build(spec, records, &unique);
 }
 
-uint32_t statRecords(std::string_view buf) { return uint32_t(getI32(buf, 6)); }
+uint32_t statRecords(std::string_view buf) {
+  return uint32_t(getI32(buf, 6));
+}
 
 int parseCreateBuffer(std::string_view buf, RecSpec& spec) {
   if (buf.size() < 16) return btstat::BufferTooShort;
@@ -90,7 +103,7 @@ int parseCreateBuffer(std::string_view buf, RecSpec& spec) {
       seg.length = getU16(buf, off + 2);
       int type = (flags & segflag::Extended) ? getU8(buf, off + 10)
                  : (flags & segflag::Binary) ? int(SegType::Unsigned)
-                                              : int(SegType::String);
+                                             : int(SegType::String);
       if (type != 0 && type != 1 && type != 2 && type != 10 && type != 11 && type != 14)
         return btstat::BadKeyType;
       seg.type = SegType(type);

@@ -123,9 +123,9 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
 
   // The kill comes a few commits into each round (so that a busy machine still gets work
   // done), then at a random moment of the transaction under way.
-  auto* done = static_cast<std::atomic<int>*>(
-      mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-           -1, 0));
+  auto* done =
+      static_cast<std::atomic<int>*>(mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                                          MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(done, MAP_FAILED);
   std::mt19937 rnd(12345);
   int last = 0;

@@ -24,9 +24,13 @@ struct File {
   sqlite3_file* inner;
 };
 
-sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
+sqlite3_file* inner(sqlite3_file* f) {
+  return reinterpret_cast<File*>(f)->inner;
+}
 
-bool trip(int& left) { return left >= 0 && left-- == 0; }
+bool trip(int& left) {
+  return left >= 0 && left-- == 0;
+}
 
 int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
   File* ff = reinterpret_cast<File*>(f);

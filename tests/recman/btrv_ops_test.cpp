@@ -102,8 +102,8 @@ TEST_F(Ops, DuplicatesComeInInsertionOrder) {
     int op;
     std::string key;
     int id;
-  } cases[] = {{GetEqual, "BB", 1},    {GetGreaterOrEqual, "BB", 1}, {GetGreater, "AA", 1},
-               {GetLessOrEqual, "BB", 5}, {GetLess, "CC", 5},        {GetGreater, "BB", 4}};
+  } cases[] = {{GetEqual, "BB", 1},       {GetGreaterOrEqual, "BB", 1}, {GetGreater, "AA", 1},
+               {GetLessOrEqual, "BB", 5}, {GetLess, "CC", 5},           {GetGreater, "BB", 4}};
   for (const Case& c : cases) {
     Read r = get(c.op, 1, c.key);
     EXPECT_EQ(r.status, 0) << c.op << " " << c.key;
@@ -116,10 +116,10 @@ TEST_F(Ops, SearchesAndTheirStatuses) {
   struct Case {
     int op, key, status, id;
   } cases[] = {
-      {GetEqual, 20, 0, 20},           {GetEqual, 25, 4, 0},   {GetGreaterOrEqual, 25, 0, 30},
-      {GetGreaterOrEqual, 31, 9, 0},   {GetGreater, 20, 0, 30}, {GetGreater, 30, 9, 0},
-      {GetLessOrEqual, 25, 0, 20},     {GetLessOrEqual, 9, 9, 0}, {GetLess, 20, 0, 10},
-      {GetLess, 10, 9, 0},             {GetGreaterOrEqual, -5, 0, 10},
+      {GetEqual, 20, 0, 20},         {GetEqual, 25, 4, 0},           {GetGreaterOrEqual, 25, 0, 30},
+      {GetGreaterOrEqual, 31, 9, 0}, {GetGreater, 20, 0, 30},        {GetGreater, 30, 9, 0},
+      {GetLessOrEqual, 25, 0, 20},   {GetLessOrEqual, 9, 9, 0},      {GetLess, 20, 0, 10},
+      {GetLess, 10, 9, 0},           {GetGreaterOrEqual, -5, 0, 10},
   };
   for (const Case& c : cases) {
     Read r = get(c.op, 0, mki(int16_t(c.key)));
@@ -420,8 +420,8 @@ TEST(Damaged, ForeignAndBrokenFiles) {
   setenv("ORV_STATION", "damaged", 1);
   ScratchDir dir;
   {
-    std::ofstream(dir / "RANDOM", std::ios::binary) << std::string("\x13\x37garbage\xff\x00xx", 13)
-                                                    << std::string(5000, 'Q');
+    std::ofstream(dir / "RANDOM", std::ios::binary)
+        << std::string("\x13\x37garbage\xff\x00xx", 13) << std::string(5000, 'Q');
     std::ofstream(dir / "EMPTY");
     std::filesystem::create_directory(dir / "ADIR");
     sqlite3* db;

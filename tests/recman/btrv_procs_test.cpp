@@ -22,8 +22,12 @@ std::string rec(int id, int value) {
   putI32(r, 4, value);
   return r;
 }
-std::string key(int id) { return rec(id, 0).substr(0, 4) + std::string(26, ' '); }
-std::string blank() { return std::string(RL, ' '); }
+std::string key(int id) {
+  return rec(id, 0).substr(0, 4) + std::string(26, ' ');
+}
+std::string blank() {
+  return std::string(RL, ' ');
+}
 
 class Procs : public ::testing::Test {
  protected:
@@ -76,11 +80,16 @@ TEST_F(Procs, NoWaitLockGives84AndGoesWithTheNextLockAndTheProcess) {
   ASSERT_EQ(read(a, SingleNoWait + GetNext, 2), 0);
   EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), 0);
   EXPECT_EQ(read(b, SingleNoWait + GetEqual, 2), btstat::RecordLocked);
-  // A wait lock gets the record once its holder lets go.
-  b.send(SingleWait + GetEqual, 1, key(2), blank());
+  // A refused Get Next leaves the position where it was, so trying again gets that record;
+  // a wait lock gets it once its holder lets go, here by ending.
+  ASSERT_EQ(read(b, GetEqual, 1), 0);
+  EXPECT_EQ(b.call(SingleNoWait + GetNext, 1, key(1), blank()).status, btstat::RecordLocked);
+  b.send(SingleWait + GetNext, 1, key(1), blank());
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   a.kill();
-  EXPECT_EQ(b.receive().status, 0);
+  Reply r = b.receive();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(getI32(r.data, 0), 2);
 }
 
 TEST_F(Procs, WhatReleasesASingleLock) {
