@@ -467,10 +467,12 @@ void saveField(Run& r) {
   const std::string definition = cfDefinition(r.orientation, r.parts);
   S.CF(g, r.fieldNo) = name;
   S.CF(g + 2, r.fieldNo) = definition;
+  // Only a combined field's own entry is replaced, never a dictionary field of that name.
   int entry = 0;
   if (!r.isNew)
     for (int i = 1; i <= S.WGNFLD[g] && entry == 0; ++i)
-      if (rtrim(S.WGFLD(g, i)) == name) entry = i;
+      if (rtrim(S.WGFLD(g, i)) == name && S.WGDESC(g, i).size() > 12 && S.WGDESC(g, i)[12] == 'C')
+        entry = i;
   // A new field, or one whose entry has gone from the list, gets the next entry.
   if (entry == 0 && S.WGNFLD[g] < kMaxFields) entry = ++S.WGNFLD[g];
   if (entry == 0) return;

@@ -5,6 +5,7 @@
 #include "overlay1/vxcolors.h"
 #include "overlay1/vxcombin.h"
 #include "runtime/progstart.h"
+#include "runtime/screen.h"
 #include "runtime/system.h"
 #include "screen/orverror.h"
 #include "screen/orvmisc.h"
@@ -19,6 +20,7 @@ void OVL1FUNC(VxState& S) {
 int VXOVL1() {
   RTINIT();
   STATLINE();
+  CUROFF();  // the dialogs show a cursor only in their entry fields
   // Without a block (started on its own) FUNC is 0: nothing to do but start the editor afresh.
   VxState S;
   if (auto block = inheritedBlock(kStateKind))

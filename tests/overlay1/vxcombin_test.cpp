@@ -223,6 +223,17 @@ TEST_F(Combine, EditOldFieldHomeLeadsToTheOrientation) {
   EXPECT_EQ(S.DIRTY, -1);
 }
 
+TEST_F(Combine, SaveReplacesTheCombinedEntryNotAFieldOfTheSameName) {
+  addCombined("CITYST", kHorizontal, partsOf({field("CITY", 1, 10, 15)}));
+  // A dictionary field of the same name ahead of it (a file joined later brought one).
+  S.WGFLD(1, 1) = "CITYST";
+  const std::string dictionary = S.WGDESC(1, 1);
+  play("{Enter}{Enter}{Home}{Down}{Enter}{Esc}{Enter}{Esc}");
+  EXPECT_EQ(S.WGDESC(1, 1), dictionary);
+  EXPECT_EQ(S.WGDESC(1, 4).substr(12, 2), "CV");
+  EXPECT_EQ(S.WGNFLD[1], 4);
+}
+
 TEST_F(Combine, CancelKeepsTheFieldAsItWas) {
   addCombined("CITYST", kHorizontal, partsOf({field("CITY", 1, 10, 15)}));
   const VxState before = S;
