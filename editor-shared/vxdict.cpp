@@ -12,14 +12,13 @@ namespace {
 
 constexpr int kSlot = 1, kNameLen = 20;
 
-// A numeric field, a formula or a combined field with "~" can be totalled.
+}  // namespace
+
 bool totallable(std::string_view desc, std::string_view name) {
   int type = desc.size() > 6 ? static_cast<unsigned char>(desc[6]) : -1;
   return type == 1 || type == 8 || type == 9 || (desc.size() > 12 && desc[12] == 'F') ||
          name.find('~') != std::string_view::npos;
 }
-
-}  // namespace
 
 int DDFLOAD(VxState& S, std::string_view name, int g) {
   int st = BTOPEN(S.BT, kSlot, 0, "FILE.DDF", "");

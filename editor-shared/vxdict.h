@@ -15,6 +15,10 @@ int DDFLOAD(VxState& S, std::string_view name, int g);
 // entries. 0 on success, -1 when FILE.DDF lists no file, else the open status.
 int DDFLIST(VxState& S);
 
+// A field that a line-item total can sum: data type 1, 8 or 9, a formula, or a name with "~"
+// (free form numeric).
+bool totallable(std::string_view desc, std::string_view name);
+
 // The display name of a field's data type (shown with its parameters): "STRING (length = n)",
 // "INTEGER", "SINGLE PRECISION", "DOUBLE PRECISION" or "UNSUPPORTED".
 std::string typeName(int type, int size);

@@ -7,6 +7,7 @@
 #include "editor-shared/vxres.h"
 #include "editor-shared/vxwin.h"
 #include "editor/orvwedit.h"
+#include "editor/vxdata.h"
 #include "editor/vxfuncs.h"
 #include "editor/vxmenu.h"
 #include "runtime/bytes.h"
@@ -192,6 +193,7 @@ void FULLREDRAW(const VxState& S) {
 int EDITWIN(VxState& S) {
   const int w = S.CURWIN;
   WINSTATE(S);
+  FIELDLISTRESET();
   FULLREDRAW(S);
   for (;;) {
     HELPCTX(S.ACTIVE != 0 ? 0 : 1);

@@ -6,8 +6,10 @@
 #include "editor-shared/vxopts.h"
 #include "editor-shared/vxwin.h"
 #include "editor-shared/vxstyle.h"
+#include "editor/vxdata.h"
 #include "editor/vxform.h"
 #include "editor/vxstore.h"
+#include "editor/vxtotal.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
 #include "screen/orverror.h"
@@ -86,6 +88,11 @@ EditResult hideData(VxState& S) {
   return std::nullopt;
 }
 
+EditResult elementParams(VxState& S) {
+  PARMWIN(S);
+  return std::nullopt;
+}
+
 EditResult styleSheets(VxState& S) {
   PICKSTYLE(S);
   return std::nullopt;
@@ -103,6 +110,7 @@ struct Row {
 
 constexpr Row kFunctions[] = {
     {1, quit},                 // Form / Quit
+    {2, DATAFIELD},            // Data / Data Field ...
     {4, colors},               // Options / Colors ...
     {5, resourceWindow},       // Options / Resource Window
     {6, overlay<6>},           // Layout / Lines ...
@@ -110,6 +118,7 @@ constexpr Row kFunctions[] = {
     {8, overlay<4>},           // Data / Combine Fields ...
     {9, overlay<5>},           // Data / Join File ...
     {10, overlay<7>},          // Data / Formula ...
+    {11, TOTALS},              // Data / Totals ...
     {12, FORMLOAD},            // Form / Load ...
     {14, FORMSAVE},            // Form / Save
     {15, FORMDELETE},          // Form / Delete ...
@@ -123,6 +132,7 @@ constexpr Row kFunctions[] = {
     {24, hideData},            // Options / Hide Data
     {20, styleSheets},         // Options / DP Style Sheets ...
     {25, FORMCOPY},            // Form / Copy ...
+    {kFnElementParams, elementParams},  // Enter on the active element
     {kFnPageOne, PAGEONE},     // Ctrl-PgUp
     {kFnPageTwo, PAGETWO},     // Ctrl-PgDn
 };
