@@ -181,7 +181,7 @@ double runEditor(const std::string& bin, const std::string& config, const std::s
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Editor to a trivial overlay (Layout / Lines) and back: the time of ten trips less that of a
+// Editor to a trivial overlay (Layout / Lines) and back, on the demo installation: the time of ten trips less that of a
 // run without any, per trip.
 void BM_OverlayRoundTrip(benchmark::State& state) {
   namespace fs = std::filesystem;
@@ -191,9 +191,12 @@ void BM_OverlayRoundTrip(benchmark::State& state) {
   fs::copy_file(self / "vxedit", dir / "vxedit", fs::copy_options::overwrite_existing);
   fs::copy_file(self.parent_path() / "tests" / "vxovl_standin", dir / "vxovl2",
                 fs::copy_options::overwrite_existing);
-  std::string config = (dir / "orvane.toml").string();
-  std::ofstream(config) << "[install]\nroot = \"C:\\\\ORVANE\"\ncompany = \"CO1\"\n"
-                           "station = \"W01\"\nworkdir = \"WORK\"\n[drives]\nC = \".\"\n";
+  std::string demo = (dir / "demo").string();
+  if (std::system((self.string() + "/orvsetup demo " + demo + " > /dev/null").c_str()) != 0) {
+    state.SkipWithError("orvsetup demo failed");
+    return;
+  }
+  std::string config = demo + "/orvane.toml";
   std::string trips;
   for (int i = 0; i < 10; ++i) trips += "{A-l}{Enter}";
   for (auto _ : state) {

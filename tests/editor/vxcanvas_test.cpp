@@ -10,6 +10,8 @@
 #include "runtime/cp437.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
+#include "runtime/settings.h"
+#include "screen/orvcolor.h"
 
 namespace orv {
 namespace {
@@ -171,6 +173,16 @@ TEST(Canvas, MenuFunctions) {
   EXPECT_EQ(toggles.S.OVERHANG, 1);
   EXPECT_EQ(toggles.S.ANCHOR, 0);
   EXPECT_EQ(toggles.S.HIDEDATA, -1);
+
+  // Colors ...: the two presets; Edit Colors is the overlay function 3.
+  Canvas colours;
+  SYSPUT(13, 7), SYSPUT(14, 0);
+  colours.run("{A-o}{Enter}{Down}{Enter}");
+  EXPECT_EQ(GETCLR(clr::ActiveText), (ColorPair{7, 0}));
+  EXPECT_EQ(GETCLR(clr::Menu), (ColorPair{0, 7}));
+  colours.run("{A-o}{Enter}{End}{Enter}");
+  EXPECT_EQ(GETCLR(clr::Menu), (ColorPair{0, 3}));
+  EXPECT_EQ(colours.run("{A-o}{Enter}{Enter}").code, 3);
 
   // Esc in a menu: the Alt key goes on to the text editor, which beeps once.
   Canvas esc;
