@@ -93,3 +93,25 @@ TEST(PostBlock, SerialiserRoundTripAndRefusals) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(PostBlock, SlotDirectoryFromTheModuleDriveTable) {
+  PostBlock b;
+  b.MODLIST = "JC,IV,AR,", b.ROOTDIR = "\\ACCT";
+  b.SUBDIR = {"\\CO1", "\\WORK", "\\JCX"};
+  b.DRVBASE = 1, b.DRVOFS = 2;
+  std::string area = "...DFGHIJ";  // from offset 3: JC data/work, IV data/work, AR data/work
+  CfgPeek peek = [&](long off) { return off < long(area.size()) ? area[off] : 0; };
+  struct Case {
+    const char* name;
+    const char* dir;
+  } cases[] = {{"IVJC", "G:\\ACCT\\CO1"},        {"JCONE", "D:\\ACCT\\CO1"},
+               {"ARDATA.TMP", "J:\\ACCT\\WORK"}, {"JCWORK.TMP", "F:\\ACCT\\JCX"},
+               {"XXFILE", "D:\\ACCT\\CO1"},      {"I", "D:\\ACCT\\CO1"}};
+  for (auto c : cases) EXPECT_EQ(slotDir(b, c.name, peek), c.dir) << c.name;
+}
+
+}  // namespace
+}  // namespace orv

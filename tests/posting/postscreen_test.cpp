@@ -1,0 +1,62 @@
+#include "posting/postscreen.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/bytes.h"
+#include "runtime/display.h"
+#include "runtime/headless.h"
+#include "runtime/screen.h"
+
+namespace orv {
+namespace {
+
+PostBlock keysBlock() {
+  PostBlock b;
+  b.ENTERKEY = "\r", b.ESCKEY = "\x1b", b.NORMFG = 7, b.NORMBG = 0;
+  return b;
+}
+
+TEST(PostScreen, PromptsWaitForTheirKeys) {
+  PostBlock blk = keysBlock();
+  PostScreen ui(blk);
+  setDisplay(HeadlessDisplay::fromScript("a{Enter}{F1}{Esc}x{Enter}"));
+  EXPECT_TRUE(ui.lockActive());
+  EXPECT_EQ(rtrim(rowText(25)),
+            "LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit");
+  EXPECT_FALSE(ui.lockActive());
+  ui.updateConflict();
+  EXPECT_EQ(rowText(25).substr(0, 42), "UPDATE CONFLICT - Must Re-Inquire & Update");
+  EXPECT_THROW(ui.lockActive(), KeysExhausted);
+}
+
+TEST(PostScreen, AbortConfirmation) {
+  PostBlock blk = keysBlock();
+  PostScreen ui(blk);
+  struct Case {
+    const char* keys;
+    bool abort;
+  } cases[] = {{"{Enter}", true}, {"y{Enter}", true}, {"n{Enter}", false}, {"Q{Enter}{Esc}N{Enter}", false}};
+  for (auto c : cases) {
+    setDisplay(HeadlessDisplay::fromScript(c.keys));
+    ui.pageStatus();
+    EXPECT_EQ(ui.confirmAbort(), c.abort) << c.keys;
+    if (!c.abort) {
+      EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print") << c.keys;
+    }
+  }
+}
+
+TEST(PostScreen, EndingAndNothingToPost) {
+  PostBlock blk = keysBlock();
+  PostScreen ui(blk);
+  setDisplay(HeadlessDisplay::fromScript("x{Esc}"));
+  ui.noTransactions();
+  EXPECT_NE(rowText(12).find("NO TRANSACTIONS TO PROCESS"), std::string::npos);
+  EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Return to Menu");
+  ui.ending("RETURNING TO MENU");
+  EXPECT_EQ(rtrim(rowText(25)), "RETURNING TO MENU");
+  EXPECT_EQ(rowText(12), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace orv
