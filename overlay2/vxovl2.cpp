@@ -1,0 +1,52 @@
+#include "overlay2/vxovl2.h"
+
+#include <cstdio>
+
+#include "editor-shared/vxwin.h"
+#include "overlay2/vxformul.h"
+#include "overlay2/vxjoin.h"
+#include "overlay2/vxlines.h"
+#include "runtime/progstart.h"
+#include "runtime/system.h"
+#include "screen/orvmisc.h"
+
+namespace orv {
+
+void OVL2FUNC(VxState& S) {
+  switch (S.FUNC) {
+    case kFuncJoin:
+      JOINDLG(S);
+      break;
+    case kFuncLines:
+      if (LINESDLG(S)) {
+        WINTITLES(S);
+        WINLAYOUT(S);
+        S.DIRTY = -1;
+      }
+      break;
+    case kFuncFormula:
+      FORMDLG(S);
+      break;
+    default:
+      break;
+  }
+}
+
+int VXOVL2() {
+  RTINIT();
+  auto block = inheritedBlock(kStateKind);
+  auto S = block ? loadState(*block) : std::nullopt;
+  if (!S) {
+    RTDONE();
+    std::fputs("vxovl2: no form handed over; the form designer starts this program\n", stderr);
+    return 1;
+  }
+  STATLINE();
+  OVL2FUNC(*S);
+  RTDONE();
+  std::string why = STARTPROG("VXEDIT.EXE", saveState(*S));
+  std::fprintf(stderr, "vxovl2: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace orv
