@@ -1,0 +1,46 @@
+// The overlay in the real chain: the editor starts it with the block, it runs its function
+// and starts the editor again, which carries on with the changed form.
+#include <gtest/gtest.h>
+
+#include "tests/editor/vxrun.h"
+
+namespace orv {
+namespace {
+
+bool shows(const Dump& d, const std::string& what) {
+  for (const std::string& row : d.rows)
+    if (row.find(what) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Vxovl2, SavedLinesComeBackToTheEditor) {
+  VxRunner vx;
+  // Layout / Lines, header 2, footer 0, save; then Form / Quit.
+  VxResult r = vx.run("{A-l}{Enter}{Enter}2{Enter}0{Esc}{Enter}{dump}{A-f}{Up}{Enter}{dump}");
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_GE(r.dumps.size(), 2u) << r.err;
+  const Dump& back = r.dumps[0];
+  EXPECT_NE(back.row(4).find("Header = 2 lines"), std::string::npos) << back.row(4);
+  EXPECT_NE(back.row(7).find("Items = 1 line/record"), std::string::npos) << back.row(7);
+  EXPECT_NE(back.row(9).find("Footer = 0 lines"), std::string::npos) << back.row(9);
+  EXPECT_FALSE(shows(back, "Report Layout: Lines"));
+  EXPECT_TRUE(shows(r.dumps[1], "The current page is not saved"));
+}
+
+TEST(Vxovl2, CancelledLinesLeaveTheFormAlone) {
+  VxRunner vx;
+  VxResult r = vx.run("{A-l}{Enter}{Enter}2{Esc}{Down}{Enter}{dump}{A-f}{Up}{Enter}");
+  EXPECT_EQ(r.status, 0) << r.err;  // quit without the page-not-saved question
+  ASSERT_GE(r.dumps.size(), 1u) << r.err;
+  EXPECT_NE(r.dumps[0].row(4).find("Header = 6 lines"), std::string::npos) << r.dumps[0].row(4);
+}
+
+TEST(Vxovl2, WithoutAFormItStopsAtOnce) {
+  VxRunner vx;
+  VxResult r = vx.run("", std::getenv("ORV_BIN"), "vxovl2");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no form handed over"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace orv
