@@ -1,6 +1,7 @@
 #include "overlay2/vxovl2.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "editor-shared/vxwin.h"
 #include "overlay2/vxformul.h"
@@ -34,17 +35,16 @@ void OVL2FUNC(VxState& S) {
 
 int VXOVL2() {
   RTINIT();
-  auto block = inheritedBlock(kStateKind);
-  auto S = block ? loadState(*block) : std::nullopt;
-  if (!S) {
-    RTDONE();
-    std::fputs("vxovl2: no form handed over; the form designer starts this program\n", stderr);
-    return 1;
+  // Started on its own the block is the zeroed one of a first start: no function, and the
+  // editor begins afresh.
+  VxState S;
+  if (auto block = inheritedBlock(kStateKind)) {
+    if (auto handed = loadState(*block)) S = std::move(*handed);
   }
   STATLINE();
-  OVL2FUNC(*S);
+  OVL2FUNC(S);
   RTDONE();
-  std::string why = STARTPROG("VXEDIT.EXE", saveState(*S));
+  std::string why = STARTPROG("VXEDIT.EXE", saveState(S));
   std::fprintf(stderr, "vxovl2: %s\n", why.c_str());
   return 1;
 }

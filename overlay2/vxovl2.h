@@ -12,7 +12,8 @@ constexpr int kFuncJoin = 5, kFuncLines = 6, kFuncFormula = 7;
 // The function of FUNC on the block; any other code does nothing. Saved page lines rebuild the
 // window titles and layout as the editor does and mark the page changed.
 void OVL2FUNC(VxState& S);
-// The program; returns only when the editor cannot be started again.
+// The program; returns only when the editor cannot be started again. Without a block handed
+// over it runs no function and the editor makes a first start.
 int VXOVL2();
 
 }  // namespace orv

@@ -35,11 +35,13 @@ TEST(Vxovl2, CancelledLinesLeaveTheFormAlone) {
   EXPECT_NE(r.dumps[0].row(4).find("Header = 6 lines"), std::string::npos) << r.dumps[0].row(4);
 }
 
-TEST(Vxovl2, WithoutAFormItStopsAtOnce) {
+TEST(Vxovl2, StartedOnItsOwnItHandsOverToAFreshEditor) {
   VxRunner vx;
-  VxResult r = vx.run("", std::getenv("ORV_BIN"), "vxovl2");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no form handed over"), std::string::npos) << r.err;
+  VxResult r = vx.run("{dump}", std::getenv("ORV_BIN"), "vxovl2");
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_GE(r.dumps.size(), 1u) << r.err;
+  EXPECT_EQ(r.dumps[0].row(25).substr(0, 17), " Untitled, page 1");
+  EXPECT_NE(r.dumps[0].row(4).find("Header = 6 lines"), std::string::npos);
 }
 
 }  // namespace
