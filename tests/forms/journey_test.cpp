@@ -1,0 +1,107 @@
+// The designer as a user runs it: vxedit on the demo installation, driven by key scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor-shared/orvbtrca.h"
+#include "runtime/btrv.h"
+#include "runtime/bytes.h"
+#include "runtime/install.h"
+#include "tests/editor/vxrun.h"
+
+namespace orv {
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Keys (form, record index) of the definition file and "name=number" of the title file, read
+// after the programs have ended.
+struct OnFile {
+  std::vector<std::pair<int, int>> records;
+  std::vector<std::string> titles;
+};
+OnFile onFile(const VxRunner& vx) {
+  loadInstall(vx.dir().path() + "/demo/orvane.toml");
+  BtSlotTable bt;
+  OnFile f;
+  if (BTOPEN(bt, 1, 0, "ARVXDEFN", "") == 0) {
+    for (int st = BTGETFIRST(bt, 1, 0); st == 0; st = BTGETNEXT(bt, 1, 0))
+      f.records.emplace_back(getI16(bt.BTDATA[1], 0), getI16(bt.BTDATA[1], 2));
+    BTCLOSE(bt, 1);
+  }
+  if (BTOPEN(bt, 1, 0, "ARVXTITL", "") == 0) {
+    for (int st = BTGETFIRST(bt, 1, 0); st == 0; st = BTGETNEXT(bt, 1, 0))
+      f.titles.push_back(rtrim(getText(bt.BTDATA[1], 10, 40)) + "=" +
+                         std::to_string(getI16(bt.BTDATA[1], 50)));
+    BTCLOSE(bt, 1);
+  }
+  std::string k(64, ' '), d(128, ' ');
+  int st = 0;
+  BTRV(btop::Stop, st, k, 0, d, 0, 1);
+  return f;
+}
+
+// Place a field, edit its parameters, put it down, set a tab stop and a style sheet, save the
+// new form under a name and quit; start again, load the form: it is all back.
+TEST(FormJourney, SaveQuitStartAgainLoad) {
+  VxRunner vx;
+  const std::string place =
+      "INVOICE"
+      "{A-o}d{Enter}{Enter}"                  // Options / DP Style Sheets: INVOICE.STY
+      "{A-d}{Enter}" + repeat("{Down}", 13) + "{Enter}"  // Data Field: INVOICE NUMBER
+      "{Down}{Enter}"                         // one line down, then its parameters:
+      "{F8}{Enter}{F8}{Enter}h{Enter}12{Enter}{Enter}"  // ELITE, BOLD, Heading, length 12, save
+      "{Ins}"                                 // put down at line 2, column 8
+      "{A-l}t{Enter}"                         // Layout / Tabs at column 8
+      "{A-f}s{Enter}Shop Invoice{Enter}{dump}"  // Form / Save asks for the name
+      "{A-f}q{Enter}";                        // Form / Quit: nothing left unsaved
+  VxResult first = vx.run(place);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(first.dumps.size(), 1u);
+  EXPECT_EQ(first.dumps[0].row(25), " Shop Invoice, page 1" + std::string(45, ' ') + "(J/C Invoice) ");
+  OnFile f = onFile(vx);
+  EXPECT_EQ(f.titles, std::vector<std::string>{"Shop Invoice=1"});
+  EXPECT_EQ(f.records, (std::vector<std::pair<int, int>>{{1, 1}}));
+
+  VxResult again = vx.run("{dump}{A-f}{Enter}{Enter}{dump}" + std::string("{Down}") +
+                          repeat("{Right}", 7) + "{C-Enter}{Enter}{dump}");
+  EXPECT_EQ(again.status, 3) << again.err;
+  ASSERT_EQ(again.dumps.size(), 4u);  // the last one when the keys ran out
+  const Dump& fresh = again.dumps[0];
+  EXPECT_EQ(fresh.row(25).substr(0, 18), " Untitled, page 1 ");
+  const Dump& loaded = again.dumps[1];
+  const std::string view5 = loaded.row(5), view6 = loaded.row(6);
+  EXPECT_NE(view5.find("│INVOICE  "), std::string::npos);  // from the resource window's edge
+  EXPECT_NE(view6.find("INVOICE NUMB "), std::string::npos);   // 12 of the name, no overhang
+  EXPECT_NE(loaded.row(2).find("▼"), std::string::npos);        // the tab stop
+  EXPECT_EQ(loaded.row(25), " Shop Invoice, page 1" + std::string(45, ' ') + "(J/C Invoice) ");
+  EXPECT_NE(loaded.row(16).find("INVOICE.STY"), std::string::npos);  // the form's style sheet
+  const Dump& parms = again.dumps[2];
+  EXPECT_NE(parms.row(5).find("Field name:  INVOICE NUMBER"), std::string::npos);
+  EXPECT_NE(parms.row(11).find("Print pitch:       ELITE"), std::string::npos);
+  EXPECT_NE(parms.row(13).find("Print attribute:   BOLD"), std::string::npos);
+  EXPECT_NE(parms.row(15).find("Paragraph tag:     Heading"), std::string::npos);
+  EXPECT_NE(parms.row(17).find("Print length:           12"), std::string::npos);
+}
+
+// Page two of a new form: Save asks for the name and writes page two alone.
+TEST(FormJourney, PageTwoOfANewForm) {
+  VxRunner vx;
+  VxResult r = vx.run("{C-PgDn}{dump}DETAIL{A-f}s{Enter}Detail Form{Enter}{dump}{A-f}q{Enter}");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  EXPECT_EQ(r.dumps[0].row(25).substr(0, 18), " Untitled, page 2 ");
+  EXPECT_EQ(r.dumps[1].row(25).substr(0, 21), " Detail Form, page 2 ");
+  OnFile f = onFile(vx);
+  EXPECT_EQ(f.titles, std::vector<std::string>{"Detail Form=1"});
+  EXPECT_EQ(f.records, (std::vector<std::pair<int, int>>{{1, 1001}}));
+}
+
+}  // namespace
+}  // namespace orv
