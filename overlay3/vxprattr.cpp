@@ -69,12 +69,26 @@ int runField(VxState& S, int f) {
     S.PRTOPT = std::string(1, static_cast<char>(c.index));
     return c.code;
   }
-  const int w = (f - 1) / 3 + 1, row = pitchRow(w) + (f - 1) % 3;
-  if ((f - 1) % 3 == 2) return PICKTAG(S, row, kFieldCol, kPopRow, kPopCol, S.WTAG[w]);
-  int code = S.WPRINT[w];
-  const int done = (f - 1) % 3 == 0 ? PICKPITCH(row, kFieldCol, kPopRow, kPopCol, code)
-                                    : PICKATTR(row, kFieldCol, kPopRow, kPopCol, code);
-  S.WPRINT[w] = static_cast<int16_t>(code);
+  const int w = (f - 1) / 3 + 1, row = pitchRow(w) + (f - 1) % 3, kind = (f - 1) % 3;
+  // The pickers show fewer columns than the screen gives the value: nothing of a longer value
+  // may stay beside the item they show.
+  const int shown = kind == 2 ? 30 : 20;
+  SETCLR(clr::Menu);
+  PRINTAT(row, kFieldCol, std::string(shown, ' '));
+  int done = 0;
+  if (kind == 2) {
+    done = PICKTAG(S, row, kFieldCol, kPopRow, kPopCol, S.WTAG[w]);
+  } else {
+    int code = S.WPRINT[w];
+    done = kind == 0 ? PICKPITCH(row, kFieldCol, kPopRow, kPopCol, code)
+                     : PICKATTR(row, kFieldCol, kPopRow, kPopCol, code);
+    S.WPRINT[w] = static_cast<int16_t>(code);
+  }
+  const std::string value = kind == 0   ? PITCHNAME(S.WPRINT[w])
+                            : kind == 1 ? ATTRNAME(S.WPRINT[w])
+                                        : S.WTAG[w];
+  SETCLR(clr::Menu);
+  PRINTAT(row, kFieldCol, PADR(value, shown));
   return done;
 }
 

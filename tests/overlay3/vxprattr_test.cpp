@@ -91,6 +91,20 @@ TEST_F(PrintAttr, PageBreakWithNeitherCodeShowsBlanksAndStartsOnYes) {
   EXPECT_EQ(S.PRTOPT, "\x01");
 }
 
+// The pickers show 10 or 15 columns of a value drawn in 20 or 30: nothing of the longer value
+// stays beside what they show, and a long tag is shown whole again when its field is left.
+TEST_F(PrintAttr, NoLeftoversOfLongerValues) {
+  S.TAGLIST[2] = "Heading with a long name";  // the line-item tag "Heading" starts on it
+  Recorder& rec = record(repeat("{Enter}", 6) + "{Enter}{Esc}" + kCancel);
+  PRINTATTR(S);
+  // Waits: fields 1-8, then the question.
+  ASSERT_EQ(rec.waits.size(), 10u);
+  EXPECT_EQ(text(rec.waits[6].screen, 19, 22, 24), "   PICA" + std::string(17, ' '));  // UNSUPPORTED before
+  EXPECT_EQ(text(rec.waits[7].screen, 19, 22, 24), "   PICA" + std::string(17, ' '));
+  EXPECT_EQ(text(rec.waits[6].screen, 15, 22, 34), "   Heading with a long name" + std::string(7, ' '));
+  EXPECT_EQ(cell(rec.waits[7].screen, 19, 30).attr, attrOf([] { SETCLR(clr::Menu); }));
+}
+
 TEST_F(PrintAttr, TheScreen) {
   S.WPRINT[3] = 123;  // only the last two digits count
   S.WTAG[2] = "A tag name longer than thirty characters";
