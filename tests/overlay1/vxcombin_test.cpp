@@ -325,6 +325,13 @@ TEST_F(Combine, InsertPushesRowsDown) {
   EXPECT_EQ(savedParts(), want);
 }
 
+TEST_F(Combine, TextFillingTheWholeEntryKeepsAllEightyCharacters) {
+  addCombined("LONG", kHorizontal, partsOf({constant("x")}));
+  const std::string full(80, 'a');
+  play("{Enter}{Enter}t" + full + "{Enter}{Enter}{Esc}{Enter}{Esc}");
+  EXPECT_EQ(parsePart(savedParts()[1]), constant(full));
+}
+
 TEST_F(Combine, TenFieldsAreTheLimitForNewOnes) {
   for (int n = 1; n <= kMaxCombined; ++n)
     addCombined("C" + std::to_string(n), kHorizontal, partsOf({constant("x")}));
