@@ -23,7 +23,7 @@ std::string distRecord(std::string_view account, std::string_view date, std::str
                        double amount, size_t reclen = kDistLen);
 
 // Item-location record: unit cost and quantity on hand; everything else stays as read.
-constexpr size_t kLocCost = 126, kLocOnHand = 150, kLocLen = 160;
+constexpr size_t kLocCost = 126, kLocOnHand = 150, kLocLen = 158;
 
 // Cost layer.
 struct Layer {
@@ -35,7 +35,7 @@ Layer readLayer(std::string_view rec);
 std::string layerRecord(std::string_view itemLoc, const Layer& l);
 
 // Inventory history record.
-constexpr size_t kHistLen = 64;
+constexpr size_t kHistLen = 59;
 std::string histRecord(std::string_view item, std::string_view loc, std::string_view date,
                        double units, double cost, size_t reclen = kHistLen);
 

@@ -83,7 +83,8 @@ std::optional<RecapOutput> PostScreen::chooseOutput(PostBlock& blk) {
 
 void PostScreen::processing() {
   SCREENMSG(kPostTitle, "PROCESSING ITEM: ");
-  PROMPTLN(1);
+  // The key help of the output selection no longer applies: the run offers its abort key.
+  pageStatus();
 }
 
 void PostScreen::showItem(std::string_view item) {
