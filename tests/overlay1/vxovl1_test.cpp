@@ -72,6 +72,19 @@ TEST(Vxovl1, CombinedFieldTravelsBackToTheEditorWithTheBlock) {
   EXPECT_TRUE(shows(r.dumps[3], "The current page is not saved"));
 }
 
+TEST(Vxovl1, SavedCombinedFieldIsPlacedLikeAField) {
+  VxRunner vx;
+  // ADDR: a header field and the text "ZIP:"; then Data / Data Field ..., the last entry.
+  VxResult r = vx.run(std::string(kCombine) + "ADDR{Enter}{Down}{Enter}d{Enter}{Enter}{Enter}" +
+                      "{Enter}{Enter}tZIP:{Enter}{Enter}{Esc}{Enter}{Esc}" +
+                      "{A-d}{Enter}{End}{End}{dump}{Enter}{Esc}{dump}");
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_GE(r.dumps.size(), 2u) << r.err;
+  EXPECT_NE(r.dumps[0].row(22).find("ADDR"), std::string::npos);
+  EXPECT_EQ(r.dumps[1].row(5).substr(r.dumps[1].row(5).find("│", 3) + 3, 4), "ADDR");
+  EXPECT_TRUE(shows(r.dumps[1], "COMBINED FIELDS"));
+}
+
 TEST(Vxovl1, LineItemWindowWorksOnItsOwnGroup) {
   VxRunner vx;
   // In the line-item window the group holds no combined field yet: straight to the name.
