@@ -316,6 +316,26 @@ TEST_F(Storage, DeletingTheFormBeingEdited) {
   EXPECT_EQ(S.PAGE, 2);
 }
 
+TEST_F(Storage, NewFormAfterTheUnsavedQuestion) {
+  S.FORMID = 4, S.FORMNAME = "OLD", S.PAGE = 2, S.HDRLINES = 12;
+  CLEARFORM(S);
+  S.TEXT(1, 2) = PADR("old text", 140);
+  S.DIRTY = -1;
+  keys("{Esc}");  // backing up keeps everything
+  EXPECT_EQ(FORMNEW(S), std::nullopt);
+  EXPECT_EQ(S.FORMNAME, "OLD");
+  keys("{Down}{Enter}");
+  EXPECT_EQ(FORMNEW(S), 2);
+  EXPECT_EQ(S.FORMID, 0);
+  EXPECT_EQ(S.FORMNAME, "Untitled");
+  EXPECT_EQ(S.PAGE, 2);  // the page stays
+  EXPECT_EQ(S.HDRLINES, 6);
+  EXPECT_EQ(rtrim(S.TEXT(1, 2)), "");
+  EXPECT_EQ(rtrim(S.WGFILE(1, 1)), "ARJCHDR -VANTORIX");
+  EXPECT_EQ(rtrim(S.WGFILE(2, 1)), "ARJCLIN -JC_INV_SCR3");
+  EXPECT_EQ(S.DIRTY, 0);
+}
+
 TEST_F(Storage, LoadAndCopy) {
   addTitle("INVOICE", 1);
   VxState A = editorBlock();
