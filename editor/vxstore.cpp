@@ -219,8 +219,17 @@ EditResult FORMDELETE(VxState& S) {
   if (pick.number == 0) return std::nullopt;
   if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return std::nullopt;
   WAITMSG("Deleting Form");
+  // Both pages go together or not at all.
+  const bool together = transaction(btop::BeginTransaction) == 0;
   DELPAGE(S, pick.number, 1);
   DELPAGE(S, pick.number, 2);
+  if (together && transaction(btop::EndTransaction) != 0) {
+    // The pages are still there: the title stays with them, or the next new form, which may
+    // get this number again, would find them.
+    BTCLOSE(S.BT, kDefnSlot);
+    ERRMSG("Unable to delete Form " + pick.name + ".~");
+    return std::nullopt;
+  }
   BTCLOSE(S.BT, kDefnSlot);
   if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return std::nullopt;
   if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, pick.name), 0) == 0) BTDELETE(S.BT, kTitleSlot);
