@@ -18,10 +18,7 @@ namespace orv {
 namespace {
 
 constexpr int kDrawRows = 12, kMaxPage = 66, kFieldCol = 68;
-constexpr int kPageRow = 3, kPageCol = 6;
-
-// The digits of n without the sign position str() puts in front.
-std::string digits(int n) { return std::to_string(n); }
+constexpr int kBoxRow = 3, kBoxCol = 3, kPageCol = 6;
 
 // The inner box's line with a value right-aligned in columns 69-70.
 std::string valueRow(const char* text, int value) {
@@ -32,29 +29,29 @@ void drawScreen(const VxState& S) {
   const char* plain = "║  │                       │    │        ║                            ║   ║";
   const std::string frame = cp437("║") + std::string(73, ' ') + cp437("║");
   SETCLR(clr::Menu);
-  int row = 3;
-  PROW(row, 3, cp437("╔══════════════════════════╡ Report Layout: Lines ╞═══════════════════════╗"));
-  PROW(row, 3, frame);
-  PROW(row, 3, cp437("║  ┌───────────────────────┐  ─────      ╔════════════════════════════╗   ║"));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, valueRow("║  │                       │    │        ║  Lines per page:       ", S.PAGELINES));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, valueRow("║  │                       │    │        ║  Lines in Header:      ", S.HDRLINES));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, valueRow("║  │                       │             ║  Lines in Footer:      ", S.FTRLINES));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, cp437("║  │                       │    │        ║  Line items:               ║   ║"));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, valueRow("║  │                       │    │        ║    Lines per record:   ", S.ITEMLINES));
-  PROW(row, 3, cp437(plain));
-  PROW(row, 3, cp437("║  └───────────────────────┘  ─────      ╚════════════════════════════╝   ║"));
-  PROW(row, 3, frame);
-  PROW(row, 3, cp437("╠═════════════════════════════════════════════════════════════════════════╣"));
-  PROW(row, 3, frame);
-  PROW(row, 3, cp437("╚═════════════════════════════════════════════════════════════════════════╝"));
+  int row = kBoxRow;
+  PROW(row, kBoxCol, cp437("╔══════════════════════════╡ Report Layout: Lines ╞═══════════════════════╗"));
+  PROW(row, kBoxCol, frame);
+  PROW(row, kBoxCol, cp437("║  ┌───────────────────────┐  ─────      ╔════════════════════════════╗   ║"));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, valueRow("║  │                       │    │        ║  Lines per page:       ", S.PAGELINES));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, valueRow("║  │                       │    │        ║  Lines in Header:      ", S.HDRLINES));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, valueRow("║  │                       │             ║  Lines in Footer:      ", S.FTRLINES));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, cp437("║  │                       │    │        ║  Line items:               ║   ║"));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, valueRow("║  │                       │    │        ║    Lines per record:   ", S.ITEMLINES));
+  PROW(row, kBoxCol, cp437(plain));
+  PROW(row, kBoxCol, cp437("║  └───────────────────────┘  ─────      ╚════════════════════════════╝   ║"));
+  PROW(row, kBoxCol, frame);
+  PROW(row, kBoxCol, cp437("╠═════════════════════════════════════════════════════════════════════════╣"));
+  PROW(row, kBoxCol, frame);
+  PROW(row, kBoxCol, cp437("╚═════════════════════════════════════════════════════════════════════════╝"));
 }
 
 // text blank-padded or cut to n.
@@ -122,7 +119,7 @@ bool LINESDLG(VxState& S) {
   int field = 1;
   for (;;) {
     if (field == 0) {
-      PROMPT(kPageRow, 3, "Esc=Back up");
+      PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
       int pick = BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", 60, "");
       if (pick == 2) {
         S.PAGELINES = page, S.HDRLINES = hdr, S.FTRLINES = ftr, S.ITEMLINES = items;
@@ -137,7 +134,7 @@ bool LINESDLG(VxState& S) {
     }
     int code = 0;
     if (field == 1) {
-      PROMPT(kPageRow, 3, "Please enter number of lines per page (Range: 1-66)|Esc=Done");
+      PROMPT(kBoxRow, kBoxCol, "Please enter number of lines per page (Range: 1-66)|Esc=Done");
       code = enter(7, 10, S.PAGELINES);
       if (S.PAGELINES < 1 || S.PAGELINES > kMaxPage) {
         ERRMSG("Lines per page must be in range 1 through 66.~");
@@ -148,8 +145,8 @@ bool LINESDLG(VxState& S) {
         drawScreen(S);
       }
     } else if (field == 2) {
-      const std::string P = digits(S.PAGELINES);
-      PROMPT(kPageRow, 3, "Please enter number of lines in Header (Range: 0-" + P + ")|Esc=Done");
+      const std::string P = std::to_string(S.PAGELINES);
+      PROMPT(kBoxRow, kBoxCol, "Please enter number of lines in Header (Range: 0-" + P + ")|Esc=Done");
       code = enter(10, 11, S.HDRLINES);
       if (S.HDRLINES < 0 || S.HDRLINES > S.PAGELINES) {
         ERRMSG("Header may be a maximum of " + P + " line(s).~");
@@ -161,10 +158,10 @@ bool LINESDLG(VxState& S) {
       }
     } else if (field == 3) {
       const int M = S.PAGELINES - S.HDRLINES;
-      PROMPT(kPageRow, 3, "Please enter number of lines in Footer (Range: 0-" + digits(M) + ")|Esc=Done");
+      PROMPT(kBoxRow, kBoxCol, "Please enter number of lines in Footer (Range: 0-" + std::to_string(M) + ")|Esc=Done");
       code = enter(13, 12, S.FTRLINES);
       if (S.FTRLINES < 0 || S.FTRLINES > M) {
-        ERRMSG("Footer may be a maximum of " + digits(M) + " line(s).~");
+        ERRMSG("Footer may be a maximum of " + std::to_string(M) + " line(s).~");
         continue;
       }
       if (S.HDRLINES + S.FTRLINES + S.ITEMLINES > S.PAGELINES) {
@@ -173,10 +170,10 @@ bool LINESDLG(VxState& S) {
       }
     } else {
       const int M = S.PAGELINES - S.HDRLINES - S.FTRLINES;
-      PROMPT(kPageRow, 3, "Please enter number of lines per Record (Range: 0-" + digits(M) + ")|Esc=Done");
+      PROMPT(kBoxRow, kBoxCol, "Please enter number of lines per Record (Range: 0-" + std::to_string(M) + ")|Esc=Done");
       code = enter(18, 13, S.ITEMLINES);
       if (S.ITEMLINES < 0 || S.ITEMLINES > M) {
-        ERRMSG("Lines per record may be a maximum of " + digits(M) + " line(s).~");
+        ERRMSG("Lines per record may be a maximum of " + std::to_string(M) + " line(s).~");
         continue;
       }
     }

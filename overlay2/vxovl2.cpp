@@ -8,6 +8,7 @@
 #include "overlay2/vxjoin.h"
 #include "overlay2/vxlines.h"
 #include "runtime/progstart.h"
+#include "runtime/screen.h"
 #include "runtime/system.h"
 #include "screen/orvmisc.h"
 
@@ -42,6 +43,7 @@ int VXOVL2() {
     if (auto handed = loadState(*block)) S = std::move(*handed);
   }
   STATLINE();
+  CUROFF();  // the dialogs show a cursor only in their entry fields
   OVL2FUNC(S);
   RTDONE();
   std::string why = STARTPROG("VXEDIT.EXE", saveState(S));

@@ -160,6 +160,17 @@ TEST_F(Formulas, FieldListInsertsAtTheCursor) {
   EXPECT_EQ(FORMREAD(S.FORMULA(4, 1)).expression, "abc");
 }
 
+// 180 characters fill the expression; the window shows 60 of them with the scroll marker.
+TEST_F(Formulas, LongExpression) {
+  Recorder& rec = record("EXT{Enter}{Enter}" + std::string(185, '1') + "{Enter}{Enter}");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(FORMREAD(S.FORMULA(4, 1)).expression, std::string(180, '1'));
+  const ScreenState* typing = nullptr;
+  for (const auto& w : rec.waits)
+    if (text(w.screen, 11, 11, 60) == std::string(60, '1') && text(w.screen, 11, 9, 1) == "←") typing = &w.screen;
+  EXPECT_NE(typing, nullptr);
+}
+
 TEST_F(Formulas, RefusalsAndLimits) {
   const struct {
     const char* what;
