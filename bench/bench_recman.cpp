@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -215,66 +216,81 @@ int main() {
 
   std::vector<Row> rows;
   std::string kx, dx(RL, ' ');
-  // Inserts: N in one transaction, then a few committed one at a time.
-  rows.push_back({"Insert, in a transaction", N, seconds([&] {
-                    check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
-                    for (int id : ids) check(us.insert(record(id)), "insert");
-                    check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
-                  }),
-                  seconds([&] {
-                    sq.exec("BEGIN");
-                    for (int id : ids) check(sq.insert(record(id)), "direct insert");
-                    sq.exec("COMMIT");
-                  })});
-  rows.push_back({"Insert, each committed", Autocommits, seconds([&] {
-                    for (int i = 0; i < Autocommits; ++i) check(us.insert(record(N + i)), "insert");
-                  }),
-                  seconds([&] {
-                    for (int i = 0; i < Autocommits; ++i)
-                      check(sq.insert(record(N + i)), "direct insert");
-                  })});
+  // Both sides run reps times, alternating, and the best time of each counts: the machine's
+  // other work then weighs on the ratio as little as it can. Each run gets its number.
+  auto compare = [&](const char* what, int ops, int reps, const std::function<void(int)>& a,
+                     const std::function<void(int)>& b) {
+    double ta = 1e9, tb = 1e9;
+    for (int r = 0; r < reps; ++r) {
+      ta = std::min(ta, seconds([&] { a(r); }));
+      tb = std::min(tb, seconds([&] { b(r); }));
+    }
+    rows.push_back({what, ops, ta, tb});
+  };
+  constexpr int Reps = 5, Batch = N / Reps;
+  compare(
+      "Insert, in a transaction", Batch, Reps,
+      [&](int r) {
+        check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
+        for (int i = r * Batch; i < (r + 1) * Batch; ++i)
+          check(us.insert(record(ids[i])), "insert");
+        check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
+      },
+      [&](int r) {
+        sq.exec("BEGIN");
+        for (int i = r * Batch; i < (r + 1) * Batch; ++i)
+          check(sq.insert(record(ids[i])), "direct insert");
+        sq.exec("COMMIT");
+      });
+  compare(
+      "Insert, each committed", Autocommits / 2, 2,
+      [&](int r) {
+        for (int i = 0; i < Autocommits / 2; ++i)
+          check(us.insert(record(N + r * Autocommits / 2 + i)), "insert");
+      },
+      [&](int r) {
+        for (int i = 0; i < Autocommits / 2; ++i)
+          check(sq.insert(record(N + r * Autocommits / 2 + i)), "direct insert");
+      });
   for (bool txn : {false, true}) {
     auto in = [&](const std::function<void()>& f) {
-      return [&, f] {
+      return [&, f](int) {
         if (txn) check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
         f();
         if (txn) check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
       };
     };
     auto inDirect = [&](const std::function<void()>& f) {
-      return [&, f] {
+      return [&, f](int) {
         if (txn) sq.exec("BEGIN");
         f();
         if (txn) sq.exec("COMMIT");
       };
     };
-    const char* eq = txn ? "Get Equal, in a transaction" : "Get Equal";
-    rows.push_back({eq, N, seconds(in([&] {
-                      for (int id : probes) check(us.getEqual(id), "get equal");
-                    })),
-                    seconds(inDirect([&] {
-                      int64_t rid, ver;
-                      std::string d;
-                      for (int id : probes) check(sq.getEqual(id, rid, ver, d), "direct equal");
-                    }))});
+    compare(txn ? "Get Equal, in a transaction" : "Get Equal", N, Reps, in([&] {
+              for (int id : probes) check(us.getEqual(id), "get equal");
+            }),
+            inDirect([&] {
+              int64_t rid, ver;
+              std::string d;
+              for (int id : probes) check(sq.getEqual(id, rid, ver, d), "direct equal");
+            }));
     int total = N + Autocommits;
-    rows.push_back({txn ? "Get Next, in a transaction" : "Get Next", total,
-                    seconds(in([&] { check(us.scan() == total, "scan"); })), seconds(inDirect([&] {
-                      std::string k(4, '\0'), d;
-                      int n = 0;
-                      while (sq.getNext(k, d)) ++n;
-                      check(n == total, "direct scan");
-                    }))});
-    int updates = txn ? N : Autocommits;
-    rows.push_back({txn ? "Update, in a transaction" : "Update, each committed", updates,
-                    seconds(in([&] {
-                      for (int i = 0; i < updates; ++i)
-                        check(us.update(probes[i], i + (txn ? 1 : 0)), "update");
-                    })),
-                    seconds(inDirect([&] {
-                      for (int i = 0; i < updates; ++i)
-                        check(sq.update(probes[i], i + (txn ? 1 : 0)), "direct update");
-                    }))});
+    compare(txn ? "Get Next, in a transaction" : "Get Next", total, Reps,
+            in([&] { check(us.scan() == total, "scan"); }), inDirect([&] {
+              std::string k(4, '\0'), d;
+              int n = 0;
+              while (sq.getNext(k, d)) ++n;
+              check(n == total, "direct scan");
+            }));
+    int updates = txn ? N : Autocommits / 2;
+    compare(txn ? "Update, in a transaction" : "Update, each committed", updates, txn ? Reps : 2,
+            in([&] {
+              for (int i = 0; i < updates; ++i) check(us.update(probes[i], i + 1), "update");
+            }),
+            inDirect([&] {
+              for (int i = 0; i < updates; ++i) check(sq.update(probes[i], i + 1), "direct update");
+            }));
   }
   std::printf("%-34s %11s %11s   %s\n", "operation", "BTRV", "SQLite", "ratio");
   for (const Row& r : rows) print(r);

@@ -31,10 +31,13 @@ constexpr auto ReadPatience = std::chrono::seconds(5);
 
 // Steps a read statement, trying again while other processes' commits keep the file busy.
 int stepRead(sqlite3_stmt* s) {
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_BUSY) return rc;
   auto deadline = std::chrono::steady_clock::now() + ReadPatience;
-  int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
+  while (rc == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
     sqlite3_reset(s);
+    rc = sqlite3_step(s);
+  }
   return rc;
 }
 
@@ -192,9 +195,11 @@ class SqliteStore final : public RecStore {
     if (inTxn_ && sqlite3_get_autocommit(db_)) txnLost_ = true;
     return statusOf(rc);
   }
-  int prepare(sqlite3_stmt*& s, const std::string& sql) {
+  // Prepares s once; sql makes its text only the first time.
+  template <class Sql>
+  int prepare(sqlite3_stmt*& s, Sql sql) {
     if (s) return SQLITE_OK;
-    return sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    return sqlite3_prepare_v3(db_, sql().c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   }
   int attach(File& f);
   int detach(File& f);
@@ -492,7 +497,7 @@ int SqliteStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o,
   if (int st = ready(h)) return st;
   File& f = *files_[h];
   sqlite3_stmt*& s = f.seeks[keyno][int(how)];
-  if (int rc = prepare(s, seekSql(f, keyno, how))) return failed(rc);
+  if (int rc = prepare(s, [&] { return seekSql(f, keyno, how); })) return failed(rc);
   Using u{s};
   if (how != Seek::First && how != Seek::Last) {
     sqlite3_bind_blob(s, 1, k.data(), int(k.size()), SQLITE_STATIC);
@@ -509,8 +514,10 @@ int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   if (int st = ready(h)) return st;
   File& f = *files_[h];
   sqlite3_stmt*& s = f.fetches[keyno];
-  if (int rc = prepare(s, "SELECT id, ver, data, " + col('k', keyno) + ", " + f.order(keyno) +
-                              " FROM " + f.schema + ".rec WHERE id = ?1"))
+  if (int rc = prepare(s, [&] {
+        return "SELECT id, ver, data, " + col('k', keyno) + ", " + f.order(keyno) + " FROM " +
+               f.schema + ".rec WHERE id = ?1";
+      }))
     return failed(rc);
   Using u{s};
   sqlite3_bind_int64(s, 1, id);
@@ -546,7 +553,7 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
     }
     std::string sql =
         "INSERT INTO " + f.schema + ".rec(" + cols + ") VALUES(" + vals + ") RETURNING " + ret;
-    if (int rc = prepare(f.ins, sql)) return failed(rc);
+    if (int rc = prepare(f.ins, [&] { return sql; })) return failed(rc);
   }
   sqlite3_stmt* s = f.ins;
   Using u{s};
@@ -584,7 +591,7 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data, c
     }
     std::string sql = "UPDATE " + f.schema + ".rec SET " + set + " WHERE id = " + idp +
                       " AND ver = " + verp + where + " RETURNING " + ret;
-    if (int rc = prepare(f.upd, sql)) return failed(rc);
+    if (int rc = prepare(f.upd, [&] { return sql; })) return failed(rc);
   }
   sqlite3_stmt* s = f.upd;
   {
@@ -606,7 +613,8 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data, c
     if (rc != SQLITE_DONE) return failed(rc);
   }
   // Nothing matched: the record changed or went since it was read, or a fixed key would change.
-  if (int rc = prepare(f.probe, "SELECT ver FROM " + f.schema + ".rec WHERE id = ?1"))
+  if (int rc =
+          prepare(f.probe, [&] { return "SELECT ver FROM " + f.schema + ".rec WHERE id = ?1"; }))
     return failed(rc);
   Using u{f.probe};
   sqlite3_bind_int64(f.probe, 1, id);
@@ -620,7 +628,8 @@ int SqliteStore::remove(int h, int64_t id, int64_t ver) {
   if (int st = ready(h)) return st;
   if (int st = writable()) return st;
   File& f = *files_[h];
-  if (int rc = prepare(f.del, "DELETE FROM " + f.schema + ".rec WHERE id = ?1 AND ver = ?2"))
+  if (int rc = prepare(
+          f.del, [&] { return "DELETE FROM " + f.schema + ".rec WHERE id = ?1 AND ver = ?2"; }))
     return failed(rc);
   Using u{f.del};
   sqlite3_bind_int64(f.del, 1, id);
