@@ -117,6 +117,21 @@ TEST_F(Procs, WhatReleasesASingleLock) {
   EXPECT_EQ(value(b, 1), 5);
 }
 
+TEST_F(Procs, ARecordChangedSinceItWasReadGives80) {
+  Peer a("A"), b("B");
+  ASSERT_EQ(openIn(a), 0);
+  ASSERT_EQ(openIn(b), 0);
+  ASSERT_EQ(read(a, GetEqual, 3), 0);
+  ASSERT_EQ(read(b, GetEqual, 3), 0);
+  ASSERT_EQ(write(b, Update, 3, 1), 0);
+  EXPECT_EQ(write(a, Update, 3, 2), btstat::Conflict);
+  EXPECT_EQ(a.call(Delete, 1, key(3), blank()).status, btstat::Conflict);
+  EXPECT_EQ(value(a, 3), 1);
+  // Read again, the record can be changed.
+  EXPECT_EQ(write(a, Update, 3, 2), 0);
+  EXPECT_EQ(value(b, 3), 2);
+}
+
 TEST_F(Procs, MultipleLocksPileUpAndOutliveUpdate) {
   Peer a("A"), b("B");
   ASSERT_EQ(openIn(a), 0);
