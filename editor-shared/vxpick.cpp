@@ -10,7 +10,9 @@ namespace orv {
 namespace {
 
 // The decimal text without the sign position that str() puts in front.
-std::string plain(int n) { return n < 0 ? std::to_string(n).substr(1) : std::to_string(n); }
+std::string plain(int n) {
+  return n < 0 ? std::to_string(n).substr(1) : std::to_string(n);
+}
 
 const char* const kAttrNames[] = {"NORMAL", "BOLD", "UNDERLINE", "ITALIC"};
 const char* const kPitchNames[] = {"PICA", "ELITE", "COMPRESSED", "WIDE"};
@@ -28,12 +30,18 @@ std::string nameOf(const char* const (&names)[4], int digit) {
 }
 
 // The other digit of the code, as the picker keeps it.
-int kept(int digit) { return digit < 0 ? 0 : digit; }
+int kept(int digit) {
+  return digit < 0 ? 0 : digit;
+}
 
 }  // namespace
 
-std::string LINETEXT(int count) { return count == 1 ? "1 line" : plain(count) + " lines"; }
-std::string RECTEXT(int count) { return count == 1 ? "1 record" : plain(count) + " records"; }
+std::string LINETEXT(int count) {
+  return count == 1 ? "1 line" : plain(count) + " lines";
+}
+std::string RECTEXT(int count) {
+  return count == 1 ? "1 record" : plain(count) + " records";
+}
 
 std::string RJUST(int number, int width) {
   std::string s = number < 0 ? std::to_string(number) : " " + std::to_string(number);
@@ -42,8 +50,12 @@ std::string RJUST(int number, int width) {
   return std::string(w - s.size(), ' ') + s;
 }
 
-std::string ATTRNAME(int code) { return nameOf(kAttrNames, digitAt(code, 0)); }
-std::string PITCHNAME(int code) { return nameOf(kPitchNames, digitAt(code, 1)); }
+std::string ATTRNAME(int code) {
+  return nameOf(kAttrNames, digitAt(code, 0));
+}
+std::string PITCHNAME(int code) {
+  return nameOf(kPitchNames, digitAt(code, 1));
+}
 
 std::string INCHTEXT(double value) {
   return FMTNUM(value, "###.#").substr(1) + (value > 1 ? " inches" : " inch");

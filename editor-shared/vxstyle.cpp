@@ -110,7 +110,8 @@ bool TAGCHECK(VxState& S) {
       const int nameLen = std::max<int>(0, getI16(e, 4)), fmtLen = std::max<int>(0, getI16(e, 12));
       const size_t body = std::min(e.size(), static_cast<size_t>(20 + nameLen + fmtLen));
       const int tagLen = std::max<int>(0, getI16(e, 18));
-      const std::string tag = e.substr(body, std::min(e.size() - body, static_cast<size_t>(tagLen)));
+      const std::string tag =
+          e.substr(body, std::min(e.size() - body, static_cast<size_t>(tagLen)));
       if (TAGFIND(S, tag) != 0) continue;
       e.resize(body);
       e += "Body Text";

@@ -26,11 +26,19 @@ constexpr char kTotalMark = '\xe4';  // "Σ"
 
 std::string fieldListState;
 
-int cursorLine(const VxState& S) { return S.WPOS(S.CURWIN, 1) + S.WPOS(S.CURWIN, 2); }
-int cursorCol(const VxState& S) { return S.HPOS[1] + S.HPOS[2]; }
+int cursorLine(const VxState& S) {
+  return S.WPOS(S.CURWIN, 1) + S.WPOS(S.CURWIN, 2);
+}
+int cursorCol(const VxState& S) {
+  return S.HPOS[1] + S.HPOS[2];
+}
 
-int descType(std::string_view desc) { return desc.size() > 6 ? static_cast<unsigned char>(desc[6]) : -1; }
-int descSize(std::string_view desc) { return getI16(desc, 9); }
+int descType(std::string_view desc) {
+  return desc.size() > 6 ? static_cast<unsigned char>(desc[6]) : -1;
+}
+int descSize(std::string_view desc) {
+  return getI16(desc, 9);
+}
 
 // The default print format of a new element of field n of group g.
 std::string defaultFormat(const VxState& S, int g, int n) {
@@ -38,14 +46,17 @@ std::string defaultFormat(const VxState& S, int g, int n) {
   const std::string type = getText(desc, 12, 2);
   if (type == "X ") {
     if (descType(desc) == 1) return "-##,###";
-    if (descType(desc) == 9 || S.WGFLD(g, n).find('~') != std::string::npos) return "-###,###,###.##";
+    if (descType(desc) == 9 || S.WGFLD(g, n).find('~') != std::string::npos)
+      return "-###,###,###.##";
     return "";
   }
   if (type == "F ") return formulaFormat(S, g, S.WGFLD(g, n));
   return "";
 }
 
-bool begins(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool begins(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 // The parameters being edited.
 struct Parms {
@@ -61,17 +72,21 @@ void drawParms(const Parms& p) {
   const std::string inner = cp437("║│") + std::string(72, ' ') + cp437("│║");
   const std::string in = cp437("║│ "), out = cp437("│║");
   int row = 3;
-  PROW(row, 3, cp437("╔═════════════════════════╡ Data Field Parameters ╞════════════════════════╗"));
+  PROW(row, 3,
+       cp437("╔═════════════════════════╡ Data Field Parameters ╞════════════════════════╗"));
   PROW(row, 3, outer);
   PROW(row, 3, cp437("║  Field name:  ") + PADR(p.name, 20) + std::string(39, ' ') + cp437("║"));
   PROW(row, 3, outer);
-  PROW(row, 3, cp437("║  Field type:  ") + PADR(p.typeName, 20) + std::string(39, ' ') + cp437("║"));
+  PROW(row, 3,
+       cp437("║  Field type:  ") + PADR(p.typeName, 20) + std::string(39, ' ') + cp437("║"));
   PROW(row, 3, outer);
   PROW(row, 3, cp437("╟┬") + std::string(72, cp437("─")[0]) + cp437("┬╢"));
   PROW(row, 3, inner);
-  PROW(row, 3, in + "Print pitch:       " + PADR(PITCHNAME(p.code), 20) + std::string(32, ' ') + out);
+  PROW(row, 3,
+       in + "Print pitch:       " + PADR(PITCHNAME(p.code), 20) + std::string(32, ' ') + out);
   PROW(row, 3, inner);
-  PROW(row, 3, in + "Print attribute:   " + PADR(ATTRNAME(p.code), 20) + std::string(32, ' ') + out);
+  PROW(row, 3,
+       in + "Print attribute:   " + PADR(ATTRNAME(p.code), 20) + std::string(32, ' ') + out);
   PROW(row, 3, inner);
   PROW(row, 3, in + "Paragraph tag:     " + PADR(p.tag, 30) + std::string(22, ' ') + out);
   if (!p.combined()) {
@@ -120,7 +135,8 @@ std::string fieldTypeName(const VxState& S, std::string_view elem) {
   std::string name = e.name;
   if (begins(name, std::string{kTotalMark, '('})) {
     g = 2;
-    name = name.substr(2, name.size() > 2 && name.back() == ')' ? name.size() - 3 : std::string::npos);
+    name =
+        name.substr(2, name.size() > 2 && name.back() == ')' ? name.size() - 3 : std::string::npos);
   }
   // A field that left its group since the element was placed has no data type to show.
   const int n = FINDFLD(S, g, name);
@@ -128,13 +144,16 @@ std::string fieldTypeName(const VxState& S, std::string_view elem) {
   return typeName(descType(S.WGDESC(g, n)), descSize(S.WGDESC(g, n)));
 }
 
-void FIELDLISTRESET() { fieldListState.clear(); }
+void FIELDLISTRESET() {
+  fieldListState.clear();
+}
 
 EditResult DATAFIELD(VxState& S) {
   const int g = S.CURGRP == 2 ? 2 : 1, w = S.CURWIN;
   if (S.WGNFLD[g] == 0) {
-    ERRMSG("No fields have been defined yet.~~You must select at least one file~before you can "
-           "select a field.~");
+    ERRMSG(
+        "No fields have been defined yet.~~You must select at least one file~before you can "
+        "select a field.~");
     return std::nullopt;
   }
   if (S.ELEMCNT[w] >= kMaxElem) {
@@ -173,11 +192,11 @@ void PARMWIN(VxState& S) {
   p.typeName = fieldTypeName(S, S.CURELEM);
   STATLINE();
   drawParms(p);
-  const int fmtHelp =
-      begins(p.typeName, "FREE") || begins(p.typeName, "FORM") || begins(p.typeName, "INTE") ||
-              begins(p.typeName, "SING") || begins(p.typeName, "DOUB")
-          ? 44
-          : 103;
+  const int fmtHelp = begins(p.typeName, "FREE") || begins(p.typeName, "FORM") ||
+                              begins(p.typeName, "INTE") || begins(p.typeName, "SING") ||
+                              begins(p.typeName, "DOUB")
+                          ? 44
+                          : 103;
   Step step = Step::Pitch;
   for (;;) {
     int done = kAccepted;
@@ -204,8 +223,8 @@ void PARMWIN(VxState& S) {
         p.format = rtrim(r.text);
         if (!p.format.empty()) p.printLen = static_cast<int>(p.format.size());
         drawParms(p);
-        step = r.exitCode == kExitEsc        ? Step::Choice
-               : r.exitCode == kExitPrevious ? Step::Tag
+        step = r.exitCode == kExitEsc              ? Step::Choice
+               : r.exitCode == kExitPrevious       ? Step::Tag
                : p.hasLength() && p.format.empty() ? Step::Length
                                                    : Step::Choice;
         break;

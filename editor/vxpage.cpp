@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "editor-shared/vxelem.h"
-#include "editor-shared/vxwin.h"
 #include "editor/vxform.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
@@ -68,7 +67,9 @@ void relinkCombined(VxState& S) {
   }
 }
 
-bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool inRange(int v, int lo, int hi) {
+  return v >= lo && v <= hi;
+}
 
 }  // namespace
 
@@ -173,9 +174,14 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
         case 'P':
           if (win && data.size() >= 2) S.WPRINT[d] = cvi(data), S.WTAG[d] = data.substr(2);
           break;
-        case 'V': S.STYLE = data; break;
-        case 'B': S.PRTOPT = data; break;
-        default: break;  // a letter this editor does not know
+        case 'V':
+          S.STYLE = data;
+          break;
+        case 'B':
+          S.PRTOPT = data;
+          break;
+        default:
+          break;  // a letter this editor does not know
       }
     }
     for (int g = 1; g <= kGroups; ++g) {

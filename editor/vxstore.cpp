@@ -26,7 +26,9 @@ namespace {
 constexpr int kMaxSeq = 999, kMaxForms = 50;
 
 // str(n): a blank before a number that is not negative.
-std::string str(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+std::string str(int n) {
+  return (n >= 0 ? " " : "") + std::to_string(n);
+}
 
 // Begin (19), End (20) or Abort (21) Transaction.
 int transaction(int op) {
@@ -71,8 +73,8 @@ bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
   const std::string stream = PAGESTREAM(S);
   bool written = true;
   for (int seq = 1; written && static_cast<size_t>(seq) * kPagePart <= stream.size(); ++seq) {
-    S.BT.BTDATA[kDefnSlot] =
-        defnKey(form, S.PAGE, seq) + stream.substr(static_cast<size_t>(seq - 1) * kPagePart, kPagePart);
+    S.BT.BTDATA[kDefnSlot] = defnKey(form, S.PAGE, seq) +
+                             stream.substr(static_cast<size_t>(seq - 1) * kPagePart, kPagePart);
     if (insert(S.BT, kDefnSlot) != 0) {
       ERRMSG("Unable to save form record, page" + str(S.PAGE) + ".~~  Record index =" + str(seq) +
              ".~");
@@ -247,9 +249,9 @@ EditResult FORMCOPY(VxState& S) {
     FormChoice pick = PICKFORM(S, "Copy Form Definition", "Please select a Form to copy", 8);
     if (pick.number == 0) return std::nullopt;
     PROMPT(25, 1, "Please select page from form to copy|Esc=Back up");
-    const int page = BOUNCEL(4, 10, kMessageStyle, "Copy from form: " + pick.name,
-                             "Page One,Page Two (detail)", 9,
-                             S.PAGE == 2 ? "Page Two (detail)" : "Page One");
+    const int page =
+        BOUNCEL(4, 10, kMessageStyle, "Copy from form: " + pick.name, "Page One,Page Two (detail)",
+                9, S.PAGE == 2 ? "Page Two (detail)" : "Page One");
     if (page == 0) continue;
     if (ASKSAVE(S)) return std::nullopt;
     WAITMSG("Copying page" + str(page) + " from " + pick.name);
@@ -284,7 +286,11 @@ EditResult changePage(VxState& S, int page) {
 
 }  // namespace
 
-EditResult PAGEONE(VxState& S) { return changePage(S, 1); }
-EditResult PAGETWO(VxState& S) { return changePage(S, 2); }
+EditResult PAGEONE(VxState& S) {
+  return changePage(S, 1);
+}
+EditResult PAGETWO(VxState& S) {
+  return changePage(S, 2);
+}
 
 }  // namespace orv

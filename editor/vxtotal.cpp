@@ -30,8 +30,9 @@ int PICKTOTAL(VxState& S) {
     names[count] = S.WGFLD(2, n), numbers[count] = n;
   }
   if (count == 0) {
-    ERRMSG("No fields in your line-item files are available for totals.~You must select at least "
-           "one file that has numeric fields before~you can select a total.~");
+    ERRMSG(
+        "No fields in your line-item files are available for totals.~You must select at least "
+        "one file that has numeric fields before~you can select a total.~");
     return 0;
   }
   PROMPT(25, 1, "Please select a data field|Esc=Cancel");

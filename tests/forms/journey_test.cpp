@@ -53,18 +53,21 @@ TEST(FormJourney, SaveQuitStartAgainLoad) {
   VxRunner vx;
   const std::string place =
       "INVOICE"
-      "{A-o}d{Enter}{Enter}"                  // Options / DP Style Sheets: INVOICE.STY
-      "{A-d}{Enter}" + repeat("{Down}", 13) + "{Enter}"  // Data Field: INVOICE NUMBER
-      "{Down}{Enter}"                         // one line down, then its parameters:
+      "{A-o}d{Enter}{Enter}"  // Options / DP Style Sheets: INVOICE.STY
+      "{A-d}{Enter}" +
+      repeat("{Down}", 13) +
+      "{Enter}"                                         // Data Field: INVOICE NUMBER
+      "{Down}{Enter}"                                   // one line down, then its parameters:
       "{F8}{Enter}{F8}{Enter}h{Enter}12{Enter}{Enter}"  // ELITE, BOLD, Heading, length 12, save
-      "{Ins}"                                 // put down at line 2, column 8
-      "{A-l}t{Enter}"                         // Layout / Tabs at column 8
-      "{A-f}s{Enter}Shop Invoice{Enter}{dump}"  // Form / Save asks for the name
-      "{A-f}q{Enter}";                        // Form / Quit: nothing left unsaved
+      "{Ins}"                                           // put down at line 2, column 8
+      "{A-l}t{Enter}"                                   // Layout / Tabs at column 8
+      "{A-f}s{Enter}Shop Invoice{Enter}{dump}"          // Form / Save asks for the name
+      "{A-f}q{Enter}";                                  // Form / Quit: nothing left unsaved
   VxResult first = vx.run(place);
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_EQ(first.dumps.size(), 1u);
-  EXPECT_EQ(first.dumps[0].row(25), " Shop Invoice, page 1" + std::string(45, ' ') + "(J/C Invoice) ");
+  EXPECT_EQ(first.dumps[0].row(25),
+            " Shop Invoice, page 1" + std::string(45, ' ') + "(J/C Invoice) ");
   OnFile f = onFile(vx);
   EXPECT_EQ(f.titles, std::vector<std::string>{"Shop Invoice=1"});
   EXPECT_EQ(f.records, (std::vector<std::pair<int, int>>{{1, 1}}));
@@ -77,9 +80,9 @@ TEST(FormJourney, SaveQuitStartAgainLoad) {
   EXPECT_EQ(fresh.row(25).substr(0, 18), " Untitled, page 1 ");
   const Dump& loaded = again.dumps[1];
   const std::string view5 = loaded.row(5), view6 = loaded.row(6);
-  EXPECT_NE(view5.find("│INVOICE  "), std::string::npos);  // from the resource window's edge
-  EXPECT_NE(view6.find("INVOICE NUMB "), std::string::npos);   // 12 of the name, no overhang
-  EXPECT_NE(loaded.row(2).find("▼"), std::string::npos);        // the tab stop
+  EXPECT_NE(view5.find("│INVOICE  "), std::string::npos);     // from the resource window's edge
+  EXPECT_NE(view6.find("INVOICE NUMB "), std::string::npos);  // 12 of the name, no overhang
+  EXPECT_NE(loaded.row(2).find("▼"), std::string::npos);      // the tab stop
   EXPECT_EQ(loaded.row(25), " Shop Invoice, page 1" + std::string(45, ' ') + "(J/C Invoice) ");
   EXPECT_NE(loaded.row(16).find("INVOICE.STY"), std::string::npos);  // the form's style sheet
   const Dump& parms = again.dumps[2];

@@ -12,8 +12,8 @@ namespace orv {
 namespace {
 
 std::string desc(int type, int size, const std::string& code) {
-  return mki(1) + mki(0) + mki(0) + static_cast<char>(type) + mki(0) + mki(static_cast<int16_t>(size)) +
-         '\0' + code;
+  return mki(1) + mki(0) + mki(0) + static_cast<char>(type) + mki(0) +
+         mki(static_cast<int16_t>(size)) + '\0' + code;
 }
 
 // A form whose groups hold fields of every kind, the cursor at line 2, column 9.
@@ -118,7 +118,8 @@ TEST_F(DataElements, FieldListRefusalsAndEsc) {
   S.ELEMCNT[1] = 50;
   Recorder& full = record("{Esc}");
   DATAFIELD(S);
-  EXPECT_NE(text(full.waits.at(0).screen, 11, 1, 80).find("Maximum of 50 fields are"), std::string::npos);
+  EXPECT_NE(text(full.waits.at(0).screen, 11, 1, 80).find("Maximum of 50 fields are"),
+            std::string::npos);
 
   S.WGNFLD[1] = 0;
   Recorder& none = record("{Esc}");
@@ -142,7 +143,7 @@ TEST_F(DataElements, ParametersWindowAsDrawn) {
   Recorder& rec = record("{Esc}{Down}{Enter}");
   PARMWIN(S);
   const std::string sp32(32, ' '), inner = "║│" + std::string(72, ' ') + "│║",
-                    outer = "║" + std::string(74, ' ') + "║";
+                                   outer = "║" + std::string(74, ' ') + "║";
   const std::vector<std::string> want = {
       "╔═════════════════════════╡ Data Field Parameters ╞════════════════════════╗",
       outer,
@@ -176,7 +177,7 @@ TEST_F(DataElements, CancelAndUpLeaveTheRecordAsItWas) {
   choose(15);  // QTY
   const std::string before = S.CURELEM;
   S.DIRTY = 0;
-  for (const char* k : {"{Up}{Down}{Enter}",                                 // Up on the pitch
+  for (const char* k : {"{Up}{Down}{Enter}",  // Up on the pitch
                         "{F8}{Enter}{F8}{Enter}{Enter}{End}9{Enter}{Down}{Enter}"}) {  // edits
     keys(k);
     PARMWIN(S);
@@ -259,10 +260,10 @@ TEST_F(DataElements, Totals) {
     EXPECT_EQ(S.DIRTY, -1);
   }
   EXPECT_EQ(fieldTypeName(S, elemRecord(parseElem(elemRecord([] {
-              Elem e;
-              e.name = "\xe4(QTY)";
-              return e;
-            }())))),
+                            Elem e;
+                            e.name = "\xe4(QTY)";
+                            return e;
+                          }())))),
             "INTEGER");
 
   keys("{Esc}");
@@ -275,7 +276,8 @@ TEST_F(DataElements, Totals) {
   EXPECT_EQ(PICKTOTAL(S), 0);
   std::string all;
   for (int r = 1; r <= 25; ++r) all += text(none.waits.at(0).screen, r, 1, 80);
-  EXPECT_NE(all.find("No fields in your line-item files are available for totals."), std::string::npos);
+  EXPECT_NE(all.find("No fields in your line-item files are available for totals."),
+            std::string::npos);
 }
 
 }  // namespace

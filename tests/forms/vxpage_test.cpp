@@ -20,8 +20,8 @@ void fakeLoad(VxState& S, int g, const std::string& name) {
   S.WGFILE(g, ++S.WGNFILE[g]) = PADR(name, 20);
   int n = ++S.WGNFLD[g];
   S.WGFLD(g, n) = name + ".NO";
-  S.WGDESC(g, n) = mki(S.WGNFILE[g]) + std::string(4, '\0') + '\x01' + std::string(4, '\0') +
-                   '\0' + "X ";
+  S.WGDESC(g, n) =
+      mki(S.WGNFILE[g]) + std::string(4, '\0') + '\x01' + std::string(4, '\0') + '\0' + "X ";
 }
 
 Elem placed(int line, int col, const std::string& type, const std::string& name) {
@@ -111,14 +111,42 @@ TEST(PageStream, RoundTripThroughTheBlock) {
   };
   addField(1, "NAMEADDR", 'C');
   addField(2, "EXTPRICE", 'F');
-  Elem text{.line = 1, .col = 30, .printLen = 25, .printCode = 12, .type = "X ", .fieldNo = 14,
-            .name = "CUSTNAME", .format = "", .tag = "Heading"};
-  Elem comb{.line = 3, .col = 1, .printLen = 30, .printCode = 0, .type = "CV", .fieldNo = 7,
-            .name = "NAMEADDR", .format = "", .tag = ""};
-  Elem gone{.line = 4, .col = 1, .printLen = 9, .printCode = 0, .type = "CH", .fieldNo = 2,
-            .name = "OLDCOMB", .format = "", .tag = ""};
-  Elem total{.line = 2, .col = 100, .printLen = 15, .printCode = 0, .type = "F ", .fieldNo = 12,
-             .name = "\xe4(EXTPRICE)", .format = "-###,###,###.##", .tag = ""};
+  Elem text{.line = 1,
+            .col = 30,
+            .printLen = 25,
+            .printCode = 12,
+            .type = "X ",
+            .fieldNo = 14,
+            .name = "CUSTNAME",
+            .format = "",
+            .tag = "Heading"};
+  Elem comb{.line = 3,
+            .col = 1,
+            .printLen = 30,
+            .printCode = 0,
+            .type = "CV",
+            .fieldNo = 7,
+            .name = "NAMEADDR",
+            .format = "",
+            .tag = ""};
+  Elem gone{.line = 4,
+            .col = 1,
+            .printLen = 9,
+            .printCode = 0,
+            .type = "CH",
+            .fieldNo = 2,
+            .name = "OLDCOMB",
+            .format = "",
+            .tag = ""};
+  Elem total{.line = 2,
+             .col = 100,
+             .printLen = 15,
+             .printCode = 0,
+             .type = "F ",
+             .fieldNo = 12,
+             .name = "\xe4(EXTPRICE)",
+             .format = "-###,###,###.##",
+             .tag = ""};
   S.ELEM(1, 1) = elemRecord(text), S.ELEM(1, 2) = elemRecord(comb), S.ELEM(1, 3) = elemRecord(gone);
   S.ELEMCNT[1] = 3;
   S.ELEM(3, 1) = elemRecord(total), S.ELEMCNT[3] = 1;
@@ -227,12 +255,13 @@ TEST(PageStream, DamagedStreamsLoadWhatIsSound) {
       {"short descriptor", good + itm('1', 'S', 1, "C") + itm('1', 's', 1, "NAME"), true},
       {"field of group 3", good + itm('3', 'S', 1, std::string(14, 'C')), true},
       {"three hundred fields",
-       good + [] {
-         std::string out;
-         for (int i = 0; i < 300; ++i)
-           out += itm('1', 'S', i, std::string(12, '\0') + "C ") + itm('1', 's', i, "N");
-         return out;
-       }(),
+       good +
+           [] {
+             std::string out;
+             for (int i = 0; i < 300; ++i)
+               out += itm('1', 'S', i, std::string(12, '\0') + "C ") + itm('1', 's', i, "N");
+             return out;
+           }(),
        true},
       {"print defaults of one byte", good + itm('1', 'P', 1, "x"), true},
       {"print defaults of window 4", good + itm('4', 'P', 1, mki(1) + "T"), true},

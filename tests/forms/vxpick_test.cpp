@@ -12,8 +12,8 @@ TEST_F(Pickers, NamesOfThePrintCodeDigits) {
     int code;
     const char *attr, *pitch;
   } cases[] = {
-      {0, "NORMAL", "PICA"},         {5, "NORMAL", "UNSUPPORTED"}, {123, "UNDERLINE", "WIDE"},
-      {31, "ITALIC", "ELITE"},       {12, "BOLD", "COMPRESSED"},   {47, "UNSUPPORTED", "UNSUPPORTED"},
+      {0, "NORMAL", "PICA"},       {5, "NORMAL", "UNSUPPORTED"}, {123, "UNDERLINE", "WIDE"},
+      {31, "ITALIC", "ELITE"},     {12, "BOLD", "COMPRESSED"},   {47, "UNSUPPORTED", "UNSUPPORTED"},
       {-3, "UNSUPPORTED", "WIDE"},
   };
   for (const auto& c : cases) {
@@ -48,9 +48,8 @@ TEST_F(Pickers, AttributeAndPitchChoices) {
       {true, 123, "{F8}{Enter}", 33, 255},  // from UNDERLINE to ITALIC, hundreds dropped
       {true, 0, "{F8}{Esc}", 10, 1},        // Esc keeps BOLD
       {false, 7, "{Esc}", 0, 1},            // an unsupported digit becomes 0 even on Esc
-      {false, 21, "{F8}{Up}", 22, 2},
-      {true, 21, "{Down}", 21, 3},
-      {false, 30, "w", 33, 255},            // first letter
+      {false, 21, "{F8}{Up}", 22, 2},      {true, 21, "{Down}", 21, 3},
+      {false, 30, "w", 33, 255},  // first letter
   };
   for (const auto& c : cases) {
     keys(c.keys);

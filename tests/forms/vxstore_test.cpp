@@ -25,8 +25,8 @@ class Storage : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::string cmd = std::string(std::getenv("ORV_BIN")) + "/orvsetup demo " + dir_.path() +
-                      "/demo > /dev/null";
+    std::string cmd =
+        std::string(std::getenv("ORV_BIN")) + "/orvsetup demo " + dir_.path() + "/demo > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     loadInstall(dir_.path() + "/demo/orvane.toml");
     S = editorBlock();
@@ -52,8 +52,7 @@ class Storage : public ScreenTest {
   }
   // A page of n records (n >= 1) that still has something of its own in every record.
   static void fillPage(VxState& B, int records, char mark) {
-    for (int L = 1; L <= 6 && L <= 3 * records - 2; ++L)
-      B.TEXT(1, L + 1) = std::string(140, mark);
+    for (int L = 1; L <= 6 && L <= 3 * records - 2; ++L) B.TEXT(1, L + 1) = std::string(140, mark);
     while (PAGESTREAM(B).size() < static_cast<size_t>(records) * kPagePart) {
       Elem e;
       e.line = 1, e.col = B.ELEMCNT[3] + 1, e.name = std::string(100, mark);
@@ -220,7 +219,8 @@ TEST_F(Storage, NewTitleAsksForAnUnusedName) {
   EXPECT_NE(screens.find("Save Form"), std::string::npos);
   EXPECT_NE(screens.find("New form name:"), std::string::npos);
   EXPECT_NE(screens.find("Form name already used. Please"), std::string::npos);
-  EXPECT_EQ(titles(), (std::vector<std::string>{"EXISTING=7", "Shop Invoice=10", "OTHER PROGRAM=9"}));
+  EXPECT_EQ(titles(),
+            (std::vector<std::string>{"EXISTING=7", "Shop Invoice=10", "OTHER PROGRAM=9"}));
   EXPECT_EQ(S.BT.BTISOPEN[kTitleSlot], 0);
 
   keys("abc{Esc}");
