@@ -35,6 +35,10 @@ void shutdownDisplay() {
   if (g_display) g_display->shutdown();
 }
 
+void handOverDisplay() {
+  if (g_display) g_display->handOver();
+}
+
 HeadlessDisplay* headless() { return dynamic_cast<HeadlessDisplay*>(g_display.get()); }
 
 }  // namespace orv

@@ -20,6 +20,9 @@ class Display {
   virtual void dropTypeahead() {}
   // Gives the terminal back (idempotent).
   virtual void shutdown() {}
+  // Gives the terminal to the program started next: its modes back, the screen left showing,
+  // so the next program draws over it without a glimpse of the shell in between.
+  virtual void handOver() { shutdown(); }
 };
 
 // The display of this process; created on first use from ORV_TERM ("headless" or the terminal).
@@ -28,5 +31,7 @@ Display& display();
 void setDisplay(std::unique_ptr<Display> d);
 // Shuts the display down if one was created.
 void shutdownDisplay();
+// Hands the display over before another program is started (see Display::handOver).
+void handOverDisplay();
 
 }  // namespace orv

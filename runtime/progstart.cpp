@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -28,6 +29,9 @@ namespace {
 constexpr char kMagic[8] = {'O', 'R', 'V', 'S', 'T', 'A', 'T', 'E'};
 constexpr uint16_t kVersion = 1;
 constexpr const char* kFdVar = "ORV_STATE_FD";
+// Set while this program runs for a caller that waits for it (RUNPROG): at its end the
+// run-time state goes back on this descriptor.
+constexpr const char* kReturnVar = "ORV_RETURN_FD";
 constexpr const char* kMemfdName = "orvstate";
 constexpr size_t kMaxImage = 64u << 20;
 constexpr size_t kScreenPart = kRows * kCols * 2 + 2 + 8 + 1;
@@ -49,6 +53,18 @@ uint32_t checksum(std::string_view bytes) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
   return h;
+}
+
+// Writes all of bytes to fd; the reason when it cannot.
+std::string writeAll(int fd, std::string_view bytes) {
+  size_t put = 0;
+  while (put < bytes.size()) {
+    ssize_t k = ::write(fd, bytes.data() + put, bytes.size() - put);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return std::strerror(errno);
+    put += static_cast<size_t>(k);
+  }
+  return {};
 }
 
 void put32(std::string& out, uint32_t v) {
@@ -187,9 +203,13 @@ void refuse(const std::string& why) {
   std::fprintf(stderr, "orvane: handed-over state refused: %s; starting afresh\n", why.c_str());
 }
 
+void writeReturnImage();
+
 Inherited& inherited() {
   if (g_in.read) return g_in;
   g_in.read = true;
+  // Registered here, at run time, so that it runs before the run-time's own objects go.
+  if (std::getenv(kReturnVar)) std::atexit(writeReturnImage);
   const char* env = std::getenv(kFdVar);
   if (!env) return g_in;
   std::string text = env;
@@ -307,42 +327,120 @@ ProgramName programFor(std::string_view dosName) {
   return p;
 }
 
-std::string STARTPROG(std::string_view dosName, std::string_view block, std::string_view kind) {
-  ProgramName prog = programFor(dosName);
-  if (prog.exe.empty()) return "Cannot start \"" + std::string(dosName) + "\": not a program name";
-  std::string path = exeDir() + "/" + prog.exe;
-  if (::access(path.c_str(), X_OK) != 0)
-    return "Cannot start " + std::string(dosName) + ": " + path + ": " + std::strerror(errno);
+namespace {
 
-  std::string image = stateImage(kind.empty() ? g_kind : kind, block);
-  int fd = ::memfd_create(kMemfdName, 0);  // no close-on-exec: the started program reads it
-  if (fd < 0)
-    return std::string("Cannot start ") + std::string(dosName) + ": " + std::strerror(errno);
-  size_t put = 0;
-  while (put < image.size()) {
-    ssize_t k = ::write(fd, image.data() + put, image.size() - put);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) {
-      int err = errno;
-      ::close(fd);
-      return std::string("Cannot start ") + std::string(dosName) + ": " + std::strerror(err);
-    }
-    put += static_cast<size_t>(k);
+// A program ready to start: its executable, its arguments and the image on a descriptor.
+struct Launch {
+  std::string path;
+  ProgramName prog;
+  int fd = -1;
+  std::string error;
+};
+
+Launch prepare(std::string_view dosName, std::string_view block, std::string_view kind) {
+  Launch l;
+  l.prog = programFor(dosName);
+  if (l.prog.exe.empty()) {
+    l.error = "Cannot start \"" + std::string(dosName) + "\": not a program name";
+    return l;
   }
+  l.path = exeDir() + "/" + l.prog.exe;
+  if (::access(l.path.c_str(), X_OK) != 0) {
+    l.error = "Cannot start " + std::string(dosName) + ": " + l.path + ": " + std::strerror(errno);
+    return l;
+  }
+  l.fd = ::memfd_create(kMemfdName, 0);  // no close-on-exec: the started program reads it
+  std::string why = l.fd < 0 ? std::strerror(errno) : writeAll(l.fd, stateImage(kind, block));
+  if (!why.empty()) {
+    if (l.fd >= 0) ::close(l.fd);
+    l.fd = -1;
+    l.error = "Cannot start " + std::string(dosName) + ": " + why;
+  }
+  return l;
+}
 
-  RTDONE();
-  ::setenv(kFdVar, std::to_string(fd).c_str(), 1);
+[[noreturn]] void execLaunch(Launch& l, bool inChild) {
+  ::setenv(kFdVar, std::to_string(l.fd).c_str(), 1);
   std::fflush(nullptr);
-  std::vector<char*> argv{prog.exe.data()};
-  if (!prog.arg.empty()) argv.push_back(prog.arg.data());
+  std::vector<char*> argv{l.prog.exe.data()};
+  if (!l.prog.arg.empty()) argv.push_back(l.prog.arg.data());
   argv.push_back(nullptr);
-  ::execv(path.c_str(), argv.data());
+  ::execv(l.path.c_str(), argv.data());
+  if (inChild) ::_exit(127);
+  throw errno;
+}
 
-  int err = errno;
+void writeReturnImage() {
+  const char* env = std::getenv(kReturnVar);
+  if (!env) return;
+  int fd = std::atoi(env);
+  if (fd < 3) return;
+  std::string image = stateImage({}, {});
+  if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) writeAll(fd, image);
+}
+
+}  // namespace
+
+std::string STARTPROG(std::string_view dosName, std::string_view block, std::string_view kind) {
+  Launch l = prepare(dosName, block, kind.empty() ? g_kind : kind);
+  if (!l.error.empty()) return l.error;
+  RTDONE();
+  int err = 0;
+  try {
+    execLaunch(l, false);
+  } catch (int e) {
+    err = e;
+  }
   ::unsetenv(kFdVar);
-  ::close(fd);
+  ::close(l.fd);
   if (!headless()) setDisplay(nullptr);  // the terminal comes back on the next key read
-  return "Cannot start " + std::string(dosName) + ": " + path + ": " + std::strerror(err);
+  return "Cannot start " + std::string(dosName) + ": " + l.path + ": " + std::strerror(err);
+}
+
+std::string RUNPROG(std::string_view dosName) {
+  Launch l = prepare(dosName, {}, {});
+  if (!l.error.empty()) return l.error;
+  int ret = ::memfd_create(kMemfdName, 0);
+  if (ret < 0) {
+    ::close(l.fd);
+    return "Cannot start " + std::string(dosName) + ": " + std::strerror(errno);
+  }
+  RTDONE();
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv(kReturnVar, std::to_string(ret).c_str(), 1);
+    execLaunch(l, true);
+  }
+  int err = errno;
+  ::close(l.fd);
+  int status = 0;
+  while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  std::string why;
+  if (pid < 0) {
+    why = "Cannot start " + std::string(dosName) + ": " + std::strerror(err);
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    why = "Cannot start " + std::string(dosName) + ": " + l.path;
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 3 && headless()) {
+    // The key script ran out inside the called program, which made the last dump.
+    shutdownDisplay();
+    std::_Exit(3);
+  }
+  try {
+    std::string back = readImage(ret);
+    if (!back.empty()) {
+      Image im = decode(back);
+      settings() = im.settings;
+      screen() = im.screen;
+      if (HeadlessDisplay* h = headless()) h->setCounters(im.dumps, im.beeps);
+    }
+  } catch (const Refused&) {
+    // Ended without handing anything back (a crash): this program's own state stands.
+  }
+  ::close(ret);
+  if (!headless()) setDisplay(nullptr);  // taken over again on the next key read
+  return why;
 }
 
 }  // namespace orv

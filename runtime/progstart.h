@@ -15,6 +15,11 @@ namespace orv {
 // with the reason; the screen is then as before and the caller reports it.
 std::string STARTPROG(std::string_view dosName, std::string_view block, std::string_view kind = {});
 
+// Starts the program for a DOS name and waits until it ends, as one program calls another:
+// the run-time state goes to it as with STARTPROG, and what it leaves (settings, screen)
+// comes back when it ends. Empty when it ran; else the reason it could not be started.
+std::string RUNPROG(std::string_view dosName);
+
 // The shared state block handed over by the program that started this one, if any. kind names
 // the block ("VXEDIT", "MATXFER") and becomes the kind this program hands on; a block of
 // another kind, a damaged or a foreign image is refused with a message on standard error and

@@ -46,7 +46,7 @@ void RTINIT() {
 }
 
 void RTDONE() {
-  shutdownDisplay();
+  handOverDisplay();
 }
 
 void RTOPTION(int) {}

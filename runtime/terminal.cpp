@@ -30,17 +30,25 @@ namespace {
 // How long the rest of a split escape sequence may take before what came is taken as it is.
 constexpr int kSequenceWaitMs = 25;
 
+// Set by a program that handed the terminal over: the sequence that gives the user's screen back.
+constexpr const char* kHeldVar = "ORV_SCREEN_HELD";
+// Set for a program whose caller waits for it to end.
+constexpr const char* kReturnVar = "ORV_RETURN_FD";
+
 // What the signal handlers need to give the terminal back: plain data, set up before use.
 // The restore string has two buffers so that a resize can rebuild one while a handler may read
 // the other.
 struct RestoreState {
   volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t handed = 0;  // handed over, the program screen still showing
   volatile sig_atomic_t which = 0;
   int fd = -1;
   termios saved{};
   bool haveSaved = false;
   char seq[2][256]{};
   size_t len[2]{};
+  char hand[64]{};  // modes only, the screen left showing: for a program that hands over
+  size_t handLen = 0;
 };
 RestoreState g_restore;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler, polled beside the input
@@ -48,8 +56,9 @@ volatile sig_atomic_t g_resized = 0;
 
 // The one way back to the user's terminal; safe inside a signal handler.
 void restoreTerminal() {
-  if (!g_restore.active) return;
+  if (!g_restore.active && !g_restore.handed) return;
   g_restore.active = 0;
+  g_restore.handed = 0;
   int w = g_restore.which;
   const char* p = g_restore.seq[w];
   size_t n = g_restore.len[w];
@@ -61,6 +70,24 @@ void restoreTerminal() {
     n -= static_cast<size_t>(k);
   }
   if (g_restore.haveSaved) tcsetattr(g_restore.fd, TCSADRAIN, &g_restore.saved);
+}
+
+// Gives the modes back but leaves the program screen showing, for the program that follows.
+void handTerminalOver() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  g_restore.handed = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_restore.fd, g_restore.hand, g_restore.handLen);
+  if (g_restore.haveSaved) tcsetattr(g_restore.fd, TCSADRAIN, &g_restore.saved);
+}
+
+// A program whose caller waits for it (and draws again at once) hands over at its end; any
+// other gives the user's screen back, also after a hand-over that no program start followed.
+void restoreAtExit() {
+  if (std::getenv(kReturnVar))
+    handTerminalOver();
+  else
+    restoreTerminal();
 }
 
 void onFatalSignal(int sig) {
@@ -97,7 +124,7 @@ void installHandlers() {
   sa.sa_handler = onResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
-  std::atexit(restoreTerminal);
+  std::atexit(restoreAtExit);
 }
 
 void drainWake() {
@@ -164,6 +191,7 @@ class TerminalDisplay final : public Display {
   // Gives the terminal back; the next flush or key read takes it over again (a program start
   // that failed carries on with its screen).
   void shutdown() override;
+  void handOver() override;
 
  private:
   struct Glyph {
@@ -326,6 +354,10 @@ void TerminalDisplay::buildRestore() {
     s += "\r\n";
   }
   s += "\x1b[?1036r";
+  std::string hand = "\x1b[?1036r";
+  if (const char* sgr0 = cap("sgr0")) hand += sgr0;
+  g_restore.handLen = std::min(hand.size(), sizeof g_restore.hand);
+  std::memcpy(g_restore.hand, hand.data(), g_restore.handLen);
   int w = 1 - g_restore.which;
   size_t n = std::min(s.size(), sizeof g_restore.seq[w]);
   std::memcpy(g_restore.seq[w], s.data(), n);
@@ -428,6 +460,7 @@ void TerminalDisplay::paint(const Cells& cells, Cursor cur) {
 
 void TerminalDisplay::resume() {
   if (active_) return;
+  ::unsetenv(kHeldVar);
   if (haveProgMode_) tcsetattr(out_, TCSADRAIN, &progMode_);
   std::string enter;
   if (const char* smcup = tigetstr("smcup"); smcup && smcup != reinterpret_cast<const char*>(-1))
@@ -438,6 +471,7 @@ void TerminalDisplay::resume() {
   clearok(curscr, TRUE);
   shownValid_ = false;
   g_restore.active = 1;
+  g_restore.handed = 0;
   active_ = true;
   adoptSize();
 }
@@ -519,6 +553,22 @@ void TerminalDisplay::shutdown() {
   restoreTerminal();
 }
 
+// The screen stays on show for the next program; should that program end without ever taking
+// the terminal, it still puts the user's screen back with the sequence passed to it.
+void TerminalDisplay::handOver() {
+  if (!active_) return;
+  active_ = false;
+  std::string hex;
+  const char* digits = "0123456789abcdef";
+  for (size_t i = 0; i < g_restore.len[g_restore.which]; ++i) {
+    unsigned char c = static_cast<unsigned char>(g_restore.seq[g_restore.which][i]);
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  ::setenv(kHeldVar, hex.c_str(), 1);
+  handTerminalOver();
+}
+
 TerminalDisplay::~TerminalDisplay() {
   shutdown();
   delscreen(scr_);
@@ -527,6 +577,28 @@ TerminalDisplay::~TerminalDisplay() {
   if (inFile_) std::fclose(inFile_);
   if (ownsFd_) ::close(in_);
 }
+
+}  // namespace
+
+namespace {
+
+// A program started on a held screen that ends without drawing (a bad installation file, a
+// refused start) must not leave the user on the program screen.
+void releaseHeldScreen() {
+  const char* hex = std::getenv(kHeldVar);
+  if (!hex || std::getenv(kReturnVar) || !isatty(1)) return;
+  std::string seq;
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
+    auto nib = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    seq += static_cast<char>(nib(hex[i]) * 16 + nib(hex[i + 1]));
+  }
+  [[maybe_unused]] ssize_t n = ::write(1, seq.data(), seq.size());
+}
+
+[[maybe_unused]] const bool g_heldReleaseSet = [] {
+  if (std::getenv(kHeldVar)) std::atexit(releaseHeldScreen);
+  return true;
+}();
 
 }  // namespace
 

@@ -43,13 +43,13 @@ int main() {
     int choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), 0, state, "");
     std::string why;
     if (choice == 1) {
-      why = STARTPROG("VXEDIT.EXE", "", "VXEDIT");
+      why = RUNPROG("VXEDIT.EXE");
     } else if (choice == 2) {
       why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
     } else {
       break;
     }
-    ERRMSG(why + "~");
+    if (!why.empty()) ERRMSG(why + "~");
   }
   COLORS(7, 0);
   for (int r = 1; r <= kRows; ++r) PRINTAT(r, 1, std::string(kCols, ' '));

@@ -195,6 +195,32 @@ TEST_F(ProgStart, DamagedOrForeignImagesAreRefused) {
   }
 }
 
+// A called program gets the state, leaves its settings and screen to its caller, and the key
+// script goes on in the caller; keys running out inside the callee end both with status 3.
+TEST_F(ProgStart, CalledProgramReturnsToItsCaller) {
+  std::string dump = t_.path() + "/dump";
+  ProgRun r = run("pcall", {}, "ab", {"ORV_DUMP=" + dump});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.report["why"], "");
+  EXPECT_EQ(r.report["s13"], "77");
+  EXPECT_EQ(r.report["row1"], "callee saw 5    ");
+  EXPECT_EQ(r.report["key"], "b");
+
+  r = run("pcall", {}, "", {"ORV_DUMP=" + dump});
+  EXPECT_EQ(r.status, 3);
+  std::ifstream d(dump);
+  std::stringstream ds;
+  ds << d.rdbuf();
+  EXPECT_NE(ds.str().find("--- screen 1 "), std::string::npos);
+  EXPECT_EQ(ds.str().find("--- screen 2 "), std::string::npos) << "the caller dumped again";
+
+  r = run("pcall", {"NOSUCH"}, "x");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.report["why"].find("Cannot start NOSUCH"), std::string::npos);
+  EXPECT_EQ(r.report["row1"], "caller          ");
+  EXPECT_EQ(r.report["key"], "x");
+}
+
 TEST(ProgramName, DosNamesMapToSiblingPrograms) {
   struct Case {
     const char* dos;
