@@ -58,10 +58,12 @@ waitfor " Untitled, page 1" || fail "line 25"
 tm send-keys -t 0 M-f Up Enter
 waitfor "The current page is not saved" || fail "quit did not ask"
 tm send-keys -t 0 Down Enter
+waitfor "MAIN MENU" || fail "the designer did not return to the menu"
+tm send-keys -t 0 End Enter
 for ((i = 0; i < 200; i++)); do
   [ -s "$state" ] && grep -q done "$state" && break
   sleep 0.05
 done
-grep -q done "$state" || fail "the designer did not end"
+grep -q done "$state" || fail "the menu did not end"
 grep -qw -- -icanon "$state" && fail "terminal left in raw mode"
 echo "ok"
