@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +187,7 @@ int main() {
     sync();  // the copy's writes are not charged to the first commits
   };
   // The machine is shared: each side runs three times, in turn, and the best run counts.
-  double run = 1e9, bare = 1e9;
+  double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9;
   long commits = 0, differ = 0;
   for (int round = 0; round < 3; ++round) {
     restore();
@@ -195,8 +196,10 @@ int main() {
     PostBlock blk = block();
     gRecord = round == 0;
     auto t0 = Clock::now();
+    std::clock_t c0 = std::clock();
     MATXFER(blk, ui, [](long) { return 'C'; });
     run = std::min(run, seconds(Clock::now() - t0));
+    runCpu = std::min(runCpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
     gRecord = false;
     std::fclose(recap);
 
@@ -204,6 +207,7 @@ int main() {
     std::vector<Call> calls = gTrace;  // the replay's buffers are its own
     commits = 0;
     auto t1 = Clock::now();
+    std::clock_t c1 = std::clock();
     for (Call& c : calls) {
       int st = -1;
       REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
@@ -211,6 +215,7 @@ int main() {
       if (c.op == btop::EndTransaction) ++commits;
     }
     bare = std::min(bare, seconds(Clock::now() - t1));
+    bareCpu = std::min(bareCpu, double(std::clock() - c1) / CLOCKS_PER_SEC);
   }
   stop();
   fs::remove_all(dir);
@@ -219,7 +224,7 @@ int main() {
               kTxns, run, kTxns / run, gTrace.size(), commits);
   std::printf("bare record operations, same calls and commits: %.3f s = %.0f transactions/s\n", bare,
               kTxns / bare);
-  std::printf("ratio posting / bare: %.2fx%s\n", run / bare,
-              differ ? " (replayed statuses differ!)" : "");
+  std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
+              runCpu / bareCpu, runCpu, bareCpu, differ ? " (replayed statuses differ!)" : "");
   return differ ? 1 : 0;
 }
