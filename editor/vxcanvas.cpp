@@ -4,6 +4,7 @@
 
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxelem.h"
+#include "editor-shared/vxpick.h"
 #include "editor-shared/vxres.h"
 #include "editor-shared/vxwin.h"
 #include "editor/orvwedit.h"
@@ -25,11 +26,6 @@ namespace {
 int cursorLine(const VxState& S, int w) { return S.WPOS(w, 1) + S.WPOS(w, 2); }
 int cursorCol(const VxState& S) { return S.HPOS[1] + S.HPOS[2]; }
 
-std::string rjust(int n, int width) {
-  std::string s = std::to_string(n);
-  return s.size() >= static_cast<size_t>(width) ? s : std::string(width - s.size(), ' ') + s;
-}
-
 void drawElems(const VxState& S, int w) {
   if (S.HIDEDATA != 0) return;
   for (int n = 1; n <= S.ELEMCNT[w] && n <= kMaxElem; ++n) DRAWELEM(S, w, S.ELEM(w, n), S.OVERHANG);
@@ -44,7 +40,7 @@ void statusLine(const VxState& S, int w) {
   SETCLR(clr::ActiveTitle);
   const std::string bar = cp437("│");
   PRINTAT(S.WINROW[w], S.VIEWW + S.LEFTCOL - 18,
-          bar + " Line" + rjust(cursorLine(S, w), 3) + " Col" + rjust(cursorCol(S), 4));
+          bar + " Line" + RJUST(cursorLine(S, w), 3) + " Col" + RJUST(cursorCol(S), 4));
   PRINTAT(S.WINROW[w], S.LEFTCOL + 1,
           std::string(S.INSMODE != 0 ? "Ins" : "O/T") +
               (S.ANCHOR != 0 ? "  Anchored " + bar : "  Free " + bar + "    "));
