@@ -136,7 +136,7 @@ class Dialog {
       std::vector<std::string> texts;
       for (const IndexEntry& e : list) texts.push_back(e.text);
       std::string state = "!";
-      const int k = BOUNCE(4, 4, 5, kMessageStyle, "Key Index into " + file_.substr(0, 8),
+      const int k = BOUNCE(4, 4, 5, kMessageStyle, "Key Index into " + rtrim(file_.substr(0, 8)),
                            Items(std::span(std::as_const(texts))), 53, state, "");
       if (k == 0) return Back;
       const IndexEntry& chosen = list[static_cast<size_t>(k - 1)];
