@@ -24,8 +24,7 @@ inline std::string bin(const std::string& tool) {
 }
 
 inline std::string source(const std::string& rel) {
-  const char* dir = std::getenv("ORV_SOURCE");
-  return std::string(dir ? dir : ORV_SOURCE_DIR) + "/" + rel;
+  return std::string(ORV_SOURCE_DIR) + "/" + rel;
 }
 
 // cmd runs through sh; standard error goes to standard output so failures can be read.
