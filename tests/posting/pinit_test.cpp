@@ -111,6 +111,27 @@ TEST(Pinit, OnePrinterNeedsNoListAndGetsItsCodes) {
   EXPECT_EQ(slurp(p.in.dir + "/lpt1.prn"), "<init><wide>LINE\r\n");
 }
 
+TEST(Pinit, PrintQueueThatAnswersAndOneThatDoesNot) {
+  Pinit p;
+  p.blk.NPRINTERS = 1;
+  p.blk.PRTDEF[2][1] = "LPT1:", p.blk.PRTLEN[1] = 66, p.blk.PRTCODE[1][5] = "<init>";
+  p.blk.PRTDEF[0][1] = "ELSEWHERE";
+  std::string dump = p.in.dir + "/dump.txt";
+  // The queue does not answer: after the message the device list comes back.
+  PinitResult r = p.run("{Enter}{dump}{Esc}", dump);
+  EXPECT_EQ(r.selection, 0);
+  EXPECT_NE(slurp(dump).find("OUTPUT SELECTION (Wide):"), std::string::npos) << slurp(dump);
+  EXPECT_FALSE(std::filesystem::exists(p.in.dir + "/lpt1.prn"));
+
+  p.blk.PRTDEF[0][1] = "OFFICEQ";
+  r = p.run("{Enter}");
+  ASSERT_TRUE(r.channel);
+  r.channel->write("Q\r\n");
+  EXPECT_EQ(r.channel->close(), 0);
+  EXPECT_EQ(slurp(p.in.dir + "/officeq.prn"), "<init>Q\r\n");
+  EXPECT_FALSE(std::filesystem::exists(p.in.dir + "/lpt1.prn"));
+}
+
 TEST(Pinit, PrinterListEscReturnsToTheDevices) {
   Pinit p;
   p.blk.NPRINTERS = 2;

@@ -51,7 +51,8 @@ struct Install {
     std::ofstream(dir + "/orvane.toml") << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\n"
                                            "station = 'ST1'\nworkdir = 'WORK'\nmodules = ['JC', 'IV']\n"
                                            "[drives]\nC = '" << dir << "'\n"
-                                           "[printers]\nLPT1 = { file = 'lpt1.prn' }\n";
+                                           "[printers]\nLPT1 = { file = 'lpt1.prn' }\n"
+                                           "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n";
     loadInstall(dir + "/orvane.toml");
     for (const FileDef& f : kFiles) {
       RecSpec spec;
