@@ -22,13 +22,12 @@ namespace {
 
 constexpr int kBoxRow = 3, kBoxCol = 3, kExprWidth = 60;
 constexpr int kListKey = 15;  // F5, as the entry field reports it
+// Fed around a field name, the entry field inserts it even in overtype mode.
 constexpr char kSaveInsert = '\xFE', kRestoreInsert = '\xFF';
-
-std::string fit(std::string_view text, int n) { return PADR(text, n).substr(0, static_cast<size_t>(n)); }
 
 // The entry of group g whose name is name, the last one when there are several; 0 for none.
 int lastEntry(const VxState& S, int g, std::string_view name) {
-  for (int n = S.WGNFLD[g]; n >= 1; --n)
+  for (int n = std::min<int>(S.WGNFLD[g], kMaxFields); n >= 1; --n)
     if (rtrim(S.WGFLD(g, n)) == rtrim(name)) return n;
   return 0;
 }
@@ -37,7 +36,7 @@ enum class Step { Start, Choice, Old, New, Name, Format, Expression, Verdict, En
 
 class Dialog {
  public:
-  Dialog(VxState& S) : S_(S), g_(S.CURGRP == 2 ? 2 : 1) {}
+  explicit Dialog(VxState& S) : S_(S), g_(S.CURGRP == 2 ? 2 : 1) {}
 
   void run() {
     Step step = Step::Start;
@@ -74,13 +73,13 @@ class Dialog {
     int row = kBoxRow;
     PROW(row, kBoxCol, cp437("╔═════════════════════════════╡ Enter Formula ╞════════════════════════════╗"));
     PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol, side + "  New field name:  " + fit(name_, kNameLen) + std::string(35, ' ') + side);
+    PROW(row, kBoxCol, side + "  New field name:  " + PADR(name_, kNameLen) + std::string(35, ' ') + side);
     PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol, side + "  Output format:   " + fit(format_, kFormatLen) + std::string(35, ' ') + side);
+    PROW(row, kBoxCol, side + "  Output format:   " + PADR(format_, kFormatLen) + std::string(35, ' ') + side);
     PROW(row, kBoxCol, blank);
     PROW(row, kBoxCol, cp437("║  Formula:                                                                ║"));
     PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol, side + "       " + fit(expression_, kExprWidth) + "       " + side);
+    PROW(row, kBoxCol, side + "       " + PADR(expression_, kExprWidth) + "       " + side);
     PROW(row, kBoxCol, blank);
     PROW(row, kBoxCol, cp437("╟┬────────────────────────────────────────────────────────────────────────┬╢"));
     PROW(row, kBoxCol, cp437("║│ Operators:                                                             │║"));

@@ -25,8 +25,6 @@ namespace {
 constexpr int kBoxRow = 3, kBoxCol = 3, kFileLen = 20;
 constexpr int kShownFiles = 8;
 
-std::string fit(std::string_view text, int n) { return PADR(text, n).substr(0, static_cast<size_t>(n)); }
-
 // A field name as an index text shows it: cut before its first ",".
 std::string segmentName(std::string_view name) { return std::string(name.substr(0, name.find(','))); }
 
@@ -38,7 +36,7 @@ using SegmentTable = std::array<std::array<std::optional<Segment>, kMaxSegments>
 
 class Dialog {
  public:
-  Dialog(VxState& S) : S_(S), g_(S.CURGRP == 2 ? 2 : 1) {}
+  explicit Dialog(VxState& S) : S_(S), g_(S.CURGRP == 2 ? 2 : 1) {}
 
   void run() {
     S_.PICKLIST.fill({});
@@ -76,22 +74,22 @@ class Dialog {
     int row = kBoxRow;
     PROW(row, kBoxCol, cp437("╔════════════════════════════════╡ Join file ╞═════════════════════════════╗"));
     PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol, side + "  New file name to join:    " + fit(file_, kFileLen) + std::string(26, ' ') + side);
+    PROW(row, kBoxCol, side + "  New file name to join:    " + PADR(file_, kFileLen) + std::string(26, ' ') + side);
     PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol, side + "  Data field to use as key: " + fit(keyField_, kFileLen) + std::string(26, ' ') + side);
+    PROW(row, kBoxCol, side + "  Data field to use as key: " + PADR(keyField_, kFileLen) + std::string(26, ' ') + side);
     PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol, side + "  Key index into new file:  " + fit(keyText_, kKeyTextLen) + "      " + side);
+    PROW(row, kBoxCol, side + "  Key index into new file:  " + PADR(keyText_, kKeyTextLen) + "      " + side);
     PROW(row, kBoxCol, blank);
     PROW(row, kBoxCol, cp437("╟┬────────────────────────────────────────────────────────────────────────┬╢"));
     const std::string title = g_ == 1 ? "Header/Footer" : "Line-item";
-    PROW(row, kBoxCol, cp437("║│ ") + fit(title + " active files:", 30) + std::string(41, ' ') + cp437("│║"));
+    PROW(row, kBoxCol, cp437("║│ ") + PADR(title + " active files:", 30) + std::string(41, ' ') + cp437("│║"));
     PROW(row, kBoxCol, cp437("║├────────────────────────────────────────────────────────────────────────┤║"));
     for (int i = 14; i <= 21; ++i) PROW(row, kBoxCol, inner);
     PROW(row, kBoxCol, cp437("╠╧════════════════════════════════════════════════════════════════════════╧╣"));
     PROW(row, kBoxCol, blank);
     PROW(row, kBoxCol, cp437("╚══════════════════════════════════════════════════════════════════════════╝"));
     for (int n = 1; n <= std::min<int>(S_.WGNFILE[g_], kShownFiles) && n <= kMaxFiles; ++n)
-      PRINTAT(13 + n, 6, fit(S_.WGFILE(g_, n), kFileLen));
+      PRINTAT(13 + n, 6, PADR(S_.WGFILE(g_, n), kFileLen));
   }
 
   // Steps 4 to 7. False when the dialog ends, true for a new start (Esc on the key field).

@@ -54,10 +54,7 @@ void drawScreen(const VxState& S) {
   PROW(row, kBoxCol, cp437("╚═════════════════════════════════════════════════════════════════════════╝"));
 }
 
-// text blank-padded or cut to n.
-std::string fit(std::string_view text, int n) { return PADR(text, n).substr(0, static_cast<size_t>(n)); }
-
-std::string inches(int lines) { return fit("(" + INCHTEXT(lines / 6.0) + ")", 20); }
+std::string inches(int lines) { return PADR("(" + INCHTEXT(lines / 6.0) + ")", 20); }
 
 // One numeric field: the value rounded into the count, whatever key ended the entry.
 int enter(int row, int help, int16_t& count) {
@@ -93,20 +90,20 @@ void PAGEDRAW(const VxState& S) {
   SETCLR(clr::ActiveText);
   int row = 5;
   PROW(row, kPageCol, cp437("┌───────────────────────┐"));
-  PROW(row, kPageCol, cp437("│ Header = ") + fit(LINETEXT(S.HDRLINES), 8) + cp437("     │"));
+  PROW(row, kPageCol, cp437("│ Header = ") + PADR(LINETEXT(S.HDRLINES), 8) + cp437("     │"));
   for (int i = 1; i < r.header; ++i) PROW(row, kPageCol, blank);
   PROW(row, kPageCol, rule);
   PROW(row, kPageCol, cp437("│ Line items            │"));
-  PROW(row, kPageCol, cp437("│  ") + fit(LINETEXT(S.ITEMLINES) + " per record", 19) + cp437("  │"));
+  PROW(row, kPageCol, cp437("│  ") + PADR(LINETEXT(S.ITEMLINES) + " per record", 19) + cp437("  │"));
   const int recs = RECSPERPAGE(S.PAGELINES, S.HDRLINES, S.FTRLINES, S.ITEMLINES);
-  PROW(row, kPageCol, cp437("│  ") + fit(RECTEXT(recs) + " per page", 19) + cp437("  │"));
+  PROW(row, kPageCol, cp437("│  ") + PADR(RECTEXT(recs) + " per page", 19) + cp437("  │"));
   for (int i = 3; i < r.items; ++i) PROW(row, kPageCol, blank);
   PROW(row, kPageCol, rule);
-  PROW(row, kPageCol, cp437("│ Footer = ") + fit(LINETEXT(S.FTRLINES), 8) + cp437("     │"));
+  PROW(row, kPageCol, cp437("│ Footer = ") + PADR(LINETEXT(S.FTRLINES), 8) + cp437("     │"));
   for (int i = 1; i < r.footer; ++i) PROW(row, kPageCol, blank);
   PROW(row, kPageCol, cp437("└───────────────────────┘"));
   SETCLR(clr::Menu);
-  PRINTAT(13, 32, fit(LINETEXT(S.PAGELINES), 8));
+  PRINTAT(13, 32, PADR(LINETEXT(S.PAGELINES), 8));
   PRINTAT(8, 48, inches(S.PAGELINES));
   PRINTAT(11, 48, inches(S.HDRLINES));
   PRINTAT(14, 48, inches(S.FTRLINES));
