@@ -171,6 +171,21 @@ TEST_F(Formulas, LongExpression) {
   EXPECT_NE(typing, nullptr);
 }
 
+// The arrows leave the name as Enter does; a refused name keeps the name field.
+TEST_F(Formulas, ArrowsLeaveTheName) {
+  const struct {
+    const char* keys;
+    int row;
+  } cases[] = {
+      {"EXT{Up}", 7}, {"EXT{Down}", 7}, {"EXT{Left}", 7}, {"EXT{Right}", 7}, {"QUANTITY{Up}{Esc}", 5},
+  };
+  for (const auto& c : cases) {
+    Recorder& rec = record(c.keys);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(rec.waits.back().screen.curRow, c.row) << c.keys;
+  }
+}
+
 TEST_F(Formulas, RefusalsAndLimits) {
   const struct {
     const char* what;
