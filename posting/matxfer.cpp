@@ -1,6 +1,5 @@
 // MATXFER: posts the pending inventory-to-job-cost transactions. Started by the menu program
 // with the posting block; starts the menu again, or the module shell to show a report file.
-#include <cstdio>
 
 #include "posting/postinst.h"
 #include "posting/postrun.h"
@@ -8,6 +7,7 @@
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
+#include "screen/orverror.h"
 
 int main() {
   using namespace orv;
@@ -29,7 +29,7 @@ int main() {
     return 0;
   }
   std::string why = STARTPROG(next, serialise(blk), "MATXFER");
+  ERRMSG(why + "~");
   RTDONE();
-  fprintf(stderr, "matxfer: %s\n", why.c_str());
   return 1;
 }

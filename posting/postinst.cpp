@@ -26,9 +26,9 @@ std::string text(const toml::table& t, std::string_view key) {
 }
 
 template <class T>
-T number(const toml::table& t, std::string_view key) {
+T number(const toml::table& t, std::string_view key, T missing = 0) {
   if (auto v = t[key].value<double>()) return static_cast<T>(*v);
-  return 0;
+  return missing;
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ PostBlock postBlockFromInstall() {
     for (const std::string& m : install().moduleOrder) b.MODLIST += m.substr(0, 2) + ",";
   b.LOCKDELAY = number<int16_t>(t, "LOCKDELAY");
   b.LOCKTRIES = number<int16_t>(t, "LOCKTRIES");
-  b.PGLENSCR = number<float>(t, "PGLENSCR");
-  b.PGLENDSK = number<float>(t, "PGLENDSK");
+  b.PGLENSCR = number<float>(t, "PGLENSCR", 66);
+  b.PGLENDSK = number<float>(t, "PGLENDSK", 66);
   b.COLINE1 = text(t, "COLINE1"), b.COLINE2 = text(t, "COLINE2"), b.COLINE3 = text(t, "COLINE3");
   b.IVHIST = text(t, "IVHIST"), b.IVUSAGE = text(t, "IVUSAGE"), b.COSTMETH = text(t, "COSTMETH");
 
@@ -67,7 +67,7 @@ PostBlock postBlockFromInstall() {
       ++p;
       b.PRTDEF[0][p] = text(*pt, "QUEUE"), b.PRTDEF[1][p] = text(*pt, "NAME");
       b.PRTDEF[2][p] = text(*pt, "DEVICE");
-      b.PRTLEN[p] = number<float>(*pt, "PRTLEN");
+      b.PRTLEN[p] = number<float>(*pt, "PRTLEN", 66);
       b.PRTCODE[1][5 * p] = text(*pt, "INIT");
       b.PRTCODE[1][5 * p + 1] = text(*pt, "NARROW");
       b.PRTCODE[1][5 * p + 2] = text(*pt, "WIDE");

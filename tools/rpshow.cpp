@@ -2,6 +2,7 @@
 // scrolling by line and page and left and right. Started by the module shell with the file's
 // path as its one argument; when it was started in the program chain it returns to the menu.
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
+#include "screen/orverror.h"
 
 namespace orv {
 namespace {
@@ -118,9 +120,8 @@ int main(int argc, char** argv) {
   size_t cut = arg.find_last_of("\\/");
   Viewer(cut == std::string::npos ? arg : arg.substr(cut + 1), std::move(lines)).run();
   if (block) {
-    std::string why = STARTPROG("MENU", *block);
+    ERRMSG(STARTPROG("MENU", *block) + "~");
     RTDONE();
-    fprintf(stderr, "rpshow: %s\n", why.c_str());
     return 1;
   }
   RTDONE();
