@@ -1,0 +1,93 @@
+#include "posting/postinst.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/install.h"
+
+namespace orv {
+namespace {
+
+TEST(PostInstall, TheMenuFillsTheBlockFromThePostingTable) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "postinstXXXXXX").string();
+  std::string dir = mkdtemp(tmpl.data());
+  std::ofstream(dir + "/orvane.toml") << R"([install]
+root = 'C:\ORV'
+company = 'CO2'
+station = 'ST1'
+workdir = 'WRK'
+modules = ['JC', 'IV']
+[drives]
+C = '.'
+D = '.'
+E = '.'
+[modules]
+JC = 'D:'
+JCW = 'E:'
+IV = 'E:'
+[posting]
+COSTMETH = 'L'
+IVHIST = 'Y'
+LOCKTRIES = 4
+LOCKDELAY = 250
+HDRADDR = 1
+COLINE1 = 'CAFÉ CO'
+PGLENSCR = 23
+[posting.SLOTNAME]
+1 = 'JC'
+2 = 'IVLOC'
+10 = 'JCCTRL'
+[posting.STATMSG]
+84 = 'RECORD LOCKED ELSEWHERE'
+[[posting.PRINTER]]
+NAME = 'LASER'
+DEVICE = 'LPT2:'
+INIT = "\u001BE"
+WIDE = "\u001B(s10H"
+[[posting.PRINTER]]
+NAME = 'DOTS'
+DEVICE = 'LPT1:'
+QUEUE = 'Q1'
+PRTLEN = 72
+)";
+  loadInstall(dir + "/orvane.toml");
+  PostBlock b = postBlockFromInstall();
+  EXPECT_EQ(b.COSTMETH, "L");
+  EXPECT_EQ(b.IVUSAGE, "");
+  EXPECT_EQ(b.LOCKTRIES, 4);
+  EXPECT_EQ(b.LOCKDELAY, 250);
+  EXPECT_EQ(b.HDRADDR, 1);
+  EXPECT_EQ(b.COLINE1, "CAF\x90 CO");  // CP437
+  EXPECT_EQ(b.PGLENSCR, 23);
+  EXPECT_EQ(b.PGLENDSK, 66);
+  EXPECT_EQ(b.MODLIST, "JC,IV,");
+  EXPECT_EQ(b.STATMSG[84], "RECORD LOCKED ELSEWHERE");
+  EXPECT_EQ(b.STATMSG[4], "KEY VALUE NOT FOUND");
+  EXPECT_EQ(b.NPRINTERS, 2);
+  EXPECT_EQ(b.PRTDEF[1][1], "LASER");
+  EXPECT_EQ(b.PRTDEF[2][1], "LPT2:");
+  EXPECT_EQ(b.PRTCODE[1][5], "\x1b" "E");
+  EXPECT_EQ(b.PRTCODE[1][7], "\x1b(s10H");
+  EXPECT_EQ(b.PRTLEN[1], 66);
+  EXPECT_EQ(b.PRTDEF[0][2], "Q1");
+  EXPECT_EQ(b.PRTLEN[2], 72);
+  EXPECT_EQ(b.ROOTDIR, "\\ORV");
+  EXPECT_EQ(b.SUBDIR[0], "\\CO2");
+  EXPECT_EQ(b.SUBDIR[1], "\\WRK");
+  EXPECT_EQ(b.SLOTPATH[0], "E:");
+  EXPECT_EQ(b.SLOTNAME[1], "JC");
+  EXPECT_EQ(b.SLOTMODE[1], 0);
+  // Each file's directory by its module's drive.
+  EXPECT_EQ(b.SLOTPATH[2], "E:\\ORV\\CO2");
+  EXPECT_EQ(b.SLOTPATH[10], "D:\\ORV\\CO2");
+  EXPECT_EQ(b.SLOTMODE[2], 1);
+  EXPECT_EQ(b.SLOTMODE[3], 0);
+  EXPECT_EQ(b.SLOTPATH[3], "");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orv
