@@ -377,9 +377,11 @@ int SqliteStore::load(File& f) {
   std::string magic;
   int reclen = 0, pageSize = 0;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    std::string k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-    std::string val = v ? v : "";
+    auto text = [&](int c) {
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+      return std::string(t ? t : "");
+    };
+    std::string k = text(0), val = text(1);
     if (k == "magic")
       magic = val;
     else if (k == "reclen")

@@ -428,34 +428,50 @@ TEST(Damaged, ForeignAndBrokenFiles) {
     sqlite3_open((dir / "FOREIGN").c_str(), &db);
     sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    // A foreign one with tables of our names and odd contents.
+    sqlite3_open((dir / "LOOKALIKE").c_str(), &db);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE meta(k, v); INSERT INTO meta VALUES(NULL, NULL), ('magic', 'orvane-recman');"
+        "CREATE TABLE keyseg(keyno, segno, pos, len, flags, type, nullval, acs);"
+        "INSERT INTO keyseg VALUES(300, 0, -5, 99999, 'x', NULL, 0, 0)",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
     // One of ours, filled and then cut short.
     ASSERT_EQ(create(dir / "CUT", fixtureSpec()), 0);
     ASSERT_EQ(open(1, dir / "CUT"), 0);
+    ASSERT_EQ(bt(BeginTransaction), 0);
     for (int i = 0; i < 400; ++i) {
       std::string key(64, ' '), data = rec(int16_t(i), "cut", uint16_t(i));
       ASSERT_EQ(bt(Insert, 1, key, data), 0);
     }
+    ASSERT_EQ(bt(EndTransaction), 0);
     ASSERT_EQ(bt(Stop), 0);
     std::filesystem::resize_file(dir / "CUT", 3 * 4096);
-    // One of ours with a page overwritten in the middle.
+    // One of ours with some pages of its records overwritten.
     ASSERT_EQ(create(dir / "SMASHED", fixtureSpec()), 0);
     ASSERT_EQ(open(1, dir / "SMASHED"), 0);
+    ASSERT_EQ(bt(BeginTransaction), 0);
     for (int i = 0; i < 400; ++i) {
       std::string key(64, ' '), data = rec(int16_t(i), "smsh", uint16_t(i));
       ASSERT_EQ(bt(Insert, 1, key, data), 0);
     }
+    ASSERT_EQ(bt(EndTransaction), 0);
     ASSERT_EQ(bt(Stop), 0);
     std::fstream f(dir / "SMASHED", std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(2 * 4096);
-    f << std::string(4096, '\xA5');
+    for (int page = 8; page < 18; page += 3) {
+      f.seekp(page * 4096);
+      f << std::string(4096, '\xA5');
+    }
   }
   struct Case {
     const char* name;
     std::vector<int> statuses;
   } cases[] = {
       {"RANDOM", {btstat::NotRecordFile}},  {"EMPTY", {btstat::NotRecordFile}},
-      {"FOREIGN", {btstat::NotRecordFile}}, {"ADIR", {btstat::FileNotFound}},
-      {"CUT", {0, btstat::IoError}},        {"SMASHED", {0, btstat::IoError}},
+      {"FOREIGN", {btstat::NotRecordFile}}, {"LOOKALIKE", {btstat::NotRecordFile}},
+      {"ADIR", {btstat::FileNotFound}},     {"CUT", {0, btstat::IoError}},
+      {"SMASHED", {0, btstat::IoError}},
   };
   for (const Case& c : cases) {
     int st = open(1, dir / c.name);
