@@ -111,10 +111,10 @@ void Run::prepare() {
   int stat = pf_.BTCALL(kControl, btop::GetEqual, key, 0);
   ref_ = stat == 0 ? controlRefOption(blk_.SLOTREC[kControl]) : 'J';
 
-  const char* names[][2] = {{"IVJC", "17"}, {"JCCURTRN", "18"}, {"IVJCDIST", "19"}, {"JCONE", "16"}};
-  for (auto& n : names) {
-    int F = std::stoi(n[1]);
-    blk_.SLOTNAME[F] = n[0];
+  const std::pair<int, const char*> files[] = {
+      {kIvjc, "IVJC"}, {kJcTrn, "JCCURTRN"}, {kDist, "IVJCDIST"}, {kJcOne, "JCONE"}};
+  for (auto [F, name] : files) {
+    blk_.SLOTNAME[F] = name;
     blk_.SLOTMODE[F] = -1;
     pf_.OPENSLOT(F);
   }
