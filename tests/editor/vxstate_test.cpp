@@ -106,6 +106,37 @@ TEST(StateBlock, DamagedImagesAreRefused) {
   EXPECT_TRUE(loadState(good));
 }
 
+// Whatever arrives on the descriptor, reading it neither crashes nor reads out of bounds; an
+// image it accepts is one that writes back to the same bytes (but for the reserved end).
+TEST(StateBlock, RandomDamageIsRefusedOrReadWhole) {
+  VxState s;
+  s.FORMNAME = "Invoice";
+  for (int i = 2; i <= 67; ++i) s.TEXT(1, i) = std::string(140, 'x');
+  s.TAGLIST[1] = "Body Text";
+  const std::string good = saveState(s);
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  int accepted = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string img = good;
+    switch (next() % 3) {
+      case 0: img.resize(next() % good.size()); break;
+      case 1: img[next() % kStateFixedSize] = static_cast<char>(next()); break;
+      case 2: putI32(img, 4 * (next() % (kStateFixedSize / 4)), static_cast<int32_t>(next())); break;
+    }
+    if (auto back = loadState(img)) {
+      std::string again = saveState(*back);
+      auto members = [](std::string i) { return i.erase(kStateFixedSize - 12, 12); };
+      EXPECT_TRUE(members(again) == members(img)) << "round " << round;
+      ++accepted;
+    } else {
+      ++refused;
+    }
+  }
+  EXPECT_GT(accepted, 50);  // both ways were taken
+  EXPECT_GT(refused, 50);
+}
+
 TEST(ElementRecord, LayoutAndRoundTrip) {
   Elem e{3, 135, 10, 12, "CV", 4, "CUSTNAME", "!", "Heading"};
   std::string rec = elemRecord(e);
