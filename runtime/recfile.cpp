@@ -340,10 +340,20 @@ int SqliteStore::attach(File& f) {
   if (rc != SQLITE_DONE) return failed(rc);
   f.attached = true;
   ++nattached_;
-  // Atomic commits over several files need the rollback journal, synced in full.
-  rc =
-      exec("PRAGMA " + f.schema + ".journal_mode=DELETE; PRAGMA " + f.schema + ".synchronous=FULL");
-  return rc == SQLITE_OK ? 0 : failed(rc);
+  // Atomic commits over several files need the rollback journal, synced in full. Inside a
+  // transaction the level cannot be set; the file then has to come with it already.
+  rc = exec("PRAGMA " + f.schema + ".journal_mode=DELETE");
+  if (rc == SQLITE_OK && sqlite3_get_autocommit(db_))
+    rc = exec("PRAGMA " + f.schema + ".synchronous=FULL");
+  if (rc != SQLITE_OK) return failed(rc);
+  if (!sqlite3_get_autocommit(db_)) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, ("PRAGMA " + f.schema + ".synchronous").c_str(), -1, &s, nullptr);
+    bool full = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) >= 2;
+    sqlite3_finalize(s);
+    if (!full) return btstat::IoError;
+  }
+  return 0;
 }
 
 int SqliteStore::detach(File& f) {
@@ -707,6 +717,9 @@ bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
 int SqliteStore::begin(bool exclusive) {
   if (exclusive) {
     // BEGIN IMMEDIATE takes the write lock of every attached file, so all open files join.
+    int open = 0;
+    for (auto& f : files_) open += f && f->refs > 0;
+    if (open > maxAttached_) return btstat::TransactionMaxFiles;
     for (auto& f : files_)
       if (f && f->refs > 0 && !f->attached)
         if (int st = attach(*f)) return st;

@@ -413,6 +413,17 @@ TEST_F(Ops, ManyOpenFilesShareOneConnection) {
     ASSERT_EQ(bt(GetFirst, f, key, data), 0) << f;
     EXPECT_EQ(getI16(data, 0), f);
   }
+  // A transaction holds every file it uses: SQLite's ten are the limit.
+  EXPECT_EQ(bt(BeginTransaction), btstat::TransactionMaxFiles);
+  ASSERT_EQ(bt(BeginTransaction + ConcurrentTransaction), 0);
+  for (int f = 2; f <= 11; ++f) {
+    std::string key(64, ' '), data = rec(int16_t(100 + f), "t");
+    ASSERT_EQ(bt(Insert, f, key, data), 0) << f;
+  }
+  std::string key(64, ' '), data = rec(112, "t");
+  EXPECT_EQ(bt(Insert, 12, key, data), btstat::TransactionMaxFiles);
+  ASSERT_EQ(bt(EndTransaction), 0);
+  EXPECT_EQ(bt(Insert, 12, key, data), 0);
 }
 
 // Files that are not record files, or are damaged, give a status and never crash.
