@@ -169,7 +169,7 @@ void checkWholeOrPending(Install& in, int n, const std::vector<std::string>& ori
 }
 
 TEST(PostStations, TwoRunsAtOncePostEveryTransactionExactlyOnce) {
-  constexpr int n = 300;
+  constexpr int n = 1000;
   Install in;
   seed(in, n);
   auto original = in.records("IVJC");
@@ -178,7 +178,7 @@ TEST(PostStations, TwoRunsAtOncePostEveryTransactionExactlyOnce) {
   for (int s = 0; s < 2; ++s) {
     pids[s] = child([&, s] {
       PostBlock blk = in.block();
-      blk.LOCKTRIES = 30000, blk.LOCKDELAY = 1;
+      blk.LOCKTRIES = 5, blk.LOCKDELAY = 500;  // the settings an installation ships with
       ScriptUi ui;
       MATXFER(blk, ui, drivePeek);
       std::ofstream(recaps[s]) << ui.recap;
