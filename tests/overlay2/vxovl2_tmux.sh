@@ -5,39 +5,9 @@
 #   vxovl2_tmux.sh BINDIR
 set -u
 bin=$1
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
-state=$dir/state
-tm() { tmux -S "$dir/tmux" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../tmux.sh"
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane"
-  tm capture-pane -p -t 0 2>&1
-  exit 1
-}
-
-# Polls until the pane (captured with the given options) holds the text; gives up after 10 s.
-waitfor() {
-  local text=$1 opts=${2:--p} i
-  for ((i = 0; i < 200; i++)); do
-    tm capture-pane $opts -t 0 | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-"$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
-cd "$dir/demo" || fail "no demo directory"
-tm new-session -d -x 80 -y 25 \
-  "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/orvmenu'; stty -a > '$state'; echo done >> '$state'; sleep 60" ||
-  fail "tmux did not start"
-tm set -s escape-time 10
+startmenu "$bin"
 
 waitfor "Form designer" || fail "the menu program did not draw"
 tm send-keys -t 0 Enter
@@ -60,10 +30,5 @@ waitfor "The current page is not saved" || fail "quit did not ask"
 tm send-keys -t 0 Down Enter
 waitfor "MAIN MENU" || fail "the designer did not return to the menu"
 tm send-keys -t 0 End Enter
-for ((i = 0; i < 200; i++)); do
-  [ -s "$state" ] && grep -q done "$state" && break
-  sleep 0.05
-done
-grep -q done "$state" || fail "the menu did not end"
-grep -qw -- -icanon "$state" && fail "terminal left in raw mode"
+checkrestored
 echo "ok"

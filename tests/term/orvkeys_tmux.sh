@@ -6,55 +6,7 @@
 set -u
 bin=$1
 what=$2
-export LC_ALL=C.UTF-8
-dir=$(mktemp -d)
-state=$dir/state
-
-# A private server whose socket lives (and goes) with the test's own directory.
-srv=tmux
-tm() { tmux -S "$dir/$srv" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane"
-  tm capture-pane -p -t 0 2>&1
-  exit 1
-}
-
-# Polls until the pane (captured with the given options) holds the text; gives up after 10 s.
-waitfor() {
-  local text=$1 opts=${2:--p} i
-  for ((i = 0; i < 200; i++)); do
-    tm capture-pane $opts -t 0 | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Polls until the program has ended and the shell has written the terminal's state.
-waitstate() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$state" ] && grep -q done "$state" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# The terminal must be back in the mode the shell had: line editing, echo, visible cursor,
-# main screen.
-checkrestored() {
-  waitstate || fail "the program did not end"
-  grep -qw -- -icanon "$state" && fail "left in raw mode: $(cat "$state")"
-  grep -qw -- -echo "$state" && fail "left without echo: $(cat "$state")"
-  [ "$(tm display -p -t 0 '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
-    fail "alternate screen or hidden cursor left behind"
-}
+. "$(dirname "$0")/../tmux.sh"
 
 start() {
   local size=$1
