@@ -24,8 +24,6 @@ using namespace btstat;
 
 // A wait lock (+100, +300) polls this long for another process to let go, then gives 84.
 constexpr auto LockPatience = std::chrono::seconds(3);
-// The lock that marks a file written by a transaction not yet ended (record ids stay below).
-constexpr int64_t WrittenMark = 0xffffffff;
 
 struct Hold {
   int64_t id = 0;
@@ -302,26 +300,25 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
   };
   // A locked read takes the lock of the record found, then reads it again: it may have changed
   // or moved in between. A refused lock leaves the position and the buffers as they were.
+  // A file another station's transaction has written is waited for first: what it holds may
+  // yet be rolled back or changed.
   for (int attempt = 0;; ++attempt) {
+    if (bias && (st = store_.awaitWriters(pb.h, true))) return st;
     if ((st = find())) return st;
     if (!bias) break;
     bool fresh = false;
     if ((st = takeLock(pb, row.id, bias, fresh))) return st;
-    // A record of a file another transaction has written may yet be rolled back or changed.
-    if (store_.lockedElsewhere(pb.h, WrittenMark)) {
-      if (fresh) store_.unlock(pb.h, row.id);
-      return FileLocked;
-    }
     RecRow now;
-    st = store_.fetch(pb.h, row.id, keyno, now);
+    st = store_.awaitWriters(pb.h, false);
+    if (st == Ok) st = store_.fetch(pb.h, row.id, keyno, now);
     if (st == Ok && now.k == row.k && now.o == row.o) {
       row = std::move(now);
       keepLock(pb, row.id, bias);
       break;
     }
     if (fresh) store_.unlock(pb.h, row.id);
-    if (st != Ok && st != InvalidPosition) return st;
-    if (attempt == 5) return RecordLocked;
+    if (st != Ok && st != InvalidPosition && st != FileLocked) return st;
+    if (attempt == 5) return st == FileLocked ? st : RecordLocked;
   }
   databuf.assign(row.data);
   putKey(keybuf, keyBytes(key, row.data));
@@ -346,7 +343,7 @@ int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
 int Ops::holdForWrite(PosBlock& pb, bool& temp) {
   temp = false;
   if (e_.inTxn && std::find(e_.written.begin(), e_.written.end(), pb.h) == e_.written.end()) {
-    if (store_.lock(pb.h, WrittenMark)) return FileLocked;
+    if (int st = store_.markWritten(pb.h)) return st;
     e_.written.push_back(pb.h);
   }
   if (store_.locked(pb.h, pb.id)) return Ok;
@@ -468,7 +465,7 @@ void Ops::releaseTxnLocks() {
       }
     }
   }
-  for (int h : e_.written) store_.unlock(h, WrittenMark);
+  for (int h : e_.written) store_.unmarkWritten(h);
   for (int h : e_.closeAtEnd) store_.close(h);
   e_.written.clear();
   e_.closeAtEnd.clear();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -24,6 +25,13 @@ namespace {
 constexpr const char* Magic = "orvane-recman";
 // A file busy in another process's commit is waited for this long before 85.
 constexpr int BusyMs = 500;
+// Begin Transaction and locked reads wait this long for other stations' transactions before
+// 85, and a station that has just ended one lets a waiting one go first for at most
+// YieldPatience.
+constexpr auto BeginPatience = std::chrono::seconds(2);
+constexpr auto YieldPatience = std::chrono::seconds(1);
+// The lock that marks a file written by a transaction not yet ended (record ids stay below).
+constexpr int64_t WrittenMark = 0xffffffff;
 // End Transaction waits this long for readers to leave the files it commits; a read waits as
 // long for commits (each short, but they may follow one another closely).
 constexpr auto CommitPatience = std::chrono::seconds(5);
@@ -180,7 +188,9 @@ class SqliteStore final : public RecStore {
   int lock(int h, int64_t id) override;
   void unlock(int h, int64_t id) override;
   bool locked(int h, int64_t id) const override;
-  bool lockedElsewhere(int h, int64_t id) const override;
+  int markWritten(int h) override;
+  void unmarkWritten(int h) override;
+  int awaitWriters(int h, bool wait) override;
   int begin(bool exclusive) override;
   int commit() override;
   int rollback() override;
@@ -211,6 +221,7 @@ class SqliteStore final : public RecStore {
     return f.attached ? 0 : attach(f);
   }
   int writable() const { return txnLost_ ? btstat::IoError : btstat::Ok; }
+  int started(int rc);
   void dropClosed();
   std::string seekSql(const File& f, int k, Seek how) const;
 
@@ -267,7 +278,7 @@ int SqliteStore::create(const std::string& path, const RecSpec& spec, bool repla
   uint32_t fileId = 0;
   std::string idBytes = randomBytes(4);
   std::memcpy(&fileId, idBytes.data(), 4);
-  fileId &= 0x7fffffff;
+  fileId %= 0x7fffffff;  // 0x7fffffff is the lock file's own
   sql += "INSERT INTO meta VALUES('magic','" + std::string(Magic) + "'),('version',1),('reclen'," +
          std::to_string(spec.reclen) + "),('pagesize'," + std::to_string(spec.pageSize) +
          "),('file_id'," + std::to_string(fileId) +
@@ -709,22 +720,73 @@ bool SqliteStore::locked(int h, int64_t id) const {
   return f.lockfd >= 0 && locks_.held(f.lockfd, f.fileId, id);
 }
 
-bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
+int SqliteStore::markWritten(int h) {
+  return lock(h, WrittenMark) == 0 ? 0 : btstat::FileLocked;
+}
+
+void SqliteStore::unmarkWritten(int h) {
+  unlock(h, WrittenMark);
+}
+
+int SqliteStore::awaitWriters(int h, bool wait) {
   const File& f = *files_[h];
-  return f.lockfd >= 0 && locks_.heldElsewhere(f.lockfd, f.fileId, id);
+  auto written = [&] {
+    return f.lockfd >= 0 && locks_.heldElsewhere(f.lockfd, f.fileId, WrittenMark);
+  };
+  if (!written()) return 0;
+  if (!wait) return btstat::FileLocked;
+  locks_.setWaiting(f.lockfd, true);
+  auto end = std::chrono::steady_clock::now() + BeginPatience;
+  bool still;
+  while ((still = written()) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  locks_.setWaiting(f.lockfd, false);
+  return still ? btstat::FileLocked : 0;
 }
 
 int SqliteStore::begin(bool exclusive) {
-  if (exclusive) {
-    // BEGIN IMMEDIATE takes the write lock of every attached file, so all open files join.
-    int open = 0;
-    for (auto& f : files_) open += f && f->refs > 0;
-    if (open > maxAttached_) return btstat::TransactionMaxFiles;
-    for (auto& f : files_)
-      if (f && f->refs > 0 && !f->attached)
-        if (int st = attach(*f)) return st;
+  if (!exclusive) return started(exec("BEGIN"));
+  // BEGIN IMMEDIATE takes the write lock of every attached file, so all open files join.
+  int open = 0;
+  std::vector<int> lockfds;
+  for (auto& f : files_) {
+    if (!f || f->refs == 0) continue;
+    ++open;
+    if (f->lockfd >= 0 && std::find(lockfds.begin(), lockfds.end(), f->lockfd) == lockfds.end())
+      lockfds.push_back(f->lockfd);
   }
-  int rc = exec(exclusive ? "BEGIN IMMEDIATE" : "BEGIN");
+  if (open > maxAttached_) return btstat::TransactionMaxFiles;
+  for (auto& f : files_)
+    if (f && f->refs > 0 && !f->attached)
+      if (int st = attach(*f)) return st;
+  auto othersWaiting = [&] {
+    return std::any_of(lockfds.begin(), lockfds.end(),
+                       [&](int fd) { return locks_.othersWaiting(fd); });
+  };
+  // A station that has just committed lets one that waits to begin go first; waiting, it
+  // shows so through the lock files. Without that the one that commits would begin again
+  // before the other ever looked.
+  auto now = [] { return std::chrono::steady_clock::now(); };
+  for (auto end = now() + YieldPatience; othersWaiting() && now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  sqlite3_busy_timeout(db_, 0);
+  bool waiting = false;
+  int rc;
+  for (auto end = now() + BeginPatience;
+       (rc = exec("BEGIN IMMEDIATE")) == SQLITE_BUSY && now() < end;) {
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    if (!waiting)
+      for (int fd : lockfds) locks_.setWaiting(fd, true);
+    waiting = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (waiting)
+    for (int fd : lockfds) locks_.setWaiting(fd, false);
+  sqlite3_busy_timeout(db_, BusyMs);
+  return started(rc);
+}
+
+int SqliteStore::started(int rc) {
   if (rc != SQLITE_OK) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     return statusOf(rc);

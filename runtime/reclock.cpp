@@ -12,6 +12,10 @@ off_t offsetOf(uint32_t fileId, int64_t id) {
   return off_t((uint64_t(fileId) << 32) | uint32_t(id));
 }
 
+// Beyond every record file's bytes: file ids stay below 0x7fffffff.
+constexpr uint32_t LockFileId = 0x7fffffff;
+constexpr int64_t WaitingByte = 0;
+
 bool setLock(int fd, uint32_t fileId, int64_t id, short type) {
   struct flock fl {};
   fl.l_type = type;
@@ -61,6 +65,19 @@ void RecLocks::give(int lockfd, uint32_t fileId, int64_t id) {
 
 bool RecLocks::held(int lockfd, uint32_t fileId, int64_t id) const {
   return holds_.count(std::make_tuple(lockfd, fileId, id)) != 0;
+}
+
+void RecLocks::setWaiting(int lockfd, bool waiting) {
+  setLock(lockfd, LockFileId, WaitingByte, waiting ? F_RDLCK : F_UNLCK);
+}
+
+bool RecLocks::othersWaiting(int lockfd) const {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offsetOf(LockFileId, WaitingByte);
+  fl.l_len = 1;
+  return fcntl(lockfd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 bool RecLocks::heldElsewhere(int lockfd, uint32_t fileId, int64_t id) const {

@@ -26,6 +26,10 @@ class RecLocks {
   bool held(int lockfd, uint32_t fileId, int64_t id) const;
   // Whether another process holds it.
   bool heldElsewhere(int lockfd, uint32_t fileId, int64_t id) const;
+  // Shows (or stops showing) through lock file lockfd that this process waits to begin a
+  // transaction; othersWaiting: whether another process shows it.
+  void setWaiting(int lockfd, bool waiting);
+  bool othersWaiting(int lockfd) const;
   // Forgets every lock without touching the kernel's (in a forked child, whose descriptors
   // share the parent's locks): closes the descriptors.
   void abandon();

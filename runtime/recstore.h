@@ -65,7 +65,12 @@ class RecStore {
   virtual int lock(int h, int64_t id) = 0;
   virtual void unlock(int h, int64_t id) = 0;
   virtual bool locked(int h, int64_t id) const = 0;
-  virtual bool lockedElsewhere(int h, int64_t id) const = 0;
+  // A transaction marks each file it writes until it ends (85 when another one has).
+  virtual int markWritten(int h) = 0;
+  virtual void unmarkWritten(int h) = 0;
+  // 0 when no other process's transaction has written file h, waiting for that a while when
+  // wait is set (and showing that it waits, so that the other lets it in); else 85.
+  virtual int awaitWriters(int h, bool wait) = 0;
 
   // exclusive: the write locks of every open file are taken at once (85 when busy).
   virtual int begin(bool exclusive) = 0;
