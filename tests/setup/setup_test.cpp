@@ -71,7 +71,7 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
       {"ARVXTITL", {52, {"0:50:string", "50:2:int"}}},
       {"ARVXDEFN", {510, {"0:2:int+2:2:int"}}},
       {"UTVXPRNT", {765, {"0:2:int"}}},
-      {"IVJC", {106, {"0:18:string+18:5:string,dup"}}},
+      {"IVJC", {106, {"0:18:string+48:5:string,dup"}}},
       {"JCCURTRN", {110, {"0:20:string,dup"}}},
       {"IVJCDIST", {60, {"0:8:string,dup"}}},
       {"IVLOC", {158, {"0:18:string+18:5:string"}}},
