@@ -20,10 +20,11 @@ fail() {
   exit 1
 }
 
-# Polls until the pane (captured with the given options) holds the text; gives up after 10 s.
+# Polls until the pane (captured with the given options) holds the text; gives up after 20 s
+# (a loaded machine may take that long to post the demo).
 waitfor() {
   local text=$1 opts=${2:--p} i
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 400; i++)); do
     tm capture-pane $opts -t 0 | grep -qF -- "$text" && return 0
     sleep 0.05
   done
