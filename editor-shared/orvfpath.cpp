@@ -1,19 +1,9 @@
 #include "editor-shared/orvfpath.h"
 
-#include <cctype>
-
 #include "runtime/system.h"
+#include "runtime/text.h"
 
 namespace orv {
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
-}  // namespace
 
 void FPATH(std::string_view name, int /*reserved*/, std::string& directory, std::string& owner) {
   const std::string n = upper(name);

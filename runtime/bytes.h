@@ -25,7 +25,7 @@ void putText(std::string& rec, size_t off, size_t len, std::string_view text);
 // text without trailing blanks (the way stored text fields are compared).
 std::string rtrim(std::string_view text);
 
-// Two-byte little-endian image of a 16-bit integer, and back (the spec's MKI$/CVI).
+// Two-byte little-endian image of a 16-bit integer, and back (MKI$ and CVI).
 std::string mki(int16_t v);
 int16_t cvi(std::string_view two);
 

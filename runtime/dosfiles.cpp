@@ -11,6 +11,7 @@
 
 #include "runtime/bytes.h"
 #include "runtime/dospath.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -50,12 +51,6 @@ std::pair<std::string_view, std::string_view> splitExt(std::string_view n) {
   size_t dot = n.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {n, {}};
   return {n.substr(0, dot), n.substr(dot + 1)};
-}
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
 }
 
 // Fills the area from entry n of search id, or says there is none.

@@ -9,6 +9,7 @@
 #include "runtime/display.h"
 #include "runtime/installtable.h"
 #include "runtime/settings.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace fs = std::filesystem;
@@ -19,11 +20,6 @@ struct Loaded {
   toml::table doc;
 };
 std::optional<Loaded> g_loaded;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 class Checker {
  public:

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "runtime/install.h"
+#include "runtime/text.h"
 
 extern char** environ;
 
@@ -30,8 +30,7 @@ std::string cleanName(std::string_view s, bool port) {
   if (size_t nul = s.find('\0'); nul != std::string_view::npos) s = s.substr(0, nul);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string u = upper(s);
   if (port && !u.empty() && u.back() != ':') u += ':';
   return u;
 }

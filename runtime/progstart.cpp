@@ -22,6 +22,7 @@
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 #include "runtime/system.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -229,12 +230,6 @@ Inherited& inherited() {
     refuse(r.why);
   }
   return g_in;
-}
-
-std::string lower(std::string_view s) {
-  std::string l(s);
-  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return l;
 }
 
 std::string exeDir() {

@@ -1,11 +1,10 @@
 #include "runtime/system.h"
 
-#include <cctype>
-
 #include "runtime/display.h"
 #include "runtime/install.h"
 #include "runtime/progstart.h"
 #include "runtime/settings.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -14,12 +13,6 @@ namespace {
 constexpr int kAreaSize = 256, kDriveTable = 64, kSegment = 0x4F52;
 
 std::function<void(int, int)> g_reattach;
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 std::string rootDrive() {
   return install().root.substr(0, 2);

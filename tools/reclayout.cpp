@@ -8,6 +8,7 @@
 
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -34,16 +35,6 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 const std::pair<SegType, const char*> kSegTypes[] = {
     {SegType::String, "string"}, {SegType::Integer, "int"},     {SegType::Unsigned, "uint"},
     {SegType::Float, "float"},   {SegType::LString, "lstring"}, {SegType::ZString, "zstring"}};
-
-std::string hexOf(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 std::string bytesOfHex(std::string_view hex, const std::string& what) {
   if (hex.size() % 2) throw RecError(what + ": odd number of hex digits");
@@ -172,13 +163,13 @@ Layout readLayout(const std::string& path) {
 Json recordToJson(const Layout* layout, std::string_view rec) {
   Json j = Json::object();
   if (!layout) {
-    j["hex"] = hexOf(rec);
+    j["hex"] = hex(rec);
     return j;
   }
   for (const LayoutField& f : layout->fields) {
     const auto off = static_cast<size_t>(f.offset);
     if (f.type == "text") j[f.name] = toUtf8(rtrim(getText(rec, off, f.size)));
-    else if (f.type == "bytes") j[f.name] = hexOf(getText(rec, off, f.size));
+    else if (f.type == "bytes") j[f.name] = hex(getText(rec, off, f.size));
     else if (f.type == "int16") j[f.name] = getI16(rec, off);
     else if (f.type == "int32") j[f.name] = getI32(rec, off);
     else if (f.type == "uint8") j[f.name] = off < rec.size() ? static_cast<unsigned char>(rec[off]) : 0;

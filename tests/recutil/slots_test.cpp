@@ -5,6 +5,7 @@
 #include "runtime/bytes.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"
+#include "runtime/text.h"
 #include "tests/recutil/run.h"
 #include "tests/screen/fixture.h"
 #include "tools/recio.h"
@@ -152,9 +153,7 @@ TEST_F(Slots, CloseOfAnUnopenedSlotClearsIt) {
   EXPECT_EQ(bt_.BTKEY[5], "");
   EXPECT_EQ(bt_.BTKEYNO[5], 0);
   ASSERT_EQ(BTOPEN(bt_, 1, 0, file_, ""), 0);
-  std::string lower = file_;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  ASSERT_EQ(BTOPEN(bt_, 30, 0, lower, ""), 0);  // letter case of the name does not matter
+  ASSERT_EQ(BTOPEN(bt_, 30, 0, lower(file_), ""), 0);  // letter case of the name does not matter
   ASSERT_EQ(BTOPEN(bt_, 2, 0, "D:\\ACCT\\CO1\\" + file_, ""), 0);  // a name with its drive
   BTCLOSEALL(bt_);
   EXPECT_EQ(bt_.BTISOPEN[1], 0);

@@ -13,15 +13,9 @@
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
+#include "runtime/text.h"
 
 namespace orv {
-
-inline std::string hex(std::string_view b) {
-  static const char* d = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : b) (out += d[c >> 4]) += d[c & 15];
-  return out;
-}
 
 // A state unlike a fresh start in every part that travels.
 inline void makeState() {

@@ -1,0 +1,14 @@
+// Small text helpers shared by the runtime and the tools: ASCII letter case (DOS names, keys
+// and settings compare without case; CP437 bytes above 127 are kept) and hex digits.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+// Two lower-case hex digits per byte.
+std::string hex(std::string_view bytes);
+
+}  // namespace orv
