@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "editor/vxform.h"
 #include "editor/vxmenu.h"
@@ -153,20 +151,16 @@ TEST(Vxedit, SavedOptionsComeBackAtTheNextStart) {
   VxRunner vx;
   namespace fs = std::filesystem;
   std::string toml = vx.demo() + "/orvane.toml";
-  std::stringstream text;
-  text << std::ifstream(toml).rdbuf();
-  std::string conf = text.str();
+  std::string conf = readText(toml);
   conf.replace(conf.find("station = \"ST1\""), 15, "station = \"W01.X\"");
-  std::ofstream(toml) << conf;
+  writeText(toml, conf);
   fs::create_directories(vx.demo() + "/drives/C/ORVANE/W01");
   VxResult r = vx.run("{A-o}{A-r}{A-o}{A-f}{A-o}{A-s}{A-f}{Up}{Enter}");
   EXPECT_EQ(r.status, 0) << r.err;
   std::string file = vx.demo() + "/drives/C/ORVANE/W01/VXCONFIG";
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::file_size(file), 512u);
-  std::stringstream bytes;
-  bytes << std::ifstream(file, std::ios::binary).rdbuf();
-  EXPECT_EQ(bytes.str().substr(52, 6), std::string("\0\0\1\0\xff\xff", 6));  // RESWIN 0, OVERHANG 1, ANCHOR -1
+  EXPECT_EQ(readText(file).substr(52, 6), std::string("\0\0\1\0\xff\xff", 6));  // RESWIN 0, OVERHANG 1, ANCHOR -1
   VxResult again = vx.run("{dump}");
   ASSERT_GE(again.dumps.size(), 1u) << again.err;
   EXPECT_EQ(again.dumps[0].row(2).substr(0, 9), "┌┬┬");  // no resource window

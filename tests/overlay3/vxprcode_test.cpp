@@ -20,8 +20,8 @@ using namespace orv::testing;
 class Printers : public ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    static ScratchDir d;
-    const std::string dir = (d.path() / "demo").string();
+    static TempDir d;
+    const std::string dir = (d / "demo").string();
     Output r = run(quote(bin("orvsetup")) + " demo " + quote(dir));
     ASSERT_EQ(r.status, 0) << r.out;
     loadInstall(dir + "/orvane.toml");

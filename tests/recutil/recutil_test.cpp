@@ -86,19 +86,19 @@ TEST(Layout, BadRecordsNameTheField) {
 class Recutil : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = (dir_.path() / "T").string();
-    writeText(dir_.path() / "t.json", kLayout);
+    file_ = (dir_ / "T").string();
+    writeText(dir_ / "t.json", kLayout);
     ASSERT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string --key 6:2:int,dup").status, 0);
   }
   Output recutil(const std::string& args) { return run(quote(bin("recutil")) + " " + args); }
-  std::string layout() { return " --layout " + quote((dir_.path() / "t.json").string()); }
+  std::string layout() { return " --layout " + quote((dir_ / "t.json").string()); }
   Output load(const std::string& lines, const std::string& flags = "") {
-    writeText(dir_.path() / "in.jsonl", lines);
-    return recutil("load " + quote(file_) + " " + quote((dir_.path() / "in.jsonl").string()) + layout() + flags);
+    writeText(dir_ / "in.jsonl", lines);
+    return recutil("load " + quote(file_) + " " + quote((dir_ / "in.jsonl").string()) + layout() + flags);
   }
   std::string dump(const std::string& flags = "") { return recutil("dump " + quote(file_) + layout() + flags).out; }
 
-  ScratchDir dir_;
+  TempDir dir_;
   std::string file_;
 };
 
@@ -120,8 +120,8 @@ TEST_F(Recutil, CreateLoadDumpRoundTrip) {
   // Hex images round-trip without a layout too.
   std::string hex = recutil("dump " + quote(file_)).out;
   ASSERT_EQ(load(hex, " --replace").status, 1);  // a layout given for hex lines: refused
-  writeText(dir_.path() / "hex.jsonl", hex);
-  ASSERT_EQ(recutil("load " + quote(file_) + " " + quote((dir_.path() / "hex.jsonl").string()) + " --replace").status, 0);
+  writeText(dir_ / "hex.jsonl", hex);
+  ASSERT_EQ(recutil("load " + quote(file_) + " " + quote((dir_ / "hex.jsonl").string()) + " --replace").status, 0);
   EXPECT_EQ(recutil("dump " + quote(file_)).out, hex);
 }
 

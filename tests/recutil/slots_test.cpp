@@ -22,14 +22,14 @@ using namespace orv::testing;
 class Installed : public ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    static ScratchDir dir;
+    static TempDir dir;
     for (const char* d : {"c/ACCT/ST4", "d/ACCT/CO1", "e/ACCT/RESOURCE", "f/ACCT/WORK"})
-      std::filesystem::create_directories(dir.path() / d);
-    writeText(dir.path() / "orvane.toml",
+      std::filesystem::create_directories(dir / d);
+    writeText(dir / "orvane.toml",
               "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\nstation = 'ST4'\nworkdir = 'WORK'\n"
               "[drives]\nC = 'c'\nD = 'd'\nE = 'e'\nF = 'f'\nG = 'g'\n"
               "[modules]\nAR = 'D:'\nLOW = 'E:'\nJCW = 'F:'\nGL = 'G:'\n");
-    loadInstall((dir.path() / "orvane.toml").string());
+    loadInstall((dir / "orvane.toml").string());
   }
 };
 

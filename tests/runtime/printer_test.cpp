@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 
@@ -28,12 +25,6 @@ class Printer : public testing::Test {
             "NODIR = { file = \"missing/q.prn\" }\n"));
     t_.mkdir("out");
   }
-  std::string read(const std::string& rel) {
-    std::ifstream in(t_.path() + "/" + rel, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   void print(const std::string& device, const std::string& text, int wantRc = 0) {
     std::string error;
     auto p = openPrinter(device, error);
@@ -47,10 +38,10 @@ class Printer : public testing::Test {
 TEST_F(Printer, FilesAreAppendedAndCommandsGetTheirArgumentsUnchanged) {
   print("LPT1:", "page 1\f");
   print(std::string("lpt1\0", 5), "page 2\f");
-  EXPECT_EQ(read("out/lpt1.prn"), "page 1\fpage 2\f");
+  EXPECT_EQ(t_.read("out/lpt1.prn"), "page 1\fpage 2\f");
   std::string big(1 << 20, 'x');  // more than a pipe holds
   print("LPT2:", big);
-  EXPECT_EQ(read("out/a b;$(x).prn"), big);
+  EXPECT_EQ(t_.read("out/a b;$(x).prn"), big);
 }
 
 TEST_F(Printer, FailuresAreReported) {
@@ -70,16 +61,16 @@ TEST_F(Printer, FailuresAreReported) {
 TEST_F(Printer, RoutingToAQueueAndBack) {
   EXPECT_EQ(PRTREDIR(std::string("LPT1\0", 5), std::string("acct\0\0", 6)), 0);
   print("LPT1:", "queued");
-  EXPECT_EQ(read("out/acct.prn"), "queued");
-  EXPECT_EQ(read("out/lpt1.prn"), "");
+  EXPECT_EQ(t_.read("out/acct.prn"), "queued");
+  EXPECT_EQ(t_.read("out/lpt1.prn"), "");
   EXPECT_EQ(PRTEND("LPT1"), 0);
   EXPECT_EQ(PRTEND("LPT1"), 1);
   print("LPT1:", "local");
-  EXPECT_EQ(read("out/lpt1.prn"), "local");
+  EXPECT_EQ(t_.read("out/lpt1.prn"), "local");
 
   for (const char* q : {"NOSUCH", "GONE", "NODIR"}) EXPECT_NE(PRTREDIR("LPT1", q), 0) << q;
   print("LPT1:", "!");  // a refused routing leaves the port as it was
-  EXPECT_EQ(read("out/lpt1.prn"), "local!");
+  EXPECT_EQ(t_.read("out/lpt1.prn"), "local!");
 }
 
 }  // namespace orv

@@ -2,20 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "tests/runtime/keyrun.h"
 #include "tests/runtime/progstate.h"
 #include "tests/runtime/tmpdir.h"
-
-extern char** environ;
 
 namespace orv {
 
@@ -43,43 +37,13 @@ class ProgStart : public testing::Test {
     env.push_back("ORV_CONFIG=" + config_);
     env.push_back("ORV_TERM=headless");
     env.push_back("ORV_REPORT=" + report);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) {
-      std::string_view v(*e);
-      if (!v.starts_with("ORV_")) envs.emplace_back(v);
-    }
-    envs.insert(envs.end(), env.begin(), env.end());
-    std::vector<char*> envp, argv;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = dir_ + "/" + prog;
-    argv.push_back(path.data());
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int in[2];
-    EXPECT_EQ(::pipe(in), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    EXPECT_EQ(::write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
-    ::close(in[1]);
-    int ws = 0;
-    ::waitpid(pid, &ws, 0);
+    ProgExit x = runWithKeys(dir_ + "/" + prog, std::move(args), env, script, errPath);
+    EXPECT_GE(x.status, 0) << x.err;
+    EXPECT_TRUE(x.fedAll);
     ProgRun r;
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    std::ifstream e(errPath), f(report);
-    std::stringstream es, fs;
-    es << e.rdbuf();
-    fs << f.rdbuf();
-    r.err = es.str();
-    r.report = parseState(fs.str());
+    r.status = x.status;
+    r.err = x.err;
+    r.report = parseState(readText(report));
     return r;
   }
 
@@ -208,11 +172,9 @@ TEST_F(ProgStart, CalledProgramReturnsToItsCaller) {
 
   r = run("pcall", {}, "", {"ORV_DUMP=" + dump});
   EXPECT_EQ(r.status, 3);
-  std::ifstream d(dump);
-  std::stringstream ds;
-  ds << d.rdbuf();
-  EXPECT_NE(ds.str().find("--- screen 1 "), std::string::npos);
-  EXPECT_EQ(ds.str().find("--- screen 2 "), std::string::npos) << "the caller dumped again";
+  const std::string screens = readText(dump);
+  EXPECT_NE(screens.find("--- screen 1 "), std::string::npos);
+  EXPECT_EQ(screens.find("--- screen 2 "), std::string::npos) << "the caller dumped again";
 
   r = run("pcall", {"NOSUCH"}, "x");
   EXPECT_EQ(r.status, 0);

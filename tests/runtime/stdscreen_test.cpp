@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
 #include "runtime/headless.h"
@@ -82,8 +80,7 @@ TEST(StdScreen, ErrorDisplaysWaitForTheirKeysAndRestoreTheScreen) {
   EXPECT_EQ(headless()->beeps(), 1);  // Enter does not end it
   EXPECT_TRUE(screen().cells == before.cells);
 
-  std::ifstream in(dump);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = readText(dump);
   for (const char* want : {"Run-time error 53: File not found", "in statement 1200",
                            "<Enter>=Retry   <Esc>=Exit", "Slot:       17   Operation: 212",
                            "Key:        IVJC..", "Status:     84  Record locked", " POSTING "})

@@ -58,8 +58,8 @@ std::set<std::string> entries(const fs::path& dir) {
 }
 
 TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
-  ScratchDir d;
-  const fs::path dir = d.path() / "inst";
+  TempDir d;
+  const fs::path dir = d / "inst";
   Output r = orvsetup("install " + quote(dir.string()));
   ASSERT_EQ(r.status, 0) << r.out;
   const std::map<std::string, int> kRecords = {{"FILE.DDF", 3}, {"FIELD.DDF", 17}, {"INDEX.DDF", 7}};
@@ -128,18 +128,18 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
 }
 
 TEST(Setup, NonEmptyDirectoryIsRefused) {
-  ScratchDir d;
-  writeText(d.path() / "notes.txt", "mine");
-  Output r = orvsetup("install " + quote(d.path().string()));
+  TempDir d;
+  writeText(d / "notes.txt", "mine");
+  Output r = orvsetup("install " + quote(d.path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("not empty"), std::string::npos) << r.out;
   EXPECT_EQ(entries(d.path()), std::set<std::string>{"notes.txt"});
-  EXPECT_EQ(entries(d.path().parent_path()).count(d.path().filename().string()), 1u);
+  EXPECT_EQ(entries(fs::path(d.path()).parent_path()).count(fs::path(d.path()).filename().string()), 1u);
 }
 
 TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
-  ScratchDir d;
-  const fs::path dir = d.path() / "inst";
+  TempDir d;
+  const fs::path dir = d / "inst";
   fs::create_directories(dir);
   writeText(dir / "orvane.toml", "# mine\n");
   writeText(dir / "notes.txt", "mine");
@@ -167,8 +167,8 @@ TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
 class Demo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static ScratchDir d;
-    dir_ = d.path() / "demo";
+    static TempDir d;
+    dir_ = d / "demo";
     Output r = orvsetup("demo " + quote(dir_.string()));
     ASSERT_EQ(r.status, 0) << r.out;
     loadInstall((dir_ / "orvane.toml").string());
@@ -338,8 +338,8 @@ namespace {
 class DemoPosting : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static ScratchDir d;
-    dir_ = d.path() / "demo";
+    static TempDir d;
+    dir_ = d / "demo";
     Output r = orvsetup("demo " + quote(dir_.string()));
     ASSERT_EQ(r.status, 0) << r.out;
     loadInstall((dir_ / "orvane.toml").string());
