@@ -2,34 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 
 #include "runtime/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
 #include "runtime/screen.h"
+#include "tests/recutil/run.h"
 #include "tests/runtime/tmpdir.h"
 
 namespace orv {
 namespace {
 
 // The demo installation, made once for these tests.
-class Dictionary : public testing::Test {
+class Dictionary : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    std::string cmd = std::string(std::getenv("ORV_BIN")) + "/orvsetup demo " + dir_->path() +
-                      "/demo > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    loadInstall(dir_->path() + "/demo/orvane.toml");
+    dir_ = std::make_unique<TempDir>();
+    loadInstall(testing::makeDemo(*dir_) + "/orvane.toml");
   }
-  static void TearDownTestSuite() { delete dir_; }
+  static void TearDownTestSuite() { dir_.reset(); }
   // Keys for the message windows; the number of messages shown is the beeps on showing.
   void keys(const std::string& script) { setDisplay(HeadlessDisplay::fromScript(script)); }
   int beeps() { return headless()->beeps(); }
-  static TempDir* dir_;
+  static inline std::unique_ptr<TempDir> dir_;
 };
-TempDir* Dictionary::dir_ = nullptr;
 
 TEST_F(Dictionary, LoadsAFileAndItsFields) {
   keys("");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/recutil/run.h"
 #include "tests/runtime/keyrun.h"
 #include "tests/runtime/tmpdir.h"
 
@@ -19,6 +20,13 @@ struct Dump {
   int beeps() const { return std::stoi(head.substr(head.find("beeps ") + 6)); }
 };
 
+// True when some row of the screen holds text.
+inline bool shows(const Dump& d, const std::string& text) {
+  for (const std::string& row : d.rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
 struct VxResult {
   int status = -1;
   std::string err;
@@ -28,15 +36,10 @@ struct VxResult {
 // The demo installation (orvsetup demo) in a directory of its own; programs run from binDir.
 class VxRunner {
  public:
-  VxRunner() {
-    std::string cmd = std::string(std::getenv("ORV_BIN")) + "/orvsetup demo " + dir_.path() +
-                      "/demo > /dev/null";
-    if (std::system(cmd.c_str()) != 0) std::abort();
-    config_ = dir_.path() + "/demo/orvane.toml";
-  }
+  VxRunner() : demo_(testing::makeDemo(dir_)), config_(demo_ + "/orvane.toml") {}
   const TempDir& dir() const { return dir_; }
   // The demo installation's directory.
-  std::string demo() const { return dir_.path() + "/demo"; }
+  const std::string& demo() const { return demo_; }
 
   VxResult run(const std::string& script, const std::string& binDir = std::getenv("ORV_BIN"),
                const std::string& prog = "vxedit") const {
@@ -61,7 +64,7 @@ class VxRunner {
 
  private:
   TempDir dir_;
-  std::string config_;
+  std::string demo_, config_;
 };
 
 }  // namespace orv

@@ -27,7 +27,7 @@ struct OnFile {
   std::vector<std::string> titles;
 };
 OnFile onFile(const VxRunner& vx) {
-  loadInstall(vx.dir().path() + "/demo/orvane.toml");
+  loadInstall(vx.demo() + "/orvane.toml");
   BtSlotTable bt;
   OnFile f;
   if (BTOPEN(bt, 1, 0, "ARVXDEFN", "") == 0) {

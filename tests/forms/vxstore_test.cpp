@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
+#include "tests/recutil/run.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/screen/fixture.h"
 
@@ -25,10 +25,7 @@ class Storage : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::string cmd =
-        std::string(std::getenv("ORV_BIN")) + "/orvsetup demo " + dir_.path() + "/demo > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    loadInstall(dir_.path() + "/demo/orvane.toml");
+    loadInstall(testing::makeDemo(dir_) + "/orvane.toml");
     S = editorBlock();
   }
   void TearDown() override {

@@ -120,13 +120,6 @@ struct Combine : ScreenTest {
     COMBINE(S);
     return rec;
   }
-  // True when some wait showed text somewhere on the screen.
-  static bool showed(const Recorder& rec, const std::string& utf8) {
-    for (const auto& w : rec.waits)
-      for (int r = 1; r <= kRows; ++r)
-        if (text(w.screen, r, 1, kCols).find(utf8) != std::string::npos) return true;
-    return false;
-  }
   CfParts savedParts(int n = 1) const { return cfParts(S.CF(3, n)); }
 };
 

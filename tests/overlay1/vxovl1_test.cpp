@@ -13,12 +13,6 @@ fs::path optionsFile(const VxRunner& vx) {
   return fs::path(vx.demo()) / "drives/C/ORVANE/ST1/VXCONFIG";
 }
 
-bool shows(const Dump& d, const std::string& text) {
-  for (const std::string& row : d.rows)
-    if (row.find(text) != std::string::npos) return true;
-  return false;
-}
-
 const char* const kEditColors = "{A-o}{Enter}{Enter}";
 const char* const kCombine = "{A-d}{Down}{Enter}";
 const char* const kSaveOptions = "{A-o}{Up}{Enter}";

@@ -42,16 +42,6 @@ class Formulas : public ScreenTest {
     keys(std::move(script));
     return run();
   }
-  static bool shows(const ScreenState& s, const std::string& what) {
-    for (int r = 1; r <= 25; ++r)
-      if (text(s, r, 1, 80).find(what) != std::string::npos) return true;
-    return false;
-  }
-  static bool showed(const Recorder& rec, const std::string& what) {
-    for (const auto& w : rec.waits)
-      if (shows(w.screen, what)) return true;
-    return false;
-  }
 };
 
 TEST_F(Formulas, DefinitionStringAndDescriptor) {

@@ -1,10 +1,11 @@
 #include "overlay2/vxjoin.h"
 
-#include <cstdlib>
+#include <memory>
 
 #include "editor-shared/vxdict.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
+#include "tests/recutil/run.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/screen/fixture.h"
 
@@ -15,13 +16,10 @@ namespace {
 class Join : public ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    std::string cmd = std::string(std::getenv("ORV_BIN")) + "/orvsetup demo " + dir_->path() +
-                      "/demo > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    loadInstall(dir_->path() + "/demo/orvane.toml");
+    dir_ = std::make_unique<TempDir>();
+    loadInstall(testing::makeDemo(*dir_) + "/orvane.toml");
   }
-  static void TearDownTestSuite() { delete dir_; }
+  static void TearDownTestSuite() { dir_.reset(); }
 
   VxState S;
   void SetUp() override {
@@ -37,19 +35,8 @@ class Join : public ScreenTest {
       return false;
     }
   }
-  static bool shows(const ScreenState& s, const std::string& what) {
-    for (int r = 1; r <= 25; ++r)
-      if (text(s, r, 1, 80).find(what) != std::string::npos) return true;
-    return false;
-  }
-  static bool showed(const Recorder& rec, const std::string& what) {
-    for (const auto& w : rec.waits)
-      if (shows(w.screen, what)) return true;
-    return false;
-  }
-  static TempDir* dir_;
+  static inline std::unique_ptr<TempDir> dir_;
 };
-TempDir* Join::dir_ = nullptr;
 
 TEST_F(Join, IndexListsByKeySize) {
   const struct {

@@ -32,11 +32,6 @@ class Lines : public ScreenTest {
   }
   // The prompt line of the dialog at a recorded wait.
   static std::string promptAt(const Recorder::Wait& w) { return text(w.screen, 23, 4, 73); }
-  static bool shows(const ScreenState& s, const std::string& what) {
-    for (int r = 1; r <= 25; ++r)
-      if (text(s, r, 1, 80).find(what) != std::string::npos) return true;
-    return false;
-  }
 };
 
 TEST_F(Lines, PageRowsOfTheDrawing) {

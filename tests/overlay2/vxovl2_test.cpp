@@ -7,12 +7,6 @@
 namespace orv {
 namespace {
 
-bool shows(const Dump& d, const std::string& what) {
-  for (const std::string& row : d.rows)
-    if (row.find(what) != std::string::npos) return true;
-  return false;
-}
-
 TEST(Vxovl2, SavedLinesComeBackToTheEditor) {
   VxRunner vx;
   // Layout / Lines, header 2, footer 0, save; then Form / Quit.

@@ -13,15 +13,9 @@ using namespace orv::testing;
 // The host path of a record file of the demo installation, found by its name.
 std::string recordFile(const VxRunner& vx, const std::string& name) {
   for (const auto& e :
-       std::filesystem::recursive_directory_iterator(vx.dir().path() + "/demo/drives"))
+       std::filesystem::recursive_directory_iterator(vx.demo() + "/drives"))
     if (e.path().filename() == name) return e.path().string();
   return {};
-}
-
-bool shows(const Dump& d, const std::string& text) {
-  for (const std::string& row : d.rows)
-    if (row.find(text) != std::string::npos) return true;
-  return false;
 }
 
 constexpr const char* kPrintAttributes = "{A-l}{Down}{Enter}";

@@ -21,10 +21,7 @@ class Printers : public ScreenTest {
  protected:
   static void SetUpTestSuite() {
     static TempDir d;
-    const std::string dir = (d / "demo").string();
-    Output r = run(quote(bin("orvsetup")) + " demo " + quote(dir));
-    ASSERT_EQ(r.status, 0) << r.out;
-    loadInstall(dir + "/orvane.toml");
+    loadInstall(makeDemo(d) + "/orvane.toml");
   }
   void SetUp() override {
     ScreenTest::SetUp();

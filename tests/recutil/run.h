@@ -1,11 +1,12 @@
 // Running the built tools from a test: a command line through the shell, its exit status and
-// standard output.
+// standard output; the demo installation.
 #pragma once
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "tests/runtime/tmpdir.h"
@@ -43,6 +44,15 @@ inline std::string quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+// Makes the demo installation in dir/demo and returns that directory; throws with the setup
+// tool's output when it fails.
+inline std::string makeDemo(const TempDir& dir) {
+  const std::string demo = dir.path() + "/demo";
+  Output r = run(quote(bin("orvsetup")) + " demo " + quote(demo));
+  if (r.status != 0) throw std::runtime_error("orvsetup demo: " + r.out);
+  return demo;
 }
 
 }  // namespace orv::testing

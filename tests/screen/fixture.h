@@ -76,6 +76,18 @@ class ScreenTest : public ::testing::Test {
       bytes += static_cast<char>(s.cells[(row - 1) * kCols + c - 1].ch);
     return toUtf8(bytes);
   }
+  // True when some row of a recorded screen holds utf8.
+  static bool shows(const ScreenState& s, const std::string& utf8) {
+    for (int r = 1; r <= kRows; ++r)
+      if (text(s, r, 1, kCols).find(utf8) != std::string::npos) return true;
+    return false;
+  }
+  // True when the screen at some key wait showed utf8.
+  static bool showed(const Recorder& rec, const std::string& utf8) {
+    for (const auto& w : rec.waits)
+      if (shows(w.screen, utf8)) return true;
+    return false;
+  }
   static Cell cell(const ScreenState& s, int row, int col) {
     return s.cells[(row - 1) * kCols + col - 1];
   }
