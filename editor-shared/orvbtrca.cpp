@@ -5,6 +5,7 @@
 #include "editor-shared/orvfpath.h"
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
+#include "runtime/text.h"
 #include "screen/orverror.h"
 
 namespace orv {
@@ -18,9 +19,6 @@ int call(int slot, int op, std::string& key, int keyno, std::string& data) {
 }
 
 std::string blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
-
-// str(n): a blank before a number that is not negative.
-std::string str(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
 
 int readInto(BtSlotTable& bt, int slot, int op, bool emptyOnFailure) {
   bt.BTDATA[slot] = blanks(bt.BTRECLEN[slot]);

@@ -12,6 +12,7 @@
 #include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
+#include "runtime/text.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
 #include "screen/orvcolor.h"
@@ -24,11 +25,6 @@ namespace {
 
 // A page has at most 999 records: sequence 1000 would be the first of the next page.
 constexpr int kMaxSeq = 999, kMaxForms = 50;
-
-// str(n): a blank before a number that is not negative.
-std::string str(int n) {
-  return (n >= 0 ? " " : "") + std::to_string(n);
-}
 
 // Begin (19), End (20) or Abort (21) Transaction.
 int transaction(int op) {

@@ -11,6 +11,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "runtime/text.h"
 #include "screen/calc.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
@@ -33,11 +34,6 @@ constexpr int kMarkLeft = 4, kMarkRight = 76;
 
 int16_t i16(int v) {
   return static_cast<int16_t>(v);
-}
-
-// str(n): a blank before a number that is not negative.
-std::string str(int n) {
-  return (n >= 0 ? " " : "") + std::to_string(n);
 }
 
 std::string bar(const char* glyph, int n) {

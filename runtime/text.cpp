@@ -16,6 +16,10 @@ std::string lower(std::string_view s) {
   return l;
 }
 
+std::string str(int n) {
+  return (n >= 0 ? " " : "") + std::to_string(n);
+}
+
 std::string hex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;

@@ -1,5 +1,6 @@
-// Small text helpers shared by the runtime and the tools: ASCII letter case (DOS names, keys
-// and settings compare without case; CP437 bytes above 127 are kept) and hex digits.
+// Small text helpers shared by the programs and the tools: ASCII letter case (DOS names, keys
+// and settings compare without case; CP437 bytes above 127 are kept), numbers as messages show
+// them, and hex digits.
 #pragma once
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@ namespace orv {
 
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
+// n as BASIC's STR$ writes it: a blank before a number that is not negative.
+std::string str(int n);
 // Two lower-case hex digits per byte.
 std::string hex(std::string_view bytes);
 

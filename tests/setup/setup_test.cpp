@@ -168,9 +168,7 @@ class Demo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static TempDir d;
-    dir_ = d / "demo";
-    Output r = orvsetup("demo " + quote(dir_.string()));
-    ASSERT_EQ(r.status, 0) << r.out;
+    dir_ = makeDemo(d);
     loadInstall((dir_ / "orvane.toml").string());
   }
   static fs::path dir_;
@@ -339,9 +337,7 @@ class DemoPosting : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static TempDir d;
-    dir_ = d / "demo";
-    Output r = orvsetup("demo " + quote(dir_.string()));
-    ASSERT_EQ(r.status, 0) << r.out;
+    dir_ = makeDemo(d);
     loadInstall((dir_ / "orvane.toml").string());
   }
   static fs::path dir_;
