@@ -1,10 +1,9 @@
 #include "editor-shared/vxopts.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "runtime/bytes.h"
-#include "runtime/dospath.h"
+#include "runtime/dosfiles.h"
 #include "screen/orvcolor.h"
 
 namespace orv {
@@ -17,15 +16,9 @@ constexpr int kSchemes = 13, kOptionsEnd = 58;
 void OPTLOAD(VxState& S) {
   S.RESWIN = 1;
   S.OVERHANG = 0;
-  auto path = hostPath(S.CONFIGFILE);
-  if (!path) return;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return;
-  std::string rec;
-  rec.resize(kOptRecord);
-  in.read(rec.data(), kOptRecord);
-  rec.resize(static_cast<size_t>(in.gcount()));
-  if (rec.size() < static_cast<size_t>(kOptionsEnd)) return;
+  const std::optional<std::string> head = readHead(S.CONFIGFILE, kOptRecord);
+  if (!head || head->size() < static_cast<size_t>(kOptionsEnd)) return;
+  const std::string& rec = *head;
   for (int n = 1; n <= kSchemes; ++n)
     PUTCLR(n, getI16(rec, static_cast<size_t>(4 * (n - 1))),
            getI16(rec, static_cast<size_t>(4 * (n - 1) + 2)));
@@ -44,15 +37,8 @@ bool OPTSAVE(const VxState& S) {
   putI16(rec, 52, S.RESWIN);
   putI16(rec, 54, S.OVERHANG);
   putI16(rec, 56, S.ANCHOR);
-  auto path = hostPath(S.CONFIGFILE);
-  if (!path) return false;
   // Record 1 only: whatever follows it in an existing file stays.
-  std::fstream f(*path, std::ios::binary | std::ios::in | std::ios::out);
-  if (!f) f.open(*path, std::ios::binary | std::ios::out | std::ios::trunc);
-  if (!f) return false;
-  f.seekp(0);
-  f.write(rec.data(), kOptRecord);
-  return static_cast<bool>(f.flush());
+  return writeHead(S.CONFIGFILE, rec);
 }
 
 }  // namespace orv

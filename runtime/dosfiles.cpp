@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -86,6 +87,27 @@ int FEXIST(std::string_view name) {
   struct stat sb {};
   if (!path || ::stat(path->c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) return kFileNotFound;
   return 0;
+}
+
+std::optional<std::string> readHead(std::string_view name, size_t n) {
+  auto path = hostPath(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string head(n, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(n));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head;
+}
+
+bool writeHead(std::string_view name, std::string_view bytes) {
+  auto path = hostPath(name);
+  if (!path) return false;
+  std::fstream f(*path, std::ios::binary | std::ios::in | std::ios::out);
+  if (!f) f.open(*path, std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!f) return false;
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f.flush());
 }
 
 int FINDFIRST(int attr, std::string& area, std::string_view pattern) {

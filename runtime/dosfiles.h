@@ -1,6 +1,8 @@
-// DOS file services on the host: existence and directory search, with DOS wildcards and letter
-// case ignored. Names are DOS paths, mapped through the installation's drives.
+// DOS file services on the host: existence, directory search with DOS wildcards, and the fixed
+// records at the start of a file. Names are DOS paths, mapped through the installation's
+// drives, letter case ignored.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,12 @@ constexpr int ReadOnly = 0x01, Hidden = 0x02, System = 0x04, Directory = 0x10, A
 int FINDFIRST(int attr, std::string& area, std::string_view pattern);
 // The next match of the search in area: 0 found, 18 no more.
 int FINDNEXT(std::string& area);
+
+// Up to n bytes from the start of file name; nullopt when it cannot be opened.
+std::optional<std::string> readHead(std::string_view name, size_t n);
+// Writes bytes over the start of file name, made when missing; the rest of a longer file stays.
+// False when it cannot be written.
+bool writeHead(std::string_view name, std::string_view bytes);
 
 // DOS wildcard match of one name, letter case ignored.
 bool dosMatch(std::string_view pattern, std::string_view name);

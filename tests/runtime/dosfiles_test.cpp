@@ -99,6 +99,20 @@ TEST_F(DosFiles, TransferAreaCarriesSizeAndAttributes) {
   EXPECT_EQ(FINDNEXT(junk), 18);
 }
 
+TEST_F(DosFiles, HeadRecordsAreReadAndWrittenInPlace) {
+  EXPECT_EQ(readHead("D:\\ORVANE\\CO1\\INVOICE.STY", 3), "123");
+  EXPECT_EQ(readHead("D:\\ORVANE\\CO1\\INVOICE.STY", 9), "12345");  // short file: what there is
+  EXPECT_EQ(readHead("D:\\ORVANE\\CO1\\NONE.STY", 3), std::nullopt);
+  EXPECT_EQ(readHead("Q:\\X", 3), std::nullopt);
+
+  ASSERT_TRUE(writeHead("D:\\ORVANE\\CO1\\INVOICE.STY", "ab"));
+  EXPECT_EQ(t_.read("d/orvane/co1/Invoice.sty"), "ab345");  // the rest stays
+  ASSERT_TRUE(writeHead("D:\\ORVANE\\CO1\\NEW.CFG", std::string("x\0y", 3)));
+  EXPECT_EQ(readHead("D:\\ORVANE\\CO1\\NEW.CFG", 9), std::string("x\0y", 3));
+  EXPECT_FALSE(writeHead("D:\\ORVANE\\CO1\\NO\\DIR.CFG", "x"));
+  EXPECT_FALSE(writeHead("Q:\\X", "x"));
+}
+
 TEST_F(DosFiles, FexistFindsFilesInAnyCase) {
   EXPECT_EQ(FEXIST("D:\\ORVANE\\CO1\\INVOICE.STY"), 0);
   EXPECT_EQ(FEXIST("d:\\Orvane\\co1\\invoice.sty"), 0);
