@@ -8,15 +8,10 @@
 #include "editor/vxmenu.h"
 #include "runtime/headless.h"
 #include "tests/editor/vxrun.h"
+#include "tests/screen/fixture.h"
 
 namespace orv {
 namespace {
-
-std::string rep(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 TEST(Vxedit, OverlayByFunctionCode) {
   const char* want[] = {"VXOVL1.EXE", "VXOVL1.EXE", "VXOVL2.EXE", "VXOVL2.EXE", "VXOVL2.EXE",
@@ -32,20 +27,20 @@ TEST(Vxedit, FirstScreenRowByRow) {
   const Dump& d = r.dumps[0];
   EXPECT_EQ(d.row(1), "  Form  Data  Options  Layout" + std::string(27, ' ') +
                           "│ VANTORIX 6 │ F1=Help  ");
-  EXPECT_EQ(d.row(2), "┌──────────────────┐┌" + rep("┬", 59));
-  EXPECT_EQ(d.row(3), "│ Header Files     │" + rep("    │ ", 1) + " 10│    │  20│    │  30│    │  40│"
+  EXPECT_EQ(d.row(2), "┌──────────────────┐┌" + repeat("┬", 59));
+  EXPECT_EQ(d.row(3), "│ Header Files     │" + repeat("    │ ", 1) + " 10│    │  20│    │  30│    │  40│"
                           "    │  50│    │  60│");
   EXPECT_EQ(d.row(4), "│ ────────────     │ Ins  Anchored │     Header = 6 lines     │ Line  1 Col   1 ");
   EXPECT_EQ(d.row(5), "│ ARJCHDR          │" + std::string(60, ' '));
   for (int r5 = 6; r5 <= 10; ++r5) EXPECT_EQ(d.row(r5), "│                  │" + std::string(60, ' '));
-  EXPECT_EQ(d.row(11), "│                  │" + rep("░", 17) + " Items = 1 line/record " + rep("░", 20));
+  EXPECT_EQ(d.row(11), "│                  │" + repeat("░", 17) + " Items = 1 line/record " + repeat("░", 20));
   EXPECT_EQ(d.row(12), "├──────────────────┤" + std::string(60, ' '));
-  EXPECT_EQ(d.row(13), "│ Other Resources  │" + rep("░", 20) + " Footer = 6 lines " + rep("░", 22));
+  EXPECT_EQ(d.row(13), "│ Other Resources  │" + repeat("░", 20) + " Footer = 6 lines " + repeat("░", 22));
   EXPECT_EQ(d.row(14), "│ ───────────────  │" + std::string(60, ' '));
   EXPECT_EQ(d.row(15), "│ SYSTEM DEFAULTS  │" + std::string(60, ' '));
   for (int r6 = 16; r6 <= 19; ++r6) EXPECT_EQ(d.row(r6), "│                  │" + std::string(60, ' '));
-  for (int r7 = 20; r7 <= 23; ++r7) EXPECT_EQ(d.row(r7), "│                  │" + rep("▒", 60));
-  EXPECT_EQ(d.row(24), "└──────────────────┘" + rep("▒", 60));
+  for (int r7 = 20; r7 <= 23; ++r7) EXPECT_EQ(d.row(r7), "│                  │" + repeat("▒", 60));
+  EXPECT_EQ(d.row(24), "└──────────────────┘" + repeat("▒", 60));
   EXPECT_EQ(d.row(25), " Untitled, page 1" + std::string(49, ' ') + "(J/C Invoice) ");
   EXPECT_NE(d.head.find("cursor 5,21"), std::string::npos) << d.head;
 }

@@ -10,15 +10,10 @@
 #include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/editor/vxrun.h"
+#include "tests/screen/fixture.h"
 
 namespace orv {
 namespace {
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 // Keys (form, record index) of the definition file and "name=number" of the title file, read
 // after the programs have ended.
