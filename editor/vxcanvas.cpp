@@ -1,6 +1,7 @@
 #include "editor/vxcanvas.h"
 
 #include <string>
+#include <utility>
 
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxelem.h"
@@ -86,10 +87,7 @@ bool pickUp(VxState& S, int w) {
   for (int n = S.ELEMCNT[w]; n >= 1; --n) {
     const std::string& e = S.ELEM(w, n);
     if (elemLine(e) == L && elemCol(e) == C) {
-      S.CURELEM = e;
-      S.ACTIVE = -1;
-      S.ELEMHELP = S.HELPLINE;
-      S.SCRBUF = std::string(4000, ' ');
+      holdElem(S, e);
       removeElem(S, w, n);
       return true;
     }
@@ -156,6 +154,13 @@ void DRAWRULER(const VxState& S) {
             PADR(ruler.substr(std::min<size_t>(static_cast<size_t>(S.HPOS[1]), ruler.size())),
                  S.VIEWW));
   }
+}
+
+void holdElem(VxState& S, std::string rec) {
+  S.CURELEM = std::move(rec);
+  S.ACTIVE = -1;
+  S.ELEMHELP = S.HELPLINE;
+  S.SCRBUF = std::string(4000, ' ');
 }
 
 void DRAWLINE25(const VxState& S) {

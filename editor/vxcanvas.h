@@ -1,6 +1,8 @@
 // The edit loop of the current canvas window: keys go to a picked-up data element, to the menu
 // bar and its functions, or to the window text editor; the loop ends with a window-loop code.
 #pragma once
+#include <string>
+
 #include "editor-shared/vxstate.h"
 
 namespace orv {
@@ -11,6 +13,8 @@ inline constexpr const char* kMenuRight = "\xb3 VANTORIX 6 \xb3 F1=Help";
 // Edits window CURWIN until it is left: 0 next window, 1 quit, 2 restart at the header window,
 // 3-9 the overlay function of that code.
 int EDITWIN(VxState& S);
+// rec becomes the active element the cursor carries, with the help line on line 25.
+void holdElem(VxState& S, std::string rec);
 // Menu bar, ruler, resource window, the three windows, the shade below them and line 25.
 void FULLREDRAW(const VxState& S);
 // Ruler rows 2 and 3 through the view.

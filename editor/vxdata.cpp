@@ -6,6 +6,7 @@
 #include "editor-shared/vxdict.h"
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxpick.h"
+#include "editor/vxcanvas.h"
 #include "entry/orventry.h"
 #include "entry/orvformt.h"
 #include "runtime/bytes.h"
@@ -177,10 +178,7 @@ EditResult DATAFIELD(VxState& S) {
       if (!S.CF(g, k).empty() && rtrim(S.CF(g, k)) == rtrim(e.name)) e.fieldNo = k;
   }
   S.DIRTY = -1;
-  S.CURELEM = elemRecord(e);
-  S.ACTIVE = -1;
-  S.ELEMHELP = S.HELPLINE;
-  S.SCRBUF = std::string(4000, ' ');
+  holdElem(S, elemRecord(e));
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor-shared/vxdict.h"
 #include "editor-shared/vxelem.h"
+#include "editor/vxcanvas.h"
 #include "editor/vxdata.h"
 #include "runtime/bytes.h"
 #include "screen/orvbounc.h"
@@ -61,10 +62,7 @@ EditResult TOTALS(VxState& S) {
   e.printLen = static_cast<int>(e.format.size());
   e.fieldNo = n;
   S.DIRTY = -1;
-  S.CURELEM = elemRecord(e);
-  S.ACTIVE = -1;
-  S.ELEMHELP = S.HELPLINE;
-  S.SCRBUF = std::string(4000, ' ');
+  holdElem(S, elemRecord(e));
   return std::nullopt;
 }
 
