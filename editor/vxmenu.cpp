@@ -10,6 +10,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
+#include "runtime/text.h"
 #include "screen/orvcolor.h"
 #include "screen/orvhelp.h"
 #include "screen/orvprow.h"
@@ -41,15 +42,6 @@ struct Menu {
 
 std::string g_bar;
 std::vector<Menu> g_menus;
-
-std::vector<std::string> split(std::string_view line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t comma; (comma = line.find(',', start)) != std::string_view::npos; start = comma + 1)
-    out.emplace_back(line.substr(start, comma - start));
-  out.emplace_back(line.substr(start));
-  return out;
-}
 
 char hot(const Item& it) {
   return it.text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(it.text[0])));
@@ -140,7 +132,8 @@ void MENUINIT() {
   g_menus.clear();
   size_t line = 0;
   for (; kTable[line] != "eom" && g_menus.size() < kMaxMenus; ++line) {
-    std::vector<std::string> f = split(kTable[line]);
+    const auto fields = split(kTable[line], ',');
+    const std::vector<std::string> f(fields.begin(), fields.end());
     Menu m;
     m.title = f[0].substr(f[0].find_first_not_of(' '));
     m.col = static_cast<int>(g_bar.size()) + 2;

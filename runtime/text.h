@@ -1,9 +1,10 @@
 // Small text helpers shared by the programs and the tools: ASCII letter case (DOS names, keys
 // and settings compare without case; CP437 bytes above 127 are kept), numbers as messages show
-// them, and hex digits.
+// them, fields of a separated list, and hex digits.
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -11,6 +12,8 @@ std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // n as BASIC's STR$ writes it: a blank before a number that is not negative.
 std::string str(int n);
+// The pieces of s between the separators: "a,,b" gives "a", "", "b"; "" gives one empty piece.
+std::vector<std::string_view> split(std::string_view s, char sep);
 // Two lower-case hex digits per byte.
 std::string hex(std::string_view bytes);
 

@@ -21,16 +21,6 @@ int toInt(std::string_view s, std::string_view what) {
   return v;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  for (;;) {
-    size_t p = s.find(sep);
-    out.push_back(s.substr(0, p));
-    if (p == std::string_view::npos) return out;
-    s.remove_prefix(p + 1);
-  }
-}
-
 // Segment types by name; the files this system creates use the first three.
 const std::pair<SegType, const char*> kSegTypes[] = {
     {SegType::String, "string"}, {SegType::Integer, "int"},     {SegType::Unsigned, "uint"},
