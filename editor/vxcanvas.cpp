@@ -24,9 +24,6 @@
 namespace orv {
 namespace {
 
-int cursorLine(const VxState& S, int w) { return S.WPOS(w, 1) + S.WPOS(w, 2); }
-int cursorCol(const VxState& S) { return S.HPOS[1] + S.HPOS[2]; }
-
 void drawElems(const VxState& S, int w) {
   if (S.HIDEDATA != 0) return;
   for (int n = 1; n <= S.ELEMCNT[w] && n <= kMaxElem; ++n) DRAWELEM(S, w, S.ELEM(w, n), S.OVERHANG);
@@ -155,6 +152,9 @@ void DRAWRULER(const VxState& S) {
                  S.VIEWW));
   }
 }
+
+int cursorLine(const VxState& S, int w) { return S.WPOS(w, 1) + S.WPOS(w, 2); }
+int cursorCol(const VxState& S) { return S.HPOS[1] + S.HPOS[2]; }
 
 void holdElem(VxState& S, std::string rec) {
   S.CURELEM = std::move(rec);

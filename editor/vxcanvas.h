@@ -13,6 +13,9 @@ inline constexpr const char* kMenuRight = "\xb3 VANTORIX 6 \xb3 F1=Help";
 // Edits window CURWIN until it is left: 0 next window, 1 quit, 2 restart at the header window,
 // 3-9 the overlay function of that code.
 int EDITWIN(VxState& S);
+// The text line of window w and the canvas column under the cursor (both from 1).
+int cursorLine(const VxState& S, int w);
+int cursorCol(const VxState& S);
 // rec becomes the active element the cursor carries, with the help line on line 25.
 void holdElem(VxState& S, std::string rec);
 // Menu bar, ruler, resource window, the three windows, the shade below them and line 25.

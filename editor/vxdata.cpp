@@ -27,13 +27,6 @@ constexpr char kTotalMark = '\xe4';  // "Σ"
 
 std::string fieldListState;
 
-int cursorLine(const VxState& S) {
-  return S.WPOS(S.CURWIN, 1) + S.WPOS(S.CURWIN, 2);
-}
-int cursorCol(const VxState& S) {
-  return S.HPOS[1] + S.HPOS[2];
-}
-
 int descType(std::string_view desc) {
   return desc.size() > 6 ? static_cast<unsigned char>(desc[6]) : -1;
 }
@@ -166,7 +159,7 @@ EditResult DATAFIELD(VxState& S) {
                        fieldListState, "");
   if (n == 0) return std::nullopt;
   Elem e;
-  e.line = cursorLine(S), e.col = cursorCol(S);
+  e.line = cursorLine(S, S.CURWIN), e.col = cursorCol(S);
   e.name = S.WGFLD(g, n);
   e.type = getText(S.WGDESC(g, n), 12, 2);
   e.format = defaultFormat(S, g, n);

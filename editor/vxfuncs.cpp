@@ -6,6 +6,7 @@
 #include "editor-shared/vxopts.h"
 #include "editor-shared/vxwin.h"
 #include "editor-shared/vxstyle.h"
+#include "editor/vxcanvas.h"
 #include "editor/vxdata.h"
 #include "editor/vxform.h"
 #include "editor/vxstore.h"
@@ -40,7 +41,7 @@ EditResult resourceWindow(VxState& S) {
   S.RESWIN = S.RESWIN == 1 ? 0 : 1;
   S.LEFTCOL = S.RESWIN == 1 ? 21 : 1;
   S.VIEWW = S.RESWIN == 1 ? 60 : 80;
-  int c = S.HPOS[1] + S.HPOS[2];
+  int c = cursorCol(S);
   int left = std::max<int>(S.HPOS[1], std::max(0, c - S.VIEWW));
   left = std::min({left, c - 1, S.MAXCOL - S.VIEWW});
   S.HPOS[1] = static_cast<int16_t>(left);
@@ -49,7 +50,7 @@ EditResult resourceWindow(VxState& S) {
 }
 
 EditResult tabs(VxState& S) {
-  size_t at = static_cast<size_t>(S.HPOS[1] + S.HPOS[2] - 1);
+  size_t at = static_cast<size_t>(cursorCol(S) - 1);
   std::string& r = S.RULER[1];
   if (r[at] != kTabStop) {
     r[at] = kTabStop;

@@ -51,7 +51,7 @@ EditResult TOTALS(VxState& S) {
   if (n == 0) return std::nullopt;
   const std::string& desc = S.WGDESC(2, n);
   Elem e;
-  e.line = S.WPOS(S.CURWIN, 1) + S.WPOS(S.CURWIN, 2), e.col = S.HPOS[1] + S.HPOS[2];
+  e.line = cursorLine(S, S.CURWIN), e.col = cursorCol(S);
   e.name = "\xe4(" + S.WGFLD(2, n) + ")";
   e.type = getText(desc, 12, 2);
   if (e.type == "X ") {
