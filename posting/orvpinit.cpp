@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "posting/postfile.h"
+#include "runtime/display.h"
 #include "runtime/dospath.h"
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"
@@ -168,6 +169,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
           PSTATLN("");
           KEYFLUSH();
           SCREENMSG(title, "PRINTER " + queue + " NOT LISTENING", 25, 1);
+          display().flush(screen());  // seen during the pause, before any key is read
           stepPause(9000);
           continue;
         }

@@ -4,6 +4,7 @@
 
 #include "posting/orvabmac.h"
 #include "posting/postfile.h"
+#include "runtime/display.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
@@ -82,7 +83,10 @@ std::optional<RecapOutput> PostScreen::chooseOutput(PostBlock& blk) {
 }
 
 void PostScreen::processing() {
-  SCREENMSG(kPostTitle, "PROCESSING ITEM: ");
+  // The item being posted is written at row 13, column 48: the message ends just before it.
+  TITLESCR(kPostTitle);
+  COLORS(15, 0);
+  SCREENMSG(kPostTitle, "PROCESSING ITEM: ", 13, 31);
   // The key help of the output selection no longer applies: the run offers its abort key.
   pageStatus();
 }
@@ -123,6 +127,8 @@ bool PostScreen::confirmAbort() {
 void PostScreen::ending(std::string_view message) {
   TITLESCR(kPostTitle);
   SCREENMSG(kPostTitle, message, 25, 1);
+  // Seen while the next program starts; nothing else shows the screen before the hand-over.
+  display().flush(screen());
 }
 
 std::string PostScreen::today() {

@@ -122,6 +122,12 @@ TEST(Pinit, PrintQueueThatAnswersAndOneThatDoesNot) {
   EXPECT_EQ(r.selection, 0);
   EXPECT_NE(slurp(dump).find("OUTPUT SELECTION (Wide):"), std::string::npos) << slurp(dump);
   EXPECT_FALSE(std::filesystem::exists(p.in.dir + "/lpt1.prn"));
+  // The message stands on the screen during the pause that follows it.
+  auto d = std::make_unique<SeenDisplay>("{Enter}{Esc}");
+  const SeenDisplay& shown = *d;
+  setDisplay(std::move(d));
+  EXPECT_EQ(PINIT(p.blk, "INVENTORY TO JOB COST POSTING", p.pitch, p.saved, p.opts).selection, 0);
+  EXPECT_TRUE(shown.saw("PRINTER ELSEWHERE NOT LISTENING"));
 
   p.blk.PRTDEF[0][1] = "OFFICEQ";
   r = p.run("{Enter}");

@@ -17,6 +17,7 @@
 #include "posting/postui.h"
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
+#include "runtime/headless.h"
 #include "runtime/install.h"
 #include "runtime/recspec.h"
 
@@ -218,5 +219,25 @@ inline std::vector<std::string> recapLines(const std::string& recap) {
   }
   return out;
 }
+
+// A script-driven display that keeps row 25 of every screen it was asked to show: what the user
+// saw, as against what was only written to the buffer.
+struct SeenDisplay : Display {
+  std::unique_ptr<HeadlessDisplay> keys;
+  std::vector<std::string> seen;
+  explicit SeenDisplay(std::string script) : keys(HeadlessDisplay::fromScript(std::move(script))) {}
+  void flush(const ScreenState& s) override {
+    std::string row;
+    for (int c = 0; c < 80; ++c) row += static_cast<char>(s.cells[24 * 80 + c].ch);
+    seen.push_back(row);
+  }
+  std::optional<std::string> readKey(bool wait) override { return keys->readKey(wait); }
+  void beep() override { keys->beep(); }
+  bool saw(std::string_view text) const {
+    for (const std::string& r : seen)
+      if (r.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
 
 }  // namespace orv::posttest

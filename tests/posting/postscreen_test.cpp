@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "postfix.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
@@ -56,6 +57,20 @@ TEST(PostScreen, EndingAndNothingToPost) {
   ui.ending("RETURNING TO MENU");
   EXPECT_EQ(rtrim(rowText(25)), "RETURNING TO MENU");
   EXPECT_EQ(rowText(12), std::string(80, ' '));
+}
+
+TEST(PostScreen, TheItemFollowsItsMessageAndTheEndingIsSeen) {
+  PostBlock blk = keysBlock();
+  PostScreen ui(blk);
+  auto d = std::make_unique<posttest::SeenDisplay>("");
+  const posttest::SeenDisplay& shown = *d;
+  setDisplay(std::move(d));
+  ui.processing();
+  ui.showItem("CEMENT-PORT-94");
+  EXPECT_EQ(rowText(13).substr(30, 31), "PROCESSING ITEM: CEMENT-PORT-94");
+  // The next program is started without a key read in between.
+  ui.ending("TRANSFERRING CONTROL");
+  EXPECT_TRUE(shown.saw("TRANSFERRING CONTROL"));
 }
 
 }  // namespace
