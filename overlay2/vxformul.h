@@ -1,7 +1,6 @@
-// Formulas: computed numeric data elements of a window group, dialog "Enter Formula". A
-// formula has a new field name, an output format and an expression over the group's numeric
-// fields; once saved it is a field entry of the group like any data field. The expression is
-// kept as typed: evaluating it is the business of the program that prints forms.
+// Formulas, dialog "Enter Formula": a new field name, an output format and an expression over
+// the group's numeric fields, saved as a field entry of the group like any data field. The
+// expression is kept as typed; the program that prints forms evaluates it.
 #pragma once
 #include <string>
 #include <string_view>

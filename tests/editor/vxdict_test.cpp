@@ -8,8 +8,8 @@
 #include "runtime/headless.h"
 #include "runtime/install.h"
 #include "runtime/screen.h"
-#include "tests/recutil/run.h"
 #include "tests/runtime/tmpdir.h"
+#include "tests/runtime/toolrun.h"
 
 namespace orv {
 namespace {

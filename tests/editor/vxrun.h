@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/recutil/run.h"
 #include "tests/runtime/keyrun.h"
 #include "tests/runtime/tmpdir.h"
+#include "tests/runtime/toolrun.h"
 
 namespace orv {
 

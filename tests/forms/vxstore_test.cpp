@@ -13,8 +13,8 @@
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "tests/recutil/run.h"
 #include "tests/runtime/tmpdir.h"
+#include "tests/runtime/toolrun.h"
 #include "tests/screen/fixture.h"
 
 namespace orv {

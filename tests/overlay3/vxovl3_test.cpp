@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/editor/vxrun.h"
-#include "tests/recutil/run.h"
+#include "tests/runtime/toolrun.h"
 
 namespace orv {
 namespace {

@@ -6,7 +6,7 @@
 #include "editor-shared/vxcolor.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "tests/recutil/run.h"
+#include "tests/runtime/toolrun.h"
 #include "tests/screen/fixture.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/recutil/run.h"
+#include "tests/runtime/toolrun.h"
 #include "tools/reclayout.h"
 
 namespace orv {

@@ -6,7 +6,7 @@
 #include "runtime/dospath.h"
 #include "runtime/install.h"
 #include "runtime/text.h"
-#include "tests/recutil/run.h"
+#include "tests/runtime/toolrun.h"
 #include "tests/screen/fixture.h"
 #include "tools/recio.h"
 

@@ -10,7 +10,7 @@
 #include "runtime/install.h"
 #include "runtime/system.h"
 #include "tests/posting/postfix.h"
-#include "tests/recutil/run.h"
+#include "tests/runtime/toolrun.h"
 #include "tools/reclayout.h"
 
 namespace orv {
