@@ -1,3 +1,5 @@
 #include "editor/vxedit.h"
 
-int main() { return orv::VXEDIT(); }
+int main() {
+  return orv::VXEDIT();
+}

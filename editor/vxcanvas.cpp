@@ -153,8 +153,12 @@ void DRAWRULER(const VxState& S) {
   }
 }
 
-int cursorLine(const VxState& S, int w) { return S.WPOS(w, 1) + S.WPOS(w, 2); }
-int cursorCol(const VxState& S) { return S.HPOS[1] + S.HPOS[2]; }
+int cursorLine(const VxState& S, int w) {
+  return S.WPOS(w, 1) + S.WPOS(w, 2);
+}
+int cursorCol(const VxState& S) {
+  return S.HPOS[1] + S.HPOS[2];
+}
 
 void holdElem(VxState& S, std::string rec) {
   S.CURELEM = std::move(rec);

@@ -4,8 +4,8 @@
 
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxopts.h"
-#include "editor-shared/vxwin.h"
 #include "editor-shared/vxstyle.h"
+#include "editor-shared/vxwin.h"
 #include "editor/vxcanvas.h"
 #include "editor/vxdata.h"
 #include "editor/vxform.h"

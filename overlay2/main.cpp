@@ -1,3 +1,5 @@
 #include "overlay2/vxovl2.h"
 
-int main() { return orv::VXOVL2(); }
+int main() {
+  return orv::VXOVL2();
+}

@@ -159,7 +159,8 @@ Json recordToJson(const Layout* layout, std::string_view rec) {
   for (const LayoutField& f : layout->fields) {
     const auto off = static_cast<size_t>(f.offset);
     if (f.type == "text") j[f.name] = toUtf8(rtrim(getText(rec, off, f.size)));
-    else if (f.type == "bytes") j[f.name] = hex(getText(rec, off, f.size));
+    else if (f.type == "bytes")
+      j[f.name] = hex(getText(rec, off, f.size));
     else if (f.type == "int16") j[f.name] = getI16(rec, off);
     else if (f.type == "int32") j[f.name] = getI32(rec, off);
     else if (f.type == "uint8") j[f.name] = off < rec.size() ? static_cast<unsigned char>(rec[off]) : 0;

@@ -28,14 +28,17 @@ TEST(Vxedit, FirstScreenRowByRow) {
   EXPECT_EQ(d.row(1), "  Form  Data  Options  Layout" + std::string(27, ' ') +
                           "│ VANTORIX 6 │ F1=Help  ");
   EXPECT_EQ(d.row(2), "┌──────────────────┐┌" + repeat("┬", 59));
-  EXPECT_EQ(d.row(3), "│ Header Files     │" + repeat("    │ ", 1) + " 10│    │  20│    │  30│    │  40│"
+  EXPECT_EQ(d.row(3), "│ Header Files     │" + repeat("    │ ", 1) +
+                          " 10│    │  20│    │  30│    │  40│"
                           "    │  50│    │  60│");
   EXPECT_EQ(d.row(4), "│ ────────────     │ Ins  Anchored │     Header = 6 lines     │ Line  1 Col   1 ");
   EXPECT_EQ(d.row(5), "│ ARJCHDR          │" + std::string(60, ' '));
   for (int r5 = 6; r5 <= 10; ++r5) EXPECT_EQ(d.row(r5), "│                  │" + std::string(60, ' '));
-  EXPECT_EQ(d.row(11), "│                  │" + repeat("░", 17) + " Items = 1 line/record " + repeat("░", 20));
+  EXPECT_EQ(d.row(11),
+            "│                  │" + repeat("░", 17) + " Items = 1 line/record " + repeat("░", 20));
   EXPECT_EQ(d.row(12), "├──────────────────┤" + std::string(60, ' '));
-  EXPECT_EQ(d.row(13), "│ Other Resources  │" + repeat("░", 20) + " Footer = 6 lines " + repeat("░", 22));
+  EXPECT_EQ(d.row(13),
+            "│ Other Resources  │" + repeat("░", 20) + " Footer = 6 lines " + repeat("░", 22));
   EXPECT_EQ(d.row(14), "│ ───────────────  │" + std::string(60, ' '));
   EXPECT_EQ(d.row(15), "│ SYSTEM DEFAULTS  │" + std::string(60, ' '));
   for (int r6 = 16; r6 <= 19; ++r6) EXPECT_EQ(d.row(r6), "│                  │" + std::string(60, ' '));
@@ -155,7 +158,8 @@ TEST(Vxedit, SavedOptionsComeBackAtTheNextStart) {
   std::string file = vx.demo() + "/drives/C/ORVANE/W01/VXCONFIG";
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::file_size(file), 512u);
-  EXPECT_EQ(readText(file).substr(52, 6), std::string("\0\0\1\0\xff\xff", 6));  // RESWIN 0, OVERHANG 1, ANCHOR -1
+  EXPECT_EQ(readText(file).substr(52, 6),
+            std::string("\0\0\1\0\xff\xff", 6));  // RESWIN 0, OVERHANG 1, ANCHOR -1
   VxResult again = vx.run("{dump}");
   ASSERT_GE(again.dumps.size(), 1u) << again.err;
   EXPECT_EQ(again.dumps[0].row(2).substr(0, 9), "┌┬┬");  // no resource window

@@ -12,8 +12,7 @@ using namespace orv::testing;
 
 // The host path of a record file of the demo installation, found by its name.
 std::string recordFile(const VxRunner& vx, const std::string& name) {
-  for (const auto& e :
-       std::filesystem::recursive_directory_iterator(vx.demo() + "/drives"))
+  for (const auto& e : std::filesystem::recursive_directory_iterator(vx.demo() + "/drives"))
     if (e.path().filename() == name) return e.path().string();
   return {};
 }

@@ -94,7 +94,8 @@ class Recutil : public ::testing::Test {
   std::string layout() { return " --layout " + quote((dir_ / "t.json").string()); }
   Output load(const std::string& lines, const std::string& flags = "") {
     writeText(dir_ / "in.jsonl", lines);
-    return recutil("load " + quote(file_) + " " + quote((dir_ / "in.jsonl").string()) + layout() + flags);
+    return recutil("load " + quote(file_) + " " + quote((dir_ / "in.jsonl").string()) + layout() +
+                   flags);
   }
   std::string dump(const std::string& flags = "") { return recutil("dump " + quote(file_) + layout() + flags).out; }
 
@@ -121,7 +122,10 @@ TEST_F(Recutil, CreateLoadDumpRoundTrip) {
   std::string hex = recutil("dump " + quote(file_)).out;
   ASSERT_EQ(load(hex, " --replace").status, 1);  // a layout given for hex lines: refused
   writeText(dir_ / "hex.jsonl", hex);
-  ASSERT_EQ(recutil("load " + quote(file_) + " " + quote((dir_ / "hex.jsonl").string()) + " --replace").status, 0);
+  ASSERT_EQ(
+      recutil("load " + quote(file_) + " " + quote((dir_ / "hex.jsonl").string()) + " --replace")
+          .status,
+      0);
   EXPECT_EQ(recutil("dump " + quote(file_)).out, hex);
 }
 

@@ -134,7 +134,8 @@ TEST(Setup, NonEmptyDirectoryIsRefused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("not empty"), std::string::npos) << r.out;
   EXPECT_EQ(entries(d.path()), std::set<std::string>{"notes.txt"});
-  EXPECT_EQ(entries(fs::path(d.path()).parent_path()).count(fs::path(d.path()).filename().string()), 1u);
+  EXPECT_EQ(entries(fs::path(d.path()).parent_path()).count(fs::path(d.path()).filename().string()),
+            1u);
 }
 
 TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
