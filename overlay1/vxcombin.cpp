@@ -297,6 +297,12 @@ Step fieldPart(Run& r) {
         prompt("Please enter starting byte (Range: 1-" + std::to_string(size) + ")|Esc=Cancel");
         int start = p.start;
         int code = numberEntry(r, 30, start, 27);
+        // A field of no bytes (an empty combined field) has no valid start: Esc and Up must
+        // still lead out, or the entry could never be left.
+        if (size < 1 && (code == kExitEsc || code == kExitPrevious)) {
+          step = 1;
+          break;
+        }
         if (RANGECHK(1, size, start)) continue;
         p.start = start;
         r.store(p);

@@ -325,6 +325,19 @@ TEST_F(Combine, TextFillingTheWholeEntryKeepsAllEightyCharacters) {
   EXPECT_EQ(parsePart(savedParts()[1]), constant(full));
 }
 
+TEST_F(Combine, FieldOfNoBytesCanBeLeftWithEsc) {
+  // A combined field saved without parts is 0 bytes wide: no start lies in 1..0.
+  addCombined("EMPTY", kHorizontal, CfParts{});
+  Recorder& rec = play("{Down}{Enter}USE{Enter}{Enter}de{Enter}{Esc}{Esc}{Esc}{Enter}{Esc}");
+  EXPECT_TRUE(showed(rec, "Please enter starting byte (Range: 1-0)"));
+  EXPECT_FALSE(showed(rec, "Please enter a number between 1 and 0."));
+  ASSERT_EQ(S.CFCOUNT[1], 2);
+  EXPECT_EQ(S.CF(1, 2), "USE");
+  const CfPart part = parsePart(savedParts(2)[1]);
+  EXPECT_EQ(part.source, "EMPTY");
+  EXPECT_EQ(part.printLen, 0);
+}
+
 TEST_F(Combine, TenFieldsAreTheLimitForNewOnes) {
   for (int n = 1; n <= kMaxCombined; ++n)
     addCombined("C" + std::to_string(n), kHorizontal, partsOf({constant("x")}));
