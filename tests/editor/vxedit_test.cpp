@@ -72,10 +72,7 @@ TEST(Vxedit, OverlayRoundTripKeepsTheForm) {
   EXPECT_NE(back.row(11).find("Ins  Anchored"), std::string::npos);  // the line-item window is current
   EXPECT_NE(back.row(5).find("x"), std::string::npos);
   // The page is still unsaved: quitting asks.
-  bool asked = false;
-  for (const std::string& row : r.dumps[1].rows)
-    asked |= row.find("The current page is not saved") != std::string::npos;
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(shows(r.dumps[1], "The current page is not saved"));
 }
 
 TEST(Vxedit, MissingOverlayIsReportedAndEditingGoesOn) {
@@ -85,10 +82,7 @@ TEST(Vxedit, MissingOverlayIsReportedAndEditingGoesOn) {
                       bin.dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_GE(r.dumps.size(), 2u) << r.err;
-  bool told = false;
-  for (const std::string& row : r.dumps[0].rows)
-    told |= row.find("Unable to start VXOVL1.EXE") != std::string::npos;
-  EXPECT_TRUE(told);
+  EXPECT_TRUE(shows(r.dumps[0], "Unable to start VXOVL1.EXE"));
   EXPECT_EQ(r.dumps[1].row(5).substr(r.dumps[1].row(5).find("│", 3) + 3, 2), "ab");
 }
 
@@ -137,10 +131,7 @@ TEST(Vxedit, RepeatBeforeAnyTyping) {
   ASSERT_GE(r.dumps.size(), 2u) << r.err;
   EXPECT_NE(r.dumps[0].head.find("cursor 5,22"), std::string::npos) << r.dumps[0].head;
   EXPECT_EQ(r.dumps[0].row(5), "│ ARJCHDR          │" + std::string(60, ' '));
-  bool asked = false;
-  for (const std::string& row : r.dumps[1].rows)
-    asked |= row.find("The current page is not saved") != std::string::npos;
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(shows(r.dumps[1], "The current page is not saved"));
 }
 
 // The options file lies under the station directory cut at its first ".", and the next start

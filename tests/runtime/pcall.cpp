@@ -1,8 +1,6 @@
 // Test program: calls itself with RUNPROG and waits. The called copy ("-callee") changes a
 // setting and the screen and reads one key; the caller then reports what came back and reads
 // one more key.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "runtime/keyboard.h"
@@ -11,6 +9,7 @@
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 #include "runtime/system.h"
+#include "tests/runtime/progstate.h"
 
 int main(int argc, char** argv) {
   using namespace orv;
@@ -29,9 +28,5 @@ int main(int argc, char** argv) {
   std::string text = "why:" + why + "\ns13:" + std::to_string(SYSGET(13)) + "\nrow1:" +
                      rowText(1).substr(0, 16) + "\n";
   text += "key:" + describeKey(GETKEY()) + "\n";
-  std::FILE* f = std::fopen(std::getenv("ORV_REPORT"), "w");
-  if (!f) return 65;
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-  return 0;
+  return writeReport(text);
 }

@@ -1,6 +1,5 @@
 // Test program: takes over what the starting program handed over and writes it, in the words
 // of describeState, to the file named by ORV_REPORT; then reads ORV_READKEYS keys.
-#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/progstart.h"
@@ -14,9 +13,5 @@ int main() {
   text += "keys:";
   for (int i = n ? std::atoi(n) : 0; i > 0; --i) text += orv::describeKey(orv::GETKEY()) + " ";
   text += "\n";
-  std::FILE* f = std::fopen(std::getenv("ORV_REPORT"), "w");
-  if (!f) return 65;
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-  return 0;
+  return orv::writeReport(text);
 }

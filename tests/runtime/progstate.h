@@ -1,6 +1,8 @@
-// The run-time state that the program-start tests hand from one program to the next, and a
-// text description of it that both sides write the same way.
+// The run-time state that the program-start tests hand from one program to the next, a text
+// description of it that both sides write the same way, and the report file it goes to.
 #pragma once
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -55,6 +57,16 @@ inline std::string describeState(const std::optional<std::string>& block) {
   const HelpState& hs = helpState();
   o << "help:" << hs.on << "," << hex(hs.key) << "," << hs.file << "," << hs.topic << "\n";
   return o.str();
+}
+
+// Writes text to the file ORV_REPORT names; the exit status of the test program (65 when the
+// file cannot be written).
+inline int writeReport(const std::string& text) {
+  std::FILE* f = std::fopen(std::getenv("ORV_REPORT"), "w");
+  if (!f) return 65;
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  return 0;
 }
 
 inline std::map<std::string, std::string> parseState(const std::string& text) {
