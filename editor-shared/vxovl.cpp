@@ -1,7 +1,6 @@
 #include "editor-shared/vxovl.h"
 
 #include <string>
-#include <utility>
 
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
@@ -15,9 +14,7 @@ int runOverlay(void (&function)(VxState&)) {
   RTINIT();
   STATLINE();
   CUROFF();  // the dialogs show a cursor only in their entry fields
-  VxState S;
-  if (auto block = inheritedBlock(kStateKind))
-    if (auto handed = loadState(*block)) S = std::move(*handed);
+  VxState S = inheritedState();
   function(S);
   const std::string why = STARTPROG("VXEDIT.EXE", saveState(S));
   ERRMSG("Unable to start VXEDIT.EXE.~~" + why.substr(0, 70) + "~");

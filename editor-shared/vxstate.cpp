@@ -1,8 +1,10 @@
 #include "editor-shared/vxstate.h"
 
 #include <type_traits>
+#include <utility>
 
 #include "runtime/bytes.h"
+#include "runtime/progstart.h"
 
 namespace orv {
 namespace {
@@ -144,6 +146,12 @@ std::optional<VxState> loadState(std::string_view image) {
   walk(r, s);
   if (!r.ok || r.textPos != image.size()) return std::nullopt;
   return s;
+}
+
+VxState inheritedState() {
+  if (auto block = inheritedBlock(kStateKind))
+    if (auto handed = loadState(*block)) return std::move(*handed);
+  return VxState{};
 }
 
 }  // namespace orv

@@ -98,5 +98,8 @@ constexpr std::string_view kStateKind = "VXEDIT";
 std::string saveState(const VxState& s);
 // The block of an image; nullopt for an image that is short, too long or inconsistent.
 std::optional<VxState> loadState(std::string_view image);
+// The block handed over by the program that started this one; the zeroed block when there is
+// none or it cannot be read.
+VxState inheritedState();
 
 }  // namespace orv

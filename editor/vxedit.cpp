@@ -103,10 +103,7 @@ void WINLOOP(VxState& S) {
 int VXEDIT() {
   RTINIT();
   MENUINIT();
-  VxState S;
-  if (auto block = inheritedBlock(kStateKind)) {
-    if (auto handed = loadState(*block)) S = std::move(*handed);
-  }
+  VxState S = inheritedState();
   if (S.CURWIN <= 0) FIRSTSTART(S);
   WINLOOP(S);
   RTDONE();
