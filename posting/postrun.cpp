@@ -153,9 +153,13 @@ void Run::post() {
       group_.clear();
       continue;
     }
+    if (aborted_) {
+      if (recap_.DEVICE != 2) recap_.PAGEEND();
+      flushRecap();
+      return;
+    }
     flushRecap();
     if (!more) break;
-    if (aborted_) return;
   }
   recap_.RECAPEND();
   flushRecap();
@@ -184,22 +188,17 @@ bool Run::postGroup() {
       break;
     }
     postOne();
-    if (ui_.escPending()) {
-      pf_.COMMIT();
-      for (auto& p : group_) recap_.RECAPLINE(p.t, p.j);
-      group_.clear();
-      flushRecap();
-      if (ui_.confirmAbort()) {
-        if (recap_.DEVICE != 2) recap_.PAGEEND();
-        aborted_ = true;
-      }
-      return true;
-    }
     if (n + 1 >= kGroupMax || Clock::now() - start >= std::chrono::milliseconds(kGroupMillis))
       break;
   }
   pf_.COMMIT();
-  for (auto& p : group_) recap_.RECAPLINE(p.t, p.j);
+  // Esc is looked for once per transaction, but only after the commit: the key check shows the
+  // screen, which waits while the terminal is too small, and no other station may wait on that.
+  // The rest of the group is posted too, so it stays on the recap.
+  for (auto& p : group_) {
+    recap_.RECAPLINE(p.t, p.j);
+    if (!aborted_ && ui_.escPending()) aborted_ = ui_.confirmAbort();
+  }
   group_.clear();
   return more;
 }

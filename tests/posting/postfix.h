@@ -154,7 +154,8 @@ struct ScriptUi : PostUi {
   std::function<void()> onLock;  // run when the prompt is shown
   bool chooseEsc = false;
   int device = 3;
-  int escAfter = -1;  // Esc found pending after this many transactions
+  int escAfter = -1;  // Esc found pending once this many transactions are posted
+  std::function<void()> onEscCheck;  // run whenever the run looks for Esc
   bool abortAnswer = true;
   std::vector<std::string> said;
   std::string recap;
@@ -193,7 +194,10 @@ struct ScriptUi : PostUi {
   void processing() override {}
   void showItem(std::string_view) override { ++items; }
   void pageStatus() override {}
-  bool escPending() override { return escAfter >= 0 && items == escAfter; }
+  bool escPending() override {
+    if (onEscCheck) onEscCheck();
+    return escAfter >= 0 && items >= escAfter;
+  }
   bool confirmAbort() override {
     said.push_back("ABORT?");
     escAfter = -1;

@@ -135,16 +135,43 @@ TEST(PostRun, NothingToPostAndEscInTheOutputSelection) {
   }
 }
 
+// The records of a file as another station sees them: only what has been committed.
+int committedCount(const std::string& path) {
+  const char* bin = std::getenv("ORV_BIN");
+  std::string cmd = std::string(bin ? bin : ".") + "/recutil stat '" + path + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512] = {};
+  size_t got = fread(buf, 1, sizeof buf - 1, p);
+  pclose(p);
+  std::string out(buf, got);
+  size_t at = out.find("\"records\":");
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 10);
+}
+
 TEST(PostRun, AbortStopsThePostingAtATransactionBoundary) {
+  // More than one commit's worth, so that the abort comes before the end.
+  const size_t n = kGroupMax + 6;
+  std::vector<std::string> recs;
+  for (size_t i = 0; i < n; ++i) recs.push_back(ivjcRecord(txn(("ITEM-" + std::to_string(i)).c_str(), "1")));
   for (bool yes : {true, false}) {
     Install in;
-    for (const char* item : {"A-ITEM", "B-ITEM", "C-ITEM"}) in.insert("IVJC", ivjcRecord(txn(item, "1")));
+    in.insertAll("IVJC", recs);
     PostBlock blk = in.block();
     ScriptUi ui;
     ui.escAfter = 1, ui.abortAnswer = yes;
+    size_t asked = 0;
+    // Looking for a key shows the screen, which waits while the terminal is too small: by then
+    // every transaction posted is committed, so no other station waits on this one.
+    ui.onEscCheck = [&] {
+      if (ui.escAfter >= 0) asked = static_cast<size_t>(ui.items);
+      EXPECT_EQ(committedCount(in.dir + "/ACCT/CO1/IVJC"), static_cast<int>(n) - ui.items);
+    };
     MATXFER(blk, ui, drivePeek);
-    size_t posted = yes ? 1 : 3;
-    EXPECT_EQ(in.records("IVJC").size(), 3 - posted) << yes;
+    size_t posted = yes ? asked : n;
+    EXPECT_GE(asked, 1u);
+    EXPECT_LT(asked, n);
+    EXPECT_EQ(in.records("IVJC").size(), n - posted) << yes;
     EXPECT_EQ(in.records("JCCURTRN").size(), posted) << yes;
     EXPECT_EQ(recapLines(ui.recap).size(), posted) << yes;
   }
