@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -54,21 +55,24 @@ RestoreState g_restore;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler, polled beside the input
 volatile sig_atomic_t g_resized = 0;
 
+// Writes all of it unless the terminal fails; safe inside a signal handler.
+void writeAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t k = ::write(fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+}
+
 // The one way back to the user's terminal; safe inside a signal handler.
 void restoreTerminal() {
   if (!g_restore.active && !g_restore.handed) return;
   g_restore.active = 0;
   g_restore.handed = 0;
   int w = g_restore.which;
-  const char* p = g_restore.seq[w];
-  size_t n = g_restore.len[w];
-  while (n > 0) {
-    ssize_t k = ::write(g_restore.fd, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) break;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
+  writeAll(g_restore.fd, g_restore.seq[w], g_restore.len[w]);
   if (g_restore.haveSaved) tcsetattr(g_restore.fd, TCSADRAIN, &g_restore.saved);
 }
 
@@ -133,6 +137,40 @@ void drainWake() {
   }
 }
 
+// A terminfo string capability, or nullptr when the terminal has none.
+const char* cap(const char* name) {
+  const char* v = tigetstr(name);
+  return v && v != reinterpret_cast<const char*>(-1) ? v : nullptr;
+}
+
+// Terminfo padding ($<5>) is for terminals slower than any this runs on.
+std::string unpadded(const char* s) {
+  std::string r;
+  if (!s) return r;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* q = p + 2;
+      while (*q &&
+             (std::isdigit(static_cast<unsigned char>(*q)) || *q == '.' || *q == '*' || *q == '/'))
+        ++q;
+      if (*q == '>') {
+        p = q;
+        continue;
+      }
+    }
+    r += *p;
+  }
+  return r;
+}
+
+// The terminal's own colours and modes, as the changed-cell writer sends them.
+struct Pen {
+  short fg = -1, bg = -1;  // terminfo colour numbers; -1: the terminal's own
+  bool bold = false, blink = false, reverse = false;
+  bool operator==(const Pen&) const = default;
+  bool anyMode() const { return bold || blink || reverse; }
+};
+
 // DOS colour numbers have red and blue the other way round from ANSI.
 int ansiColour(int dos) { return (dos & 0xa) | ((dos & 1) << 2) | ((dos & 4) >> 2); }
 
@@ -168,6 +206,10 @@ const cchar_t* lineDrawing(unsigned char c) {
   }
 }
 
+// ncurses' plain stand-ins for the line-drawing characters a terminal lacks.
+constexpr char kAcsVt100[] = "lmkjutvwqxn~`afg,+.-0yz{}";
+constexpr wchar_t kAcsPlain[] = L"++++++++-|+o+:'#<>v^#<>*f";
+
 struct Cursor {
   bool on = false;
   int row = 1, col = 1;
@@ -197,14 +239,25 @@ class TerminalDisplay final : public Display {
   struct Glyph {
     wchar_t wc = L' ';
     attr_t attr = A_NORMAL;
+    std::string bytes = " ";  // what the changed-cell writer sends
+    bool alt = false;         // bytes are in the line-drawing set
   };
   struct Look {
     attr_t attr = A_NORMAL;
     short pair = 0;
     bool blank = false;  // the colours cannot show the character (black on black)
+    Pen pen;
   };
+  // The capabilities the changed-cell writer uses (empty when the terminal lacks one).
+  struct Caps {
+    const char *cup = nullptr, *cuf = nullptr, *setaf = nullptr, *setab = nullptr, *sgr = nullptr;
+    std::string sgr0, op, bold, blink, rev, smacs, rmacs, rmam, smam;
+    bool am = false, xenl = false, msgr = false;
+  };
+  enum class Acs { off, on, unknown };
 
   void resume();
+  void setUpCaps();
   void setUpGlyphs();
   void setUpColours();
   void buildRestore();
@@ -213,7 +266,19 @@ class TerminalDisplay final : public Display {
   void waitForRoom();
   void showNotice();
   void paint(const Cells& cells, Cursor cur);
+  void paintAll(const Cells& cells, Cursor cur);
+  void paintChanges(const Cells& cells, Cursor cur);
   void drawCell(int i, Cell c);
+  void beforeCurses();
+  void afterCurses(Cursor cur);
+  void moveTo(std::string& out, int i, const Cells& cells);
+  void putCell(std::string& out, int i, Cell c);
+  void setPen(std::string& out, const Pen& p);
+  void setAcs(std::string& out, bool alt);
+  const std::string& bytesOf(Cell c) const {
+    return looks_[c.attr].blank ? glyphs_[' '].bytes : glyphs_[c.ch].bytes;
+  }
+  bool altOf(Cell c) const { return !looks_[c.attr].blank && glyphs_[c.ch].alt; }
 
   int in_, out_;
   bool ownsFd_;
@@ -231,6 +296,13 @@ class TerminalDisplay final : public Display {
   Cells shown_{};
   Cursor shownCursor_;
   bool shownValid_ = false;
+  // What the terminal is in since the last update: the writer sends only what differs.
+  Caps caps_;
+  bool anyAlt_ = false;     // some glyph comes from the line-drawing set
+  bool cornerSafe_ = true;  // the last cell can be written without scrolling
+  Pen pen_;
+  Acs acs_ = Acs::off;
+  std::optional<int> at_;  // the cell the terminal's cursor is on, when known
 };
 
 bool localeIsUtf8() {
@@ -268,6 +340,7 @@ TerminalDisplay::TerminalDisplay(int inFd, int outFd, const char* termType, bool
     tcsetattr(out_, TCSANOW, &t);
   }
   haveProgMode_ = tcgetattr(out_, &progMode_) == 0;
+  setUpCaps();
   setUpGlyphs();
   setUpColours();
   buildRestore();
@@ -278,7 +351,30 @@ TerminalDisplay::TerminalDisplay(int inFd, int outFd, const char* termType, bool
   adoptSize();
 }
 
+void TerminalDisplay::setUpCaps() {
+  auto str = [](const char* name) { return unpadded(cap(name)); };
+  caps_.cup = cap("cup");
+  caps_.cuf = cap("cuf");
+  caps_.setaf = cap("setaf");
+  caps_.setab = cap("setab");
+  caps_.sgr = cap("sgr");
+  caps_.sgr0 = str("sgr0");
+  caps_.op = str("op");
+  caps_.bold = str("bold");
+  caps_.blink = str("blink");
+  caps_.rev = str("rev");
+  caps_.smacs = str("smacs");
+  caps_.rmacs = str("rmacs");
+  caps_.rmam = str("rmam");
+  caps_.smam = str("smam");
+  caps_.am = tigetflag("am") > 0;
+  caps_.xenl = tigetflag("xenl") > 0;
+  caps_.msgr = tigetflag("msgr") > 0;
+  cornerSafe_ = !caps_.am || caps_.xenl || (!caps_.rmam.empty() && !caps_.smam.empty());
+}
+
 void TerminalDisplay::setUpGlyphs() {
+  const char* acsc = cap("acsc");  // pairs: the line-drawing character, the terminal's own
   for (int c = 0; c < 256; ++c) {
     wchar_t w = static_cast<wchar_t>(unicodeOf(static_cast<unsigned char>(c)));
     char mb[MB_LEN_MAX];
@@ -294,6 +390,24 @@ void TerminalDisplay::setUpGlyphs() {
     } else {
       glyphs_[c] = {L'?', A_NORMAL};
     }
+    // The bytes as ncurses sends them: a line-drawing character through the terminal's map,
+    // or ncurses' plain stand-in where the terminal has none.
+    Glyph& g = glyphs_[c];
+    wchar_t wc = g.wc;
+    if (g.attr & A_ALTCHARSET) {
+      const char* in = acsc ? std::strchr(acsc, static_cast<int>(wc)) : nullptr;
+      while (in && (in - acsc) % 2) in = std::strchr(in + 1, static_cast<int>(wc));
+      if (in && in[1]) {
+        wc = static_cast<unsigned char>(in[1]);
+        g.alt = true;
+      } else if (const char* from = std::strchr(kAcsVt100, static_cast<int>(wc))) {
+        wc = kAcsPlain[from - kAcsVt100];
+      }
+    }
+    std::mbstate_t st{};
+    size_t n = std::wcrtomb(mb, wc, &st);
+    g.bytes = n == static_cast<size_t>(-1) ? std::string("?") : std::string(mb, n);
+    anyAlt_ = anyAlt_ || g.alt;
   }
 }
 
@@ -335,27 +449,30 @@ void TerminalDisplay::setUpColours() {
       if (fg & 8) l.attr |= A_BOLD;
       if (bg != 0) l.attr |= A_REVERSE;
     }
+    if (colour) {
+      short pf = 0, pb = 0;
+      pair_content(l.pair, &pf, &pb);
+      l.pen.fg = pf;
+      l.pen.bg = pb;
+    }
+    l.pen.bold = (l.attr & A_BOLD) != 0;
+    l.pen.blink = (l.attr & A_BLINK) != 0;
+    l.pen.reverse = (l.attr & A_REVERSE) != 0;
   }
 }
 
 // Precomputes what puts the terminal back: attributes, cursor, the screen the user had, Alt mode.
 void TerminalDisplay::buildRestore() {
   std::string s = "\x18";  // cancels an escape sequence cut off by a signal
-  auto cap = [](const char* name) -> const char* {
-    const char* v = tigetstr(name);
-    return v && v != reinterpret_cast<const char*>(-1) ? v : nullptr;
-  };
-  for (const char* name : {"sgr0", "cnorm"})
-    if (const char* v = cap(name)) s += v;
+  for (const char* name : {"sgr0", "cnorm"}) s += unpadded(cap(name));
   if (const char* rmcup = cap("rmcup")) {
-    s += rmcup;
+    s += unpadded(rmcup);
   } else {
-    if (const char* cup = cap("cup")) s += tiparm(cup, LINES - 1, 0);
+    if (const char* cup = cap("cup")) s += unpadded(tiparm(cup, LINES - 1, 0));
     s += "\r\n";
   }
   s += "\x1b[?1036r";
-  std::string hand = "\x1b[?1036r";
-  if (const char* sgr0 = cap("sgr0")) hand += sgr0;
+  std::string hand = "\x1b[?1036r" + unpadded(cap("sgr0"));
   g_restore.handLen = std::min(hand.size(), sizeof g_restore.hand);
   std::memcpy(g_restore.hand, hand.data(), g_restore.handLen);
   int w = 1 - g_restore.which;
@@ -399,7 +516,9 @@ void TerminalDisplay::showNotice() {
     pos += n;
   }
   curs_set(0);
+  beforeCurses();
   refresh();
+  afterCurses({});
 }
 
 // Shows the notice until the window is large enough.
@@ -432,30 +551,140 @@ void TerminalDisplay::drawCell(int i, Cell c) {
 }
 
 void TerminalDisplay::paint(const Cells& cells, Cursor cur) {
-  bool all = !shownValid_;
-  if (all) erase();
-  bool changed = all;
-  for (int i = 0; i < kRows * kCols; ++i) {
-    if (all || cells[i] != shown_[i]) {
-      drawCell(i, cells[i]);
-      changed = true;
-    }
-  }
-  if (&cells != &shown_) shown_ = cells;
-  shownValid_ = true;
   cur.row = std::clamp(cur.row, 1, kRows);
   cur.col = std::clamp(cur.col, 1, kCols);
-  bool visibility = all || cur.on != shownCursor_.on;
-  if (visibility && !cur.on) curs_set(0);
+  constexpr int last = kRows * kCols - 1;
+  if (!shownValid_ || !caps_.cup || (!cornerSafe_ && cells[last] != shown_[last]))
+    paintAll(cells, cur);
+  else
+    paintChanges(cells, cur);
+  if (&cells != &shown_) shown_ = cells;
+  shownValid_ = true;
+  shownCursor_ = cur;
+}
+
+// A whole screen goes through ncurses, which clears the terminal and redraws it.
+void TerminalDisplay::paintAll(const Cells& cells, Cursor cur) {
+  beforeCurses();
+  clearok(curscr, TRUE);
+  erase();
+  for (int i = 0; i < kRows * kCols; ++i) drawCell(i, cells[i]);
+  if (!cur.on) curs_set(0);
   if (cur.on) {
     leaveok(stdscr, FALSE);
     wmove(stdscr, cur.row - 1, cur.col - 1);
   } else {
     leaveok(stdscr, TRUE);
   }
-  if (changed || (cur.on && !(cur == shownCursor_))) wrefresh(stdscr);
+  wrefresh(stdscr);
+  if (cur.on) curs_set(1);
+  afterCurses(cur);
+}
+
+// ncurses believes the terminal in its own colours after each of its updates.
+void TerminalDisplay::beforeCurses() {
+  if (pen_ == Pen{}) return;
+  std::string out = caps_.op + caps_.sgr0;
+  writeAll(out_, out.data(), out.size());
+  pen_ = {};
+}
+
+// ncurses ends each update with the colours reset and the cursor where it was asked to be.
+void TerminalDisplay::afterCurses(Cursor cur) {
+  pen_ = {};
+  acs_ = Acs::off;
+  if (cur.on)
+    at_ = (cur.row - 1) * kCols + cur.col - 1;
+  else
+    at_.reset();
+}
+
+// Sends the changed cells with a move where a run starts and colours only where they change;
+// what the terminal is left in carries over to the next update.
+void TerminalDisplay::paintChanges(const Cells& cells, Cursor cur) {
+  std::string out;
+  for (int i = 0; i < kRows * kCols; ++i) {
+    if (cells[i] == shown_[i]) continue;
+    moveTo(out, i, cells);
+    putCell(out, i, cells[i]);
+  }
+  if (cur.on) moveTo(out, (cur.row - 1) * kCols + cur.col - 1, cells);
+  setAcs(out, false);  // never left in the line-drawing set, whoever writes next
+  bool visibility = cur.on != shownCursor_.on;
+  if (visibility && !cur.on) curs_set(0);
+  writeAll(out_, out.data(), out.size());
   if (visibility && cur.on) curs_set(1);
-  shownCursor_ = cur;
+}
+
+// The cheapest way there: nothing, rewriting the few cells between, a move right, or a jump.
+void TerminalDisplay::moveTo(std::string& out, int i, const Cells& cells) {
+  if (at_ == i) return;
+  if (!caps_.msgr && pen_.anyMode()) {  // this terminal cannot move with modes on
+    out += caps_.sgr0;
+    pen_ = {};
+    if (anyAlt_) acs_ = Acs::unknown;
+  }
+  std::string jump = unpadded(tiparm(caps_.cup, i / kCols, i % kCols));
+  if (at_ && *at_ / kCols == i / kCols && *at_ < i) {
+    if (caps_.cuf) {
+      std::string right = unpadded(tiparm(caps_.cuf, i - *at_));
+      if (right.size() < jump.size()) jump = right;
+    }
+    std::string again;
+    bool same = true;
+    for (int j = *at_; j < i && same && again.size() < jump.size(); ++j) {
+      same = looks_[cells[j].attr].pen == pen_ &&
+             (altOf(cells[j]) ? acs_ == Acs::on : acs_ == Acs::off);
+      again += bytesOf(cells[j]);
+    }
+    if (same && again.size() < jump.size()) jump = again;
+  }
+  out += jump;
+  at_ = i;
+}
+
+void TerminalDisplay::putCell(std::string& out, int i, Cell c) {
+  setPen(out, looks_[c.attr].pen);
+  setAcs(out, altOf(c));
+  // Writing the last cell with automatic margins on would scroll the screen.
+  bool corner = i == kRows * kCols - 1 && caps_.am && !caps_.rmam.empty() && !caps_.smam.empty();
+  if (corner) out += caps_.rmam;
+  out += bytesOf(c);
+  if (corner) out += caps_.smam;
+  // After the last column the cursor waits to wrap, differently from one terminal to another.
+  if (i % kCols == kCols - 1)
+    at_.reset();
+  else
+    at_ = i + 1;
+}
+
+void TerminalDisplay::setPen(std::string& out, const Pen& p) {
+  if (p == pen_) return;
+  Pen now = pen_;
+  if ((now.bold && !p.bold) || (now.blink && !p.blink) || (now.reverse && !p.reverse)) {
+    // A mode goes off only with a reset, which takes the colours with it.
+    if (caps_.sgr) {
+      out += unpadded(tiparm(caps_.sgr, 0, 0, p.reverse, p.blink, 0, p.bold, 0, 0, 0));
+      now = {-1, -1, p.bold, p.blink, p.reverse};
+    } else {
+      out += caps_.sgr0;
+      now = {};
+    }
+    if (anyAlt_) acs_ = Acs::unknown;
+  }
+  if (p.bold && !now.bold) out += caps_.bold;
+  if (p.blink && !now.blink) out += caps_.blink;
+  if (p.reverse && !now.reverse) out += caps_.rev;
+  if (p.fg >= 0 && p.fg != now.fg && caps_.setaf) out += unpadded(tiparm(caps_.setaf, p.fg));
+  if (p.bg >= 0 && p.bg != now.bg && caps_.setab) out += unpadded(tiparm(caps_.setab, p.bg));
+  pen_ = p;
+}
+
+void TerminalDisplay::setAcs(std::string& out, bool alt) {
+  Acs want = alt ? Acs::on : Acs::off;
+  if (acs_ == want) return;
+  out += alt ? caps_.smacs : caps_.rmacs;
+  acs_ = want;
 }
 
 void TerminalDisplay::resume() {

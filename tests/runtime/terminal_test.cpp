@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <regex>
 
 #include "runtime/cp437.h"
@@ -71,6 +73,190 @@ TEST(TerminalDisplay, SendsOnlyWhatChanged) {
   EXPECT_NE(one.find('Z'), std::string::npos);
   EXPECT_EQ(one.find("Hello"), std::string::npos);
   EXPECT_LE(one.size(), 48u) << one;  // a move, two colours, the character, a reset
+}
+
+// A change carries no reset at its end: the next change sends colours only where they differ.
+TEST(TerminalDisplay, SmallChangesSendLittle) {
+  PipeTerminal t;
+  ScreenState s;
+  t.display->flush(s);
+  t.sent();
+  put(s, 20, 70, "Z", 0x1e);
+  t.display->flush(s);
+  EXPECT_EQ(t.sent(), "\x1b[20;70H\x1b[93m\x1b[44mZ");
+  put(s, 5, 3, "ab", 0x1e);
+  t.display->flush(s);
+  EXPECT_EQ(t.sent(), "\x1b[5;3Hab");
+  put(s, 5, 7, "c", 0x1e);  // on the same line a move right is shorter
+  t.display->flush(s);
+  EXPECT_EQ(t.sent(), "\x1b[2Cc");
+  put(s, 5, 8, "d", 0x9e);  // the cursor is there already; blink comes on alone
+  t.display->flush(s);
+  EXPECT_EQ(t.sent(), "\x1b[5md");
+  put(s, 5, 3, "A", 0x1e);  // blink goes off with a reset; the cell between is sent again
+  put(s, 5, 5, "E", 0x1e);
+  t.display->flush(s);
+  EXPECT_EQ(t.sent(), "\x1b[5;3H\x1b(B\x1b[0m\x1b[93m\x1b[44mAbE");
+  put(s, 25, 80, "V", 0x1e);  // the last cell must not scroll the screen
+  t.display->flush(s);
+  EXPECT_EQ(t.sent(), "\x1b[25;80H\x1b[?7lV\x1b[?7h");
+}
+
+// What the changed-cell writer sends, played on a model of the terminal: after every update the
+// model shows the buffer, whatever colours and cursor the previous updates left behind.
+class TerminalModel {
+ public:
+  struct Shown {
+    std::string glyph = " ";
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false;
+    bool operator==(const Shown&) const = default;
+    friend std::ostream& operator<<(std::ostream& o, const Shown& c) {
+      return o << "'" << c.glyph << "' " << c.fg << "/" << c.bg << (c.bold ? " bold" : "")
+               << (c.blink ? " blink" : "");
+    }
+  };
+  std::array<Shown, kRows * kCols> cells;
+  int at = 0;
+  bool cursorOn = false;
+
+  void play(std::string_view out) {
+    for (size_t i = 0; i < out.size();) {
+      unsigned char c = static_cast<unsigned char>(out[i]);
+      if (c == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
+        size_t end = out.find_first_of("CHmhlc", i + 2);
+        ASSERT_NE(end, std::string_view::npos) << out.substr(i);
+        control(out.substr(i + 2, end - i - 2), out[end]);
+        i = end + 1;
+      } else if (c == 0x1b && i + 2 < out.size() && out[i + 1] == '(' && out[i + 2] == 'B') {
+        i += 3;  // the normal character set
+      } else if (c == 0x0f) {
+        ++i;  // the same, shifted in
+      } else if (c < 0x20) {
+        ADD_FAILURE() << "unexpected control " << int(c) << " in " << out;
+        return;
+      } else {
+        size_t n = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+        cells[at] = {std::string(out.substr(i, n)), pen_.fg, pen_.bg, pen_.bold, pen_.blink};
+        if (at % kCols < kCols - 1) ++at;
+        i += n;
+      }
+    }
+  }
+
+ private:
+  void control(std::string_view params, char final) {
+    std::vector<int> p;
+    bool priv = !params.empty() && params[0] == '?';
+    std::string num;
+    for (char c : priv ? params.substr(1) : params) {
+      if (c == ';') {
+        p.push_back(num.empty() ? 0 : std::stoi(num));
+        num.clear();
+      } else {
+        num += c;
+      }
+    }
+    p.push_back(num.empty() ? 0 : std::stoi(num));
+    if (priv) {
+      if (p[0] == 25) cursorOn = final == 'h';
+      return;
+    }
+    switch (final) {
+      case 'H':
+        at = (std::max(p[0], 1) - 1) * kCols + std::max(p.size() > 1 ? p[1] : 1, 1) - 1;
+        break;
+      case 'C':
+        at += std::max(p[0], 1);
+        break;
+      case 'm':
+        for (int v : p) {
+          if (v == 0)
+            pen_ = {};
+          else if (v == 1)
+            pen_.bold = true;
+          else if (v == 5)
+            pen_.blink = true;
+          else if (v == 10)
+            continue;  // the primary font (the Linux console's reset)
+          else if (v >= 30 && v <= 37)
+            pen_.fg = v - 30;
+          else if (v >= 90 && v <= 97)
+            pen_.fg = v - 90 + 8;
+          else if (v >= 40 && v <= 47)
+            pen_.bg = v - 40;
+          else
+            ADD_FAILURE() << "unexpected SGR " << v;
+        }
+        break;
+      default:
+        ADD_FAILURE() << "unexpected sequence " << final;
+        break;
+    }
+  }
+  Shown pen_;
+};
+
+TEST(TerminalDisplay, ChangesPlayBackAsTheBuffer) {
+  struct Case {
+    const char* term;
+    bool sixteen;  // else bright is bold and black on black is hidden
+  } cases[] = {{"xterm-256color", true}, {"linux", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PipeTerminal t("C.UTF-8", c.term);
+    ScreenState s;
+    t.display->flush(s);
+    t.sent();
+    TerminalModel m;
+    for (auto& cell : m.cells) cell = {" ", 7, 0, false, false};
+    auto expected = [&](Cell cell) {
+      int fg = (cell.attr & 0xa) | ((cell.attr & 1) << 2) | ((cell.attr & 4) >> 2);
+      int b = (cell.attr >> 4) & 7, bg = (b & 2) | ((b & 1) << 2) | ((b & 4) >> 2);
+      bool blink = (cell.attr & 0x80) != 0;
+      std::string glyph = toUtf8(std::string(1, static_cast<char>(cell.ch)));
+      if (c.sixteen) return TerminalModel::Shown{glyph, fg, bg, false, blink};
+      if ((fg & 7) == 0 && bg == 0) return TerminalModel::Shown{" ", 7, 0, (fg & 8) != 0, blink};
+      return TerminalModel::Shown{glyph, fg & 7, bg, (fg & 8) != 0, blink};
+    };
+    std::mt19937 rng(11);
+    const unsigned char attrs[] = {0x07, 0x1e, 0x70, 0x9f, 0x4e, 0x08, 0x00, 0xf1, 0x17};
+    for (int round = 0; round < 200; ++round) {
+      int runs = 1 + static_cast<int>(rng() % 6);
+      for (int r = 0; r < runs; ++r) {
+        int at = static_cast<int>(rng() % (kRows * kCols));
+        int len = 1 + static_cast<int>(rng() % 12);
+        for (int i = at; i < std::min(at + len, kRows * kCols); ++i) {
+          unsigned char ch = rng() % 3 ? static_cast<unsigned char>('a' + rng() % 26)
+                                       : static_cast<unsigned char>(0xb0 + rng() % 48);
+          s.cells[i] = {ch, rng() % 4 ? attrs[r % 9] : attrs[rng() % 9]};
+        }
+      }
+      s.cursorOn = rng() % 2;
+      s.curRow = 1 + static_cast<int>(rng() % kRows),
+      s.curCol = 1 + static_cast<int>(rng() % kCols);
+      t.display->flush(s);
+      m.play(t.sent());
+      for (int i = 0; i < kRows * kCols; ++i)
+        ASSERT_EQ(m.cells[i], expected(s.cells[i])) << "round " << round << " cell " << i;
+      if (s.cursorOn) {
+        ASSERT_EQ(m.at, (s.curRow - 1) * kCols + s.curCol - 1) << "round " << round;
+      }
+    }
+  }
+}
+
+// Without UTF-8 the box characters come from the line-drawing set, switched on and off around them.
+TEST(TerminalDisplay, ChangedLineDrawingWithoutUtf8) {
+  PipeTerminal t("C");
+  ScreenState s;
+  t.display->flush(s);
+  t.sent();
+  put(s, 2, 1, cp437("╔═A"));
+  t.display->flush(s);
+  std::string out = t.sent();
+  EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\(0lq\x1b\\(BA$"))) << out;
+  setenv("LC_ALL", "C.UTF-8", 1);
 }
 
 TEST(TerminalDisplay, ControlBytesAreDrawnAsGlyphs) {
