@@ -1,6 +1,8 @@
 #include "runtime/keyboard.h"
 
 #include <deque>
+#include <optional>
+#include <string>
 
 #include "runtime/display.h"
 #include "runtime/help.h"
@@ -9,6 +11,14 @@ namespace orv {
 namespace {
 
 std::deque<char> g_fed;  // PUTKEYS
+
+// Fed keys come before the display's.
+std::optional<std::string> fedKey() {
+  if (g_fed.empty()) return std::nullopt;
+  std::string k(1, g_fed.front());
+  g_fed.pop_front();
+  return k;
+}
 
 }  // namespace
 
@@ -21,11 +31,7 @@ std::string GETKEY() {
 }
 
 std::string GETKEYRAW() {
-  if (!g_fed.empty()) {
-    std::string k(1, g_fed.front());
-    g_fed.pop_front();
-    return k;
-  }
+  if (auto k = fedKey()) return *k;
   Display& d = display();
   d.flush(screen());
   for (;;) {
@@ -34,11 +40,7 @@ std::string GETKEYRAW() {
 }
 
 std::optional<std::string> KEYPENDING() {
-  if (!g_fed.empty()) {
-    std::string k(1, g_fed.front());
-    g_fed.pop_front();
-    return k;
-  }
+  if (auto k = fedKey()) return k;
   Display& d = display();
   d.flush(screen());
   return d.readKey(false);
