@@ -33,17 +33,21 @@ void PostScreen::openingFile(std::string_view name) {
 }
 
 bool PostScreen::lockActive() {
+  // The line as it stood comes back on Enter: the run goes on, and should not say it is locked.
+  const ScreenState before = screen();
   KEYFLUSH();
   PROMPTLN(0, "LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit");
   if (waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ESCKEY) return false;
-  PROMPTLN(1);
+  screen() = before;
   return true;
 }
 
 void PostScreen::updateConflict() {
+  const ScreenState before = screen();
   KEYFLUSH();
   PROMPTLN(0, "UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue");
   waitFor(blk_.ENTERKEY);
+  screen() = before;
 }
 
 void PostScreen::serverGone() {

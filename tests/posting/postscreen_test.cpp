@@ -20,13 +20,19 @@ PostBlock keysBlock() {
 TEST(PostScreen, PromptsWaitForTheirKeys) {
   PostBlock blk = keysBlock();
   PostScreen ui(blk);
-  setDisplay(HeadlessDisplay::fromScript("a{Enter}{F1}{Esc}x{Enter}"));
+  auto d = std::make_unique<posttest::SeenDisplay>("a{Enter}{F1}{Esc}x{Enter}");
+  const posttest::SeenDisplay& shown = *d;
+  setDisplay(std::move(d));
+  ui.pageStatus();
   EXPECT_TRUE(ui.lockActive());
-  EXPECT_EQ(rtrim(rowText(25)),
-            "LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit");
+  EXPECT_TRUE(shown.saw("LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit"));
+  // Enter goes back to posting: the status line is the run's again.
+  EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print");
   EXPECT_FALSE(ui.lockActive());
+  ui.pageStatus();
   ui.updateConflict();
-  EXPECT_EQ(rowText(25).substr(0, 42), "UPDATE CONFLICT - Must Re-Inquire & Update");
+  EXPECT_TRUE(shown.saw("UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue"));
+  EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print");
   EXPECT_THROW(ui.lockActive(), KeysExhausted);
 }
 
