@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "editor-shared/vxwin.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 
 namespace orv {
 namespace {
-
-constexpr char kTabStop = 31;
 
 std::string g_lastTyped;  // repeated by F3
 

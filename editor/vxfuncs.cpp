@@ -18,8 +18,6 @@
 namespace orv {
 namespace {
 
-constexpr char kTabStop = 31;
-
 EditResult quit(VxState& S) {
   if (ASKSAVE(S)) return std::nullopt;
   return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor-shared/vxelem.h"
+#include "editor-shared/vxwin.h"
 #include "editor/vxform.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
@@ -10,7 +11,6 @@
 namespace orv {
 namespace {
 
-constexpr char kTabStop = 31;
 constexpr int kHeaderSize = 13, kItemHead = 6;
 // An item fits in one record part, so readers that refill by parts always hold a whole item.
 constexpr size_t kMaxItemData = kPagePart - kItemHead;
