@@ -15,7 +15,6 @@ namespace orv {
 namespace {
 
 constexpr char kFill = '\xB1';  // ▒: an unfilled position; cannot be typed
-constexpr char kSaveInsert = '\xFE', kRestoreInsert = '\xFF';  // fed around an insertion
 
 // The colours found on the screen where a field starts; it is edited in their reverse.
 struct FieldColours {

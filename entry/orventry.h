@@ -14,6 +14,9 @@ constexpr int kDigitsMayBeBlank = 8;  // digits only, zero-filled, may stay blan
 // Exit codes of both editors; the function keys F2-F10 give 12-20 (scan code - 48).
 constexpr int kExitEnter = 255, kExitEsc = 1, kExitPrevious = 2, kExitNext = 3;
 
+// Keys fed around text that a dialog inserts at the cursor: insert mode on, then back as it was.
+constexpr char kSaveInsert = '\xFE', kRestoreInsert = '\xFF';
+
 struct EntryResult {
   std::string text;     // field-length characters, blank-padded
   int typedLength = 0;  // characters before the first unfilled position; -1 when all are filled

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kBoxRow = 3, kBoxCol = 3, kExprWidth = 60;
 constexpr int kListKey = 15;  // F5, as the entry field reports it
-// Fed around a field name, the entry field inserts it even in overtype mode.
-constexpr char kSaveInsert = '\xFE', kRestoreInsert = '\xFF';
 
 // The entry of group g whose name is name, the last one when there are several; 0 for none.
 int lastEntry(const VxState& S, int g, std::string_view name) {
@@ -184,6 +182,7 @@ class Dialog {
         const int n = BOUNCE(4, 50, 14, kMessageStyle, "Data Fields", Items(std::span(numeric_)), 46,
                              listState_, "");
         if (n > 0) {
+          // Inserted at the cursor even in overtype mode.
           const std::string keys = kSaveInsert + ("[" + rtrim(numeric_[n - 1]) + "]") + kRestoreInsert;
           PUTKEYS(keys, static_cast<int>(keys.size()));
         }
