@@ -6,9 +6,9 @@
 namespace orv {
 
 void CLRSTD() {
-  static constexpr int pairs[13][2] = {{0, 2}, {0, 7}, {8, 2}, {8, 7}, {7, 1}, {0, 3}, {3, 1},
+  static constexpr int pairs[kSchemes][2] = {{0, 2}, {0, 7}, {8, 2}, {8, 7}, {7, 1}, {0, 3}, {3, 1},
                                        {3, 5}, {4, 3}, {1, 5}, {1, 7}, {8, 5}, {8, 7}};
-  for (int n = 1; n <= 13; ++n) PUTCLR(n, pairs[n - 1][0], pairs[n - 1][1]);
+  for (int n = 1; n <= kSchemes; ++n) PUTCLR(n, pairs[n - 1][0], pairs[n - 1][1]);
 }
 
 void CLRMONO() {

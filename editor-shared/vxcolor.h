@@ -11,6 +11,8 @@ constexpr int ActiveTitle = 1, ActiveText = 2, InactiveTitle = 3, InactiveText =
 // The shade fill below the windows uses the active text scheme.
 constexpr int Shade = ActiveText;
 }  // namespace clr
+// Schemes 1 to kSchemes are the editor's.
+constexpr int kSchemes = clr::InactiveName;
 
 // "Color (Standard)".
 void CLRSTD();

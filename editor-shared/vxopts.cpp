@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "editor-shared/vxcolor.h"
 #include "runtime/bytes.h"
 #include "runtime/dosfiles.h"
 #include "screen/orvcolor.h"
@@ -9,7 +10,7 @@
 namespace orv {
 namespace {
 
-constexpr int kSchemes = 13, kOptionsEnd = 58;
+constexpr int kOptionsEnd = 58;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editor-shared/vxcolor.h"
 #include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -16,7 +17,6 @@
 namespace orv {
 namespace {
 
-constexpr int kSchemes = 13;
 constexpr int kHelpColors = 2, kHelpSaveChoice = 0;
 // The colour screen: box at (3, 3), 75 columns, prompt line on row 24.
 constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75, kBoxBottom = 25;
