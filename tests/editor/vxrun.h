@@ -37,7 +37,6 @@ struct VxResult {
 class VxRunner {
  public:
   VxRunner() : demo_(testing::makeDemo(dir_)), config_(demo_ + "/orvane.toml") {}
-  const TempDir& dir() const { return dir_; }
   // The demo installation's directory.
   const std::string& demo() const { return demo_; }
 
