@@ -1,5 +1,9 @@
 #include "posting/postinst.h"
 
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
 #include "posting/postfile.h"
 #include "runtime/cp437.h"
 #include "runtime/install.h"
@@ -27,8 +31,12 @@ std::string text(const toml::table& t, std::string_view key) {
 
 template <class T>
 T number(const toml::table& t, std::string_view key, T missing = 0) {
-  if (auto v = t[key].value<double>()) return static_cast<T>(*v);
-  return missing;
+  auto v = t[key].value<double>();
+  if (!v) return missing;
+  // The block's integers are 16 bits: a larger setting takes the nearest value they hold.
+  if constexpr (std::is_integral_v<T>)
+    return static_cast<T>(std::clamp<double>(*v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  return static_cast<T>(*v);
 }
 
 }  // namespace

@@ -86,6 +86,15 @@ PRTLEN = 72
   EXPECT_EQ(b.SLOTMODE[2], 1);
   EXPECT_EQ(b.SLOTMODE[3], 0);
   EXPECT_EQ(b.SLOTPATH[3], "");
+
+  // Out of the range of the block's 16-bit integers: the nearest value they hold.
+  std::ofstream(dir + "/orvane.toml") << "[install]\nroot = 'C:\\ORV'\ncompany = 'CO2'\nstation = 'ST1'\n"
+                                         "workdir = 'WRK'\n[drives]\nC = '.'\n"
+                                         "[posting]\nLOCKDELAY = 100000\nLOCKTRIES = -70000\n";
+  loadInstall(dir + "/orvane.toml");
+  b = postBlockFromInstall();
+  EXPECT_EQ(b.LOCKDELAY, 32767);
+  EXPECT_EQ(b.LOCKTRIES, -32768);
   std::filesystem::remove_all(dir);
 }
 
