@@ -81,8 +81,17 @@ std::optional<RecapOutput> PostScreen::chooseOutput(PostBlock& blk) {
   RecapOutput o;
   o.DEVICE = p.DEVICE, o.PITCH = p.PITCH, o.LPP = p.LPP, o.PGLEN = p.PGLEN, o.printer = p.printer;
   auto ch = channel_;
-  o.write = [ch](std::string_view s) { ch->write(s); };
-  o.close = [ch] { ch->close(); };
+  auto failed = std::make_shared<bool>(false);
+  o.write = [ch, failed](std::string_view s) {
+    if (!ch->write(s)) *failed = true;
+  };
+  // The posting stands, but the user must learn that the recap did not all arrive: a device
+  // error for a printer, a full disk for a file.
+  const int number = p.DEVICE == 1 ? 57 : 61;
+  o.close = [ch, failed, number] {
+    if (ch->close() != 0 || *failed) ERRSHOW(number, 0, kPostTitle);
+    *failed = false;
+  };
   return o;
 }
 

@@ -224,16 +224,19 @@ inline std::vector<std::string> recapLines(const std::string& recap) {
   return out;
 }
 
-// A script-driven display that keeps row 25 of every screen it was asked to show: what the user
-// saw, as against what was only written to the buffer.
+// A script-driven display that keeps the text of every screen it was asked to show: what the
+// user saw, as against what was only written to the buffer.
 struct SeenDisplay : Display {
   std::unique_ptr<HeadlessDisplay> keys;
   std::vector<std::string> seen;
   explicit SeenDisplay(std::string script) : keys(HeadlessDisplay::fromScript(std::move(script))) {}
   void flush(const ScreenState& s) override {
-    std::string row;
-    for (int c = 0; c < 80; ++c) row += static_cast<char>(s.cells[24 * 80 + c].ch);
-    seen.push_back(row);
+    std::string text;
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) text += static_cast<char>(s.cells[r * 80 + c].ch);
+      text += '\n';
+    }
+    seen.push_back(text);
   }
   std::optional<std::string> readKey(bool wait) override { return keys->readKey(wait); }
   void beep() override { keys->beep(); }

@@ -79,5 +79,21 @@ TEST(PostScreen, TheItemFollowsItsMessageAndTheEndingIsSeen) {
   EXPECT_TRUE(shown.saw("TRANSFERRING CONTROL"));
 }
 
+TEST(PostScreen, ARecapThatCannotBeWrittenIsReported) {
+  posttest::Install in;
+  PostBlock blk = in.block();
+  PostScreen ui(blk);
+  std::filesystem::create_symlink("/dev/full", in.dir + "/ACCT/WORK/FULL.OUT");
+  auto d = std::make_unique<posttest::SeenDisplay>("{Down}{Down}{Enter}FULL{Enter}{Enter}");
+  const posttest::SeenDisplay& shown = *d;
+  setDisplay(std::move(d));
+  auto out = ui.chooseOutput(blk);
+  ASSERT_TRUE(out);
+  out->write(std::string(100, 'x'));
+  EXPECT_FALSE(shown.saw("Run-time error"));
+  out->close();
+  EXPECT_TRUE(shown.saw("Run-time error 61: Disk full"));
+}
+
 }  // namespace
 }  // namespace orv
