@@ -16,6 +16,7 @@
 #include "runtime/recfile.h"
 #include "runtime/reckey.h"
 #include "runtime/sha256.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -84,16 +85,6 @@ std::string cstr(std::string_view buf) {
   std::string s(buf.substr(0, std::min(buf.find('\0'), buf.size())));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-std::string hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
 }
 
 std::string ownerDigest(const std::string& salt, const std::string& name) {

@@ -20,6 +20,10 @@ std::string STARTPROG(std::string_view dosName, std::string_view block, std::str
 // comes back when it ends. Empty when it ran; else the reason it could not be started.
 std::string RUNPROG(std::string_view dosName);
 
+// True while this program runs for a caller that waits for it to end (RUNPROG): its terminal is
+// handed back at its end, not given to the user.
+bool hasWaitingCaller();
+
 // The shared state block handed over by the program that started this one, if any. kind names
 // the block ("VXEDIT", "MATXFER") and becomes the kind this program hands on; a block of
 // another kind, a damaged or a foreign image is refused with a message on standard error and

@@ -12,7 +12,6 @@ namespace {
 // The area's layout: a small header, the drive table from kDriveTable on.
 constexpr int kAreaSize = 256, kDriveTable = 64, kSegment = 0x4F52;
 
-std::function<void(int, int)> g_reattach;
 
 std::string rootDrive() {
   return install().root.substr(0, 2);
@@ -78,13 +77,7 @@ int cfgPeek(int segment, int offset) {
   return static_cast<unsigned char>(configArea()[offset]);
 }
 
-void REATTACH(int slot, int mode) {
-  if (g_reattach) g_reattach(slot, mode);
-}
-
-void setReattachHandler(std::function<void(int, int)> handler) {
-  g_reattach = std::move(handler);
-}
+void REATTACH(int, int) {}
 
 void ABMAC2() {}
 

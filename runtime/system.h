@@ -1,7 +1,6 @@
 // System services: program start and end, the installation values, the configuration area
 // that the posting program reads its module drive table from, and slots left open.
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,10 +35,10 @@ CfgLocation CFGAREA();
 // The byte at offset in the area named by segment; 0 outside the area or for another segment.
 int cfgPeek(int segment, int offset);
 
-// Re-attaches a slot left open with a fielded buffer by the program that started this one,
-// through the handler that the record manager registers (nothing to attach without one).
+// Re-attaches a slot left open with a fielded buffer. Files do not stay open across a program
+// start here and records are plain strings in the block: the started program reopens its slots
+// by the names in its block, so there is nothing to attach.
 void REATTACH(int slot, int mode);
-void setReattachHandler(std::function<void(int slot, int mode)> handler);
 
 // Called by ABMAC before each wait for a key; no effect.
 void ABMAC2();

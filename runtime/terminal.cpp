@@ -24,6 +24,8 @@
 
 #include "runtime/cp437.h"
 #include "runtime/keydecode.h"
+#include "runtime/progstart.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -33,8 +35,6 @@ constexpr int kSequenceWaitMs = 25;
 
 // Set by a program that handed the terminal over: the sequence that gives the user's screen back.
 constexpr const char* kHeldVar = "ORV_SCREEN_HELD";
-// Set for a program whose caller waits for it to end.
-constexpr const char* kReturnVar = "ORV_RETURN_FD";
 
 // What the signal handlers need to give the terminal back: plain data, set up before use.
 // The restore string has two buffers so that a resize can rebuild one while a handler may read
@@ -88,7 +88,7 @@ void handTerminalOver() {
 // A program whose caller waits for it (and draws again at once) hands over at its end; any
 // other gives the user's screen back, also after a hand-over that no program start followed.
 void restoreAtExit() {
-  if (std::getenv(kReturnVar))
+  if (hasWaitingCaller())
     handTerminalOver();
   else
     restoreTerminal();
@@ -787,14 +787,8 @@ void TerminalDisplay::shutdown() {
 void TerminalDisplay::handOver() {
   if (!active_) return;
   active_ = false;
-  std::string hex;
-  const char* digits = "0123456789abcdef";
-  for (size_t i = 0; i < g_restore.len[g_restore.which]; ++i) {
-    unsigned char c = static_cast<unsigned char>(g_restore.seq[g_restore.which][i]);
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  ::setenv(kHeldVar, hex.c_str(), 1);
+  ::setenv(kHeldVar, hex({g_restore.seq[g_restore.which], g_restore.len[g_restore.which]}).c_str(),
+           1);
   handTerminalOver();
 }
 
@@ -815,7 +809,7 @@ namespace {
 // refused start) must not leave the user on the program screen.
 void releaseHeldScreen() {
   const char* hex = std::getenv(kHeldVar);
-  if (!hex || std::getenv(kReturnVar) || !isatty(1)) return;
+  if (!hex || hasWaitingCaller() || !isatty(1)) return;
   std::string seq;
   for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
     auto nib = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };

@@ -67,13 +67,4 @@ TEST_F(System, FirstStartAppliesTheInstallationSettings) {
   EXPECT_EQ(SYSGET(14), -1);
 }
 
-TEST_F(System, ReattachGoesToTheRegisteredHandler) {
-  REATTACH(2, 3);  // nothing registered: nothing happens
-  std::vector<std::pair<int, int>> calls;
-  setReattachHandler([&](int slot, int mode) { calls.emplace_back(slot, mode); });
-  REATTACH(4, 2);
-  setReattachHandler(nullptr);
-  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{4, 2}}));
-}
-
 }  // namespace orv
