@@ -11,6 +11,7 @@
 #include "runtime/printer.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
+#include "runtime/text.h"
 #include "screen/orvbounc.h"
 
 namespace orv {
@@ -57,9 +58,7 @@ class PrinterChannel : public ReportChannel {
 int fileError(int err) { return err == ENOENT ? 76 : err == EACCES ? 75 : 57; }
 
 bool upperContains(std::string_view s, std::string_view what) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u.find(what) != std::string::npos;
+  return upper(s).find(what) != std::string::npos;
 }
 
 }  // namespace
@@ -68,8 +67,7 @@ bool plainFileName(std::string_view n) {
   if (n.empty() || n.size() > 8) return false;
   for (unsigned char c : n)
     if (!std::isalnum(c) && !std::strchr("_$#&@!%()-{}^~'`", c)) return false;
-  std::string u(n);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string u = upper(n);
   for (const char* dev : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
     if (u == dev) return false;
   if (u.size() == 4 && (u.starts_with("COM") || u.starts_with("LPT")) && u[3] >= '0' && u[3] <= '9')
@@ -138,8 +136,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
         BEEP();
       }
       if (answer == blk.ESCKEY || answer == blk.ENTERKEY) continue;
-      for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      fileName = answer + (r.selection == 3 ? ".OUT" : ext);
+      fileName = upper(answer) + (r.selection == 3 ? ".OUT" : ext);
       r.LPP = static_cast<int>(blk.PGLENDSK) - 5;
       r.PGLEN = static_cast<int>(blk.PGLENDSK);
     } else {

@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/runtime/tmpdir.h"
+
 namespace {
 
-std::string bin(const std::string& name) { return std::string(getenv("ORV_BIN")) + "/" + name; }
+using orv::readText;
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), {});
-}
+std::string bin(const std::string& name) { return std::string(getenv("ORV_BIN")) + "/" + name; }
 
 // Runs argv in dir with stdin from input; returns the exit status and standard output.
 int run(const std::vector<std::string>& argv, const std::string& dir, const std::string& input,
@@ -40,7 +39,7 @@ int run(const std::vector<std::string>& argv, const std::string& dir, const std:
   }
   int st = 0;
   waitpid(pid, &st, 0);
-  if (out) *out = slurp(o);
+  if (out) *out = readText(o);
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
@@ -63,7 +62,7 @@ struct Journey : testing::Test {
   // The screens dumped so far, each 25 lines.
   std::vector<std::string> screens() {
     std::vector<std::string> s;
-    std::string d = slurp(dir + "/dump.txt");
+    std::string d = readText(dir + "/dump.txt");
     for (size_t at = d.find("--- screen"); at != std::string::npos;) {
       size_t next = d.find("\n--- screen", at + 1);
       s.push_back(d.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
@@ -94,7 +93,7 @@ TEST_F(Journey, PostToDiskViewTheRecapBackToTheMenu) {
   EXPECT_TRUE(has(s[2], "MAIN MENU")) << s[2];
   EXPECT_EQ(count("IVJC"), 0u);
   EXPECT_EQ(count("JCCURTRN"), posted + pending);
-  std::string report = slurp(dir + "/drives/F/ORVANE/WORK/REPORT.OUT");
+  std::string report = readText(dir + "/drives/F/ORVANE/WORK/REPORT.OUT");
   EXPECT_EQ(static_cast<size_t>(std::count(report.begin(), report.end(), '\n')) % 66, 0u);
   EXPECT_FALSE(std::filesystem::exists(dir + "/drives/F/ORVANE/..OUT"));
 }

@@ -5,16 +5,12 @@
 #include "postfix.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
+#include "tests/runtime/tmpdir.h"
 
 namespace orv {
 namespace {
 
 using namespace posttest;
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), {});
-}
 
 struct Pinit {
   Install in;
@@ -52,7 +48,7 @@ TEST(Pinit, DiskScreenAndTheFourthOption) {
     ASSERT_TRUE(r.channel) << c.keys;
     EXPECT_TRUE(r.channel->write("X\r\n"));
     EXPECT_EQ(r.channel->close(), 0);
-    EXPECT_EQ(slurp(p.work(c.file)), "X\r\n") << c.file;
+    EXPECT_EQ(readText(p.work(c.file)), "X\r\n") << c.file;
     EXPECT_EQ(p.blk.STATMSG[0], "RPSHOW C:\\ACCT\\WORK\\" + std::string(c.file));
     EXPECT_EQ(p.opts(3, 4), c.fourth);
     EXPECT_EQ(p.saved, "W");
@@ -62,7 +58,7 @@ TEST(Pinit, DiskScreenAndTheFourthOption) {
   p.opts(3, 4) = "WORKSHEET,XYZ";
   std::string dump = p.in.dir + "/dump.txt";
   p.run("{End}{dump}{Enter}A{Enter}", dump);
-  std::string shown = slurp(dump);
+  std::string shown = readText(dump);
   EXPECT_NE(shown.find("║►         WORKSHEET        ◄║"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("XYZ"), std::string::npos);
 }
@@ -108,7 +104,7 @@ TEST(Pinit, OnePrinterNeedsNoListAndGetsItsCodes) {
   ASSERT_TRUE(r.channel);
   r.channel->write("LINE\r\n");
   EXPECT_EQ(r.channel->close(), 0);
-  EXPECT_EQ(slurp(p.in.dir + "/lpt1.prn"), "<init><wide>LINE\r\n");
+  EXPECT_EQ(readText(p.in.dir + "/lpt1.prn"), "<init><wide>LINE\r\n");
 }
 
 TEST(Pinit, PrintQueueThatAnswersAndOneThatDoesNot) {
@@ -120,7 +116,7 @@ TEST(Pinit, PrintQueueThatAnswersAndOneThatDoesNot) {
   // The queue does not answer: after the message the device list comes back.
   PinitResult r = p.run("{Enter}{dump}{Esc}", dump);
   EXPECT_EQ(r.selection, 0);
-  EXPECT_NE(slurp(dump).find("OUTPUT SELECTION (Wide):"), std::string::npos) << slurp(dump);
+  EXPECT_NE(readText(dump).find("OUTPUT SELECTION (Wide):"), std::string::npos) << readText(dump);
   EXPECT_FALSE(std::filesystem::exists(p.in.dir + "/lpt1.prn"));
   // The message stands on the screen during the pause that follows it.
   auto d = std::make_unique<SeenDisplay>("{Enter}{Esc}");
@@ -134,7 +130,7 @@ TEST(Pinit, PrintQueueThatAnswersAndOneThatDoesNot) {
   ASSERT_TRUE(r.channel);
   r.channel->write("Q\r\n");
   EXPECT_EQ(r.channel->close(), 0);
-  EXPECT_EQ(slurp(p.in.dir + "/officeq.prn"), "<init>Q\r\n");
+  EXPECT_EQ(readText(p.in.dir + "/officeq.prn"), "<init>Q\r\n");
   EXPECT_FALSE(std::filesystem::exists(p.in.dir + "/lpt1.prn"));
 }
 
