@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,7 +17,7 @@
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 
 namespace {
 
@@ -59,16 +59,19 @@ void stop() {
   bt(btop::Stop, 0, k, d);
 }
 
-std::string path(const char* name) { return std::string("C:\\ACCT\\CO1\\") + name; }
+std::string path(const char* name) {
+  return std::string("C:\\ACCT\\CO1\\") + name;
+}
 
 void create(const char* name, int reclen, std::vector<RecSeg> segs, bool dup) {
-  RecSpec spec;
-  spec.reclen = reclen;
+  RecDef def;
+  def.reclen = reclen;
   RecKey k;
   k.segs = std::move(segs), k.dup = dup;
-  spec.keys.push_back(k);
-  std::string key = path(name) + '\0', data = createBuffer(spec);
-  if (bt(btop::Create, 0, key, data) != 0) std::fprintf(stderr, "cannot create %s\n", name), exit(1);
+  def.keys.push_back(k);
+  std::string key = path(name) + '\0', data = createBuffer(def);
+  if (bt(btop::Create, 0, key, data) != 0)
+    std::fprintf(stderr, "cannot create %s\n", name), exit(1);
 }
 
 void load(const char* name, const std::vector<std::string>& recs) {
@@ -77,7 +80,8 @@ void load(const char* name, const std::vector<std::string>& recs) {
   bt(btop::BeginTransaction, 1, key, data);
   for (const std::string& r : recs) {
     data = r;
-    if (bt(btop::Insert, 1, key, data) != 0) std::fprintf(stderr, "cannot load %s\n", name), exit(1);
+    if (bt(btop::Insert, 1, key, data) != 0)
+      std::fprintf(stderr, "cannot load %s\n", name), exit(1);
   }
   bt(btop::EndTransaction, 1, key, data);
   bt(btop::Close, 1, key, data);
@@ -111,7 +115,8 @@ void seed() {
     putText(r, 0, 23, il), putF64(r, kLocCost, 4.25), putF64(r, kLocOnHand, 1000);
     loc.push_back(r);
     if (i % 2 == 0)
-      for (const char* d : {"890101", "900101", "910101"}) layers.push_back(layerRecord(il, {d, 7, 2.5}));
+      for (const char* d : {"890101", "900101", "910101"})
+        layers.push_back(layerRecord(il, {d, 7, 2.5}));
   }
   for (int t = 0; t < kTxns; ++t) {
     char units[11], job[21];
@@ -131,12 +136,16 @@ struct BenchUi : PostUi {
   void updateConflict() override {}
   void serverGone() override {}
   void fatal(const FatalCall& c) override { std::fprintf(stderr, "fatal status %d\n", c.status); }
-  void runError(std::string_view what) override { std::fprintf(stderr, "error %s\n", std::string(what).c_str()); }
+  void runError(std::string_view what) override {
+    std::fprintf(stderr, "error %s\n", std::string(what).c_str());
+  }
   void noTransactions() override {}
   std::optional<RecapOutput> chooseOutput(PostBlock&) override {
     RecapOutput o;
     o.DEVICE = 3, o.PGLEN = 66, o.LPP = 61;
-    o.write = [this](std::string_view s) { std::fwrite(s.data(), 1, s.size(), out), std::fflush(out); };
+    o.write = [this](std::string_view s) {
+      std::fwrite(s.data(), 1, s.size(), out), std::fflush(out);
+    };
     o.close = [] {};
     return o;
   }
@@ -163,7 +172,9 @@ PostBlock block() {
   return b;
 }
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 }  // namespace
 
@@ -173,8 +184,10 @@ int main() {
   std::string dir = mkdtemp(tmpl.data());
   fs::create_directories(dir + "/ACCT/CO1");
   fs::create_directories(dir + "/ACCT/WORK");
-  std::ofstream(dir + "/orvane.toml") << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\nstation = 'ST1'\n"
-                                         "workdir = 'WORK'\n[drives]\nC = '" << dir << "'\n";
+  std::ofstream(dir + "/orvane.toml")
+      << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\nstation = 'ST1'\n"
+         "workdir = 'WORK'\n[drives]\nC = '"
+      << dir << "'\n";
   loadInstall(dir + "/orvane.toml");
   seed();
   stop();
@@ -220,10 +233,11 @@ int main() {
   stop();
   fs::remove_all(dir);
 
-  std::printf("posting: %d transactions in %.3f s = %.0f transactions/s (%zu record calls, %ld commits)\n",
-              kTxns, run, kTxns / run, gTrace.size(), commits);
-  std::printf("bare record operations, same calls and commits: %.3f s = %.0f transactions/s\n", bare,
-              kTxns / bare);
+  std::printf(
+      "posting: %d transactions in %.3f s = %.0f transactions/s (%zu record calls, %ld commits)\n",
+      kTxns, run, kTxns / run, gTrace.size(), commits);
+  std::printf("bare record operations, same calls and commits: %.3f s = %.0f transactions/s\n",
+              bare, kTxns / bare);
   std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
               runCpu / bareCpu, runCpu, bareCpu, differ ? " (replayed statuses differ!)" : "");
   return differ ? 1 : 0;

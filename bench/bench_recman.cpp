@@ -17,8 +17,8 @@
 
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
+#include "runtime/recdef.h"
 #include "runtime/reckey.h"
-#include "runtime/recspec.h"
 
 // Every fsync and fdatasync of the process, SQLite's included, is counted on its way through.
 static long gSyncs = 0;
@@ -42,8 +42,8 @@ constexpr int RL = 100;
 constexpr int N = 20000;          // records, and operations per cheap case
 constexpr int Autocommits = 200;  // operations per case that syncs every time
 
-RecSpec spec() {
-  RecSpec s;
+RecDef def() {
+  RecDef s;
   s.reclen = RL;
   s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
   s.keys.push_back(RecKey{{RecSeg{4, 10, SegType::String}}, true, true});
@@ -81,7 +81,7 @@ void check(bool ok, const char* what) {
 struct Direct {
   sqlite3* db = nullptr;
   sqlite3_stmt *eq = nullptr, *next = nullptr, *ins = nullptr, *upd = nullptr;
-  RecSpec sp = spec();
+  RecDef sp = def();
 
   explicit Direct(const std::string& path) {
     check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "direct open");
@@ -199,7 +199,7 @@ int main() {
   setenv("ORV_STATION", "bench", 1);
   std::string ours = dir + "/OURS.DAT", direct = dir + "/DIRECT.DAT";
   for (const std::string* p : {&ours, &direct}) {
-    std::string k = *p + '\0', d = createBuffer(spec());
+    std::string k = *p + '\0', d = createBuffer(def());
     check(bt(btop::Create, 0, k, d) == 0, "create");
   }
   {
@@ -299,7 +299,7 @@ int main() {
   std::vector<std::string> files = {ours};
   for (int f = 2; f <= 3; ++f) {
     files.push_back(dir + "/F" + std::to_string(f) + ".DAT");
-    std::string k = files.back() + '\0', d = createBuffer(spec());
+    std::string k = files.back() + '\0', d = createBuffer(def());
     check(bt(btop::Create, 0, k, d) == 0, "create");
     k = files.back() + '\0', d.assign(1, '\0');
     check(bt(btop::Open, f, k, d) == 0, "open");

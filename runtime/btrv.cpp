@@ -139,10 +139,10 @@ void putKey(std::string& keybuf, const std::string& bytes) {
   keybuf.replace(0, bytes.size(), bytes);
 }
 
-RecKeys keysOf(const RecSpec& spec, std::string_view data) {
+RecKeys keysOf(const RecDef& def, std::string_view data) {
   RecKeys keys;
-  keys.reserve(spec.keys.size());
-  for (const RecKey& k : spec.keys) keys.push_back(recordKey(k, data));
+  keys.reserve(def.keys.size());
+  for (const RecKey& k : def.keys) keys.push_back(recordKey(k, data));
   return keys;
 }
 
@@ -176,7 +176,7 @@ class Ops {
   void releaseAll(PosBlock& pb);
 
  private:
-  const RecSpec& spec(const PosBlock& pb) const { return store_.info(pb.h).spec; }
+  const RecDef& def(const PosBlock& pb) const { return store_.info(pb.h).def; }
   int takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh);
   void keepLock(PosBlock& pb, int64_t id, int bias);
   int holdForWrite(PosBlock& pb, bool& temp);
@@ -257,7 +257,7 @@ void Ops::keepLock(PosBlock& pb, int64_t id, int bias) {
 
 int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
               std::string& databuf) {
-  const RecSpec& sp = spec(pb);
+  const RecDef& sp = def(pb);
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
   if (databuf.size() < size_t(sp.reclen)) return BufferTooShort;
   const RecKey& key = sp.keys[keyno];
@@ -318,7 +318,7 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
 }
 
 int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
-  const RecSpec& sp = spec(pb);
+  const RecDef& sp = def(pb);
   if (pb.readOnly) return OwnerWrong;
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
@@ -353,7 +353,7 @@ void Ops::afterWrite(PosBlock& pb, bool temp, bool done) {
 }
 
 int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
-  const RecSpec& sp = spec(pb);
+  const RecDef& sp = def(pb);
   if (pb.readOnly) return OwnerWrong;
   if (!pb.id || pb.destroyed) return InvalidPositioning;
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
@@ -383,7 +383,7 @@ int Ops::remove(PosBlock& pb) {
 }
 
 int Ops::stat(PosBlock& pb, int keyno, std::string& databuf) {
-  const RecSpec& sp = spec(pb);
+  const RecDef& sp = def(pb);
   uint32_t records = 0;
   std::vector<uint32_t> unique;
   if (int st = store_.count(pb.h, records, unique)) return st;
@@ -503,9 +503,9 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
       if (int st = startStore(*host)) return st;
       Ops ops(e);
       if (base == btop::Open) return ops.open(fileno, keybuf, keyno, databuf);
-      RecSpec spec;
-      if (int st = parseCreateBuffer(databuf, spec)) return st;
-      return e.store->create(*host, spec, keyno != -1);
+      RecDef def;
+      if (int st = parseCreateBuffer(databuf, def)) return st;
+      return e.store->create(*host, def, keyno != -1);
     }
     case btop::SetDirectory: {
       std::string dir = cstr(keybuf);

@@ -131,8 +131,8 @@ struct File {
     for (auto*& s : fetches) sqlite3_finalize(std::exchange(s, nullptr));
     for (auto** s : {&ins, &upd, &del, &probe}) sqlite3_finalize(std::exchange(*s, nullptr));
   }
-  int nkeys() const { return int(info.spec.keys.size()); }
-  bool dup(int k) const { return info.spec.keys[k].dup; }
+  int nkeys() const { return int(info.def.keys.size()); }
+  bool dup(int k) const { return info.def.keys[k].dup; }
   std::string order(int k) const { return dup(k) ? col('o', k) : "0"; }
 };
 
@@ -173,7 +173,7 @@ class SqliteStore final : public RecStore {
     sqlite3_close_v2(db_);
   }
 
-  int create(const std::string& path, const RecSpec& spec, bool replace) override;
+  int create(const std::string& path, const RecDef& def, bool replace) override;
   int open(const std::string& path, int& handle) override;
   const RecFileInfo& info(int h) const override { return files_[h]->info; }
   void close(int h) override;
@@ -235,7 +235,7 @@ class SqliteStore final : public RecStore {
   RecLocks locks_;
 };
 
-int SqliteStore::create(const std::string& path, const RecSpec& spec, bool replace) {
+int SqliteStore::create(const std::string& path, const RecDef& def, bool replace) {
   struct stat st {};
   if (!replace && ::stat(path.c_str(), &st) == 0) return btstat::FileExists;
   // A file this process has open is not replaced under its positions.
@@ -262,17 +262,17 @@ int SqliteStore::create(const std::string& path, const RecSpec& spec, bool repla
       " nullval INT, acs INT, PRIMARY KEY(keyno, segno)) STRICT;"
       "CREATE TABLE rec(id INTEGER PRIMARY KEY AUTOINCREMENT, ver INTEGER NOT NULL DEFAULT 0,"
       " data BLOB NOT NULL CHECK(length(data)=" +
-      std::to_string(spec.reclen) + ")";
-  for (size_t k = 0; k < spec.keys.size(); ++k) {
+      std::to_string(def.reclen) + ")";
+  for (size_t k = 0; k < def.keys.size(); ++k) {
     sql += ", " + col('k', int(k)) + " BLOB";
-    if (spec.keys[k].dup) sql += ", " + col('o', int(k)) + " INT";
+    if (def.keys[k].dup) sql += ", " + col('o', int(k)) + " INT";
   }
   sql += ") STRICT;";
-  for (size_t k = 0; k < spec.keys.size(); ++k) {
+  for (size_t k = 0; k < def.keys.size(); ++k) {
     std::string kc = col('k', int(k));
-    sql += spec.keys[k].dup ? "CREATE INDEX " + col('x', int(k)) + " ON rec(" + kc + ", " +
-                                  col('o', int(k)) + ")"
-                            : "CREATE UNIQUE INDEX " + col('x', int(k)) + " ON rec(" + kc + ")";
+    sql += def.keys[k].dup ? "CREATE INDEX " + col('x', int(k)) + " ON rec(" + kc + ", " +
+                                 col('o', int(k)) + ")"
+                           : "CREATE UNIQUE INDEX " + col('x', int(k)) + " ON rec(" + kc + ")";
     sql += " WHERE " + kc + " IS NOT NULL;";
   }
   uint32_t fileId = 0;
@@ -280,10 +280,10 @@ int SqliteStore::create(const std::string& path, const RecSpec& spec, bool repla
   std::memcpy(&fileId, idBytes.data(), 4);
   fileId %= 0x7fffffff;  // 0x7fffffff is the lock file's own
   sql += "INSERT INTO meta VALUES('magic','" + std::string(Magic) + "'),('version',1),('reclen'," +
-         std::to_string(spec.reclen) + "),('pagesize'," + std::to_string(spec.pageSize) +
+         std::to_string(def.reclen) + "),('pagesize'," + std::to_string(def.pageSize) +
          "),('file_id'," + std::to_string(fileId) +
          "),('owner_salt',''),('owner_hash',''),('owner_level',0);";
-  std::string buf = createBuffer(spec);
+  std::string buf = createBuffer(def);
   int segno = 0, keyno = 0;
   for (size_t off = 16; off + 16 <= buf.size(); off += 16) {
     int flags = uint16_t(getI16(buf, off + 4));
@@ -450,7 +450,7 @@ int SqliteStore::load(File& f) {
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) return failed(rc);
   buf[4] = char(nkeys);
-  if (parseCreateBuffer(buf, f.info.spec) != 0) return btstat::NotRecordFile;
+  if (parseCreateBuffer(buf, f.info.def) != 0) return btstat::NotRecordFile;
   f.seeks.assign(f.nkeys(), {});
   f.fetches.assign(f.nkeys(), nullptr);
   // The record table must have the columns the keys need.
@@ -610,7 +610,7 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data, c
       if (f.dup(k))
         set += ", " + col('o', k) + " = CASE WHEN " + kc + " IS " + p + " THEN " + col('o', k) +
                " ELSE " + lastOfGroup(f.schema, k, k + 2) + " END";
-      if (!f.info.spec.keys[k].mod) where += " AND " + kc + " IS " + p;
+      if (!f.info.def.keys[k].mod) where += " AND " + kc + " IS " + p;
     }
     std::string sql = "UPDATE " + f.schema + ".rec SET " + set + " WHERE id = " + idp +
                       " AND ver = " + verp + where + " RETURNING " + ret;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 
 namespace orv {
 
@@ -25,7 +25,7 @@ struct RecRow {
 enum class Seek { Equal, Greater, GreaterOrEqual, Less, LessOrEqual, First, Last, Next, Previous };
 
 struct RecFileInfo {
-  RecSpec spec;
+  RecDef def;
   std::string ownerSalt, ownerHash;  // empty when the file has no owner name
   int ownerLevel = 0;                // 1 and 3: reading allowed without the name
 };
@@ -38,7 +38,7 @@ class RecStore {
  public:
   virtual ~RecStore() = default;
   // A new file at host path; replace = overwrite one that exists (else 59).
-  virtual int create(const std::string& path, const RecSpec& spec, bool replace) = 0;
+  virtual int create(const std::string& path, const RecDef& def, bool replace) = 0;
   // Opens the file at host path, sharing it with other opens of the same file in this process.
   virtual int open(const std::string& path, int& handle) = 0;
   virtual const RecFileInfo& info(int handle) const = 0;

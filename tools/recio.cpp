@@ -32,7 +32,7 @@ class OpenFile {
     if (status != 0) fail(path, "cannot open", status);
     std::string statKey(64, ' '), statData(16 + 16 * 256, ' ');
     status = btrv(btop::Stat, statKey, 0, statData);
-    if (status != 0 || parseCreateBuffer(statData, spec_) != 0) {
+    if (status != 0 || parseCreateBuffer(statData, def_) != 0) {
       close();
       fail(path, "cannot read its statistics", status);
     }
@@ -42,7 +42,7 @@ class OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
-  const RecSpec& spec() const { return spec_; }
+  const RecDef& def() const { return def_; }
   uint32_t records() const { return records_; }
   const std::string& path() const { return path_; }
 
@@ -54,7 +54,7 @@ class OpenFile {
     btrv(btop::Close, key, 0, data);
   }
   std::string path_;
-  RecSpec spec_;
+  RecDef def_;
   uint32_t records_ = 0;
   bool open_ = true;
 };
@@ -62,12 +62,13 @@ class OpenFile {
 }  // namespace
 
 std::string recPath(const std::string& arg) {
-  if (arg.size() >= 2 && std::isalpha(static_cast<unsigned char>(arg[0])) && arg[1] == ':') return arg;
+  if (arg.size() >= 2 && std::isalpha(static_cast<unsigned char>(arg[0])) && arg[1] == ':')
+    return arg;
   return std::filesystem::absolute(arg).lexically_normal().string();
 }
 
-void createFile(const std::string& path, const RecSpec& spec, const std::string& owner) {
-  std::string key = path + '\0', data = createBuffer(spec);
+void createFile(const std::string& path, const RecDef& def, const std::string& owner) {
+  std::string key = path + '\0', data = createBuffer(def);
   // Key number -1: an existing file is refused, never replaced.
   int status = btrv(btop::Create, key, -1, data);
   if (status != 0) fail(path, "cannot create", status);
@@ -80,17 +81,17 @@ void createFile(const std::string& path, const RecSpec& spec, const std::string&
 
 FileStat statFile(const std::string& path, const std::string& owner) {
   OpenFile f(path, owner);
-  return FileStat{f.spec().reclen, f.records(), f.spec().keys};
+  return FileStat{f.def().reclen, f.records(), f.def().keys};
 }
 
 void dumpFile(const std::string& path, const std::string& owner, int order, const Layout* layout,
               std::ostream& out) {
   OpenFile f(path, owner);
-  if (order < 0 || order >= static_cast<int>(f.spec().keys.size()))
+  if (order < 0 || order >= static_cast<int>(f.def().keys.size()))
     throw RecError(path + ": the file has no key " + std::to_string(order));
   std::string key(255, ' ');
   for (int op = btop::GetFirst;; op = btop::GetNext) {
-    std::string data(static_cast<size_t>(f.spec().reclen), ' ');
+    std::string data(static_cast<size_t>(f.def().reclen), ' ');
     int status = btrv(op, key, order, data);
     if (status == btstat::EndOfFile) return;
     if (status != 0) fail(path, "cannot read", status);
@@ -106,7 +107,7 @@ size_t loadFile(const std::string& path, const std::string& owner, std::istream&
   for (int n = 1; std::getline(in, line); ++n) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     try {
-      records.emplace_back(n, recordFromJson(layout, Json::parse(line), f.spec().reclen));
+      records.emplace_back(n, recordFromJson(layout, Json::parse(line), f.def().reclen));
     } catch (const nlohmann::json::exception& e) {
       throw RecError(path + ": line " + std::to_string(n) + ": " + e.what());
     } catch (const RecError& e) {
@@ -123,7 +124,7 @@ size_t loadFile(const std::string& path, const std::string& owner, std::istream&
   };
   if (replace) {
     for (;;) {
-      data.assign(static_cast<size_t>(f.spec().reclen), ' ');
+      data.assign(static_cast<size_t>(f.def().reclen), ' ');
       status = btrv(btop::GetFirst, key, 0, data);
       if (status == btstat::EndOfFile) break;
       if (status != 0) abort("cannot empty the file", status);

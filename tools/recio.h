@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 #include "tools/reclayout.h"
 
 namespace orv {
@@ -22,7 +22,7 @@ struct FileStat {
 
 // Creates a new file (an existing one is refused); owner, when not empty, is then required
 // for every access.
-void createFile(const std::string& path, const RecSpec& spec, const std::string& owner);
+void createFile(const std::string& path, const RecDef& def, const std::string& owner);
 FileStat statFile(const std::string& path, const std::string& owner);
 // One JSON line per record in the order of key `order`.
 void dumpFile(const std::string& path, const std::string& owner, int order, const Layout* layout,

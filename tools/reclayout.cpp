@@ -54,31 +54,39 @@ double realValue(const Json& v, const std::string& what) {
 
 }  // namespace
 
-RecKey parseKeySpec(std::string_view spec) {
+RecKey parseKeyDef(std::string_view def) {
   RecKey key;
-  auto parts = split(spec, ',');
+  auto parts = split(def, ',');
   bool desc = false;
   for (size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i] == "dup") key.dup = true;
-    else if (parts[i] == "mod") key.mod = true;
-    else if (parts[i] == "desc") desc = true;
-    else throw RecError("unknown key flag \"" + std::string(parts[i]) + "\" (dup, mod, desc)");
+    if (parts[i] == "dup")
+      key.dup = true;
+    else if (parts[i] == "mod")
+      key.mod = true;
+    else if (parts[i] == "desc")
+      desc = true;
+    else
+      throw RecError("unknown key flag \"" + std::string(parts[i]) + "\" (dup, mod, desc)");
   }
   for (std::string_view seg : split(parts[0], '+')) {
     auto f = split(seg, ':');
-    if (f.size() != 3) throw RecError("key segment \"" + std::string(seg) + "\" is not OFFSET:LENGTH:TYPE");
+    if (f.size() != 3)
+      throw RecError("key segment \"" + std::string(seg) + "\" is not OFFSET:LENGTH:TYPE");
     RecSeg s;
     s.offset = toInt(f[0], "segment offset");
     s.length = toInt(f[1], "segment length");
     s.desc = desc;
-    if (s.offset < 0 || s.length < 1) throw RecError("key segment \"" + std::string(seg) + "\" is empty or negative");
+    if (s.offset < 0 || s.length < 1)
+      throw RecError("key segment \"" + std::string(seg) + "\" is empty or negative");
     bool known = false;
     for (const auto& [type, name] : kSegTypes)
-      if (f[2] == name && (type == SegType::String || type == SegType::Integer || type == SegType::Unsigned)) {
+      if (f[2] == name &&
+          (type == SegType::String || type == SegType::Integer || type == SegType::Unsigned)) {
         s.type = type;
         known = true;
       }
-    if (!known) throw RecError("unknown segment type \"" + std::string(f[2]) + "\" (string, int, uint)");
+    if (!known)
+      throw RecError("unknown segment type \"" + std::string(f[2]) + "\" (string, int, uint)");
     if (s.type == SegType::Integer && s.length != 2 && s.length != 4)
       throw RecError("an int segment is 2 or 4 bytes long");
     key.segs.push_back(s);
@@ -86,7 +94,7 @@ RecKey parseKeySpec(std::string_view spec) {
   return key;
 }
 
-std::string keySpecText(const RecKey& key) {
+std::string keyDefText(const RecKey& key) {
   std::string out;
   bool desc = !key.segs.empty();
   for (const RecSeg& s : key.segs) {
@@ -115,16 +123,18 @@ Layout parseLayout(std::string_view jsonText) {
     if (j.contains("keys"))
       for (const auto& k : j["keys"]) l.keys.push_back(k.get<std::string>());
     for (const auto& f : j.at("fields")) {
-      LayoutField lf{f.at("name").get<std::string>(), f.at("offset").get<int>(), f.at("size").get<int>(),
-                     f.at("type").get<std::string>()};
-      static const std::pair<const char*, int> kTypes[] = {{"text", 0},  {"bytes", 0},   {"int16", 2},
-                                                           {"int32", 4}, {"uint8", 1},   {"float32", 4},
-                                                           {"float64", 8}};
+      LayoutField lf{f.at("name").get<std::string>(), f.at("offset").get<int>(),
+                     f.at("size").get<int>(), f.at("type").get<std::string>()};
+      static const std::pair<const char*, int> kTypes[] = {
+          {"text", 0},  {"bytes", 0},   {"int16", 2},  {"int32", 4},
+          {"uint8", 1}, {"float32", 4}, {"float64", 8}};
       bool known = false;
       for (auto [name, size] : kTypes)
         if (lf.type == name) {
           known = true;
-          if (size && lf.size != size) throw RecError("field " + lf.name + ": " + lf.type + " takes " + std::to_string(size) + " bytes");
+          if (size && lf.size != size)
+            throw RecError("field " + lf.name + ": " + lf.type + " takes " + std::to_string(size) +
+                           " bytes");
         }
       if (!known) throw RecError("field " + lf.name + ": unknown type \"" + lf.type + "\"");
       if (lf.offset < 0 || lf.size < 1 || lf.offset + lf.size > l.length)
@@ -134,7 +144,7 @@ Layout parseLayout(std::string_view jsonText) {
   } catch (const nlohmann::json::exception& e) {
     throw RecError(std::string("layout: ") + e.what());
   }
-  for (const auto& k : l.keys) parseKeySpec(k);
+  for (const auto& k : l.keys) parseKeyDef(k);
   return l;
 }
 
@@ -158,14 +168,20 @@ Json recordToJson(const Layout* layout, std::string_view rec) {
   }
   for (const LayoutField& f : layout->fields) {
     const auto off = static_cast<size_t>(f.offset);
-    if (f.type == "text") j[f.name] = toUtf8(rtrim(getText(rec, off, f.size)));
+    if (f.type == "text")
+      j[f.name] = toUtf8(rtrim(getText(rec, off, f.size)));
     else if (f.type == "bytes")
       j[f.name] = hex(getText(rec, off, f.size));
-    else if (f.type == "int16") j[f.name] = getI16(rec, off);
-    else if (f.type == "int32") j[f.name] = getI32(rec, off);
-    else if (f.type == "uint8") j[f.name] = off < rec.size() ? static_cast<unsigned char>(rec[off]) : 0;
-    else if (f.type == "float32") j[f.name] = getF32(rec, off);
-    else j[f.name] = getF64(rec, off);
+    else if (f.type == "int16")
+      j[f.name] = getI16(rec, off);
+    else if (f.type == "int32")
+      j[f.name] = getI32(rec, off);
+    else if (f.type == "uint8")
+      j[f.name] = off < rec.size() ? static_cast<unsigned char>(rec[off]) : 0;
+    else if (f.type == "float32")
+      j[f.name] = getF32(rec, off);
+    else
+      j[f.name] = getF64(rec, off);
   }
   return j;
 }
@@ -178,8 +194,8 @@ std::string recordFromJson(const Layout* layout, const Json& j, int reclen) {
       throw RecError("without a layout a record is {\"hex\": \"...\"}");
     std::string rec = bytesOfHex(j["hex"].get<std::string>(), "hex");
     if (rec.size() != len)
-      throw RecError("hex: the record is " + std::to_string(rec.size()) + " bytes, the file's records " +
-                     std::to_string(len));
+      throw RecError("hex: the record is " + std::to_string(rec.size()) +
+                     " bytes, the file's records " + std::to_string(len));
     return rec;
   }
   for (const auto& [name, v] : j.items()) {

@@ -1,5 +1,5 @@
-// Record layouts and key specifications as the recutil tool and the setup tool write them: a
-// layout names the fields of a record image (offset from 0, size, type), a key specification
+// Record layouts and key definitions as the recutil tool and the setup tool write them: a
+// layout names the fields of a record image (offset from 0, size, type), a key definition
 // is "OFFSET:LENGTH:TYPE[+...][,dup][,mod][,desc]". Records travel as JSON objects.
 #pragma once
 #include <nlohmann/json.hpp>
@@ -8,19 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 
 namespace orv {
 
-// A bad layout, key specification or record line; the message says what and where.
+// A bad layout, key definition or record line; the message says what and where.
 struct RecError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Key specification text to key; flag desc makes every segment descending.
-RecKey parseKeySpec(std::string_view spec);
-// The specification text of a key, as parseKeySpec reads it.
-std::string keySpecText(const RecKey& key);
+// Key definition text to key; flag desc makes every segment descending.
+RecKey parseKeyDef(std::string_view def);
+// The definition text of a key, as parseKeyDef reads it.
+std::string keyDefText(const RecKey& key);
 
 struct LayoutField {
   std::string name;
@@ -31,7 +31,7 @@ struct LayoutField {
 struct Layout {
   std::string record, file, description;
   int length = 0;
-  std::vector<std::string> keys;  // key specifications, key 0 first
+  std::vector<std::string> keys;  // key definitions, key 0 first
   std::string owner;              // "dictionary" when the file takes the dictionary owner name
   std::vector<LayoutField> fields;
 };

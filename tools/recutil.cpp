@@ -15,12 +15,13 @@ int main(int argc, char** argv) {
   std::string path, owner, layoutPath, input;
   int reclen = 0, order = 0;
   bool replace = false;
-  std::vector<std::string> keySpecs;
+  std::vector<std::string> keyDefs;
 
   auto* create = app.add_subcommand("create", "create a record file");
   create->add_option("PATH", path, "host path, or DOS path of the installation")->required();
   create->add_option("--reclen", reclen, "record length in bytes")->required();
-  create->add_option("--key", keySpecs, "key: OFFSET:LENGTH:TYPE[+...][,dup][,mod][,desc]")->required();
+  create->add_option("--key", keyDefs, "key: OFFSET:LENGTH:TYPE[+...][,dup][,mod][,desc]")
+      ->required();
   create->add_option("--owner", owner, "owner name required to open the file");
 
   auto* stat = app.add_subcommand("stat", "record length, keys and record count as JSON");
@@ -46,17 +47,17 @@ int main(int argc, char** argv) {
     std::optional<Layout> layout;
     if (!layoutPath.empty()) layout = readLayout(layoutPath);
     if (*create) {
-      RecSpec spec;
-      spec.reclen = reclen;
-      for (const auto& k : keySpecs) spec.keys.push_back(parseKeySpec(k));
-      createFile(file, spec, owner);
+      RecDef def;
+      def.reclen = reclen;
+      for (const auto& k : keyDefs) def.keys.push_back(parseKeyDef(k));
+      createFile(file, def, owner);
     } else if (*stat) {
       FileStat st = statFile(file, owner);
       Json j;
       j["reclen"] = st.reclen;
       j["records"] = st.records;
       j["keys"] = Json::array();
-      for (const auto& k : st.keys) j["keys"].push_back(keySpecText(k));
+      for (const auto& k : st.keys) j["keys"].push_back(keyDefText(k));
       std::cout << j.dump() << '\n';
     } else if (*dump) {
       dumpFile(file, owner, order, layout ? &*layout : nullptr, std::cout);
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
         in.open(input);
         if (!in) throw RecError("cannot read " + input);
       }
-      size_t n = loadFile(file, owner, input == "-" ? std::cin : in, replace, layout ? &*layout : nullptr);
+      size_t n =
+          loadFile(file, owner, input == "-" ? std::cin : in, replace, layout ? &*layout : nullptr);
       std::cerr << n << " records loaded\n";
     }
   } catch (const RecError& e) {

@@ -40,22 +40,38 @@ std::string tomlString(std::string_view s) {
 }
 
 const char* const kStatusTexts[][2] = {
-    {"1", "INVALID OPERATION"},        {"2", "I/O ERROR"},
-    {"3", "FILE NOT OPEN"},            {"4", "KEY VALUE NOT FOUND"},
-    {"5", "DUPLICATE KEY VALUE"},      {"6", "INVALID KEY NUMBER"},
-    {"7", "DIFFERENT KEY NUMBER"},     {"8", "INVALID POSITIONING"},
-    {"9", "END OF FILE"},              {"10", "MODIFIABLE KEY VALUE ERROR"},
-    {"11", "INVALID FILE NAME"},       {"12", "FILE NOT FOUND"},
-    {"18", "DISK FULL"},               {"20", "RECORD MANAGER INACTIVE"},
-    {"22", "DATA BUFFER TOO SHORT"},   {"27", "INVALID KEY POSITION"},
-    {"28", "INVALID RECORD LENGTH"},   {"29", "INVALID KEY LENGTH"},
-    {"30", "NOT A RECORD FILE"},       {"37", "TRANSACTION ACTIVE"},
-    {"39", "NO TRANSACTION ACTIVE"},   {"40", "TOO MANY FILES IN TRANSACTION"},
-    {"43", "INVALID RECORD ADDRESS"},  {"46", "ACCESS DENIED: OWNER NAME"},
-    {"49", "INVALID KEY TYPE"},        {"59", "FILE ALREADY EXISTS"},
-    {"80", "RECORD CHANGED BY ANOTHER STATION"}, {"81", "LOCK ERROR"},
-    {"84", "RECORD IN USE"},           {"85", "FILE IN USE"},
-    {"91", "SERVER ERROR"},            {"93", "INCOMPATIBLE LOCK TYPE"},
+    {"1", "INVALID OPERATION"},
+    {"2", "I/O ERROR"},
+    {"3", "FILE NOT OPEN"},
+    {"4", "KEY VALUE NOT FOUND"},
+    {"5", "DUPLICATE KEY VALUE"},
+    {"6", "INVALID KEY NUMBER"},
+    {"7", "DIFFERENT KEY NUMBER"},
+    {"8", "INVALID POSITIONING"},
+    {"9", "END OF FILE"},
+    {"10", "MODIFIABLE KEY VALUE ERROR"},
+    {"11", "INVALID FILE NAME"},
+    {"12", "FILE NOT FOUND"},
+    {"18", "DISK FULL"},
+    {"20", "RECORD MANAGER INACTIVE"},
+    {"22", "DATA BUFFER TOO SHORT"},
+    {"27", "INVALID KEY POSITION"},
+    {"28", "INVALID RECORD LENGTH"},
+    {"29", "INVALID KEY LENGTH"},
+    {"30", "NOT A RECORD FILE"},
+    {"37", "TRANSACTION ACTIVE"},
+    {"39", "NO TRANSACTION ACTIVE"},
+    {"40", "TOO MANY FILES IN TRANSACTION"},
+    {"43", "INVALID RECORD ADDRESS"},
+    {"46", "ACCESS DENIED: OWNER NAME"},
+    {"49", "INVALID KEY TYPE"},
+    {"59", "FILE ALREADY EXISTS"},
+    {"80", "RECORD CHANGED BY ANOTHER STATION"},
+    {"81", "LOCK ERROR"},
+    {"84", "RECORD IN USE"},
+    {"85", "FILE IN USE"},
+    {"91", "SERVER ERROR"},
+    {"93", "INCOMPATIBLE LOCK TYPE"},
     {"99", "RECORD MANAGER ERROR"},
 };
 
@@ -70,7 +86,8 @@ struct Printer {
 const Printer kPrinters[] = {
     {"OFFICE LASER", "LPT1:", "", "\\u001BE", "\\u001B(s16.66H", "\\u001B(s10H"},
     {"WAREHOUSE DOT MATRIX", "LPT2:", "", "\\u001B@", "\\u000F", "\\u0012"},
-    {"ACCOUNTING NETWORK", "LPT3:", "\\\\ACCTSRV\\LASER2", "\\u001BE", "\\u001B(s16.66H", "\\u001B(s10H"},
+    {"ACCOUNTING NETWORK", "LPT3:", "\\\\ACCTSRV\\LASER2", "\\u001BE", "\\u001B(s16.66H",
+     "\\u001B(s10H"},
 };
 
 void writeFile(const fs::path& p, std::string_view data) {
@@ -115,8 +132,8 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   loadInstall(toml.string());
 
   const std::string root = SYSROOT(), rest = root.substr(2);
-  std::vector<std::string> dirs = {root + "\\" + STATION().substr(0, STATION().find('.')), root + "\\HELP",
-                                   MODDRIVE("LOW") + rest + "\\RESOURCE"};
+  std::vector<std::string> dirs = {root + "\\" + STATION().substr(0, STATION().find('.')),
+                                   root + "\\HELP", MODDRIVE("LOW") + rest + "\\RESOURCE"};
   for (const auto& m : kModules) {
     dirs.push_back(MODDRIVE(m) + rest + "\\" + COMPANY());
     dirs.push_back(MODDRIVE(m + "W") + rest + "\\" + WORKDIR());
@@ -130,11 +147,11 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     if (!f.path.starts_with("layouts/")) continue;
     writeFile(dir / f.path, f.data);
     Layout l = parseLayout(f.data);
-    RecSpec spec;
-    spec.reclen = l.length;
-    for (const auto& k : l.keys) spec.keys.push_back(parseKeySpec(k));
+    RecDef def;
+    def.reclen = l.length;
+    for (const auto& k : l.keys) def.keys.push_back(parseKeyDef(k));
     auto [path, owner] = placeOf(l.file);
-    createFile(path, spec, owner);
+    createFile(path, def, owner);
     log << "created " << path << '\n';
     // Every installation gets the dictionary's own entries; the demo its company.
     for (std::string set : {"install", "demo"}) {
@@ -152,12 +169,13 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     const std::string styleDir = placeOf("ARVXTITL").first;
     const std::string sdir = styleDir.substr(0, styleDir.rfind('\\') + 1);
     writeFile(host(sdir + "INVOICE.STY"),
-              styleSheet("INVOICE", {"Body Text", "Heading", "Item Line", "Total Line", "Z_Default", "Footnote",
-                                     "Company Name", "Address Block"}));
+              styleSheet("INVOICE", {"Body Text", "Heading", "Item Line", "Total Line", "Z_Default",
+                                     "Footnote", "Company Name", "Address Block"}));
     writeFile(host(sdir + "LETTER.STY"),
-              styleSheet("LETTER", {"Body Text", "Salutation", "Signature", "Z_Internal", "Address Block"}));
-    writeFile(host(sdir + "REPORT.STY"),
-              styleSheet("REPORT", {"Title", "Column Head", "Detail", "Subtotal", "Z_Page Number"}));
+              styleSheet("LETTER",
+                         {"Body Text", "Salutation", "Signature", "Z_Internal", "Address Block"}));
+    writeFile(host(sdir + "REPORT.STY"), styleSheet("REPORT", {"Title", "Column Head", "Detail",
+                                                               "Subtotal", "Z_Page Number"}));
     log << "style sheets in " << sdir << '\n';
   }
 }
@@ -178,14 +196,19 @@ std::string timestamp() {
 
 std::string installToml(const SetupOptions& opt) {
   std::ostringstream t;
-  t << "# Installation file of the Orvane programs, written by orvsetup. Paths of host directories\n"
+  t << "# Installation file of the Orvane programs, written by orvsetup. Paths of host "
+       "directories\n"
        "# count from the directory of this file.\n\n"
        "[install]\n"
-    << "root = " << tomlString(kRoot) << "           # product root directory (drive, colon, path)\n"
-    << "company = " << tomlString(kCompany) << "              # company data directory below the root\n"
-    << "station = " << tomlString(kStation) << "              # this station's directory below the root\n"
+    << "root = " << tomlString(kRoot)
+    << "           # product root directory (drive, colon, path)\n"
+    << "company = " << tomlString(kCompany)
+    << "              # company data directory below the root\n"
+    << "station = " << tomlString(kStation)
+    << "              # this station's directory below the root\n"
     << "workdir = " << tomlString(kWorkdir) << "             # work directory below the root\n"
-    << "dictionary_owner = " << tomlString(opt.dictionaryOwner) << "  # owner name of FILE.DDF, FIELD.DDF, INDEX.DDF\n"
+    << "dictionary_owner = " << tomlString(opt.dictionaryOwner)
+    << "  # owner name of FILE.DDF, FIELD.DDF, INDEX.DDF\n"
     << "modules = [";
   for (size_t i = 0; i < kModules.size(); ++i) t << (i ? ", " : "") << tomlString(kModules[i]);
   t << "]  # order of the module drive table; the posting MODLIST follows it\n\n"
@@ -194,21 +217,24 @@ std::string installToml(const SetupOptions& opt) {
        "D = \"drives/D\"      # company data: forms, style sheets, accounting files\n"
        "E = \"drives/E\"      # data dictionary\n"
        "F = \"drives/F\"      # work files\n\n"
-       "[modules]           # drive of each module's data files, of its work files (code + W), of the dictionary (LOW)\n";
+       "[modules]           # drive of each module's data files, of its work files (code + W), of "
+       "the dictionary (LOW)\n";
   for (const auto& m : kModules)
     t << m << " = " << (m == "UT" ? "\"C:\"" : "\"D:\"") << "\n" << m << "W = \"F:\"\n";
   t << "LOW = \"E:\"\n\n"
        "[settings]          # run-time settings of a first start\n"
        "13 = 7              # monochrome colours: text colour ...\n"
        "14 = 0              # ... and background colour\n\n"
-       "[printers]          # printer ports -> output files under output/ (nothing is sent anywhere)\n"
+       "[printers]          # printer ports -> output files under output/ (nothing is sent "
+       "anywhere)\n"
        "LPT1 = { file = \"output/LPT1.PRN\" }\n"
        "LPT2 = { file = \"output/LPT2.PRN\" }\n"
        "LPT3 = { file = \"output/LPT3.PRN\" }\n\n"
        "[queues]            # network print queues a port can be routed to\n"
        "'\\\\ACCTSRV\\LASER2' = { file = \"output/ACCTSRV-LASER2.PRN\" }\n\n";
   t << "[posting]           # options of the inventory to job cost posting\n"
-       "COSTMETH  = \"F\"     # \"L\" last-in-first-out cost layers, \"F\" first-in-first-out, other: unit cost\n"
+       "COSTMETH  = \"F\"     # \"L\" last-in-first-out cost layers, \"F\" first-in-first-out, "
+       "other: unit cost\n"
        "IVHIST    = \"Y\"     # \"Y\" = write inventory history records\n"
        "IVUSAGE   = \"Y\"     # \"Y\" = update the item usage statistics\n"
        "LOCKTRIES = 5       # automatic retries of a locked record before LOCK ACTIVE is asked\n"
@@ -216,7 +242,8 @@ std::string installToml(const SetupOptions& opt) {
        "HDRADDR   = 1       # 1 = company address lines in printer and disk recap headers\n"
     << "COLINE1   = " << tomlString(opt.demo ? "VALLEY RIDGE CONSTRUCTION INC." : "COMPANY NAME")
     << "  # company name on the recap\n"
-    << "COLINE2   = " << tomlString(opt.demo ? "1250 QUARRY ROAD" : "ADDRESS LINE 1") << "  # address lines\n"
+    << "COLINE2   = " << tomlString(opt.demo ? "1250 QUARRY ROAD" : "ADDRESS LINE 1")
+    << "  # address lines\n"
     << "COLINE3   = " << tomlString(opt.demo ? "CEDAR FALLS" : "ADDRESS LINE 2") << "\n"
     << "PGLENSCR  = 66      # page length of the screen file\n"
        "PGLENDSK  = 66      # page length of disk and worksheet files\n"
@@ -233,7 +260,8 @@ std::string installToml(const SetupOptions& opt) {
     t << "\n[[posting.PRINTER]]  # a printer of the recap's printer list\n"
       << "NAME    = " << tomlString(p.name) << "  # shown in the list\n"
       << "DEVICE  = " << tomlString(p.device) << "  # port, see [printers]\n"
-      << "QUEUE   = " << tomlString(p.queue) << "  # network queue the port is routed to, see [queues]\n"
+      << "QUEUE   = " << tomlString(p.queue)
+      << "  # network queue the port is routed to, see [queues]\n"
       << "PRTLEN  = 66  # page length\n"
       << "INIT    = \"" << p.init << "\"  # sent before the recap\n"
       << "NARROW  = \"" << p.narrow << "\"  # narrow pitch\n"
@@ -246,12 +274,15 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
   const fs::path target = fs::absolute(dirArg).lexically_normal();
   std::error_code ec;
   const bool exists = fs::exists(target, ec);
-  if (exists && !fs::is_directory(target, ec)) throw SetupError(target.string() + " is not a directory");
+  if (exists && !fs::is_directory(target, ec))
+    throw SetupError(target.string() + " is not a directory");
   if (exists && !emptyDir(target) && !opt.force)
     throw SetupError(target.string() + " is not empty; choose a new directory or give --force");
   fs::create_directories(target.parent_path());
-  std::string scratch = (target.parent_path() / ("." + target.filename().string() + ".orvsetup-XXXXXX")).string();
-  if (!::mkdtemp(scratch.data())) throw SetupError("cannot create a scratch directory beside " + target.string());
+  std::string scratch =
+      (target.parent_path() / ("." + target.filename().string() + ".orvsetup-XXXXXX")).string();
+  if (!::mkdtemp(scratch.data()))
+    throw SetupError("cannot create a scratch directory beside " + target.string());
   const fs::path tmp = scratch;
   try {
     populate(tmp, opt, log);

@@ -19,7 +19,7 @@
 #include "runtime/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 
 namespace orv::posttest {
 
@@ -29,11 +29,10 @@ struct FileDef {
   int keylen;  // one string segment from the start; "IVJC": item key + location
   bool dup;
 };
-constexpr FileDef kFiles[] = {{"IVJC", 106, 23, true},     {"JCCURTRN", 110, 26, true},
-                              {"IVJCDIST", 60, 8, true},   {"JCONE", 162, 2, false},
-                              {"IVITMLOC", 160, 23, false}, {"IVLAYERS", 45, 29, true},
-                              {"IVHISTRY", 64, 29, true},  {"IVUSAGE", 535, 23, false},
-                              {"JCCONTRL", 64, 2, false}};
+constexpr FileDef kFiles[] = {
+    {"IVJC", 106, 23, true},    {"JCCURTRN", 110, 26, true},  {"IVJCDIST", 60, 8, true},
+    {"JCONE", 162, 2, false},   {"IVITMLOC", 160, 23, false}, {"IVLAYERS", 45, 29, true},
+    {"IVHISTRY", 64, 29, true}, {"IVUSAGE", 535, 23, false},  {"JCCONTRL", 64, 2, false}};
 
 inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
   int st = -1;
@@ -49,15 +48,18 @@ struct Install {
     dir = mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir + "/ACCT/CO1");
     std::filesystem::create_directories(dir + "/ACCT/WORK");
-    std::ofstream(dir + "/orvane.toml") << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\n"
-                                           "station = 'ST1'\nworkdir = 'WORK'\nmodules = ['JC', 'IV']\n"
-                                           "[drives]\nC = '" << dir << "'\n"
-                                           "[printers]\nLPT1 = { file = 'lpt1.prn' }\n"
-                                           "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n";
+    std::ofstream(dir + "/orvane.toml")
+        << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\n"
+           "station = 'ST1'\nworkdir = 'WORK'\nmodules = ['JC', 'IV']\n"
+           "[drives]\nC = '"
+        << dir
+        << "'\n"
+           "[printers]\nLPT1 = { file = 'lpt1.prn' }\n"
+           "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n";
     loadInstall(dir + "/orvane.toml");
     for (const FileDef& f : kFiles) {
-      RecSpec spec;
-      spec.reclen = f.reclen;
+      RecDef def;
+      def.reclen = f.reclen;
       RecKey k;
       if (std::string(f.name) == "IVJC") {
         k.segs.push_back({0, 18, SegType::String});
@@ -66,8 +68,8 @@ struct Install {
         k.segs.push_back({0, f.keylen, SegType::String});
       }
       k.dup = f.dup;
-      spec.keys.push_back(k);
-      std::string key = path(f.name) + '\0', data = createBuffer(spec);
+      def.keys.push_back(k);
+      std::string key = path(f.name) + '\0', data = createBuffer(def);
       EXPECT_EQ(bt(btop::Create, 0, key, data), 0) << f.name;
     }
   }
@@ -128,11 +130,16 @@ struct Install {
   }
 };
 
-inline int drivePeek(long) { return 'C'; }
+inline int drivePeek(long) {
+  return 'C';
+}
 
 inline IvjcTxn txn(const char* item, const char* units, const char* job = "10045PH1C07") {
-  return {item, "DESCRIPTION OF " + std::string(item), "MAIN", units, "052391", job, "M",
-          "14000000", "50001000"};
+  return {item,      "DESCRIPTION OF " + std::string(item),
+          "MAIN",    units,
+          "052391",  job,
+          "M",       "14000000",
+          "50001000"};
 }
 
 inline std::string itemLoc(const std::string& item) {
@@ -154,7 +161,7 @@ struct ScriptUi : PostUi {
   std::function<void()> onLock;  // run when the prompt is shown
   bool chooseEsc = false;
   int device = 3;
-  int escAfter = -1;  // Esc found pending once this many transactions are posted
+  int escAfter = -1;                 // Esc found pending once this many transactions are posted
   std::function<void()> onEscCheck;  // run whenever the run looks for Esc
   bool abortAnswer = true;
   std::vector<std::string> said;

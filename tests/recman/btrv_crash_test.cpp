@@ -108,7 +108,7 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
   ScratchDir dir;
   Files f{dir / "FROM.DAT", dir / "TO.DAT", dir / "LOG.DAT"};
   setenv("ORV_STATION", "setup", 1);
-  RecSpec s;
+  RecDef s;
   s.reclen = RL;
   s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
   for (const std::string* p : {&f.from, &f.to, &f.log}) ASSERT_EQ(create(*p, s), 0);

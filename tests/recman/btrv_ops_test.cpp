@@ -19,8 +19,8 @@ using namespace btop;
 // change) and an unsigned number (key 2, duplicates, descending, may change), then filler.
 constexpr int RL = 12;
 
-RecSpec fixtureSpec() {
-  RecSpec s;
+RecDef fixtureDef() {
+  RecDef s;
   s.reclen = RL;
   s.keys.push_back(RecKey{{RecSeg{0, 2, SegType::Integer}}});
   s.keys.push_back(RecKey{{RecSeg{2, 4, SegType::String}}, true, true});
@@ -48,7 +48,7 @@ class Ops : public ::testing::Test {
 
   void SetUp() override {
     setenv("ORV_STATION", "ops", 1);
-    ASSERT_EQ(create(path, fixtureSpec()), 0);
+    ASSERT_EQ(create(path, fixtureDef()), 0);
     ASSERT_EQ(open(1, path), 0);
   }
   int insert(const std::string& r) {
@@ -236,7 +236,7 @@ TEST_F(Ops, StatusOfMisuse) {
   ASSERT_EQ(bt(BeginTransaction), 0);
   EXPECT_EQ(bt(BeginTransaction), btstat::TransactionActive);
   EXPECT_EQ(bt(AbortTransaction), 0);
-  EXPECT_EQ(create(path, fixtureSpec(), -1), btstat::FileExists);
+  EXPECT_EQ(create(path, fixtureDef(), -1), btstat::FileExists);
   ASSERT_EQ(bt(Close, 1), 0);
   EXPECT_EQ(bt(GetFirst, 1), btstat::NotOpen);
 }
@@ -272,28 +272,27 @@ TEST_F(Ops, StatDescribesTheFile) {
   EXPECT_EQ(data[4], 3);
   EXPECT_EQ(statRecords(data), 3u);
   EXPECT_EQ(getI32(data, 16 + 16 + 6), 2) << "distinct names";
-  RecSpec back;
+  RecDef back;
   ASSERT_EQ(parseCreateBuffer(data, back), 0);
-  EXPECT_EQ(createBuffer(back), createBuffer(fixtureSpec()));
+  EXPECT_EQ(createBuffer(back), createBuffer(fixtureDef()));
   std::string small(40, ' ');
   EXPECT_EQ(bt(Stat, 1, key, small), btstat::BufferTooShort);
 }
 
 TEST_F(Ops, CreateBufferFaults) {
-  RecSpec s = fixtureSpec();
+  RecDef s = fixtureDef();
   struct Case {
     const char* what;
-    void (*spoil)(RecSpec&);
+    void (*spoil)(RecDef&);
     int status;
   } cases[] = {
-      {"segment past the record", [](RecSpec& s) { s.keys[0].segs[0].offset = RL - 1; },
+      {"segment past the record", [](RecDef& s) { s.keys[0].segs[0].offset = RL - 1; },
        btstat::BadKeyPosition},
-      {"integer of 3 bytes", [](RecSpec& s) { s.keys[0].segs[0].length = 3; },
-       btstat::BadKeyLength},
-      {"record length 0", [](RecSpec& s) { s.reclen = 0; }, btstat::BadRecordLength},
+      {"integer of 3 bytes", [](RecDef& s) { s.keys[0].segs[0].length = 3; }, btstat::BadKeyLength},
+      {"record length 0", [](RecDef& s) { s.reclen = 0; }, btstat::BadRecordLength},
   };
   for (const Case& c : cases) {
-    RecSpec bad = s;
+    RecDef bad = s;
     c.spoil(bad);
     EXPECT_EQ(create(dir / "BAD", bad), c.status) << c.what;
   }
@@ -343,7 +342,7 @@ TEST_F(Ops, SetDirectoryServesRelativeNames) {
 
 TEST_F(Ops, TransactionOverTwoFiles) {
   std::string other = dir / "OTHER.DAT";
-  ASSERT_EQ(create(other, fixtureSpec()), 0);
+  ASSERT_EQ(create(other, fixtureDef()), 0);
   ASSERT_EQ(open(2, other), 0);
   auto insertBoth = [&](int id) {
     std::string key(64, ' '), data = rec(int16_t(id), "t");
@@ -374,13 +373,13 @@ TEST_F(Ops, TwoOpensOfOneFileHaveTheirOwnPositions) {
   ASSERT_EQ(bt(GetPrevious, 2, k2, d2), 0);
   EXPECT_EQ(getI16(d2, 0), 2);
   // The file is open here: Create does not replace it under the positions.
-  EXPECT_EQ(create(path, fixtureSpec()), btstat::FileLocked);
+  EXPECT_EQ(create(path, fixtureDef()), btstat::FileLocked);
   ASSERT_EQ(bt(GetNext, 1, k1, d1), 0);
   EXPECT_EQ(getI16(d1, 0), 3);
 }
 
 TEST_F(Ops, NullKeysStayOutOfTheirPath) {
-  RecSpec s = fixtureSpec();
+  RecDef s = fixtureDef();
   s.keys[1].nullAll = true;
   s.keys[1].nullValue = ' ';
   std::string p = dir / "NULLS.DAT";
@@ -403,7 +402,7 @@ TEST_F(Ops, ManyOpenFilesShareOneConnection) {
   // More files than SQLite attaches at once: idle ones leave and come back.
   for (int f = 2; f <= 16; ++f) {
     std::string p = dir / ("F" + std::to_string(f));
-    ASSERT_EQ(create(p, fixtureSpec()), 0);
+    ASSERT_EQ(create(p, fixtureDef()), 0);
     ASSERT_EQ(open(f, p), 0);
     std::string key(64, ' '), data = rec(int16_t(f), "m");
     ASSERT_EQ(bt(Insert, f, key, data), 0);
@@ -449,7 +448,7 @@ TEST(Damaged, ForeignAndBrokenFiles) {
         nullptr, nullptr, nullptr);
     sqlite3_close(db);
     // One of ours, filled and then cut short.
-    ASSERT_EQ(create(dir / "CUT", fixtureSpec()), 0);
+    ASSERT_EQ(create(dir / "CUT", fixtureDef()), 0);
     ASSERT_EQ(open(1, dir / "CUT"), 0);
     ASSERT_EQ(bt(BeginTransaction), 0);
     for (int i = 0; i < 400; ++i) {
@@ -460,7 +459,7 @@ TEST(Damaged, ForeignAndBrokenFiles) {
     ASSERT_EQ(bt(Stop), 0);
     std::filesystem::resize_file(dir / "CUT", 3 * 4096);
     // One of ours with some pages of its records overwritten.
-    ASSERT_EQ(create(dir / "SMASHED", fixtureSpec()), 0);
+    ASSERT_EQ(create(dir / "SMASHED", fixtureDef()), 0);
     ASSERT_EQ(open(1, dir / "SMASHED"), 0);
     ASSERT_EQ(bt(BeginTransaction), 0);
     for (int i = 0; i < 400; ++i) {

@@ -37,7 +37,7 @@ class Procs : public ::testing::Test {
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
     setenv("ORV_STATION", "setup", 1);
-    RecSpec s;
+    RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
     ASSERT_EQ(create(path, s), 0);

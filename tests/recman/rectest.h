@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/btrv.h"
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 
 namespace orv::rectest {
 
@@ -39,8 +39,8 @@ inline int bt(int op, int file = 0) {
   return bt(op, file, key, data);
 }
 
-inline int create(const std::string& path, const RecSpec& spec, int keyno = 0) {
-  std::string key = path + '\0', data = createBuffer(spec);
+inline int create(const std::string& path, const RecDef& def, int keyno = 0) {
+  std::string key = path + '\0', data = createBuffer(def);
   return bt(btop::Create, 0, key, data, keyno);
 }
 

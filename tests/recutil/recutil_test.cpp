@@ -8,24 +8,25 @@ namespace {
 
 using namespace orv::testing;
 
-TEST(KeySpec, ReadAndWrittenBack) {
+TEST(KeyDef, ReadAndWrittenBack) {
   const char* cases[] = {"0:2:int", "2:20:string,dup", "0:18:string+18:5:string", "4:4:uint,mod",
                          "0:4:int+4:10:string,dup,mod,desc"};
-  for (const char* c : cases) EXPECT_EQ(keySpecText(parseKeySpec(c)), c) << c;
-  RecKey k = parseKeySpec("0:2:int+2:8:string,desc");
+  for (const char* c : cases) EXPECT_EQ(keyDefText(parseKeyDef(c)), c) << c;
+  RecKey k = parseKeyDef("0:2:int+2:8:string,desc");
   ASSERT_EQ(k.segs.size(), 2u);
   EXPECT_EQ(k.segs[0].type, SegType::Integer);
   EXPECT_EQ(k.segs[1].offset, 2);
   EXPECT_TRUE(k.segs[0].desc && k.segs[1].desc);
 }
 
-TEST(KeySpec, Refused) {
-  for (const char* c : {"", "0:2", "0:2:int:x", "a:2:int", "0:0:string", "0:3:int", "0:2:float", "0:2:int,unique",
-                        "-1:2:string"})
-    EXPECT_THROW(parseKeySpec(c), RecError) << c;
+TEST(KeyDef, Refused) {
+  for (const char* c : {"", "0:2", "0:2:int:x", "a:2:int", "0:0:string", "0:3:int", "0:2:float",
+                        "0:2:int,unique", "-1:2:string"})
+    EXPECT_THROW(parseKeyDef(c), RecError) << c;
 }
 
-const char* kLayout = R"({"record": "t", "file": "T", "length": 40, "keys": ["0:6:string", "6:2:int,dup"],
+const char* kLayout =
+    R"({"record": "t", "file": "T", "length": 40, "keys": ["0:6:string", "6:2:int,dup"],
   "fields": [{"name": "code", "offset": 0, "size": 6, "type": "text"},
              {"name": "n", "offset": 6, "size": 2, "type": "int16"},
              {"name": "big", "offset": 8, "size": 4, "type": "int32"},
@@ -37,13 +38,16 @@ const char* kLayout = R"({"record": "t", "file": "T", "length": 40, "keys": ["0:
 
 TEST(Layout, RecordImagesBothWays) {
   Layout l = parseLayout(kLayout);
-  Json j = Json::parse(R"({"code":"AB","n":-2,"big":70000,"b":200,"f":1.5,"d":-0.125,"raw":"00ff41","name":"Größe"})");
+  Json j = Json::parse(
+      R"({"code":"AB","n":-2,"big":70000,"b":200,"f":1.5,"d":-0.125,"raw":"00ff41","name":"Größe"})");
   std::string rec = recordFromJson(&l, j, 40);
   ASSERT_EQ(rec.size(), 40u);
   EXPECT_EQ(rec.substr(0, 6), "AB    ");
   EXPECT_EQ(rec.substr(6, 2), std::string("\xfe\xff", 2));
   EXPECT_EQ(rec.substr(25, 3), std::string("\x00\xff\x41", 3));
-  EXPECT_EQ(rec.substr(28, 5), "Gr\x94\xe1" "e");  // CP437 bytes in the record
+  EXPECT_EQ(rec.substr(28, 5),
+            "Gr\x94\xe1"
+            "e");  // CP437 bytes in the record
   EXPECT_EQ(recordToJson(&l, rec), j);
   // Fields not given: blank text, zero numbers.
   std::string partial = recordFromJson(&l, Json::parse(R"({"code":"X"})"), 40);
@@ -67,7 +71,8 @@ TEST(Layout, BadRecordsNameTheField) {
       {R"({"d":"x"})", "field d: a number is expected"},
       {R"({"raw":"0g"})", "field raw: bad hex digits"},
       {R"({"other":1})", "unknown field \"other\""},
-      {R"({"name":"caf\u00e9 \u20ac"})", "field name: a character that code page 437 does not have"},
+      {R"({"name":"caf\u00e9 \u20ac"})",
+       "field name: a character that code page 437 does not have"},
       {R"([1])", "a JSON object is expected"},
   };
   for (const Case& c : cases) {
@@ -79,8 +84,12 @@ TEST(Layout, BadRecordsNameTheField) {
     }
   }
   EXPECT_THROW(recordFromJson(nullptr, Json::parse(R"({"hex":"4142"})"), 40), RecError);
-  EXPECT_THROW(parseLayout(R"({"length": 4, "fields": [{"name":"x","offset":2,"size":4,"type":"text"}]})"), RecError);
-  EXPECT_THROW(parseLayout(R"({"length": 4, "fields": [{"name":"x","offset":0,"size":4,"type":"int16"}]})"), RecError);
+  EXPECT_THROW(
+      parseLayout(R"({"length": 4, "fields": [{"name":"x","offset":2,"size":4,"type":"text"}]})"),
+      RecError);
+  EXPECT_THROW(
+      parseLayout(R"({"length": 4, "fields": [{"name":"x","offset":0,"size":4,"type":"int16"}]})"),
+      RecError);
 }
 
 class Recutil : public ::testing::Test {
@@ -88,7 +97,9 @@ class Recutil : public ::testing::Test {
   void SetUp() override {
     file_ = (dir_ / "T").string();
     writeText(dir_ / "t.json", kLayout);
-    ASSERT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string --key 6:2:int,dup").status, 0);
+    ASSERT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string --key 6:2:int,dup")
+                  .status,
+              0);
   }
   Output recutil(const std::string& args) { return run(quote(bin("recutil")) + " " + args); }
   std::string layout() { return " --layout " + quote((dir_ / "t.json").string()); }
@@ -97,16 +108,21 @@ class Recutil : public ::testing::Test {
     return recutil("load " + quote(file_) + " " + quote((dir_ / "in.jsonl").string()) + layout() +
                    flags);
   }
-  std::string dump(const std::string& flags = "") { return recutil("dump " + quote(file_) + layout() + flags).out; }
+  std::string dump(const std::string& flags = "") {
+    return recutil("dump " + quote(file_) + layout() + flags).out;
+  }
 
   TempDir dir_;
   std::string file_;
 };
 
 const std::string kRecords =
-    "{\"code\":\"A1\",\"n\":5,\"big\":1,\"b\":1,\"f\":0.5,\"d\":2.25,\"raw\":\"010203\",\"name\":\"first\"}\n"
-    "{\"code\":\"B2\",\"n\":-7,\"big\":-1,\"b\":0,\"f\":-1.0,\"d\":1e+20,\"raw\":\"202020\",\"name\":\"second\"}\n"
-    "{\"code\":\"C3\",\"n\":5,\"big\":0,\"b\":255,\"f\":0.0,\"d\":0.0,\"raw\":\"ffffff\",\"name\":\"third\"}\n";
+    "{\"code\":\"A1\",\"n\":5,\"big\":1,\"b\":1,\"f\":0.5,\"d\":2.25,\"raw\":\"010203\",\"name\":"
+    "\"first\"}\n"
+    "{\"code\":\"B2\",\"n\":-7,\"big\":-1,\"b\":0,\"f\":-1.0,\"d\":1e+20,\"raw\":\"202020\","
+    "\"name\":\"second\"}\n"
+    "{\"code\":\"C3\",\"n\":5,\"big\":0,\"b\":255,\"f\":0.0,\"d\":0.0,\"raw\":\"ffffff\",\"name\":"
+    "\"third\"}\n";
 
 TEST_F(Recutil, CreateLoadDumpRoundTrip) {
   Output r = load(kRecords);
@@ -133,7 +149,8 @@ TEST_F(Recutil, FailingLoadChangesNothing) {
   ASSERT_EQ(load(kRecords).status, 0);
   const std::string before = dump();
   // A bad third line: nothing of the load is kept, the line is named.
-  Output bad = load("{\"code\":\"D4\"}\n{\"code\":\"E5\"}\n{\"code\":\"F6\",\"n\":99999}\n", " --replace");
+  Output bad =
+      load("{\"code\":\"D4\"}\n{\"code\":\"E5\"}\n{\"code\":\"F6\",\"n\":99999}\n", " --replace");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("line 3"), std::string::npos) << bad.out;
   EXPECT_EQ(dump(), before);
@@ -150,13 +167,15 @@ TEST_F(Recutil, FailingLoadChangesNothing) {
 }
 
 TEST_F(Recutil, Refusals) {
-  EXPECT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string").status, 1);  // exists
+  EXPECT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string").status,
+            1);  // exists
   EXPECT_EQ(recutil("create " + quote(file_ + "2") + " --reclen 40 --key 0:6:bogus").status, 1);
   EXPECT_EQ(recutil("stat " + quote(file_ + "-missing")).status, 1);
   EXPECT_EQ(recutil("dump " + quote(file_) + " --order 5").status, 1);
   // A file with an owner name opens only with it.
   std::string owned = file_ + "O";
-  ASSERT_EQ(recutil("create " + quote(owned) + " --reclen 10 --key 0:2:int --owner SECRET").status, 0);
+  ASSERT_EQ(recutil("create " + quote(owned) + " --reclen 10 --key 0:2:int --owner SECRET").status,
+            0);
   Output denied = recutil("stat " + quote(owned));
   EXPECT_EQ(denied.status, 1);
   EXPECT_NE(denied.out.find("status 46"), std::string::npos) << denied.out;

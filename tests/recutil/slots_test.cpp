@@ -51,8 +51,9 @@ TEST_F(Fpath, DirectoriesAndOwnerNames) {
       {"GLTEMP.TMP", "", "G:\\ACCT\\WORK", std::string(1, '\0')},  // GL work files: GL's drive
       {"JCWORK.TMP", "", "F:\\ACCT\\WORK", std::string(1, '\0')},
       {"A:FILE.BTR", "", "", std::string(1, '\0')},
-      {"LAYOUT.ZDF", "own", "E:\\ACCT\\RESOURCE", std::string("own\0", 4)},  // dictionary place, own owner
-      {"UTPRNTR.DAT", "", "C:\\ACCT\\WORK", std::string(1, '\0')},           // UT with an extension: work
+      {"LAYOUT.ZDF", "own", "E:\\ACCT\\RESOURCE",
+       std::string("own\0", 4)},                                    // dictionary place, own owner
+      {"UTPRNTR.DAT", "", "C:\\ACCT\\WORK", std::string(1, '\0')},  // UT with an extension: work
   };
   for (const Case& c : cases) {
     std::string dir = "junk", owner = c.owner;
@@ -66,12 +67,12 @@ class Slots : public Installed {
  protected:
   void SetUp() override {
     Installed::SetUp();
-    RecSpec spec;
-    spec.reclen = 12;
-    spec.keys = {parseKeySpec("0:4:string"), parseKeySpec("4:2:int,dup")};
+    RecDef def;
+    def.reclen = 12;
+    def.keys = {parseKeyDef("0:4:string"), parseKeyDef("4:2:int,dup")};
     static int n = 0;
     file_ = "ARTEST" + std::to_string(++n);
-    createFile("D:\\ACCT\\CO1\\" + file_, spec, "");
+    createFile("D:\\ACCT\\CO1\\" + file_, def, "");
   }
   void TearDown() override {
     BTCLOSEALL(bt_);
@@ -162,10 +163,10 @@ TEST_F(Slots, CloseOfAnUnopenedSlotClearsIt) {
 }
 
 TEST_F(Slots, PositionOfShortRecordsHasFourBytes) {
-  RecSpec spec;
-  spec.reclen = 2;
-  spec.keys = {parseKeySpec("0:2:int")};
-  createFile("D:\\ACCT\\CO1\\ARSHORT", spec, "");
+  RecDef def;
+  def.reclen = 2;
+  def.keys = {parseKeyDef("0:2:int")};
+  createFile("D:\\ACCT\\CO1\\ARSHORT", def, "");
   ASSERT_EQ(BTOPEN(bt_, 4, 0, "ARSHORT", ""), 0);
   bt_.BTDATA[4] = mki(1);
   ASSERT_EQ(BTINSERT(bt_, 4), 0);

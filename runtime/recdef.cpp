@@ -1,4 +1,4 @@
-#include "runtime/recspec.h"
+#include "runtime/recdef.h"
 
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
@@ -28,17 +28,17 @@ int segFlags(const RecKey& key, const RecSeg& seg, bool more) {
   return f;
 }
 
-std::string build(const RecSpec& spec, uint32_t records, const std::vector<uint32_t>* unique) {
+std::string build(const RecDef& def, uint32_t records, const std::vector<uint32_t>* unique) {
   size_t nsegs = 0;
-  for (const RecKey& k : spec.keys) nsegs += k.segs.size();
+  for (const RecKey& k : def.keys) nsegs += k.segs.size();
   std::string b(16 + 16 * nsegs, '\0');
-  putU16(b, 0, spec.reclen);
-  putU16(b, 2, spec.pageSize);
-  b[4] = char(spec.keys.size());
+  putU16(b, 0, def.reclen);
+  putU16(b, 2, def.pageSize);
+  b[4] = char(def.keys.size());
   putI32(b, 6, int32_t(records));
   size_t off = 16;
-  for (size_t k = 0; k < spec.keys.size(); ++k) {
-    const RecKey& key = spec.keys[k];
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    const RecKey& key = def.keys[k];
     for (size_t s = 0; s < key.segs.size(); ++s, off += 16) {
       const RecSeg& seg = key.segs[s];
       putU16(b, off, seg.offset + 1);
@@ -72,21 +72,21 @@ int keyLength(const RecKey& key) {
   return n;
 }
 
-std::string createBuffer(const RecSpec& spec) {
-  return build(spec, 0, nullptr);
+std::string createBuffer(const RecDef& def) {
+  return build(def, 0, nullptr);
 }
 
-std::string statBuffer(const RecSpec& spec, uint32_t records, const std::vector<uint32_t>& unique) {
-  return build(spec, records, &unique);
+std::string statBuffer(const RecDef& def, uint32_t records, const std::vector<uint32_t>& unique) {
+  return build(def, records, &unique);
 }
 
 uint32_t statRecords(std::string_view buf) {
   return uint32_t(getI32(buf, 6));
 }
 
-int parseCreateBuffer(std::string_view buf, RecSpec& spec) {
+int parseCreateBuffer(std::string_view buf, RecDef& def) {
   if (buf.size() < 16) return btstat::BufferTooShort;
-  RecSpec out;
+  RecDef out;
   out.reclen = getU16(buf, 0);
   out.pageSize = getU16(buf, 2);
   int nkeys = getU8(buf, 4);
@@ -125,7 +125,7 @@ int parseCreateBuffer(std::string_view buf, RecSpec& spec) {
     if (keyLength(key) > 255) return btstat::BadKeyLength;
     out.keys.push_back(std::move(key));
   }
-  spec = std::move(out);
+  def = std::move(out);
   return btstat::Ok;
 }
 

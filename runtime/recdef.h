@@ -1,5 +1,5 @@
 // Record file definitions: record length and keys of segments, and their classic byte layout
-// (a 16-byte file spec, then one 16-byte spec per segment) used by Create and Stat.
+// (a 16-byte file description, then 16 bytes per segment) used by Create and Stat.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,7 +35,7 @@ struct RecKey {
   uint8_t nullValue = 0;
 };
 
-struct RecSpec {
+struct RecDef {
   int reclen = 0;
   int pageSize = 4096;
   std::vector<RecKey> keys;
@@ -48,14 +48,14 @@ constexpr int Dup = 0x1, Mod = 0x2, Binary = 0x4, NullAll = 0x8, More = 0x10, Ac
 
 int keyLength(const RecKey& key);
 
-// The classic create buffer for spec (recutil and the setup tool build files with it).
-std::string createBuffer(const RecSpec& spec);
-// Reads a create buffer (or a Stat result) into spec; 0 or the status of the fault (22 short
+// The classic create buffer for def (recutil and the setup tool build files with it).
+std::string createBuffer(const RecDef& def);
+// Reads a create buffer (or a Stat result) into def; 0 or the status of the fault (22 short
 // buffer, 24 bad record length, 27 key position, 29 key length, 49 key type).
-int parseCreateBuffer(std::string_view buf, RecSpec& spec);
-// The Stat result: file spec with the record count, then the segments with each key's count of
-// distinct values.
-std::string statBuffer(const RecSpec& spec, uint32_t records, const std::vector<uint32_t>& unique);
+int parseCreateBuffer(std::string_view buf, RecDef& def);
+// The Stat result: the file description with the record count, then the segments with each
+// key's count of distinct values.
+std::string statBuffer(const RecDef& def, uint32_t records, const std::vector<uint32_t>& unique);
 // The record count in a Stat result.
 uint32_t statRecords(std::string_view buf);
 
