@@ -163,5 +163,16 @@ TEST(Vxedit, QuitWithoutChangesEnds) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(Vxedit, F1WithAPickedUpElementExplainsItsKeys) {
+  VxRunner vx;
+  // Data / Data Field, the first field: it follows the cursor until it is put down.
+  VxResult r = vx.run("{A-d}{Enter}{Enter}{F1}{dump}{Esc}{Ins}{F1}{dump}");
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_GE(r.dumps.size(), 2u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[0], "Help: A picked-up data element"));
+  EXPECT_TRUE(shows(r.dumps[0], "Del           drop it: the element is removed from the form"));
+  EXPECT_TRUE(shows(r.dumps[1], "Help: Editing the form layout"));
+}
+
 }  // namespace
 }  // namespace orv
