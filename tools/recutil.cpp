@@ -5,12 +5,15 @@
 #include <iostream>
 #include <optional>
 
+#include "runtime/progmain.h"
 #include "tools/recio.h"
 
 using namespace orv;
 
 int main(int argc, char** argv) {
-  CLI::App app{"recutil: record files of the record manager"};
+  Program prog("recutil", "Record files of the record manager: create, stat, dump, load.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   app.require_subcommand(1);
   std::string path, owner, layoutPath, input;
   int reclen = 0, order = 0;
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
   load->add_option("--layout", layoutPath);
   load->add_option("--owner", owner);
 
-  CLI11_PARSE(app, argc, argv);
+  if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   try {
     const std::string file = recPath(path);
     std::optional<Layout> layout;
