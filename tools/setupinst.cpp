@@ -14,7 +14,9 @@
 #include "runtime/dospath.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
+#include "runtime/text.h"
 #include "tools/recio.h"
+#include "tools/recstatus.h"
 #include "tools/setupdata.h"
 
 namespace orv {
@@ -38,42 +40,6 @@ std::string tomlString(std::string_view s) {
   }
   return out + "\"";
 }
-
-const char* const kStatusTexts[][2] = {
-    {"1", "INVALID OPERATION"},
-    {"2", "I/O ERROR"},
-    {"3", "FILE NOT OPEN"},
-    {"4", "KEY VALUE NOT FOUND"},
-    {"5", "DUPLICATE KEY VALUE"},
-    {"6", "INVALID KEY NUMBER"},
-    {"7", "DIFFERENT KEY NUMBER"},
-    {"8", "INVALID POSITIONING"},
-    {"9", "END OF FILE"},
-    {"10", "MODIFIABLE KEY VALUE ERROR"},
-    {"11", "INVALID FILE NAME"},
-    {"12", "FILE NOT FOUND"},
-    {"18", "DISK FULL"},
-    {"20", "RECORD MANAGER INACTIVE"},
-    {"22", "DATA BUFFER TOO SHORT"},
-    {"27", "INVALID KEY POSITION"},
-    {"28", "INVALID RECORD LENGTH"},
-    {"29", "INVALID KEY LENGTH"},
-    {"30", "NOT A RECORD FILE"},
-    {"37", "TRANSACTION ACTIVE"},
-    {"39", "NO TRANSACTION ACTIVE"},
-    {"40", "TOO MANY FILES IN TRANSACTION"},
-    {"43", "INVALID RECORD ADDRESS"},
-    {"46", "ACCESS DENIED: OWNER NAME"},
-    {"49", "INVALID KEY TYPE"},
-    {"59", "FILE ALREADY EXISTS"},
-    {"80", "RECORD CHANGED BY ANOTHER STATION"},
-    {"81", "LOCK ERROR"},
-    {"84", "RECORD IN USE"},
-    {"85", "FILE IN USE"},
-    {"91", "SERVER ERROR"},
-    {"93", "INCOMPATIBLE LOCK TYPE"},
-    {"99", "RECORD MANAGER ERROR"},
-};
 
 struct Printer {
   const char* name;
@@ -255,7 +221,7 @@ std::string installToml(const SetupOptions& opt) {
        "4  = \"IVHIST\"      # inventory history\n5  = \"IVUSAGE\"     # item usage\n"
        "10 = \"JCCTRL\"      # module control\n\n"
        "[posting.STATMSG]   # texts of record-manager statuses in the error display, by status\n";
-  for (const auto& s : kStatusTexts) t << s[0] << " = " << tomlString(s[1]) << "\n";
+  for (auto [n, text] : statusTexts()) t << n << " = " << tomlString(upper(text)) << "\n";
   for (const Printer& p : kPrinters)
     t << "\n[[posting.PRINTER]]  # a printer of the recap's printer list\n"
       << "NAME    = " << tomlString(p.name) << "  # shown in the list\n"
