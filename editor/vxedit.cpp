@@ -9,6 +9,7 @@
 #include "editor/vxform.h"
 #include "editor/vxmenu.h"
 #include "runtime/cp437.h"
+#include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/progstart.h"
@@ -110,7 +111,16 @@ int VXEDIT() {
   MENUINIT();
   VxState S = inheritedState();
   if (S.CURWIN <= 0) FIRSTSTART(S);
-  WINLOOP(S);
+  // Leaving the notice of a too small terminal is Form / Quit: unsaved changes are asked about
+  // once the terminal is large enough again.
+  for (;;) {
+    try {
+      WINLOOP(S);
+      break;
+    } catch (const LeaveRequested&) {
+      if (!ASKSAVE(S)) break;
+    }
+  }
   RTDONE();
   return 0;
 }
