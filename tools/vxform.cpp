@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "runtime/progmain.h"
 #include "tools/formdoc.h"
 #include "tools/formstore.h"
-#include "version.h"
 
 using namespace orv;
 
@@ -31,8 +31,8 @@ int exportForm(const std::string& name, const std::string& out) {
   VxState S = formBlock();
   const FormTitle t = FORMFIND(S, name);
   if (t.number == 0) {
-    std::cerr << "vxform: no form named \"" << name << "\"\n";
-    return 1;
+    complain("no form named \"" + name + "\"");
+    return kExitFailure;
   }
   const std::string doc = FORMTEXT(t.name, FORMPAGES(S, t.number));
   if (out.empty() || out == "-") {
@@ -54,21 +54,22 @@ int importForm(const std::string& file, const std::string& as, bool replace) {
   if (!as.empty()) doc.name = as;
   if (!doc.problems.empty()) {
     for (const DocProblem& p : doc.problems)
-      std::cerr << "vxform: " << file << ":" << p.line << ": " << p.text << '\n';
-    std::cerr << "vxform: " << doc.problems.size() << " problem"
-              << (doc.problems.size() == 1 ? "" : "s") << ", nothing imported\n";
-    return 1;
+      complain(file + ":" + std::to_string(p.line) + ": " + p.text);
+    complain(std::to_string(doc.problems.size()) +
+             (doc.problems.size() == 1 ? " problem" : " problems") + ", nothing imported");
+    return kExitFailure;
   }
   const int number = FORMSTORE(S, doc.name, doc.pages, replace);
-  std::cerr << "vxform: imported \"" << doc.name << "\" as form " << number << '\n';
-  return 0;
+  complain("imported \"" + doc.name + "\" as form " + std::to_string(number));
+  return kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vxform: the forms of an installation (ORV_CONFIG) as text documents"};
-  app.set_version_flag("--version", kVersion);
+  Program prog("vxform", "The forms of an installation (ORV_CONFIG) as text documents.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   app.require_subcommand(1);
   std::string name, out, file, as;
   bool replace = false;
@@ -80,20 +81,9 @@ int main(int argc, char** argv) {
   importCmd->add_option("FILE", file, "the document, - for standard input")->required();
   importCmd->add_option("--as", as, "store the form under this name");
   importCmd->add_flag("--replace", replace, "replace a form of the same name");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "vxform: " << e.what() << "\nRun with --help for more information.\n";
-    return 2;
-  }
-  try {
+  return prog.run(argc, argv, [&] {
     if (*listCmd) return list();
     if (*exportCmd) return exportForm(name, out);
     return importForm(file, as, replace);
-  } catch (const FormStoreError& e) {
-    std::cerr << "vxform: " << e.what() << '\n';
-    return 1;
-  }
+  });
 }
