@@ -16,6 +16,7 @@ namespace orv {
 struct FormPage {
   int page = 1;  // 1 = page one, 2 = page two (detail)
   VxState S;
+  bool damaged = false;  // the stored page could not be read whole
 };
 
 // The document of a form named name.

@@ -84,7 +84,7 @@ std::vector<FormPage> FORMPAGES(VxState& S, int form) {
     FormPage p{page, S};
     p.S.PAGE = static_cast<int16_t>(page);
     // The names of the files are all a document keeps of them.
-    LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
+    p.damaged = !LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
       T.WGFILE(g, ++T.WGNFILE[g]) = name;
     });
     out.push_back(std::move(p));

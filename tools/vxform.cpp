@@ -34,16 +34,25 @@ int exportForm(const std::string& name, const std::string& out) {
     complain("no form named \"" + name + "\"");
     return kExitFailure;
   }
-  const std::string doc = FORMTEXT(t.name, FORMPAGES(S, t.number));
+  const std::vector<FormPage> pages = FORMPAGES(S, t.number);
+  const std::string doc = FORMTEXT(t.name, pages);
   if (out.empty() || out == "-") {
     std::cout << doc;
-    return 0;
+  } else {
+    std::ofstream f(out, std::ios::binary);
+    f << doc;
+    f.close();
+    if (!f) throw FormStoreError("cannot write " + out);
   }
-  std::ofstream f(out, std::ios::binary);
-  f << doc;
-  f.close();
-  if (!f) throw FormStoreError("cannot write " + out);
-  return 0;
+  // The document still serves to repair the form, but does not hold all of it.
+  int status = kExitOk;
+  for (const FormPage& p : pages)
+    if (p.damaged) {
+      complain("form \"" + t.name + "\", page " + std::to_string(p.page) +
+               " could not be read whole; the document holds what could be read");
+      status = kExitFailure;
+    }
+  return status;
 }
 
 int importForm(const std::string& file, const std::string& as, bool replace) {
