@@ -389,8 +389,8 @@ class PageReader {
         if (fieldNumber(S, g, j.field) == 0)
           c_.problem(*f, "join field \"" + toUtf8(j.field) + "\" is not a field of the group");
       }
-      if (!load_(S, g, name)) {
-        c_.problem(*f, "file \"" + toUtf8(name) + "\" is not in the dictionary");
+      if (std::string why = load_(S, g, name); !why.empty()) {
+        c_.problem(*f, why);
         continue;
       }
       if (joined) S.WGMARK(g, S.WGNFILE[g]) = JOINDEF(j.key, name, j.field, j.index);
