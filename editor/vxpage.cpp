@@ -24,11 +24,6 @@ void item(std::string& out, int digit, char letter, int index, std::string_view 
   out += data;
 }
 
-// Descriptor byte 13 marks the entries a page stores itself: combined fields and formulas.
-bool storedField(std::string_view desc) {
-  return desc.size() >= 13 && (desc[12] == 'C' || desc[12] == 'F');
-}
-
 // The highest entry of a name row that is not empty.
 int16_t lastUsed(const Arr2<std::string, 4, kMaxCombined>& t, int row) {
   for (int n = kMaxCombined; n >= 1; --n)
@@ -72,6 +67,10 @@ bool inRange(int v, int lo, int hi) {
 }
 
 }  // namespace
+
+bool storedField(std::string_view desc) {
+  return desc.size() >= 13 && (desc[12] == 'C' || desc[12] == 'F');
+}
 
 std::string PAGESTREAM(const VxState& S) {
   std::string out = "1.0";

@@ -13,6 +13,10 @@ namespace orv {
 // Bytes of the stream in one definition record.
 constexpr int kPagePart = 506;
 
+// Descriptor byte 13 marks the field entries a page stores itself: combined fields and
+// formulas.
+bool storedField(std::string_view desc);
+
 // The stream of the page in the block, with the end mark, blank-padded to a whole number of
 // parts (at least one).
 std::string PAGESTREAM(const VxState& S);
