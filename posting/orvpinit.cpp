@@ -13,6 +13,7 @@
 #include "runtime/stdscreen.h"
 #include "runtime/text.h"
 #include "screen/orvbounc.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 namespace {
@@ -115,7 +116,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     SCREENMSG(title, "");
     PROMPTLN(3, help);
     std::string state;
-    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), 0, state, "");
+    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), topic::RecapOutput, state, "");
     if (r.selection == 0) return done();
     r.DEVICE = r.selection;
 
@@ -129,6 +130,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
       PRINTAT(25, 1, std::string(79, ' '));
       KEYFLUSH();
       std::string answer;
+      const HelpTopic help(topic::DiskFileName);
       for (;;) {
         answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
         if (answer == blk.ESCKEY || answer == blk.ENTERKEY || plainFileName(answer)) break;
@@ -148,7 +150,8 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
         PROMPTLN(3, help);
         BOUNCEDR(8, 10, listTitle, column(opts, 3), state);
         std::string pstate;
-        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), 0, pstate, "");
+        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter,
+                   pstate, "");
       }
       r.selection = p;
       if (p == 0) continue;

@@ -142,6 +142,14 @@ void onSuspend(int sig) {
   errno = saved;
 }
 
+// The user's suspend key (Ctrl-Z) arrives as a key in raw mode; it stops the program as the
+// terminal would have.
+bool suspendKey(const std::string& key) {
+  if (!g_restore.haveSaved || !(g_restore.saved.c_lflag & ISIG)) return false;
+  cc_t c = g_restore.saved.c_cc[VSUSP];
+  return c != _POSIX_VDISABLE && key == std::string(1, static_cast<char>(c));
+}
+
 void installHandlers() {
   static bool done = false;
   if (done) return;
@@ -594,7 +602,11 @@ void TerminalDisplay::waitForRoom() {
     if (n == 0) decoder_.expire();
     if (n > 0 && fds[1].revents) readInput();
     bool leave = false;
-    while (auto k = decoder_.next()) leave = leave || k->key == std::string(1, kEsc);
+    while (auto k = decoder_.next()) {
+      if (suspendKey(k->key))
+        ::kill(0, SIGTSTP);  // the whole job, as the terminal would: a waiting caller too
+      leave = leave || k->key == std::string(1, kEsc);
+    }
     if (leave) {
       shownValid_ = false;
       throw LeaveRequested{};
@@ -792,6 +804,10 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
         beep();
         continue;
       }
+      if (suspendKey(k->key)) {
+        ::kill(0, SIGTSTP);  // the whole job, as the terminal would: a waiting caller too
+        continue;
+      }
       return k->key;
     }
     if (g_resized || g_continued) {
@@ -909,7 +925,7 @@ std::string describeProblem(const char* term, int fd) {
   int err = 0;
   if (setupterm(term, fd, &err) != OK) {
     if (err == 1) return std::string("TERM=") + term + " is a hardcopy terminal";
-    if (err == 0) return std::string("TERM=") + term + " is not a terminal type this system knows";
+    if (err == 0) return std::string("TERM=") + term + " is unknown";
     return "no terminal descriptions (terminfo) are installed";
   }
   std::string why;
@@ -925,8 +941,7 @@ void checkTerminal() {
   if (!term || !*term) throw TerminalUnusable("TERM is not set");
   bool owned = false;
   int fd = terminalFd(owned);
-  if (fd < 0)
-    throw TerminalUnusable("not started on a terminal (ORV_TERM=headless runs without one)");
+  if (fd < 0) throw TerminalUnusable("no terminal to draw on");
   std::string why = describeProblem(term, fd);
   if (owned) ::close(fd);
   if (!why.empty()) throw TerminalUnusable(why);

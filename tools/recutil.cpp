@@ -28,21 +28,21 @@ int main(int argc, char** argv) {
   create->add_option("--owner", owner, "owner name required to open the file");
 
   auto* stat = app.add_subcommand("stat", "record length, keys and record count as JSON");
-  stat->add_option("PATH", path)->required();
-  stat->add_option("--owner", owner);
+  stat->add_option("PATH", path, "host path, or DOS path of the installation")->required();
+  stat->add_option("--owner", owner, "owner name of the file, when it has one");
 
   auto* dump = app.add_subcommand("dump", "records as JSON lines");
-  dump->add_option("PATH", path)->required();
+  dump->add_option("PATH", path, "host path, or DOS path of the installation")->required();
   dump->add_option("--order", order, "key whose order the records follow");
   dump->add_option("--layout", layoutPath, "layout file naming the fields");
-  dump->add_option("--owner", owner);
+  dump->add_option("--owner", owner, "owner name of the file, when it has one");
 
   auto* load = app.add_subcommand("load", "insert records from JSON lines, all or none");
-  load->add_option("PATH", path)->required();
+  load->add_option("PATH", path, "host path, or DOS path of the installation")->required();
   load->add_option("FILE", input, "JSON lines, - for standard input")->required();
   load->add_flag("--replace", replace, "empty the file first");
-  load->add_option("--layout", layoutPath);
-  load->add_option("--owner", owner);
+  load->add_option("--layout", layoutPath, "layout file naming the fields");
+  load->add_option("--owner", owner, "owner name of the file, when it has one");
 
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   try {
