@@ -44,7 +44,7 @@ std::string overlayFor(int func) {
   return func < 5 ? "VXOVL1.EXE" : func < 8 ? "VXOVL2.EXE" : "VXOVL3.EXE";
 }
 
-void FIRSTSTART(VxState& S) {
+void EDITCONST(VxState& S) {
   S.MODCODE = "AR";
   S.PROGID = "ARJCIVPT";
   S.HELPLINE = cp437("Enter = Edit data element parameters │ Ins = Paste │ Del = Delete (Cancel)");
@@ -54,6 +54,11 @@ void FIRSTSTART(VxState& S) {
   S.STYLEDIR = drive + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
   S.TITLFILE = S.MODCODE + "VXTITL";
   S.DEFNFILE = S.MODCODE + "VXDEFN";
+}
+
+void FIRSTSTART(VxState& S) {
+  EDITCONST(S);
+  const std::string root = SYSROOT();
   HELPINIT(1, xkey(scan::F1), root + "\\HELP\\VXHELP");
   RTOPTION(1);
   S.INSMODE = -1, S.ANCHOR = -1, S.HIDEDATA = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "runtime/cp437.h"
+#include "runtime/filemode.h"
 #include "runtime/keys.h"
 
 namespace orv {
@@ -111,6 +112,7 @@ void HeadlessDisplay::writeDump(const ScreenState& s) {
   std::string text = dumpText(s);
   ++dumps_;
   if (dumpPath_.empty()) return;
+  createShared(dumpPath_);
   if (FILE* f = std::fopen(dumpPath_.c_str(), "a")) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

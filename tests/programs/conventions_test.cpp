@@ -51,23 +51,34 @@ TEST(Conventions, HelpDescribesEveryOption) {
     std::string line;
     bool inList = false;
     int described = 0;
+    std::string bare;  // an option whose description may stand on the next line
+    auto settle = [&] {
+      EXPECT_TRUE(bare.empty()) << h << ": no description for\n" << bare;
+      bare.clear();
+    };
     while (std::getline(in, line)) {
       if (line == "Options:" || line == "Positionals:" || line == "Subcommands:") {
         inList = true;
         continue;
       }
       if (line.empty() || line[0] != ' ') {
+        settle();
         inList = false;
         continue;
       }
-      if (!inList || line.size() < 3 || line[2] == ' ') continue;  // a continued description
+      if (!inList || line.size() < 3) continue;
+      if (line[2] == ' ') {  // a description on a line of its own
+        bare.clear();
+        continue;
+      }
+      settle();
       // "  NAME TYPE ...      description": the description stands after a run of blanks.
       size_t gap = line.find("  ", 2);
-      EXPECT_TRUE(gap != std::string::npos && line.find_first_not_of(' ', gap) != std::string::npos)
-          << h << ": no description for\n"
-          << line;
+      if (gap == std::string::npos || line.find_first_not_of(' ', gap) == std::string::npos)
+        bare = line;
       ++described;
     }
+    settle();
     EXPECT_GE(described, 2) << h << "\n" << r.out;
   }
 }
@@ -93,6 +104,7 @@ TEST(Conventions, WrongCommandLinesAreRefusedWithStatus2) {
       {"recutil create f --reclen", "recutil: "},
       {"orvsetup install", "orvsetup: DIR is required"},
       {"orvsetup demo d --bogus", "orvsetup: The following argument was not expected: --bogus"},
+      {"vxform export", "vxform: NAME is required"},
   };
   for (const Case& c : cases) {
     Output r = start(bin("") + c.args);
