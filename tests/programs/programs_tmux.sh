@@ -3,7 +3,7 @@
 # refused in one line with the terminal untouched; the notice of a too small terminal can be
 # left with Esc and drops what is typed behind it; Ctrl-Z gives the terminal back and the
 # screen comes back whole.
-#   programs_tmux.sh BINDIR unknownterm|noterminal|small|suspend
+#   programs_tmux.sh BINDIR unknownterm|noterminal|small|designer|suspend
 set -u
 bin=$1
 what=$2
@@ -65,6 +65,26 @@ case $what in
     tm send-keys -t 0 Escape
     checkrestored
     grep -qx "status=0" "$dir/status" || fail "Esc at the notice: $(cat "$dir/status"), not 0"
+    ;;
+  designer)
+    # Esc at the notice is Form / Quit: with the page changed, the question comes once the
+    # terminal is large enough again.
+    "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
+    cd "$dir/demo" || fail "no demo directory"
+    runin "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/vxedit'"
+    waitfor "Untitled, page 1" || fail "designer not drawn"
+    tm send-keys -t 0 x
+    waitfor "Line  1 Col   2" || fail "typed text not taken"
+    tm resize-window -t 0 -x 80 -y 24
+    waitfor "Esc=Exit" || fail "no notice at 80x24"
+    tm send-keys -t 0 Escape
+    sleep 0.3
+    waitfor "Esc=Exit" || fail "unsaved changes dropped at the notice"
+    tm resize-window -t 0 -x 80 -y 25
+    waitfor "The current page is not saved" || fail "not asked about the unsaved page"
+    tm send-keys -t 0 Down Enter
+    checkrestored
+    grep -qx "status=0" "$dir/status" || fail "quit: $(cat "$dir/status"), not 0"
     ;;
   suspend)
     "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
