@@ -22,6 +22,7 @@
 #include <cwchar>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "runtime/cp437.h"
 #include "runtime/keydecode.h"
@@ -311,6 +312,7 @@ class TerminalDisplay final : public Display {
   void afterContinue();
   void waitForRoom();
   void readInput();
+  void repaint();
   void showNotice();
   void paint(const Cells& cells, Cursor cur);
   void paintAll(const Cells& cells, Cursor cur);
@@ -343,6 +345,10 @@ class TerminalDisplay final : public Display {
   Cells shown_{};
   Cursor shownCursor_;
   bool shownValid_ = false;
+  // Esc was pressed at the notice: the program is on its way out, so a flush does not wait for
+  // room (its screen is kept for the next key read, which does).
+  bool leaving_ = false;
+  std::optional<std::pair<Cells, Cursor>> unpainted_;
   // What the terminal is in since the last update: the writer sends only what differs.
   Caps caps_;
   bool anyAlt_ = false;     // some glyph comes from the line-drawing set
@@ -609,6 +615,7 @@ void TerminalDisplay::waitForRoom() {
     }
     if (leave) {
       shownValid_ = false;
+      leaving_ = true;
       throw LeaveRequested{};
     }
     if (g_continued) afterContinue();
@@ -616,6 +623,7 @@ void TerminalDisplay::waitForRoom() {
     drainWake();
     adoptSize();
   }
+  leaving_ = false;
   if (noticed) {
     clearok(curscr, TRUE);
     shownValid_ = false;
@@ -787,17 +795,37 @@ void TerminalDisplay::resume() {
   adoptSize();
 }
 
+// The screen again: the one a flush left unpainted, or the one shown.
+void TerminalDisplay::repaint() {
+  if (unpainted_) {
+    paint(unpainted_->first, unpainted_->second);
+    unpainted_.reset();
+  } else {
+    paint(shown_, shownCursor_);
+  }
+}
+
 void TerminalDisplay::flush(const ScreenState& s) {
   if (g_continued) afterContinue();
   resume();
   if (g_resized) afterResize();
+  Cursor cur{s.cursorOn, s.curRow, s.curCol};
+  if (leaving_ && (LINES < kRows || COLS < kCols)) {
+    unpainted_.emplace(s.cells, cur);
+    return;
+  }
   waitForRoom();
-  paint(s.cells, {s.cursorOn, s.curRow, s.curCol});
+  paint(s.cells, cur);
+  unpainted_.reset();
 }
 
 std::optional<std::string> TerminalDisplay::readKey(bool wait) {
   using Clock = std::chrono::steady_clock;
   resume();
+  if (wait && unpainted_) {  // a flush left to this read: the screen is needed now
+    waitForRoom();
+    repaint();
+  }
   for (;;) {
     if (auto k = decoder_.next()) {
       if (k->refused) {
@@ -814,7 +842,7 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
       if (g_continued) afterContinue();
       afterResize();
       waitForRoom();
-      paint(shown_, shownCursor_);
+      repaint();
       continue;
     }
     int timeout = wait ? -1 : 0;

@@ -3,7 +3,7 @@
 # refused in one line with the terminal untouched; the notice of a too small terminal can be
 # left with Esc and drops what is typed behind it; Ctrl-Z gives the terminal back and the
 # screen comes back whole.
-#   programs_tmux.sh BINDIR unknownterm|noterminal|small|designer|suspend
+#   programs_tmux.sh BINDIR unknownterm|noterminal|small|posting|designer|suspend
 set -u
 bin=$1
 what=$2
@@ -65,6 +65,29 @@ case $what in
     tm send-keys -t 0 Escape
     checkrestored
     grep -qx "status=0" "$dir/status" || fail "Esc at the notice: $(cat "$dir/status"), not 0"
+    ;;
+  posting)
+    # Esc at the notice over the posting's output list is its Esc: back to the menu, nothing
+    # posted; Esc at the menu's notice ends the menu.
+    "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
+    cd "$dir/demo" || fail "no demo directory"
+    runin "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/orvmenu'"
+    waitfor "MAIN MENU" || fail "menu not drawn"
+    tm send-keys -t 0 P Enter
+    waitfor "OUTPUT SELECTION" || fail "no output selection"
+    tm resize-window -t 0 -x 80 -y 24
+    waitfor "Esc=Exit" || fail "no notice at 80x24"
+    tm send-keys -t 0 Escape
+    sleep 0.3
+    tm resize-window -t 0 -x 80 -y 25
+    waitfor "MAIN MENU" || fail "not back at the menu"
+    tm resize-window -t 0 -x 80 -y 24
+    waitfor "Esc=Exit" || fail "no notice over the menu"
+    tm send-keys -t 0 Escape
+    checkrestored
+    grep -qx "status=0" "$dir/status" || fail "menu: $(cat "$dir/status"), not 0"
+    ORV_CONFIG=orvane.toml "$bin/recutil" stat 'D:\ORVANE\CO1\IVJC' | grep -q '"records":25' ||
+      fail "transactions posted after Esc at the output list"
     ;;
   designer)
     # Esc at the notice is Form / Quit: with the page changed, the question comes once the
