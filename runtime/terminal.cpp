@@ -151,6 +151,17 @@ bool suspendKey(const std::string& key) {
   return c != _POSIX_VDISABLE && key == std::string(1, static_cast<char>(c));
 }
 
+// Continued after a stop this program did not see coming (SIGSTOP): the shell may have changed
+// the terminal meanwhile, so the modes are set again and the screen painted whole.
+void onContinue(int) {
+  int saved = errno;
+  if (g_restore.active) {
+    g_continued = 1;
+    wake();
+  }
+  errno = saved;
+}
+
 void installHandlers() {
   static bool done = false;
   if (done) return;
@@ -168,6 +179,8 @@ void installHandlers() {
   sa.sa_handler = onResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = onContinue;
+  sigaction(SIGCONT, &sa, nullptr);
   struct sigaction old {};
   sigaction(SIGTSTP, nullptr, &old);
   if (old.sa_handler != SIG_IGN) {  // ignored: started without job control

@@ -120,21 +120,24 @@ case $what in
     waitfor "► Post inventory to job cost ◄" || fail "highlight did not move"
     before=$(tm capture-pane -p -t 0)
     # Ctrl-Z as typed, then the signal as sent by kill: each time the shell is back in its own
-    # modes, and after fg the screen is the one before, whole.
-    for how in key signal; do
-      if [ $how = key ]; then
-        tm send-keys -t 0 C-z
-      else
-        shell=$(tm display -p -t 0 '#{pane_pid}')
-        pid=$(pgrep -P "$shell" -x orvmenu) || fail "orvmenu process not found"
-        kill -TSTP "$pid"
-      fi
+    # modes, and after fg the screen is the one before, whole. A stop the program cannot see
+    # (SIGSTOP) cannot give the terminal back, but after fg the screen is whole again too.
+    shell=$(tm display -p -t 0 '#{pane_pid}')
+    pid=$(pgrep -P "$shell" -x orvmenu) || fail "orvmenu process not found"
+    for how in key signal stop; do
+      case $how in
+        key) tm send-keys -t 0 C-z ;;
+        signal) kill -TSTP "$pid" ;;
+        stop) kill -STOP "$pid" ;;
+      esac
       waitfor "Stopped" || fail "not stopped ($how)"
-      [ "$(tm display -p -t 0 '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
-        fail "terminal not given back on suspend ($how)"
+      if [ $how != stop ]; then
+        [ "$(tm display -p -t 0 '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
+          fail "terminal not given back on suspend ($how)"
+      fi
       tm send-keys -t 0 "clear; stty -a > '$state'; fg" Enter
       waitfor "MAIN MENU" || fail "not drawn again after fg ($how)"
-      grep -qw -- -icanon "$state" && fail "shell left in raw mode while stopped ($how)"
+      [ $how != stop ] && grep -qw -- -icanon "$state" && fail "shell left in raw mode while stopped ($how)"
       sleep 0.3
       [ "$(tm capture-pane -p -t 0)" = "$before" ] || fail "screen after fg differs ($how)"
     done
