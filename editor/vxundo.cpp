@@ -11,24 +11,29 @@ namespace {
 
 // The form members in slot order. Options, the window geometry and the form's name and
 // number are not among them: an undo never renames the form nor changes how it is shown.
+// A visitor that is done early ends the walk between the groups of members.
 template <class Io>
 void walkForm(Io& io, auto& S) {
   for (int j = 1; j <= kMaxLines + 1; ++j)
     for (int w = 1; w <= kWindows; ++w) io.str(S.TEXT(w, j));
   io.str(S.RULER[1]);
+  if (io.done()) return;
   for (int n = 1; n <= kMaxElem; ++n)
     for (int w = 1; w <= kWindows; ++w) io.str(S.ELEM(w, n));
   for (int w = 1; w <= kWindows; ++w) io.i16(S.ELEMCNT[w]);
   io.i16(S.ACTIVE);
   io.held(S.CURELEM);
   for (auto* v : {&S.HDRLINES, &S.FTRLINES, &S.PAGELINES, &S.ITEMLINES}) io.i16(*v);
+  if (io.done()) return;
   for (int n = 1; n <= kMaxCombined; ++n)
     for (int r = 1; r <= 4; ++r) io.str(S.CF(r, n)), io.str(S.FORMULA(r, n));
   for (int g = 1; g <= kGroups; ++g) {
+    if (io.done()) return;
     io.i16(S.CFCOUNT[g]), io.i16(S.FORMCNT[g]), io.i16(S.WGNFLD[g]), io.i16(S.WGNFILE[g]);
     for (int n = 1; n <= kMaxFields; ++n) io.str(S.WGFLD(g, n)), io.str(S.WGDESC(g, n));
     for (int f = 1; f <= kMaxFiles; ++f) io.str(S.WGFILE(g, f)), io.str(S.WGMARK(g, f));
   }
+  if (io.done()) return;
   for (int w = 1; w <= kWindows; ++w) io.i16(S.WPRINT[w]), io.str(S.WTAG[w]);
   io.str(S.PRTOPT);
   io.str(S.STYLE);
@@ -36,20 +41,25 @@ void walkForm(Io& io, auto& S) {
   for (int t = 1; t <= kMaxTags; ++t) io.str(S.TAGLIST[t]);
 }
 
+// Visitors that see every slot.
+struct AllSlots {
+  static bool done() { return false; }
+};
+
 // The carried element's record without its position.
 std::string unplaced(std::string rec) {
   if (rec.size() >= 4) std::fill_n(rec.begin(), 4, '\0');
   return rec;
 }
 
-struct Capture {
+struct Capture : AllSlots {
   std::vector<std::string> slots;
   void str(const std::string& v) { slots.push_back(v); }
   void i16(const int16_t& v) { slots.push_back(mki(v)); }
   void held(const std::string& v) { slots.push_back(unplaced(v)); }
 };
 
-struct Counter {
+struct Counter : AllSlots {
   size_t n = 0;
   void str(const std::string&) { ++n; }
   void i16(const int16_t&) { ++n; }
@@ -68,7 +78,7 @@ size_t slotCount() {
 
 // The slots that differ from the base: their base values go into the step, the base takes
 // the page's values.
-struct Diff {
+struct Diff : AllSlots {
   std::vector<std::string>& base;
   VxStep& step;
   size_t i = 0;
@@ -93,6 +103,7 @@ struct Swap {
   std::vector<std::string>& base;
   VxStep& step;
   size_t i = 0, next = 0;
+  bool done() const { return next == step.changes.size(); }
   std::string* due() {
     std::string* v = next < step.changes.size() && step.changes[next].first == i
                          ? &step.changes[next++].second
@@ -123,13 +134,14 @@ struct Swap {
 
 // A history this build cannot have written (another slot layout) starts afresh.
 bool fits(const VxHistory& h) {
-  if (h.base.size() != slotCount()) return false;
-  for (const auto* steps : {&h.undo, &h.redo})
-    for (const VxStep& s : *steps)
-      for (size_t k = 0; k < s.changes.size(); ++k)
-        if (s.changes[k].first >= h.base.size() ||
-            (k > 0 && s.changes[k].first <= s.changes[k - 1].first))
-          return false;
+  return h.base.size() == slotCount();
+}
+
+// The changes of a step read from an image name slots in ascending order, inside the layout.
+bool sound(const VxStep& s, size_t slots) {
+  for (size_t k = 0; k < s.changes.size(); ++k)
+    if (s.changes[k].first >= slots || (k > 0 && s.changes[k].first <= s.changes[k - 1].first))
+      return false;
   return true;
 }
 
@@ -140,6 +152,10 @@ std::optional<HistMove> move(VxState& S, std::deque<VxStep>& from, std::deque<Vx
   if (from.empty()) return std::nullopt;
   VxStep step = std::move(from.back());
   from.pop_back();
+  if (!sound(step, h.base.size())) {
+    HISTRESET(S);
+    return std::nullopt;
+  }
   const int16_t counts[] = {S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES};
   Swap sw{h.base, step};
   walkForm(sw, S);
@@ -183,7 +199,7 @@ bool HISTCOMMIT(VxState& S, std::string_view name, VxSpot before, VxSpot after) 
     return false;
   }
   VxStep step{std::string(name), before, after, {}};
-  Diff d{h.base, step};
+  Diff d{{}, h.base, step};
   walkForm(d, S);
   if (step.changes.empty()) return false;
   h.undo.push_back(std::move(step));
