@@ -298,7 +298,7 @@ TEST(Undo, SaveKeepsTheHistoryLoadAndPageKeysEmptyIt) {
     const char* keys;  // after a change, continuing without saving it
     const char* line25;
   } empties[] = {
-      {"{A-f}{Enter}{Down}{Enter}{Enter}", " Undo Form, page 1 "},  // Form / Load
+      {"{A-f}{Enter}{Down}{Enter}{Enter}", " JOB COST INVOICE, page 1 "},  // Form / Load: the first
       {"{C-PgDn}{Down}{Enter}", " Untitled, page 2 "},
   };
   for (const auto& c : empties) {
