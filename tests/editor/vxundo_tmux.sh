@@ -6,11 +6,7 @@ set -u
 bin=$1
 . "$(dirname "$0")/../tmux.sh"
 
-startmenu "$bin"
-
-waitfor "Form designer" || fail "the menu program did not draw"
-tm send-keys -t 0 Enter
-waitfor "│ VANTORIX 6 │ F1=Help" || fail "the designer did not start"
+startdesigner "$bin"
 tm send-keys -t 0 Down
 tm send-keys -t 0 -l "Total due"
 tm send-keys -t 0 Right Right M-d
@@ -33,10 +29,5 @@ waitfor " Undone: line deleted" || fail "no word of the undo on line 25"
 waitfor "│Total due  @Date" || fail "the line and its element are not back"
 tm send-keys -t 0 M-r
 waitfor " Redone: line deleted" || fail "no word of the redo"
-tm send-keys -t 0 M-u M-f Up Enter
-waitfor "The current page is not saved" || fail "quit did not ask"
-tm send-keys -t 0 Down Enter
-waitfor "MAIN MENU" || fail "the designer did not return to the menu"
-tm send-keys -t 0 End Enter
-checkrestored
+quitunsaved
 echo "ok"
