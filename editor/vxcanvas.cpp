@@ -336,8 +336,9 @@ int EDITWIN(VxState& S) {
         settle(S, st, here);
         st.open = Open::Element, st.before = here;
       }
-      st.params = true;
+      const std::string rec = S.CURELEM;
       if (EditResult r = perform(S, kFnElementParams)) return *r;
+      if (S.CURELEM != rec) st.params = true;
     } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
       settle(S, st, here);
       if (pickUp(S, w)) {

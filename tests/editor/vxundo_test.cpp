@@ -149,7 +149,7 @@ TEST(Undo, EveryFormMemberComesBack) {
        }},
       {"lines",
        [](VxState& S) {
-         S.HDRLINES = 2, S.FTRLINES = 9, S.ITEMLINES = 3;
+         S.HDRLINES = 1, S.FTRLINES = 9, S.ITEMLINES = 3;  // "Invoice to" goes
          WINTITLES(S);
          WINLAYOUT(S);
        }},
