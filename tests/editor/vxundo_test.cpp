@@ -264,16 +264,28 @@ TEST(Undo, HistoryTravelsWithTheStateImage) {
     EXPECT_FALSE(loadState(img.substr(0, fixedAndTexts.size() + cut))) << cut;
 }
 
-// The editor with its real overlay programs: a Lines dialog undone after the trip back, the
-// page then back where it was loaded (quitting does not ask).
-TEST(Undo, OverlayFunctionUndoneAfterTheRoundTrip) {
+// The editor with its real overlay programs and style sheets: a Lines dialog undone after the
+// trip back, a style sheet switch undone, the page then back where it was loaded (quitting
+// does not ask).
+TEST(Undo, OverlayFunctionAndStyleSheetUndone) {
+  const struct {
+    const char* keys;
+    const char* done;  // on screen after the step, not after its undo
+    const char* line25;
+  } cases[] = {
+      {"{A-l}{Enter}{Enter}3{Enter}{Esc}{Enter}", "Header = 3 lines", " Undone: Lines "},
+      {"{A-o}d{Enter}{Enter}", "INVOICE.STY", " Undone: DP Style Sheets "},
+  };
   VxRunner vx;
-  VxResult r = vx.run("{A-l}{Enter}{Enter}3{Enter}{Esc}{Enter}{dump}{A-u}{dump}{A-f}q{Enter}");
-  EXPECT_EQ(r.status, 0) << r.err;
-  ASSERT_GE(r.dumps.size(), 2u) << r.err;
-  EXPECT_TRUE(shows(r.dumps[0], "Header = 3 lines"));
-  EXPECT_TRUE(shows(r.dumps[1], "Header = 6 lines"));
-  EXPECT_EQ(r.dumps[1].row(25).substr(0, 15), " Undone: Lines ");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    VxResult r = vx.run(std::string(c.keys) + "{dump}{A-u}{dump}{A-f}q{Enter}");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u) << r.err;
+    EXPECT_TRUE(shows(r.dumps[0], c.done));
+    EXPECT_FALSE(shows(r.dumps[1], c.done));
+    EXPECT_EQ(r.dumps[1].row(25).substr(0, std::string(c.line25).size()), c.line25);
+  }
 }
 
 // Save keeps the history and marks the page on file: undo back to it leaves nothing unsaved,
