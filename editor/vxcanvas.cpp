@@ -12,6 +12,7 @@
 #include "editor/vxdata.h"
 #include "editor/vxfuncs.h"
 #include "editor/vxmenu.h"
+#include "editor/vxundo.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
 #include "runtime/help.h"
@@ -132,6 +133,82 @@ void redraw(VxState& S, int w, int code) {
   }
 }
 
+// What changed since the last step and is not recorded yet: a run of typing or of deleting on
+// one line, or what happened to the data element the cursor carries.
+enum class Open { None, Typing, Deleting, Element };
+
+struct Steps {
+  Open open = Open::None;
+  int line = 0;  // of a typing run
+  VxSpot before;
+  // The carried element: the function that created it ("" for a pick-up), whether a step was
+  // recorded while it was carried, whether its parameters changed.
+  std::string from;
+  bool split = false, params = false;
+};
+
+enum class ElemEnd { Split, Put, Drop };
+
+std::string elementStep(const Steps& st, ElemEnd end) {
+  if (end == ElemEnd::Drop) return "element dropped";
+  if (st.split) return end == ElemEnd::Put ? "element placed" : "element parameters";
+  if (!st.from.empty()) return st.from;
+  if (end == ElemEnd::Split) return "element picked up";
+  return st.params ? "element parameters" : "element moved";
+}
+
+VxSpot spotOf(const VxState& S, int w) {
+  return {static_cast<int16_t>(w), static_cast<int16_t>(cursorLine(S, w)),
+          static_cast<int16_t>(cursorCol(S))};
+}
+
+// Records what is open as a step; a carried element goes on being carried.
+void settle(VxState& S, Steps& st, VxSpot now) {
+  switch (st.open) {
+    case Open::None:
+      return;
+    case Open::Typing:
+      HISTCOMMIT(S, "typing", st.before, now);
+      break;
+    case Open::Deleting:
+      HISTCOMMIT(S, "deleting", st.before, now);
+      break;
+    case Open::Element:
+      HISTCOMMIT(S, elementStep(st, ElemEnd::Split), st.before, now);
+      st.split = true, st.params = false;
+      break;
+  }
+  st.open = Open::None;
+}
+
+// The carried element was put down or dropped: what happened to it since the last step is
+// one step. A created element's step is where it was put.
+void endElement(VxState& S, Steps& st, ElemEnd end, VxSpot now) {
+  if (st.open == Open::Typing || st.open == Open::Deleting) settle(S, st, now);
+  const bool picked = st.open == Open::Element && st.from.empty() && !st.split;
+  HISTCOMMIT(S, elementStep(st, end), picked ? st.before : now, now);
+  st = Steps{};
+}
+
+// Typing and deleting keys go into runs; F7 and F8 are steps of their own.
+Open runOf(std::string_view key) {
+  if (key.size() == 2 && key[0] == '\0') {
+    const int sc = static_cast<unsigned char>(key[1]);
+    return sc == scan::F3 ? Open::Typing : sc == scan::Del ? Open::Deleting : Open::None;
+  }
+  if (key.size() != 1 || key[0] == kEnter || key[0] == kTab) return Open::None;
+  return key[0] == kBackspace ? Open::Deleting : Open::Typing;
+}
+
+// "Undone: typing" on line 25 until the next key.
+std::string g_note;
+
+void showNote() {
+  if (g_note.empty()) return;
+  SETCLR(clr::Menu);
+  PRINTAT(25, 1, PADR(" " + g_note, kCols));
+}
+
 // Runs the function of code; nullopt to go on editing.
 EditResult perform(VxState& S, int code) {
   EditFunction f = editFunction(code);
@@ -203,6 +280,10 @@ int EDITWIN(VxState& S) {
   WINSTATE(S);
   FIELDLISTRESET();
   FULLREDRAW(S);
+  showNote();
+  Steps st;
+  if (S.ACTIVE != 0) st.split = true;  // carried in by an undo or redo
+  const std::string undoKey = altKey('u'), redoKey = altKey('r');
   for (;;) {
     HELPCTX(S.ACTIVE != 0 ? kActiveElemHelp : 1);
     statusLine(S, w);
@@ -216,26 +297,70 @@ int EDITWIN(VxState& S) {
     std::string key = GETKEY();
     if (S.ACTIVE != 0) SCRREST(S.SCRBUF);
     rulerMark(S, clr::Ruler);
+    if (!g_note.empty()) {
+      g_note.clear();
+      DRAWLINE25(S);
+    }
     const bool active = S.ACTIVE != 0;
     const bool ext = key.size() == 2 && key[0] == '\0';
     const int sc = ext ? static_cast<unsigned char>(key[1]) : -1;
-    if (key.size() == 1 && key[0] == kEsc) {
-      if (!active) return 0;
-      if (putDown(S, w)) FULLREDRAW(S);
+    const VxSpot here = spotOf(S, w);
+    if (key == undoKey || key == redoKey) {
+      settle(S, st, here);
+      const bool undo = key == undoKey;
+      std::optional<HistMove> m = undo ? HISTUNDO(S) : HISTREDO(S);
+      if (!m) {
+        BEEP();
+        continue;
+      }
+      st = Steps{};
+      if (S.ACTIVE != 0) st.split = true;
+      g_note = (undo ? "Undone: " : "Redone: ") + m->name;
+      if (m->at.w >= 1 && m->at.w <= kWindows) {
+        CURSORTO(S, m->at.w, m->at.line, m->at.col);
+        if (m->at.w != w || S.WINVIS[w] == 0) {
+          S.CURWIN = m->at.w;
+          return kEditCurrent;
+        }
+      }
+      FULLREDRAW(S);
+      showNote();
+    } else if (key.size() == 1 && key[0] == kEsc) {
+      if (!active) {
+        settle(S, st, here);
+        return 0;
+      }
+      if (putDown(S, w)) {
+        endElement(S, st, ElemEnd::Put, here);
+        FULLREDRAW(S);
+      }
     } else if (active && key.size() == 1 && key[0] == kEnter) {
+      if (st.open != Open::Element) {
+        settle(S, st, here);
+        st.open = Open::Element, st.before = here;
+      }
+      const std::string rec = S.CURELEM;
       if (EditResult r = perform(S, kFnElementParams)) return *r;
+      if (S.CURELEM != rec) st.params = true;
     } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
+      settle(S, st, here);
       if (pickUp(S, w)) {
+        st = Steps{Open::Element, 0, here, "", false, false};
         FULLREDRAW(S);
       } else {
         BEEP();
       }
     } else if (active && sc == scan::Del) {
       drop(S);
+      endElement(S, st, ElemEnd::Drop, here);
       FULLREDRAW(S);
     } else if (active && sc == scan::Ins) {
-      if (putDown(S, w)) FULLREDRAW(S);
+      if (putDown(S, w)) {
+        endElement(S, st, ElemEnd::Put, here);
+        FULLREDRAW(S);
+      }
     } else if (sc == scan::CtrlPgUp || sc == scan::CtrlPgDn) {
+      settle(S, st, here);
       if (EditResult r = perform(S, sc == scan::CtrlPgUp ? kFnPageOne : kFnPageTwo)) return *r;
     } else if (int code = MENUKEY(key, clr::Menu); code > 0) {
       if (active) {
@@ -243,14 +368,35 @@ int EDITWIN(VxState& S) {
             "A data element is currently active. Please anchor it by~pressing Ins before "
             "selecting an item from the menu.~");
         FULLREDRAW(S);
-      } else if (EditResult r = perform(S, code)) {
-        return *r;
+        continue;
       }
+      settle(S, st, here);
+      EditResult r = perform(S, code);
+      const std::string name = MENUITEM(code);
+      const VxSpot after = spotOf(S, w);
+      if (S.ACTIVE != 0) {
+        st = Steps{Open::Element, 0, after, name, false, false};  // Data Field, Totals
+      } else {
+        HISTCOMMIT(S, name, here, after);
+      }
+      if (S.DIRTY == 0) HISTSAVED(S);
+      if (r && *r >= 3) S.UNDO.pendingName = name, S.UNDO.pendingAt = after;
+      if (r) return *r;
     } else {
-      const int L = cursorLine(S, w);
+      const Open run = runOf(key);
+      if (run != Open::None) {
+        if (st.open != run || st.line != here.line) {
+          settle(S, st, here);
+          st.open = run, st.line = here.line, st.before = here;
+        }
+      } else if (st.open != Open::Element || (ext && (sc == scan::F7 || sc == scan::F8))) {
+        settle(S, st, here);
+      }
       int redrawCode = WEDIT(S, w, key);
-      if (redrawCode == kRedrawInserted || redrawCode == kRedrawDeleted)
-        adjustAnchored(S, w, redrawCode, L);
+      if (redrawCode == kRedrawInserted || redrawCode == kRedrawDeleted) {
+        adjustAnchored(S, w, redrawCode, here.line);
+        HISTCOMMIT(S, redrawCode == kRedrawInserted ? "line inserted" : "line deleted", here, here);
+      }
       redraw(S, w, redrawCode);
     }
   }
