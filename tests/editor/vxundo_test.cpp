@@ -264,6 +264,50 @@ TEST(Undo, HistoryTravelsWithTheStateImage) {
     EXPECT_FALSE(loadState(img.substr(0, fixedAndTexts.size() + cut))) << cut;
 }
 
+// Whatever bytes the history's section holds, reading it neither crashes nor reads out of
+// bounds; a history it accepts writes back to the same bytes, and using it (undo, redo, a new
+// step) never goes outside the form, whatever its slots say.
+TEST(Undo, DamagedHistorySectionIsRefusedOrReadWhole) {
+  Page p;
+  p.loop("ab{Down}{F7}{Down}{C-Enter}{Right}{Ins}{A-u}");
+  const std::string good = saveState(p.S);
+  VxState bare = p.S;
+  bare.UNDO = {};
+  const std::string bareImage = saveState(bare);
+  const size_t from = bareImage.size();
+  uint32_t seed = 99;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  int accepted = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string img = good;
+    const size_t at = from + next() % (good.size() - from);
+    switch (next() % 3) {
+      case 0:
+        img.resize(at);
+        break;
+      case 1:
+        img[at] = static_cast<char>(next());
+        break;
+      case 2:
+        putI32(img, std::min(at, img.size() - 4), static_cast<int32_t>(next()));
+        break;
+    }
+    if (auto back = loadState(img)) {
+      // a section of a version or name this build does not know is left out
+      const std::string& want = back->UNDO.base.empty() ? bareImage : img;
+      EXPECT_TRUE(saveState(*back) == want) << "round " << round;
+      HISTUNDO(*back);
+      HISTREDO(*back);
+      HISTCOMMIT(*back, "typing", {1, 1, 1}, {1, 1, 1});
+      ++accepted;
+    } else {
+      ++refused;
+    }
+  }
+  EXPECT_GT(accepted, 50);
+  EXPECT_GT(refused, 50);
+}
+
 // The editor with its real overlay programs and style sheets: a Lines dialog undone after the
 // trip back, a style sheet switch undone, the page then back where it was loaded (quitting
 // does not ask).
