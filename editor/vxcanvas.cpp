@@ -16,6 +16,7 @@
 #include "editor/vxundo.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
+#include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -225,7 +226,13 @@ int EDITWIN(VxState& S) {
       setElemPos(S.CURELEM, cursorLine(S, w), cursorCol(S));
       DRAWELEM(S, w, S.CURELEM, 1);
     }
-    std::string key = GETKEY();
+    std::string key;
+    try {
+      key = GETKEY();
+    } catch (const LeaveRequested&) {
+      settle(S, st, spotOf(S, w));  // the run typed so far stays a step of its own
+      throw;
+    }
     if (S.ACTIVE != 0) SCRREST(S.SCRBUF);
     rulerMark(S, clr::Ruler);
     if (!g_note.empty()) {

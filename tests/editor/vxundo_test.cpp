@@ -10,6 +10,7 @@
 #include "editor-shared/vxwin.h"
 #include "editor/vxedit.h"
 #include "runtime/bytes.h"
+#include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
 #include "tests/editor/canvas.h"
@@ -206,6 +207,30 @@ TEST(Undo, CarriedElement) {
   EXPECT_EQ(q.S.ACTIVE, 0);
   EXPECT_EQ(q.watch->notes.at(1), " Undone: element picked up");
   EXPECT_EQ(q.S.ELEMCNT[1], 2);
+}
+
+// Esc at the notice of a too small terminal leaves the edit loop: what was typed until then
+// is a step that can be undone when editing goes on.
+TEST(Undo, TypingBeforeLeavingTheLoopIsAStep) {
+  struct Leaving : Display {
+    std::unique_ptr<HeadlessDisplay> keys = HeadlessDisplay::fromScript("ab");
+    void flush(const ScreenState&) override {}
+    std::optional<std::string> readKey(bool wait) override {
+      try {
+        return keys->readKey(wait);
+      } catch (const KeysExhausted&) {
+        throw LeaveRequested{};
+      }
+    }
+    void beep() override {}
+  };
+  Page p;
+  const Slots before = FORMSLOTS(p.S);
+  setDisplay(std::make_unique<Leaving>());
+  EXPECT_THROW(EDITWIN(p.S), LeaveRequested);
+  p.loop("{A-u}");
+  EXPECT_EQ(p.watch->notes.at(1), " Undone: typing");
+  EXPECT_EQ(p.at(1), before);
 }
 
 // An undo of a step in another window goes to that window, with the cursor where it was.
