@@ -13,6 +13,7 @@
 #include "runtime/system.h"
 #include "screen/orvbounc.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 #include "screen/orvmisc.h"
 
 namespace orv {
@@ -33,6 +34,7 @@ void paint() {
 
 int menu() {
   RTINIT();
+  registerProgramHelp();
   Arr1<std::string, 3> items;
   items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Exit";
   std::string state;
@@ -40,7 +42,7 @@ int menu() {
     paint();
     int choice = 0;
     try {
-      choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), 0, state, "");
+      choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }
