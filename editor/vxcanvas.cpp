@@ -12,9 +12,11 @@
 #include "editor/vxdata.h"
 #include "editor/vxfuncs.h"
 #include "editor/vxmenu.h"
+#include "editor/vxsteps.h"
 #include "editor/vxundo.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
+#include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -133,73 +135,6 @@ void redraw(VxState& S, int w, int code) {
   }
 }
 
-// What changed since the last step and is not recorded yet: a run of typing or of deleting on
-// one line, or what happened to the data element the cursor carries.
-enum class Open { None, Typing, Deleting, Element };
-
-struct Steps {
-  Open open = Open::None;
-  int line = 0;  // of a typing run
-  VxSpot before;
-  // The carried element: the function that created it ("" for a pick-up), whether a step was
-  // recorded while it was carried, whether its parameters changed.
-  std::string from;
-  bool split = false, params = false;
-};
-
-enum class ElemEnd { Split, Put, Drop };
-
-std::string elementStep(const Steps& st, ElemEnd end) {
-  if (end == ElemEnd::Drop) return "element dropped";
-  if (st.split) return end == ElemEnd::Put ? "element placed" : "element parameters";
-  if (!st.from.empty()) return st.from;
-  if (end == ElemEnd::Split) return "element picked up";
-  return st.params ? "element parameters" : "element moved";
-}
-
-VxSpot spotOf(const VxState& S, int w) {
-  return {static_cast<int16_t>(w), static_cast<int16_t>(cursorLine(S, w)),
-          static_cast<int16_t>(cursorCol(S))};
-}
-
-// Records what is open as a step; a carried element goes on being carried.
-void settle(VxState& S, Steps& st, VxSpot now) {
-  switch (st.open) {
-    case Open::None:
-      return;
-    case Open::Typing:
-      HISTCOMMIT(S, "typing", st.before, now);
-      break;
-    case Open::Deleting:
-      HISTCOMMIT(S, "deleting", st.before, now);
-      break;
-    case Open::Element:
-      HISTCOMMIT(S, elementStep(st, ElemEnd::Split), st.before, now);
-      st.split = true, st.params = false;
-      break;
-  }
-  st.open = Open::None;
-}
-
-// The carried element was put down or dropped: what happened to it since the last step is
-// one step. A created element's step is where it was put.
-void endElement(VxState& S, Steps& st, ElemEnd end, VxSpot now) {
-  if (st.open == Open::Typing || st.open == Open::Deleting) settle(S, st, now);
-  const bool picked = st.open == Open::Element && st.from.empty() && !st.split;
-  HISTCOMMIT(S, elementStep(st, end), picked ? st.before : now, now);
-  st = Steps{};
-}
-
-// Typing and deleting keys go into runs; F7 and F8 are steps of their own.
-Open runOf(std::string_view key) {
-  if (key.size() == 2 && key[0] == '\0') {
-    const int sc = static_cast<unsigned char>(key[1]);
-    return sc == scan::F3 ? Open::Typing : sc == scan::Del ? Open::Deleting : Open::None;
-  }
-  if (key.size() != 1 || key[0] == kEnter || key[0] == kTab) return Open::None;
-  return key[0] == kBackspace ? Open::Deleting : Open::Typing;
-}
-
 // "Undone: typing" on line 25 until the next key.
 std::string g_note;
 
@@ -281,7 +216,7 @@ int EDITWIN(VxState& S) {
   FIELDLISTRESET();
   FULLREDRAW(S);
   showNote();
-  Steps st;
+  CanvasSteps st;
   if (S.ACTIVE != 0) st.split = true;  // carried in by an undo or redo
   const std::string undoKey = altKey('u'), redoKey = altKey('r');
   for (;;) {
@@ -294,7 +229,13 @@ int EDITWIN(VxState& S) {
       setElemPos(S.CURELEM, cursorLine(S, w), cursorCol(S));
       DRAWELEM(S, w, S.CURELEM, 1);
     }
-    std::string key = GETKEY();
+    std::string key;
+    try {
+      key = GETKEY();
+    } catch (const LeaveRequested&) {
+      settle(S, st, spotOf(S, w));  // the run typed so far stays a step of its own
+      throw;
+    }
     if (S.ACTIVE != 0) SCRREST(S.SCRBUF);
     rulerMark(S, clr::Ruler);
     if (!g_note.empty()) {
@@ -313,7 +254,7 @@ int EDITWIN(VxState& S) {
         BEEP();
         continue;
       }
-      st = Steps{};
+      st = CanvasSteps{};
       if (S.ACTIVE != 0) st.split = true;
       g_note = (undo ? "Undone: " : "Redone: ") + m->name;
       if (m->at.w >= 1 && m->at.w <= kWindows) {
@@ -335,9 +276,9 @@ int EDITWIN(VxState& S) {
         FULLREDRAW(S);
       }
     } else if (active && key.size() == 1 && key[0] == kEnter) {
-      if (st.open != Open::Element) {
+      if (st.open != Pending::Element) {
         settle(S, st, here);
-        st.open = Open::Element, st.before = here;
+        st.open = Pending::Element, st.before = here;
       }
       const std::string rec = S.CURELEM;
       if (EditResult r = perform(S, kFnElementParams)) return *r;
@@ -345,7 +286,7 @@ int EDITWIN(VxState& S) {
     } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
       settle(S, st, here);
       if (pickUp(S, w)) {
-        st = Steps{Open::Element, 0, here, "", false, false};
+        st = CanvasSteps{Pending::Element, 0, here, "", false, false};
         FULLREDRAW(S);
       } else {
         BEEP();
@@ -375,7 +316,7 @@ int EDITWIN(VxState& S) {
       const std::string name = MENUITEM(code);
       const VxSpot after = spotOf(S, w);
       if (S.ACTIVE != 0) {
-        st = Steps{Open::Element, 0, after, name, false, false};  // Data Field, Totals
+        st = CanvasSteps{Pending::Element, 0, after, name, false, false};  // Data Field, Totals
       } else {
         HISTCOMMIT(S, name, here, after);
       }
@@ -383,13 +324,13 @@ int EDITWIN(VxState& S) {
       if (r && *r >= 3) S.UNDO.pendingName = name, S.UNDO.pendingAt = after;
       if (r) return *r;
     } else {
-      const Open run = runOf(key);
-      if (run != Open::None) {
+      const Pending run = runOf(key);
+      if (run != Pending::None) {
         if (st.open != run || st.line != here.line) {
           settle(S, st, here);
           st.open = run, st.line = here.line, st.before = here;
         }
-      } else if (st.open != Open::Element || (ext && (sc == scan::F7 || sc == scan::F8))) {
+      } else if (st.open != Pending::Element || (ext && (sc == scan::F7 || sc == scan::F8))) {
         settle(S, st, here);
       }
       int redrawCode = WEDIT(S, w, key);

@@ -10,6 +10,7 @@
 #include "editor-shared/vxwin.h"
 #include "editor/vxedit.h"
 #include "runtime/bytes.h"
+#include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
 #include "tests/editor/canvas.h"
@@ -208,6 +209,30 @@ TEST(Undo, CarriedElement) {
   EXPECT_EQ(q.S.ELEMCNT[1], 2);
 }
 
+// Esc at the notice of a too small terminal leaves the edit loop: what was typed until then
+// is a step that can be undone when editing goes on.
+TEST(Undo, TypingBeforeLeavingTheLoopIsAStep) {
+  struct Leaving : Display {
+    std::unique_ptr<HeadlessDisplay> keys = HeadlessDisplay::fromScript("ab");
+    void flush(const ScreenState&) override {}
+    std::optional<std::string> readKey(bool wait) override {
+      try {
+        return keys->readKey(wait);
+      } catch (const KeysExhausted&) {
+        throw LeaveRequested{};
+      }
+    }
+    void beep() override {}
+  };
+  Page p;
+  const Slots before = FORMSLOTS(p.S);
+  setDisplay(std::make_unique<Leaving>());
+  EXPECT_THROW(EDITWIN(p.S), LeaveRequested);
+  p.loop("{A-u}");
+  EXPECT_EQ(p.watch->notes.at(1), " Undone: typing");
+  EXPECT_EQ(p.at(1), before);
+}
+
 // An undo of a step in another window goes to that window, with the cursor where it was.
 TEST(Undo, CursorGoesWhereTheChangeWas) {
   Page p;
@@ -262,6 +287,50 @@ TEST(Undo, HistoryTravelsWithTheStateImage) {
 
   for (size_t cut : {size_t{3}, size_t{12}, img.size() - fixedAndTexts.size() - 1})
     EXPECT_FALSE(loadState(img.substr(0, fixedAndTexts.size() + cut))) << cut;
+}
+
+// Whatever bytes the history's section holds, reading it neither crashes nor reads out of
+// bounds; a history it accepts writes back to the same bytes, and using it (undo, redo, a new
+// step) never goes outside the form, whatever its slots say.
+TEST(Undo, DamagedHistorySectionIsRefusedOrReadWhole) {
+  Page p;
+  p.loop("ab{Down}{F7}{Down}{C-Enter}{Right}{Ins}{A-u}");
+  const std::string good = saveState(p.S);
+  VxState bare = p.S;
+  bare.UNDO = {};
+  const std::string bareImage = saveState(bare);
+  const size_t from = bareImage.size();
+  uint32_t seed = 99;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  int accepted = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string img = good;
+    const size_t at = from + next() % (good.size() - from);
+    switch (next() % 3) {
+      case 0:
+        img.resize(at);
+        break;
+      case 1:
+        img[at] = static_cast<char>(next());
+        break;
+      case 2:
+        putI32(img, std::min(at, img.size() - 4), static_cast<int32_t>(next()));
+        break;
+    }
+    if (auto back = loadState(img)) {
+      // a section of a version or name this build does not know is left out
+      const std::string& want = back->UNDO.base.empty() ? bareImage : img;
+      EXPECT_TRUE(saveState(*back) == want) << "round " << round;
+      HISTUNDO(*back);
+      HISTREDO(*back);
+      HISTCOMMIT(*back, "typing", {1, 1, 1}, {1, 1, 1});
+      ++accepted;
+    } else {
+      ++refused;
+    }
+  }
+  EXPECT_GT(accepted, 50);
+  EXPECT_GT(refused, 50);
 }
 
 // The editor with its real overlay programs and style sheets: a Lines dialog undone after the
