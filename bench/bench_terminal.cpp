@@ -19,6 +19,7 @@
 #include "bench/figures.h"
 #include "runtime/cp437.h"
 #include "runtime/display.h"
+#include "runtime/keydecode.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
@@ -113,8 +114,43 @@ void report(const char* what, double value, const char* unit, const char* note =
   orv::bench::figure("terminal", what, value, unit, note);
 }
 
+// CPU seconds to decode bytes fed in reads of 256, as the terminal reads them, taking the keys
+// after each read.
+double decodeSeconds(const std::string& bytes) {
+  KeyDecoder dec;
+  double t0 = cpuSeconds();
+  size_t keys = 0;
+  for (size_t at = 0; at < bytes.size(); at += 256) {
+    dec.feed(std::string_view(bytes).substr(at, 256));
+    while (dec.next()) ++keys;
+  }
+  dec.expire();
+  while (dec.next()) ++keys;
+  double spent = cpuSeconds() - t0;
+  if (keys > bytes.size()) std::printf("?");  // keeps the loop from being optimised away
+  return spent;
+}
+
+// A paste of an unterminated escape sequence against the same number of typed characters:
+// both must grow linearly with the input.
+void decoderScaling() {
+  for (size_t kb : {100, 200}) {
+    std::string paste = "\x1b[", typed;
+    while (paste.size() < kb * 1024) paste += "1234567890;";
+    while (typed.size() < paste.size()) typed += "abcdefghij";
+    const double pasted = decodeSeconds(paste) * 1e3, plain = decodeSeconds(typed) * 1e3;
+    std::printf("decode %3zu KB: unterminated sequence %7.2f ms, typed text %7.2f ms\n", kb,
+                pasted, plain);
+    char what[64], baseline[48];
+    std::snprintf(what, sizeof what, "decoding %zu KB of an unterminated sequence", kb);
+    std::snprintf(baseline, sizeof baseline, "as much typed text %.2f ms", plain);
+    orv::bench::figure("terminal", what, pasted, "ms", baseline);
+  }
+}
+
 void run() {
   setenv("LC_ALL", "C.UTF-8", 1);
+  decoderScaling();
   Pty pty;
   auto d = makeTerminalDisplay(pty.slave(), pty.slave(), "xterm-256color");
   ScreenState s = dialogScreen();

@@ -37,7 +37,7 @@ void walk(Io& io, auto& s) {
   io.str(s.DEFNFILE);
   io.str(s.CONFIGFILE);
   io.str(s.STYLEDIR);
-  io.str(s.RESERVED3);
+  io.str(s.PAGESTAMP);
   io.i16(s.RESWIN);
   io.i16(s.OVERHANG);
   io.i16(s.ANCHOR);

@@ -43,7 +43,9 @@ struct VxState {
   std::string DEFNFILE;
   std::string CONFIGFILE;
   std::string STYLEDIR;
-  std::string RESERVED3;
+  // In the third reserved slot: the stamp of the current page as the form file held it when
+  // this station loaded or saved it, so that a save sees a page changed at another station.
+  std::string PAGESTAMP;
   int16_t RESWIN = 0;
   int16_t OVERHANG = 0;
   int16_t ANCHOR = 0;

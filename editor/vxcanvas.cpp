@@ -24,6 +24,9 @@
 namespace orv {
 namespace {
 
+// Help topic of the keys while a data element follows the cursor.
+constexpr int kActiveElemHelp = 104;
+
 void drawElems(const VxState& S, int w) {
   if (S.HIDEDATA != 0) return;
   for (int n = 1; n <= S.ELEMCNT[w] && n <= kMaxElem; ++n) DRAWELEM(S, w, S.ELEM(w, n), S.OVERHANG);
@@ -201,7 +204,7 @@ int EDITWIN(VxState& S) {
   FIELDLISTRESET();
   FULLREDRAW(S);
   for (;;) {
-    HELPCTX(S.ACTIVE != 0 ? 0 : 1);
+    HELPCTX(S.ACTIVE != 0 ? kActiveElemHelp : 1);
     statusLine(S, w);
     rulerMark(S, clr::RulerCursor);
     CURON(S.WINROW[w] + S.WPOS(w, 2), S.HPOS[2] + S.LEFTCOL - 1);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/progmain.h"
 #include "tools/recio.h"
 
 using namespace orv;
@@ -45,7 +46,9 @@ std::string ownerFrom(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"recutil: record files of the record manager"};
+  Program prog("recutil", "Record files of the record manager: create, stat, dump, load.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   app.require_subcommand(1);
   std::string path, owner, ownerFile, layoutPath, input;
   int reclen = 0, order = 0;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
       ->needs(loadLayout);
   addOwner(load, "the file's owner name");
 
-  CLI11_PARSE(app, argc, argv);
+  if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   try {
     const std::string file = recPath(path);
     if (!ownerFile.empty()) {
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
     } else {
       std::istringstream in(readInput(input));
       size_t n = loadFile(file, owner, in, replace, layout ? &*layout : nullptr, format);
-      std::cerr << n << " records loaded\n";
+      std::cerr << "recutil: " << n << " records loaded\n";
     }
     flushOutput(std::cout);
   } catch (const std::exception& e) {

@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "editor-shared/orvfpath.h"
+#include "runtime/btrv.h"
 #include "runtime/dospath.h"
 #include "runtime/filemode.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
 #include "runtime/text.h"
+#include "tools/formdoc.h"
+#include "tools/formstore.h"
 #include "tools/recio.h"
 #include "tools/recstatus.h"
 #include "tools/setupdata.h"
@@ -108,6 +111,22 @@ std::pair<std::string, std::string> placeOf(const std::string& name) {
   return {dir + "\\" + name, owner};
 }
 
+// The demo's designed invoice, stored from its document as vxform imports one.
+void storeDemoForm(std::ostream& log) {
+  constexpr std::string_view kDoc = "setupdata/forms/JOBINVOICE.toml";
+  VxState S = formBlock();
+  const FormDoc doc = FORMREADDOC(setupFile(kDoc), S, DICTLOAD);
+  if (!doc.problems.empty())
+    throw SetupError(std::string(kDoc) + ":" + std::to_string(doc.problems[0].line) + ": " +
+                     doc.problems[0].text);
+  const int number = FORMSTORE(S, doc.name, doc.pages, false);
+  log << "form \"" << doc.name << "\" stored as form " << number << '\n';
+  // The record manager lets go of the files before the directory moves into place.
+  int st = 0;
+  std::string key(64, ' '), data(128, ' ');
+  BTRV(btop::Stop, st, key, 0, data, 0, 1);
+}
+
 void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   const fs::path toml = dir / "orvane.toml";
   writeFile(toml, installToml(opt), kPrivateFileMode);
@@ -125,6 +144,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   makeDirs(dir / "layouts");
 
   writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
+  writeFile(host(root + "\\HELP\\ORVHELP"), setupFile("help/orvhelp.txt"));
   for (const EmbeddedFile& f : setupFiles()) {
     if (!f.path.starts_with("layouts/")) continue;
     writeFile(dir / f.path, f.data);
@@ -159,6 +179,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     writeFile(host(sdir + "REPORT.STY"), styleSheet("REPORT", {"Title", "Column Head", "Detail",
                                                                "Subtotal", "Z_Page Number"}));
     log << "style sheets in " << sdir << '\n';
+    storeDemoForm(log);
   }
 }
 
