@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recconfig.h"
+#include "recman/recdef.h"
+#include "recman/reckey.h"
 #include "runtime/bytes.h"
-#include "runtime/recdef.h"
-#include "runtime/reckey.h"
 
 // Every fsync and fdatasync of the process, SQLite's included, is counted on its way through.
 static long gSyncs = 0;
@@ -196,7 +197,9 @@ void print(const Row& r) {
 int main() {
   std::string dir = (std::filesystem::temp_directory_path() / "bench_recmanXXXXXX").string();
   check(mkdtemp(dir.data()) != nullptr, "scratch directory");
-  setenv("ORV_STATION", "bench", 1);
+  RecConfig config;
+  config.station = "bench";
+  configureRecords(config);
   std::string ours = dir + "/OURS.DAT", direct = dir + "/DIRECT.DAT";
   for (const std::string* p : {&ours, &direct}) {
     std::string k = *p + '\0', d = createBuffer(def());

@@ -8,7 +8,7 @@
 #include "editor/vxform.h"
 #include "editor/vxpage.h"
 #include "entry/orventry.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <optional>
 
+#include <unistd.h>
+
+#include "recman/recconfig.h"
 #include "runtime/display.h"
 #include "runtime/installtable.h"
 #include "runtime/settings.h"
@@ -190,6 +193,14 @@ Loaded parse(const std::string& given) {
   std::exit(2);
 }
 
+// The station's name for the record manager: ORV_STATION, else the host's name.
+std::string stationName() {
+  if (const char* env = std::getenv("ORV_STATION"); env && *env) return env;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
 }  // namespace
 
 Installation readInstall(const std::string& path) {
@@ -207,6 +218,8 @@ void loadInstall(const std::string& path) {
   } catch (const InstallError& e) {
     die(e);
   }
+  const Installation& in = g_loaded->inst;
+  configureRecords({DriveMap{in.root[0], in.drives}, stationName()});
 }
 
 const Installation& install() {

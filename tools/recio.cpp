@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 
 namespace orv {
 namespace {

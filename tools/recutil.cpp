@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "runtime/install.h"
 #include "tools/recio.h"
 
 using namespace orv;
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   try {
     const std::string file = recPath(path);
+    // A DOS path names a file through the installation's drive map.
+    if (file[0] != '/') install();
     std::optional<Layout> layout;
     if (!layoutPath.empty()) layout = readLayout(layoutPath);
     if (*create) {

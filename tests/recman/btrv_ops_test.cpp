@@ -47,7 +47,7 @@ class Ops : public ::testing::Test {
   std::string path = dir / "FIX.DAT";
 
   void SetUp() override {
-    setenv("ORV_STATION", "ops", 1);
+    useStation("ops");
     ASSERT_EQ(create(path, fixtureDef()), 0);
     ASSERT_EQ(open(1, path), 0);
   }
@@ -427,7 +427,7 @@ TEST_F(Ops, ManyOpenFilesShareOneConnection) {
 
 // Files that are not record files, or are damaged, give a status and never crash.
 TEST(Damaged, ForeignAndBrokenFiles) {
-  setenv("ORV_STATION", "damaged", 1);
+  useStation("damaged");
   ScratchDir dir;
   {
     std::ofstream(dir / "RANDOM", std::ios::binary)

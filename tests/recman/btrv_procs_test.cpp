@@ -36,7 +36,7 @@ class Procs : public ::testing::Test {
 
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
-    setenv("ORV_STATION", "setup", 1);
+    useStation("setup");
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});

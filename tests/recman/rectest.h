@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/btrv.h"
-#include "runtime/recdef.h"
+#include "recman/btrv.h"
+#include "recman/recconfig.h"
+#include "recman/recdef.h"
 
 namespace orv::rectest {
 
@@ -27,6 +28,13 @@ struct ScratchDir {
   }
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
+
+// The record manager of this process as the station of that name.
+inline void useStation(const std::string& name) {
+  RecConfig c;
+  c.station = name;
+  configureRecords(c);
+}
 
 inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
   int st = -1;

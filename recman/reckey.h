@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 
 namespace orv {
 

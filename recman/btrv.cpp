@@ -1,4 +1,4 @@
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <optional>
 #include <thread>
 
+#include "recman/recconfig.h"
+#include "recman/recfile.h"
+#include "recman/reckey.h"
+#include "recman/sha256.h"
 #include "runtime/bytes.h"
-#include "runtime/dospath.h"
-#include "runtime/recfile.h"
-#include "runtime/reckey.h"
-#include "runtime/sha256.h"
 #include "runtime/text.h"
 
 namespace orv {
@@ -46,6 +46,7 @@ struct PosBlock {
 };
 
 struct Engine {
+  RecConfig config;
   std::unique_ptr<RecStore> store;
   std::map<int, PosBlock> blocks;
   std::string directory;
@@ -92,20 +93,6 @@ std::string ownerDigest(const std::string& salt, const std::string& name) {
   return hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
 }
 
-std::string stationName() {
-  std::string s;
-  if (const char* env = getenv("ORV_STATION")) s = env;
-  if (s.empty()) {
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    s = host;
-  }
-  std::string safe;
-  for (char c : s)
-    if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') safe += c;
-  return safe.empty() ? "station" : safe;
-}
-
 // The host path of a file name from a key buffer (a DOS path, or a host path beginning with
 // "/"); relative names are taken from the directory of Set Directory.
 std::optional<std::string> resolve(std::string_view keybuf) {
@@ -114,7 +101,7 @@ std::optional<std::string> resolve(std::string_view keybuf) {
   const std::string& dir = engine().directory;
   bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
   if (!absolute && !dir.empty()) name = dir + (dir[0] == '/' ? "/" : "\\") + name;
-  return hostPath(name);
+  return mapPath(engine().config.paths, name);
 }
 
 // The connection starts with the first file: its main database is the station's file in a
@@ -128,7 +115,7 @@ int startStore(const std::string& hostFile) {
        {std::filesystem::path(hostFile).parent_path() / ".recman",
         std::filesystem::temp_directory_path(ec) / ("recman-" + std::to_string(getuid()))}) {
     std::filesystem::create_directory(dir, ec);
-    e.store = sqliteStore((dir / (stationName() + ".db")).string());
+    e.store = sqliteStore((dir / (e.config.station + ".db")).string());
     if (e.store) return Ok;
   }
   return IoError;
@@ -490,6 +477,7 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
   int base = op % 100, bias = op - base;
   if (bias > btop::MultiNoWait) return InvalidOperation;
   if (concurrent && base != btop::BeginTransaction) return InvalidOperation;
+  if (e.store && base != btop::BeginTransaction) e.store->stopWaiting();
 
   switch (base) {
     case btop::Open:
@@ -578,6 +566,14 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
 }
 
 }  // namespace
+
+void configureRecords(RecConfig config) {
+  std::string safe;
+  for (char c : config.station)
+    if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') safe += c;
+  config.station = safe.empty() ? "station" : safe;
+  engine().config = std::move(config);
+}
 
 void BTRV(int op, int& status, std::string& keybuf, int keyno, std::string& databuf, int fileno,
           int /*mode*/) {

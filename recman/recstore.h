@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 
 namespace orv {
 
@@ -73,7 +73,10 @@ class RecStore {
   virtual int awaitWriters(int h, bool wait) = 0;
 
   // exclusive: the write locks of every open file are taken at once (85 when busy).
+  // A refused Begin leaves the station shown as waiting, so that the station that holds the
+  // files lets it in when it ends; stopWaiting ends that (any call but a Begin does).
   virtual int begin(bool exclusive) = 0;
+  virtual void stopWaiting() = 0;
   virtual int commit() = 0;
   virtual int rollback() = 0;
   // In a forked child: drop everything without touching what the parent holds.

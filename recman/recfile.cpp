@@ -1,4 +1,4 @@
-#include "runtime/recfile.h"
+#include "recman/recfile.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -14,10 +14,10 @@
 #include <thread>
 #include <utility>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/reclock.h"
+#include "recman/sha256.h"
 #include "runtime/bytes.h"
-#include "runtime/reclock.h"
-#include "runtime/sha256.h"
 
 namespace orv {
 namespace {
@@ -194,6 +194,10 @@ class SqliteStore final : public RecStore {
   int begin(bool exclusive) override;
   int commit() override;
   int rollback() override;
+  void stopWaiting() override {
+    for (int fd : waitingFds_) locks_.setWaiting(fd, false);
+    waitingFds_.clear();
+  }
   void abandon() override { locks_.abandon(); }
 
  private:
@@ -233,6 +237,7 @@ class SqliteStore final : public RecStore {
   bool txnLost_ = false;
   std::vector<std::unique_ptr<File>> files_;
   RecLocks locks_;
+  std::vector<int> waitingFds_;  // lock files showing that this station waits to begin
 };
 
 int SqliteStore::create(const std::string& path, const RecDef& def, bool replace) {
@@ -770,18 +775,18 @@ int SqliteStore::begin(bool exclusive) {
   for (auto end = now() + YieldPatience; othersWaiting() && now() < end;)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   sqlite3_busy_timeout(db_, 0);
-  bool waiting = false;
   int rc;
   for (auto end = now() + BeginPatience;
        (rc = exec("BEGIN IMMEDIATE")) == SQLITE_BUSY && now() < end;) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-    if (!waiting)
+    if (waitingFds_.empty()) {
       for (int fd : lockfds) locks_.setWaiting(fd, true);
-    waiting = true;
+      waitingFds_ = lockfds;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (waiting)
-    for (int fd : lockfds) locks_.setWaiting(fd, false);
+  // Refused, the station keeps showing that it waits while its caller pauses to begin again.
+  if (rc != SQLITE_BUSY) stopWaiting();
   sqlite3_busy_timeout(db_, BusyMs);
   return started(rc);
 }

@@ -1,4 +1,4 @@
-#include "runtime/reckey.h"
+#include "recman/reckey.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/recstore.h"
+#include "recman/recstore.h"
 
 namespace orv {
 
