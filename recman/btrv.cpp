@@ -126,13 +126,6 @@ void putKey(std::string& keybuf, const std::string& bytes) {
   keybuf.replace(0, bytes.size(), bytes);
 }
 
-RecKeys keysOf(const RecDef& def, std::string_view data) {
-  RecKeys keys;
-  keys.reserve(def.keys.size());
-  for (const RecKey& k : def.keys) keys.push_back(recordKey(k, data));
-  return keys;
-}
-
 void placeAt(PosBlock& pb, int keyno, const RecRow& row) {
   pb.keyno = keyno;
   pb.positioned = true;
@@ -310,7 +303,7 @@ int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
   RecRow row;
-  if (int st = store_.insert(pb.h, databuf, keysOf(sp, databuf), keyno, row)) return st;
+  if (int st = store_.insert(pb.h, databuf, recordKeys(sp, databuf), keyno, row)) return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
   placeAt(pb, keyno, row);
   return Ok;
@@ -348,7 +341,7 @@ int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
   bool temp = false;
   if (int st = holdForWrite(pb, temp)) return st;
   RecRow row;
-  int st = store_.update(pb.h, pb.id, pb.ver, databuf, keysOf(sp, databuf), keyno, row);
+  int st = store_.update(pb.h, pb.id, pb.ver, databuf, recordKeys(sp, databuf), keyno, row);
   afterWrite(pb, temp, st == Ok);
   if (st) return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
@@ -484,10 +477,6 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
     case btop::Create: {
       auto host = resolve(keybuf);
       if (!host) return FileNotFound;
-      if (base == btop::Open) {
-        struct stat st {};
-        if (::stat(host->c_str(), &st) != 0) return FileNotFound;
-      }
       if (int st = startStore(*host)) return st;
       Ops ops(e);
       if (base == btop::Open) return ops.open(fileno, keybuf, keyno, databuf);

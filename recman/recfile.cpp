@@ -9,20 +9,20 @@
 #include <array>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <utility>
 
 #include "recman/btrv.h"
+#include "recman/reckey.h"
 #include "recman/reclock.h"
 #include "recman/sha256.h"
-#include "runtime/bytes.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
 
-constexpr const char* Magic = "orvane-recman";
 // A file busy in another process's commit is waited for this long before 85.
 constexpr int BusyMs = 500;
 // Begin Transaction and locked reads wait this long for other stations' transactions before
@@ -75,15 +75,15 @@ int statusOf(int rc) {
 
 // A file name as a URI, so that mode=rw can refuse to create a missing file.
 std::string uriOf(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
+  static const char* hexDigits = "0123456789ABCDEF";
   std::string u = "file:";
   for (unsigned char c : path) {
     if (isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-') {
       u += char(c);
     } else {
       u += '%';
-      u += hex[c >> 4];
-      u += hex[c & 15];
+      u += hexDigits[c >> 4];
+      u += hexDigits[c & 15];
     }
   }
   return u + "?mode=rw";
@@ -92,6 +92,11 @@ std::string uriOf(const std::string& path) {
 std::string dirOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == 0 ? "/" : slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void syncDir(const std::string& dir) {
@@ -105,21 +110,73 @@ std::string col(char c, int i) {
   return std::string(1, c) + std::to_string(i);
 }
 
-struct File {
+// The directory database's catalog: one row per record file, with the counts Stat reports
+// kept up to date by every write, and seq, the last number given to a record or a duplicate's
+// place (numbers are never given twice, so a stale position gives 43).
+constexpr const char* CatalogSql =
+    "CREATE TABLE files(tab INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    " file_id INT NOT NULL, def BLOB NOT NULL, owner_salt TEXT NOT NULL DEFAULT '',"
+    " owner_hash TEXT NOT NULL DEFAULT '', owner_level INT NOT NULL DEFAULT 0,"
+    " seq INT NOT NULL DEFAULT 0, records INT NOT NULL DEFAULT 0, uniq BLOB NOT NULL) STRICT;";
+
+// Counts of a file while this process's transaction writes it: read once, written back at
+// its end.
+struct Stats {
+  bool live = false;
+  int64_t seq = 0, records = 0;
+  std::vector<int64_t> unique;
+};
+
+std::string uniqueBlob(const std::vector<int64_t>& u) {
+  std::string b(u.size() * 8, '\0');
+  if (!u.empty()) std::memcpy(b.data(), u.data(), b.size());
+  return b;
+}
+
+std::vector<int64_t> uniqueOf(const void* p, int bytes, size_t nkeys) {
+  std::vector<int64_t> u(nkeys, 0);
+  if (p && size_t(bytes) == nkeys * 8 && nkeys) std::memcpy(u.data(), p, size_t(bytes));
+  return u;
+}
+
+void finalizeAll(std::initializer_list<sqlite3_stmt**> ss) {
+  for (auto** s : ss) sqlite3_finalize(std::exchange(*s, nullptr));
+}
+
+// One directory: its database, attached to the connection as schema dN.
+struct Dir {
   std::string path;
   std::string schema;
   bool attached = false;
-  int refs = 0;
   uint64_t used = 0;
+  int files = 0;  // open files in it
   int lockfd = -1;
+  sqlite3_stmt* loadStats = nullptr;
+  sqlite3_stmt* saveStats = nullptr;
+  sqlite3_stmt* readStats = nullptr;
+
+  Dir() = default;
+  Dir(const Dir&) = delete;
+  Dir& operator=(const Dir&) = delete;
+  ~Dir() { finalize(); }
+  void finalize() { finalizeAll({&loadStats, &saveStats, &readStats}); }
+};
+
+struct File {
+  Dir* dir = nullptr;
+  std::string name;
+  int64_t tab = 0;
+  std::string table;  // dN.rT
+  int refs = 0;
   uint32_t fileId = 0;
   RecFileInfo info;
+  Stats stats;
   std::vector<std::array<sqlite3_stmt*, 9>> seeks;
-  std::vector<sqlite3_stmt*> fetches;
+  std::vector<sqlite3_stmt*> fetches, others;
+  std::map<uint64_t, sqlite3_stmt*> updates;  // by the set of keys the update changes
   sqlite3_stmt* ins = nullptr;
-  sqlite3_stmt* upd = nullptr;
   sqlite3_stmt* del = nullptr;
-  sqlite3_stmt* probe = nullptr;
+  sqlite3_stmt* old = nullptr;
 
   File() = default;
   File(const File&) = delete;
@@ -128,8 +185,11 @@ struct File {
   void finalize() {
     for (auto& a : seeks)
       for (auto*& s : a) sqlite3_finalize(std::exchange(s, nullptr));
-    for (auto*& s : fetches) sqlite3_finalize(std::exchange(s, nullptr));
-    for (auto** s : {&ins, &upd, &del, &probe}) sqlite3_finalize(std::exchange(*s, nullptr));
+    for (auto* v : {&fetches, &others})
+      for (auto*& s : *v) sqlite3_finalize(std::exchange(s, nullptr));
+    for (auto& [mask, s] : updates) sqlite3_finalize(s);
+    updates.clear();
+    finalizeAll({&ins, &del, &old});
   }
   int nkeys() const { return int(info.def.keys.size()); }
   bool dup(int k) const { return info.def.keys[k].dup; }
@@ -170,6 +230,7 @@ class SqliteStore final : public RecStore {
   ~SqliteStore() override {
     files_.clear();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    dirs_.clear();
     sqlite3_close_v2(db_);
   }
 
@@ -192,12 +253,12 @@ class SqliteStore final : public RecStore {
   void unmarkWritten(int h) override;
   int awaitWriters(int h, bool wait) override;
   int begin(bool exclusive) override;
-  int commit() override;
-  int rollback() override;
   void stopWaiting() override {
     for (int fd : waitingFds_) locks_.setWaiting(fd, false);
     waitingFds_.clear();
   }
+  int commit() override;
+  int rollback() override;
   void abandon() override { locks_.abandon(); }
 
  private:
@@ -215,254 +276,397 @@ class SqliteStore final : public RecStore {
     if (s) return SQLITE_OK;
     return sqlite3_prepare_v3(db_, sql().c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   }
-  int attach(File& f);
-  int detach(File& f);
+  Dir* dirFor(const std::string& path);
+  int attach(Dir& d);
+  int detach(Dir& d);
   bool detachIdle();
   int load(File& f);
   int ready(int h) {
     File& f = *files_[h];
-    f.used = ++clock_;
-    return f.attached ? 0 : attach(f);
+    f.dir->used = ++clock_;
+    return f.dir->attached ? 0 : attach(*f.dir);
   }
   int writable() const { return txnLost_ ? btstat::IoError : btstat::Ok; }
+  template <class Op>
+  int write(int h, Op op);
+  int liveStats(File& f);
+  int saveStats();
+  void dropStats();
+  int commitNow();
   int started(int rc);
   void dropClosed();
   std::string seekSql(const File& f, int k, Seek how) const;
+  int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
+  int readOld(File& f, int64_t id, int64_t ver, RecRow& old, std::vector<int64_t>& orders);
 
   sqlite3* db_;
   int maxAttached_ = 10;
   int nattached_ = 0;
   uint64_t clock_ = 0;
+  int schemas_ = 0;
   bool inTxn_ = false;
   bool txnLost_ = false;
   std::vector<std::unique_ptr<File>> files_;
+  std::vector<std::unique_ptr<Dir>> dirs_;
   RecLocks locks_;
   std::vector<int> waitingFds_;  // lock files showing that this station waits to begin
 };
 
-int SqliteStore::create(const std::string& path, const RecDef& def, bool replace) {
-  struct stat st {};
-  if (!replace && ::stat(path.c_str(), &st) == 0) return btstat::FileExists;
-  // A file this process has open is not replaced under its positions.
+// The directory of path as the connection knows it, made when missing (not yet attached).
+Dir* SqliteStore::dirFor(const std::string& path) {
   char real[PATH_MAX];
-  if (realpath(path.c_str(), real))
-    for (const auto& f : files_)
-      if (f && f->path == real) return btstat::FileLocked;
-  // Built aside and renamed into place, so that a reader never sees half a file.
-  std::string tmp = path + ".new" + std::to_string(getpid());
-  unlink(tmp.c_str());
-  sqlite3* c = nullptr;
-  int rc = sqlite3_open_v2(tmp.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  auto fail = [&](int status) {
-    sqlite3_close_v2(c);
-    unlink(tmp.c_str());
-    unlink((tmp + "-journal").c_str());
-    return status;
-  };
-  if (rc != SQLITE_OK) return fail(btstat::FileNotFound);
-  std::string sql =
-      "PRAGMA journal_mode=DELETE; BEGIN;"
-      "CREATE TABLE meta(k TEXT PRIMARY KEY, v ANY) STRICT;"
-      "CREATE TABLE keyseg(keyno INT, segno INT, pos INT, len INT, flags INT, type INT,"
-      " nullval INT, acs INT, PRIMARY KEY(keyno, segno)) STRICT;"
-      "CREATE TABLE rec(id INTEGER PRIMARY KEY AUTOINCREMENT, ver INTEGER NOT NULL DEFAULT 0,"
-      " data BLOB NOT NULL CHECK(length(data)=" +
-      std::to_string(def.reclen) + ")";
-  for (size_t k = 0; k < def.keys.size(); ++k) {
-    sql += ", " + col('k', int(k)) + " BLOB";
-    if (def.keys[k].dup) sql += ", " + col('o', int(k)) + " INT";
-  }
-  sql += ") STRICT;";
-  for (size_t k = 0; k < def.keys.size(); ++k) {
-    std::string kc = col('k', int(k));
-    sql += def.keys[k].dup ? "CREATE INDEX " + col('x', int(k)) + " ON rec(" + kc + ", " +
-                                 col('o', int(k)) + ")"
-                           : "CREATE UNIQUE INDEX " + col('x', int(k)) + " ON rec(" + kc + ")";
-    sql += " WHERE " + kc + " IS NOT NULL;";
-  }
-  uint32_t fileId = 0;
-  std::string idBytes = randomBytes(4);
-  std::memcpy(&fileId, idBytes.data(), 4);
-  fileId %= 0x7fffffff;  // 0x7fffffff is the lock file's own
-  sql += "INSERT INTO meta VALUES('magic','" + std::string(Magic) + "'),('version',1),('reclen'," +
-         std::to_string(def.reclen) + "),('pagesize'," + std::to_string(def.pageSize) +
-         "),('file_id'," + std::to_string(fileId) +
-         "),('owner_salt',''),('owner_hash',''),('owner_level',0);";
-  std::string buf = createBuffer(def);
-  int segno = 0, keyno = 0;
-  for (size_t off = 16; off + 16 <= buf.size(); off += 16) {
-    int flags = uint16_t(getI16(buf, off + 4));
-    sql += "INSERT INTO keyseg VALUES(" + std::to_string(keyno) + "," + std::to_string(segno) +
-           "," + std::to_string(uint16_t(getI16(buf, off))) + "," +
-           std::to_string(uint16_t(getI16(buf, off + 2))) + "," + std::to_string(flags) + "," +
-           std::to_string(uint8_t(buf[off + 10])) + "," + std::to_string(uint8_t(buf[off + 11])) +
-           ",0);";
-    ++segno;
-    if (!(flags & segflag::More)) segno = 0, ++keyno;
-  }
-  sql += "COMMIT;";
-  if (sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    return fail(btstat::IoError);
-  sqlite3_close_v2(c);
-  // A journal left by the file being replaced must not be played into the new one.
-  unlink((path + "-journal").c_str());
-  if (rename(tmp.c_str(), path.c_str()) != 0) return fail(btstat::IoError);
-  syncDir(dirOf(path));
-  return btstat::Ok;
+  std::string dir = dirOf(path);
+  struct stat st {};
+  if (!realpath(dir.c_str(), real) || ::stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
+    return nullptr;
+  for (auto& d : dirs_)
+    if (d->path == real) return d.get();
+  auto d = std::make_unique<Dir>();
+  d->path = real;
+  d->schema = "d" + std::to_string(schemas_++);
+  d->lockfd = locks_.lockFile(d->path);
+  dirs_.push_back(std::move(d));
+  return dirs_.back().get();
 }
 
-int SqliteStore::open(const std::string& path, int& handle) {
-  char real[PATH_MAX];
-  if (!realpath(path.c_str(), real)) return btstat::FileNotFound;
-  struct stat st {};
-  if (::stat(real, &st) != 0 || !S_ISREG(st.st_mode)) return btstat::FileNotFound;
-  for (size_t h = 0; h < files_.size(); ++h) {
-    if (files_[h] && files_[h]->path == real) {
-      ++files_[h]->refs;
-      handle = int(h);
-      return btstat::Ok;
-    }
-  }
-  size_t h = 0;
-  while (h < files_.size() && files_[h]) ++h;
-  if (h == files_.size()) files_.emplace_back();
-  auto f = std::make_unique<File>();
-  f->path = real;
-  f->schema = "f" + std::to_string(h);
-  f->used = ++clock_;
-  auto deadline = std::chrono::steady_clock::now() + ReadPatience;
-  int status;
-  do {
-    status = attach(*f);
-    if (status == 0) status = load(*f);
-    if (status != 0) detach(*f);
-  } while (status == btstat::FileLocked && std::chrono::steady_clock::now() < deadline);
-  if (status != 0) return status;
-  f->lockfd = locks_.lockFile(dirOf(f->path));
-  f->refs = 1;
-  files_[h] = std::move(f);
-  handle = int(h);
-  return btstat::Ok;
-}
-
-int SqliteStore::attach(File& f) {
+int SqliteStore::attach(Dir& d) {
   if (nattached_ >= maxAttached_ && !detachIdle()) return btstat::TransactionMaxFiles;
+  std::string file = d.path + "/" + DirectoryDatabase;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return btstat::FileNotFound;
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db_, ("ATTACH ?1 AS " + f.schema).c_str(), -1, &s, nullptr);
-  std::string uri = uriOf(f.path);
+  int rc = sqlite3_prepare_v2(db_, ("ATTACH ?1 AS " + d.schema).c_str(), -1, &s, nullptr);
+  std::string uri = uriOf(file);
   sqlite3_bind_text(s, 1, uri.c_str(), -1, SQLITE_STATIC);
   if (rc == SQLITE_OK) rc = sqlite3_step(s);
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) return failed(rc);
-  f.attached = true;
+  d.attached = true;
   ++nattached_;
-  // Atomic commits over several files need the rollback journal, synced in full. Inside a
-  // transaction the level cannot be set; the file then has to come with it already.
-  rc = exec("PRAGMA " + f.schema + ".journal_mode=DELETE");
+  // Atomic commits over several directories need the rollback journal, synced in full.
+  // Inside a transaction the level cannot be set; the file then has to come with it already.
+  rc = exec("PRAGMA " + d.schema + ".journal_mode=DELETE");
   if (rc == SQLITE_OK && sqlite3_get_autocommit(db_))
-    rc = exec("PRAGMA " + f.schema + ".synchronous=FULL");
-  if (rc != SQLITE_OK) return failed(rc);
-  if (!sqlite3_get_autocommit(db_)) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, ("PRAGMA " + f.schema + ".synchronous").c_str(), -1, &s, nullptr);
-    bool full = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) >= 2;
+    rc = exec("PRAGMA " + d.schema + ".synchronous=FULL");
+  if (rc != SQLITE_OK) {
+    int st = failed(rc);
+    detach(d);
+    return st;
+  }
+  s = nullptr;
+  sqlite3_prepare_v2(db_, ("PRAGMA " + d.schema + ".application_id").c_str(), -1, &s, nullptr);
+  bool ours = stepRead(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == DirectoryId;
+  sqlite3_finalize(s);
+  bool full = true;
+  if (ours && !sqlite3_get_autocommit(db_)) {
+    sqlite3_prepare_v2(db_, ("PRAGMA " + d.schema + ".synchronous").c_str(), -1, &s, nullptr);
+    full = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) >= 2;
     sqlite3_finalize(s);
-    if (!full) return btstat::IoError;
+  }
+  if (!ours || !full) {
+    detach(d);
+    return ours ? btstat::IoError : btstat::NotRecordFile;
   }
   return 0;
 }
 
-int SqliteStore::detach(File& f) {
-  if (!f.attached) return 0;
-  f.finalize();
-  int rc = exec("DETACH " + f.schema);
+int SqliteStore::detach(Dir& d) {
+  if (!d.attached) return 0;
+  d.finalize();
+  for (auto& f : files_)
+    if (f && f->dir == &d) f->finalize();
+  int rc = exec("DETACH " + d.schema);
   if (rc != SQLITE_OK) return statusOf(rc);
-  f.attached = false;
+  d.attached = false;
   --nattached_;
   return 0;
 }
 
 bool SqliteStore::detachIdle() {
-  File* idle = nullptr;
-  for (auto& f : files_)
-    if (f && f->attached && sqlite3_txn_state(db_, f->schema.c_str()) == SQLITE_TXN_NONE &&
-        (!idle || f->used < idle->used))
-      idle = f.get();
+  Dir* idle = nullptr;
+  for (auto& d : dirs_)
+    if (d->attached && sqlite3_txn_state(db_, d->schema.c_str()) == SQLITE_TXN_NONE &&
+        (!idle || d->used < idle->used))
+      idle = d.get();
   return idle && detach(*idle) == 0;
+}
+
+// Runs op, a write on file h: inside the transaction, or in one of its own.
+template <class Op>
+int SqliteStore::write(int h, Op op) {
+  if (int st = ready(h)) return st;
+  if (int st = writable()) return st;
+  File& f = *files_[h];
+  bool own = !inTxn_;
+  if (own) {
+    if (int rc = exec("BEGIN")) return statusOf(rc);
+    inTxn_ = true;
+  }
+  int st = liveStats(f);
+  if (st == 0) st = op(f);
+  if (!own) return st;
+  if (st == 0) st = commitNow();
+  if (st != 0) {
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    dropStats();
+  }
+  inTxn_ = txnLost_ = false;
+  return st;
+}
+
+// The file's counts for this transaction. The statement that reads them writes the row, so
+// that the directory's write lock comes with them and nobody else changes them meanwhile.
+int SqliteStore::liveStats(File& f) {
+  if (f.stats.live) return 0;
+  sqlite3_stmt*& s = f.dir->loadStats;
+  if (int rc = prepare(s, [&] {
+        return "UPDATE " + f.dir->schema +
+               ".files SET seq = seq WHERE tab = ?1 RETURNING seq, records, uniq";
+      }))
+    return failed(rc);
+  Using u{s};
+  sqlite3_bind_int64(s, 1, f.tab);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return btstat::FileNotFound;  // removed by another process
+  if (rc != SQLITE_ROW) return failed(rc);
+  f.stats.seq = sqlite3_column_int64(s, 0);
+  f.stats.records = sqlite3_column_int64(s, 1);
+  f.stats.unique = uniqueOf(sqlite3_column_blob(s, 2), sqlite3_column_bytes(s, 2), f.nkeys());
+  f.stats.live = true;
+  rc = sqlite3_step(s);
+  return rc == SQLITE_DONE ? 0 : failed(rc);
+}
+
+int SqliteStore::saveStats() {
+  for (auto& f : files_) {
+    if (!f || !f->stats.live) continue;
+    sqlite3_stmt*& s = f->dir->saveStats;
+    if (int rc = prepare(s, [&] {
+          return "UPDATE " + f->dir->schema +
+                 ".files SET seq = ?2, records = ?3, uniq = ?4 WHERE tab = ?1";
+        }))
+      return failed(rc);
+    Using u{s};
+    std::string blob = uniqueBlob(f->stats.unique);
+    sqlite3_bind_int64(s, 1, f->tab);
+    sqlite3_bind_int64(s, 2, f->stats.seq);
+    sqlite3_bind_int64(s, 3, f->stats.records);
+    sqlite3_bind_blob(s, 4, blob.data(), int(blob.size()), SQLITE_STATIC);
+    if (int rc = sqlite3_step(s); rc != SQLITE_DONE) return failed(rc);
+  }
+  return 0;
+}
+
+void SqliteStore::dropStats() {
+  for (auto& f : files_)
+    if (f) f->stats.live = false;
+}
+
+// Writes the counts back and commits, waiting a while for readers to let go. Busy past that:
+// 85, and the transaction stays open for the caller to retry or abort.
+int SqliteStore::commitNow() {
+  if (int st = saveStats()) return st;
+  auto deadline = std::chrono::steady_clock::now() + CommitPatience;
+  int rc;
+  while ((rc = exec("COMMIT")) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (rc == SQLITE_BUSY && !sqlite3_get_autocommit(db_)) return btstat::FileLocked;
+  if (rc != SQLITE_OK) return btstat::IoError;
+  dropStats();
+  return 0;
+}
+
+int SqliteStore::create(const std::string& path, const RecDef& def, bool replace) {
+  Dir* d = dirFor(path);
+  if (!d) return btstat::FileNotFound;
+  std::string name = baseOf(path);
+  // A directory's database is built aside and linked into place, so that a reader never sees
+  // half of one and two stations creating it at once both use the same.
+  std::string file = d->path + "/" + DirectoryDatabase;
+  struct stat sb {};
+  if (::stat(file.c_str(), &sb) != 0) {
+    std::string tmp = file + ".new" + std::to_string(getpid());
+    unlink(tmp.c_str());
+    sqlite3* c = nullptr;
+    int rc = sqlite3_open_v2(tmp.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string sql =
+        "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + std::to_string(DirectoryId) +
+        "; PRAGMA user_version=" + std::to_string(DirectoryLayout) + "; BEGIN;" + CatalogSql +
+        "COMMIT;";
+    if (rc == SQLITE_OK) rc = sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close_v2(c);
+    if (rc == SQLITE_OK && link(tmp.c_str(), file.c_str()) != 0 && errno != EEXIST)
+      rc = SQLITE_CANTOPEN;
+    unlink(tmp.c_str());
+    if (rc != SQLITE_OK) return btstat::IoError;
+    syncDir(d->path);
+  }
+  if (!d->attached)
+    if (int st = attach(*d)) return st;
+  d->used = ++clock_;
+  bool own = !inTxn_;
+  if (own && exec("BEGIN IMMEDIATE") != SQLITE_OK) return btstat::FileLocked;
+  auto run = [&](const std::string& sql, auto bind) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+      bind(s);
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      }
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? 0 : failed(rc);
+  };
+  auto bindName = [&](sqlite3_stmt* s) {
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  };
+  int64_t old = 0;
+  int st = 0;
+  {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, ("SELECT tab FROM " + d->schema + ".files WHERE name = ?1").c_str(), -1,
+                       &s, nullptr);
+    bindName(s);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) old = sqlite3_column_int64(s, 0);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) st = failed(rc);
+    sqlite3_finalize(s);
+  }
+  if (st == 0 && old && !replace) st = btstat::FileExists;
+  // A file this process has open is not replaced under its positions.
+  for (const auto& f : files_)
+    if (st == 0 && f && f->dir == d && f->tab == old) st = btstat::FileLocked;
+  std::string dropped = d->schema + ".r" + std::to_string(old);
+  if (st == 0 && old) st = run("DROP TABLE " + dropped, [](sqlite3_stmt*) {});
+  if (st == 0 && old)
+    st = run("DELETE FROM " + d->schema + ".files WHERE tab = " + std::to_string(old),
+             [](sqlite3_stmt*) {});
+  uint32_t fileId = 0;
+  std::string idBytes = randomBytes(4);
+  std::memcpy(&fileId, idBytes.data(), 4);
+  fileId %= 0x7fffffff;  // 0x7fffffff is the lock file's own
+  std::string defBuf = createBuffer(def);
+  std::string unique = uniqueBlob(std::vector<int64_t>(def.keys.size(), 0));
+  if (st == 0)
+    st = run("INSERT INTO " + d->schema + ".files(name, file_id, def, uniq) VALUES(?1, ?2, ?3, ?4)",
+             [&](sqlite3_stmt* s) {
+               bindName(s);
+               sqlite3_bind_int64(s, 2, fileId);
+               sqlite3_bind_blob(s, 3, defBuf.data(), int(defBuf.size()), SQLITE_STATIC);
+               sqlite3_bind_blob(s, 4, unique.data(), int(unique.size()), SQLITE_STATIC);
+             });
+  if (st == 0) {
+    std::string t = "r" + std::to_string(sqlite3_last_insert_rowid(db_));
+    std::string sql = "CREATE TABLE " + d->schema + "." + t +
+                      "(id INTEGER PRIMARY KEY, ver INT NOT NULL, data BLOB NOT NULL";
+    for (size_t k = 0; k < def.keys.size(); ++k) {
+      sql += ", " + col('k', int(k)) + " BLOB";
+      if (def.keys[k].dup) sql += ", " + col('o', int(k)) + " INT";
+    }
+    sql += ") STRICT;";
+    // NULL (a null key) is never equal to another, so a unique index holds any number.
+    for (size_t k = 0; k < def.keys.size(); ++k) {
+      std::string on = " ON " + t + "(" + col('k', int(k));
+      sql += def.keys[k].dup
+                 ? "CREATE INDEX " + d->schema + "." + t + col('x', int(k)) + on + ", " +
+                       col('o', int(k)) + ");"
+                 : "CREATE UNIQUE INDEX " + d->schema + "." + t + col('x', int(k)) + on + ");";
+    }
+    int rc = exec(sql);
+    if (rc != SQLITE_OK) st = failed(rc);
+  }
+  if (!own) return st;
+  if (st == 0 && exec("COMMIT") != SQLITE_OK) st = btstat::IoError;
+  if (st != 0 && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  return st;
+}
+
+int SqliteStore::open(const std::string& path, int& handle) {
+  Dir* d = dirFor(path);
+  if (!d) return btstat::FileNotFound;
+  std::string name = baseOf(path);
+  for (size_t h = 0; h < files_.size(); ++h) {
+    if (files_[h] && files_[h]->dir == d && upper(files_[h]->name) == upper(name)) {
+      ++files_[h]->refs;
+      handle = int(h);
+      return btstat::Ok;
+    }
+  }
+  // A name the directory's database does not hold is not a record file when something else
+  // of that name is there, a file of the layout before directories had one database included.
+  auto missing = [&] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? btstat::NotRecordFile
+                                                                 : btstat::FileNotFound;
+  };
+  auto f = std::make_unique<File>();
+  f->dir = d;
+  f->name = name;
+  d->used = ++clock_;
+  auto deadline = std::chrono::steady_clock::now() + ReadPatience;
+  int status;
+  do {
+    status = d->attached ? 0 : attach(*d);
+    if (status == btstat::FileNotFound) return missing();
+    if (status == 0) status = load(*f);
+  } while (status == btstat::FileLocked && std::chrono::steady_clock::now() < deadline);
+  if (status == btstat::FileNotFound) status = missing();
+  if (status != 0) {
+    if (d->files == 0) detach(*d);
+    return status;
+  }
+  f->refs = 1;
+  ++d->files;
+  size_t h = 0;
+  while (h < files_.size() && files_[h]) ++h;
+  if (h == files_.size()) files_.emplace_back();
+  files_[h] = std::move(f);
+  handle = int(h);
+  return btstat::Ok;
 }
 
 int SqliteStore::load(File& f) {
   sqlite3_stmt* s = nullptr;
   int rc =
-      sqlite3_prepare_v2(db_, ("SELECT k, v FROM " + f.schema + ".meta").c_str(), -1, &s, nullptr);
+      sqlite3_prepare_v2(db_,
+                         ("SELECT tab, file_id, def, owner_salt, owner_hash, owner_level FROM " +
+                          f.dir->schema + ".files WHERE name = ?1")
+                             .c_str(),
+                         -1, &s, nullptr);
   if (rc != SQLITE_OK) {
-    int status = (rc & 0xff) == SQLITE_ERROR ? btstat::NotRecordFile : failed(rc);
     sqlite3_finalize(s);
-    return status;
+    return (rc & 0xff) == SQLITE_ERROR ? btstat::NotRecordFile : failed(rc);
   }
-  std::string magic;
-  int reclen = 0, pageSize = 0;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  sqlite3_bind_text(s, 1, f.name.c_str(), -1, SQLITE_TRANSIENT);
+  rc = stepRead(s);
+  int status = 0;
+  if (rc == SQLITE_ROW) {
     auto text = [&](int c) {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
       return std::string(t ? t : "");
     };
-    std::string k = text(0), val = text(1);
-    if (k == "magic")
-      magic = val;
-    else if (k == "reclen")
-      reclen = sqlite3_column_int(s, 1);
-    else if (k == "pagesize")
-      pageSize = sqlite3_column_int(s, 1);
-    else if (k == "file_id")
-      f.fileId = uint32_t(sqlite3_column_int64(s, 1));
-    else if (k == "owner_salt")
-      f.info.ownerSalt = val;
-    else if (k == "owner_hash")
-      f.info.ownerHash = val;
-    else if (k == "owner_level")
-      f.info.ownerLevel = sqlite3_column_int(s, 1);
+    f.tab = sqlite3_column_int64(s, 0);
+    f.fileId = uint32_t(sqlite3_column_int64(s, 1));
+    std::string def;
+    assignBlob(def, s, 2);
+    f.info.ownerSalt = text(3);
+    f.info.ownerHash = text(4);
+    f.info.ownerLevel = sqlite3_column_int(s, 5);
+    if (parseCreateBuffer(def, f.info.def) != 0) status = btstat::NotRecordFile;
+  } else {
+    status = rc == SQLITE_DONE ? btstat::FileNotFound : failed(rc);
   }
   sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) return failed(rc);
-  if (magic != Magic) return btstat::NotRecordFile;
-
-  // The segments are kept in their classic layout and read back through the same checks as a
-  // create buffer.
-  std::string buf(16, '\0');
-  putI16(buf, 0, int16_t(reclen));
-  putI16(buf, 2, int16_t(pageSize));
-  rc = sqlite3_prepare_v2(db_,
-                          ("SELECT pos, len, flags, type, nullval, keyno FROM " + f.schema +
-                           ".keyseg ORDER BY keyno, segno")
-                              .c_str(),
-                          -1, &s, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(s);
-    return btstat::NotRecordFile;
-  }
-  int nkeys = 0;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    std::string seg(16, '\0');
-    putI16(seg, 0, int16_t(sqlite3_column_int(s, 0)));
-    putI16(seg, 2, int16_t(sqlite3_column_int(s, 1)));
-    putI16(seg, 4, int16_t(sqlite3_column_int(s, 2)));
-    seg[10] = char(sqlite3_column_int(s, 3));
-    seg[11] = char(sqlite3_column_int(s, 4));
-    nkeys = sqlite3_column_int(s, 5) + 1;
-    buf += seg;
-  }
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) return failed(rc);
-  buf[4] = char(nkeys);
-  if (parseCreateBuffer(buf, f.info.def) != 0) return btstat::NotRecordFile;
+  if (status) return status;
+  f.table = f.dir->schema + ".r" + std::to_string(f.tab);
   f.seeks.assign(f.nkeys(), {});
   f.fetches.assign(f.nkeys(), nullptr);
+  f.others.assign(f.nkeys(), nullptr);
   // The record table must have the columns the keys need.
   std::string cols = "id, ver, data";
   for (int k = 0; k < f.nkeys(); ++k) cols += ", " + col('k', k) + ", " + f.order(k);
-  rc = sqlite3_prepare_v2(db_, ("SELECT " + cols + " FROM " + f.schema + ".rec LIMIT 0").c_str(),
-                          -1, &s, nullptr);
+  rc = sqlite3_prepare_v2(db_, ("SELECT " + cols + " FROM " + f.table + " LIMIT 0").c_str(), -1, &s,
+                          nullptr);
   sqlite3_finalize(s);
   return rc == SQLITE_OK ? 0 : btstat::NotRecordFile;
 }
@@ -471,20 +675,27 @@ void SqliteStore::close(int h) {
   if (--files_[h]->refs == 0) dropClosed();
 }
 
-// Files no longer open leave the connection, unless the transaction still holds them.
+// Files no longer open leave the connection, and directories without open files with them,
+// unless the transaction still holds them.
 void SqliteStore::dropClosed() {
   for (auto& f : files_) {
     if (!f || f->refs > 0) continue;
-    if (f->attached && sqlite3_txn_state(db_, f->schema.c_str()) != SQLITE_TXN_NONE) continue;
-    if (detach(*f) == 0) f.reset();
+    if (f->dir->attached && sqlite3_txn_state(db_, f->dir->schema.c_str()) != SQLITE_TXN_NONE)
+      continue;
+    --f->dir->files;
+    f.reset();
   }
+  for (auto& d : dirs_)
+    if (d->files == 0 && d->attached &&
+        sqlite3_txn_state(db_, d->schema.c_str()) == SQLITE_TXN_NONE)
+      detach(*d);
 }
 
 std::string SqliteStore::seekSql(const File& f, int k, Seek how) const {
   std::string kc = col('k', k), oc = col('o', k);
   bool dup = f.dup(k);
   std::string sql =
-      "SELECT id, ver, data, " + kc + ", " + f.order(k) + " FROM " + f.schema + ".rec WHERE ";
+      "SELECT id, ver, data, " + kc + ", " + f.order(k) + " FROM " + f.table + " WHERE ";
   std::string asc = dup ? kc + ", " + oc : kc;
   std::string desc = dup ? kc + " DESC, " + oc + " DESC" : kc + " DESC";
   switch (how) {
@@ -544,7 +755,7 @@ int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   sqlite3_stmt*& s = f.fetches[keyno];
   if (int rc = prepare(s, [&] {
         return "SELECT id, ver, data, " + col('k', keyno) + ", " + f.order(keyno) + " FROM " +
-               f.schema + ".rec WHERE id = ?1";
+               f.table + " WHERE id = ?1";
       }))
     return failed(rc);
   Using u{s};
@@ -556,173 +767,239 @@ int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   return btstat::Ok;
 }
 
-// The order of a record that joins key k's group of duplicates: after every one in it.
-std::string lastOfGroup(const std::string& schema, int k, int param) {
-  std::string oc = col('o', k);
-  return "coalesce((SELECT g." + oc + " FROM " + schema + ".rec AS g WHERE g." + col('k', k) +
-         " = ?" + std::to_string(param) + " ORDER BY g." + oc + " DESC LIMIT 1), 0) + 1";
+// Whether a record other than id has key image key on key k.
+int SqliteStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
+  sqlite3_stmt*& s = f.others[k];
+  if (int rc = prepare(s, [&] {
+        return "SELECT 1 FROM " + f.table + " WHERE " + col('k', k) + " = ?1 AND id <> ?2 LIMIT 1";
+      }))
+    return failed(rc);
+  Using u{s};
+  sqlite3_bind_blob(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(s, 2, id);
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
+  found = rc == SQLITE_ROW;
+  return 0;
 }
 
 int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
-  if (int st = ready(h)) return st;
-  if (int st = writable()) return st;
-  File& f = *files_[h];
-  if (!f.ins) {
-    std::string cols = "data", vals = "?1", ret = "id, ver";
-    for (int k = 0; k < f.nkeys(); ++k) {
-      cols += ", " + col('k', k);
-      vals += ", ?" + std::to_string(k + 2);
-      ret += ", " + f.order(k);
+  return write(h, [&](File& f) {
+    int n = f.nkeys();
+    if (!f.ins) {
+      std::string cols = "id, ver, data", vals = "?1, 0, ?2";
+      for (int k = 0; k < n; ++k) {
+        cols += ", " + col('k', k);
+        vals += ", ?" + std::to_string(k + 3);
+        if (f.dup(k)) cols += ", " + col('o', k), vals += ", ?1";
+      }
+      std::string sql = "INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals + ")";
+      if (int rc = prepare(f.ins, [&] { return sql; })) return failed(rc);
     }
-    for (int k = 0; k < f.nkeys(); ++k) {
-      if (!f.dup(k)) continue;
-      cols += ", " + col('o', k);
-      vals += ", " + lastOfGroup(f.schema, k, k + 2);
+    // A new value of a key is one more distinct value.
+    std::vector<int> added(n, 0);
+    int64_t id = f.stats.seq + 1;
+    for (int k = 0; k < n; ++k) {
+      if (!keys[k]) continue;
+      bool found = false;
+      if (f.dup(k))
+        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
+      added[k] = found ? 0 : 1;
     }
-    std::string sql =
-        "INSERT INTO " + f.schema + ".rec(" + cols + ") VALUES(" + vals + ") RETURNING " + ret;
-    if (int rc = prepare(f.ins, [&] { return sql; })) return failed(rc);
-  }
-  sqlite3_stmt* s = f.ins;
-  Using u{s};
-  sqlite3_bind_blob(s, 1, data.data(), int(data.size()), SQLITE_STATIC);
-  for (int k = 0; k < f.nkeys(); ++k) bindKey(s, k + 2, keys[k]);
-  int rc = sqlite3_step(s);
+    sqlite3_stmt* s = f.ins;
+    Using u{s};
+    sqlite3_bind_int64(s, 1, id);
+    sqlite3_bind_blob(s, 2, data.data(), int(data.size()), SQLITE_STATIC);
+    for (int k = 0; k < n; ++k) bindKey(s, k + 3, keys[k]);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) return failed(rc);
+    f.stats.seq = id;
+    ++f.stats.records;
+    for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
+    row.id = id;
+    row.ver = 0;
+    row.o = f.dup(keyno) ? id : 0;
+    row.k = keys[keyno].value_or("");
+    row.data.assign(data);
+    return 0;
+  });
+}
+
+// The record as it is now, for a write that checks its version: its image, and the order of
+// every key with duplicates. 80 when it went or changed.
+int SqliteStore::readOld(File& f, int64_t id, int64_t ver, RecRow& old,
+                         std::vector<int64_t>& orders) {
+  if (int rc = prepare(f.old, [&] {
+        std::string cols = "ver, data";
+        for (int k = 0; k < f.nkeys(); ++k) cols += ", " + f.order(k);
+        return "SELECT " + cols + " FROM " + f.table + " WHERE id = ?1";
+      }))
+    return failed(rc);
+  Using u{f.old};
+  sqlite3_bind_int64(f.old, 1, id);
+  int rc = sqlite3_step(f.old);
+  if (rc == SQLITE_DONE) return btstat::Conflict;
   if (rc != SQLITE_ROW) return failed(rc);
-  row.id = sqlite3_column_int64(s, 0);
-  row.ver = sqlite3_column_int64(s, 1);
-  row.o = sqlite3_column_int64(s, 2 + keyno);
-  row.k = keys[keyno].value_or("");
-  row.data.assign(data);
-  rc = sqlite3_step(s);
-  return rc == SQLITE_DONE ? 0 : failed(rc);
+  if (sqlite3_column_int64(f.old, 0) != ver) return btstat::Conflict;
+  assignBlob(old.data, f.old, 1);
+  orders.clear();
+  for (int k = 0; k < f.nkeys(); ++k) orders.push_back(sqlite3_column_int64(f.old, 2 + k));
+  return 0;
 }
 
 int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys,
                         int keyno, RecRow& row) {
-  if (int st = ready(h)) return st;
-  if (int st = writable()) return st;
-  File& f = *files_[h];
-  int n = f.nkeys();
-  std::string idp = "?" + std::to_string(n + 2), verp = "?" + std::to_string(n + 3);
-  if (!f.upd) {
-    std::string set = "data = ?1, ver = ver + 1", where, ret = "ver";
+  return write(h, [&](File& f) {
+    int n = f.nkeys();
+    RecRow old;
+    std::vector<int64_t> orders;
+    if (int st = readOld(f, id, ver, old, orders)) return st;
+    RecKeys before = recordKeys(f.info.def, old.data);
+    uint64_t mask = 0;
+    std::vector<int> change(n, 0);
     for (int k = 0; k < n; ++k) {
-      std::string kc = col('k', k), p = "?" + std::to_string(k + 2);
-      set += ", " + kc + " = " + p;
-      ret += ", " + f.order(k);
-      // A duplicate keeps its place while its key stays; a new key puts it last in its group.
-      if (f.dup(k))
-        set += ", " + col('o', k) + " = CASE WHEN " + kc + " IS " + p + " THEN " + col('o', k) +
-               " ELSE " + lastOfGroup(f.schema, k, k + 2) + " END";
-      if (!f.info.def.keys[k].mod) where += " AND " + kc + " IS " + p;
+      if (keys[k] == before[k]) continue;
+      if (!f.info.def.keys[k].mod) return int(btstat::KeyNotModifiable);
+      mask |= uint64_t(1) << k;
+      // The old value may go and the new one may come.
+      bool found = false;
+      if (before[k]) {
+        if (f.dup(k))
+          if (int st = othersWithKey(f, k, *before[k], id, found)) return st;
+        change[k] -= found ? 0 : 1;
+      }
+      if (keys[k]) {
+        found = false;
+        if (f.dup(k))
+          if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
+        change[k] += found ? 0 : 1;
+      }
     }
-    std::string sql = "UPDATE " + f.schema + ".rec SET " + set + " WHERE id = " + idp +
-                      " AND ver = " + verp + where + " RETURNING " + ret;
-    if (int rc = prepare(f.upd, [&] { return sql; })) return failed(rc);
-  }
-  sqlite3_stmt* s = f.upd;
-  {
+    sqlite3_stmt*& s = f.updates[mask];
+    if (int rc = prepare(s, [&] {
+          std::string set = "ver = ver + 1, data = ?2";
+          for (int k = 0; k < n; ++k) {
+            if (!(mask >> k & 1)) continue;
+            set += ", " + col('k', k) + " = ?" + std::to_string(3 + 2 * k);
+            if (f.dup(k)) set += ", " + col('o', k) + " = ?" + std::to_string(4 + 2 * k);
+          }
+          return "UPDATE " + f.table + " SET " + set + " WHERE id = ?1";
+        }))
+      return failed(rc);
+    // A duplicate keeps its place while its key stays; a new key puts it last in its group.
+    int64_t seq = f.stats.seq;
+    std::vector<int64_t> now = orders;
     Using u{s};
-    sqlite3_bind_blob(s, 1, data.data(), int(data.size()), SQLITE_STATIC);
-    for (int k = 0; k < n; ++k) bindKey(s, k + 2, keys[k]);
-    sqlite3_bind_int64(s, n + 2, id);
-    sqlite3_bind_int64(s, n + 3, ver);
-    int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-      row.id = id;
-      row.ver = sqlite3_column_int64(s, 0);
-      row.o = sqlite3_column_int64(s, 1 + keyno);
-      row.k = keys[keyno].value_or("");
-      row.data.assign(data);
-      rc = sqlite3_step(s);
-      return rc == SQLITE_DONE ? 0 : failed(rc);
+    sqlite3_bind_int64(s, 1, id);
+    sqlite3_bind_blob(s, 2, data.data(), int(data.size()), SQLITE_STATIC);
+    for (int k = 0; k < n; ++k) {
+      if (!(mask >> k & 1)) continue;
+      bindKey(s, 3 + 2 * k, keys[k]);
+      if (f.dup(k)) sqlite3_bind_int64(s, 4 + 2 * k, now[k] = ++seq);
     }
+    int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE) return failed(rc);
-  }
-  // Nothing matched: the record changed or went since it was read, or a fixed key would change.
-  if (int rc =
-          prepare(f.probe, [&] { return "SELECT ver FROM " + f.schema + ".rec WHERE id = ?1"; }))
-    return failed(rc);
-  Using u{f.probe};
-  sqlite3_bind_int64(f.probe, 1, id);
-  int rc = sqlite3_step(f.probe);
-  if (rc == SQLITE_ROW && sqlite3_column_int64(f.probe, 0) == ver) return btstat::KeyNotModifiable;
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
-  return btstat::Conflict;
+    f.stats.seq = seq;
+    for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
+    row.id = id;
+    row.ver = ver + 1;
+    row.o = now[keyno];
+    row.k = keys[keyno].value_or("");
+    row.data.assign(data);
+    return 0;
+  });
 }
 
 int SqliteStore::remove(int h, int64_t id, int64_t ver) {
-  if (int st = ready(h)) return st;
-  if (int st = writable()) return st;
-  File& f = *files_[h];
-  if (int rc = prepare(
-          f.del, [&] { return "DELETE FROM " + f.schema + ".rec WHERE id = ?1 AND ver = ?2"; }))
-    return failed(rc);
-  Using u{f.del};
-  sqlite3_bind_int64(f.del, 1, id);
-  sqlite3_bind_int64(f.del, 2, ver);
-  int rc = sqlite3_step(f.del);
-  if (rc != SQLITE_DONE) return failed(rc);
-  return sqlite3_changes(db_) == 1 ? 0 : btstat::Conflict;
+  return write(h, [&](File& f) {
+    RecRow old;
+    std::vector<int64_t> orders;
+    if (int st = readOld(f, id, ver, old, orders)) return st;
+    RecKeys keys = recordKeys(f.info.def, old.data);
+    std::vector<int> gone(f.nkeys(), 0);
+    for (int k = 0; k < f.nkeys(); ++k) {
+      if (!keys[k]) continue;
+      bool found = false;
+      if (f.dup(k))
+        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
+      gone[k] = found ? 0 : 1;
+    }
+    if (int rc = prepare(f.del, [&] { return "DELETE FROM " + f.table + " WHERE id = ?1"; }))
+      return failed(rc);
+    Using u{f.del};
+    sqlite3_bind_int64(f.del, 1, id);
+    int rc = sqlite3_step(f.del);
+    if (rc != SQLITE_DONE) return failed(rc);
+    --f.stats.records;
+    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] -= gone[k];
+    return 0;
+  });
 }
 
 int SqliteStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
   if (int st = ready(h)) return st;
   File& f = *files_[h];
-  std::string sql = "SELECT count(*)";
-  for (int k = 0; k < f.nkeys(); ++k)
-    sql += f.dup(k) ? ", count(DISTINCT " + col('k', k) + ")" : ", count(" + col('k', k) + ")";
-  sql += " FROM " + f.schema + ".rec";
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
-  if (rc == SQLITE_OK) rc = stepRead(s);
-  if (rc == SQLITE_ROW) {
-    records = uint32_t(sqlite3_column_int64(s, 0));
-    unique.clear();
-    for (int k = 0; k < f.nkeys(); ++k) unique.push_back(uint32_t(sqlite3_column_int64(s, k + 1)));
+  int64_t n = 0;
+  std::vector<int64_t> u;
+  if (f.stats.live) {
+    n = f.stats.records;
+    u = f.stats.unique;
+  } else {
+    sqlite3_stmt*& s = f.dir->readStats;
+    if (int rc = prepare(s, [&] {
+          return "SELECT records, uniq FROM " + f.dir->schema + ".files WHERE tab = ?1";
+        }))
+      return failed(rc);
+    Using us{s};
+    sqlite3_bind_int64(s, 1, f.tab);
+    int rc = stepRead(s);
+    if (rc == SQLITE_DONE) return btstat::FileNotFound;
+    if (rc != SQLITE_ROW) return failed(rc);
+    n = sqlite3_column_int64(s, 0);
+    u = uniqueOf(sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1), f.nkeys());
   }
-  sqlite3_finalize(s);
-  return rc == SQLITE_ROW ? 0 : failed(rc);
+  records = uint32_t(n);
+  unique.assign(u.begin(), u.end());
+  return 0;
 }
 
 int SqliteStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
-  if (int st = ready(h)) return st;
-  if (int st = writable()) return st;
-  File& f = *files_[h];
-  sqlite3_stmt* s = nullptr;
-  int rc =
-      sqlite3_prepare_v2(db_,
-                         ("INSERT OR REPLACE INTO " + f.schema +
-                          ".meta VALUES('owner_salt', ?1), ('owner_hash', ?2), ('owner_level', ?3)")
-                             .c_str(),
-                         -1, &s, nullptr);
-  sqlite3_bind_text(s, 1, salt.c_str(), -1, SQLITE_STATIC);
-  sqlite3_bind_text(s, 2, hash.c_str(), -1, SQLITE_STATIC);
-  sqlite3_bind_int(s, 3, level);
-  if (rc == SQLITE_OK) rc = sqlite3_step(s);
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) return failed(rc);
-  f.info.ownerSalt = salt;
-  f.info.ownerHash = hash;
-  f.info.ownerLevel = level;
-  return 0;
+  return write(h, [&](File& f) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_,
+                                ("UPDATE " + f.dir->schema +
+                                 ".files SET owner_salt = ?1, owner_hash = ?2, owner_level = ?3"
+                                 " WHERE tab = ?4")
+                                    .c_str(),
+                                -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, salt.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, hash.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(s, 3, level);
+    sqlite3_bind_int64(s, 4, f.tab);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) return failed(rc);
+    f.info.ownerSalt = salt;
+    f.info.ownerHash = hash;
+    f.info.ownerLevel = level;
+    return 0;
+  });
 }
 
 int SqliteStore::lock(int h, int64_t id) {
   const File& f = *files_[h];
-  if (f.lockfd < 0) return btstat::LockError;
-  return locks_.take(f.lockfd, f.fileId, id) ? 0 : btstat::RecordLocked;
+  if (f.dir->lockfd < 0) return btstat::LockError;
+  return locks_.take(f.dir->lockfd, f.fileId, id) ? 0 : btstat::RecordLocked;
 }
 
 void SqliteStore::unlock(int h, int64_t id) {
   const File& f = *files_[h];
-  if (f.lockfd >= 0) locks_.give(f.lockfd, f.fileId, id);
+  if (f.dir->lockfd >= 0) locks_.give(f.dir->lockfd, f.fileId, id);
 }
 
 bool SqliteStore::locked(int h, int64_t id) const {
   const File& f = *files_[h];
-  return f.lockfd >= 0 && locks_.held(f.lockfd, f.fileId, id);
+  return f.dir->lockfd >= 0 && locks_.held(f.dir->lockfd, f.fileId, id);
 }
 
 int SqliteStore::markWritten(int h) {
@@ -735,35 +1012,33 @@ void SqliteStore::unmarkWritten(int h) {
 
 int SqliteStore::awaitWriters(int h, bool wait) {
   const File& f = *files_[h];
-  auto written = [&] {
-    return f.lockfd >= 0 && locks_.heldElsewhere(f.lockfd, f.fileId, WrittenMark);
-  };
+  int fd = f.dir->lockfd;
+  auto written = [&] { return fd >= 0 && locks_.heldElsewhere(fd, f.fileId, WrittenMark); };
   if (!written()) return 0;
   if (!wait) return btstat::FileLocked;
-  locks_.setWaiting(f.lockfd, true);
+  locks_.setWaiting(fd, true);
   auto end = std::chrono::steady_clock::now() + BeginPatience;
   bool still;
   while ((still = written()) && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  locks_.setWaiting(f.lockfd, false);
+  locks_.setWaiting(fd, false);
   return still ? btstat::FileLocked : 0;
 }
 
 int SqliteStore::begin(bool exclusive) {
   if (!exclusive) return started(exec("BEGIN"));
-  // BEGIN IMMEDIATE takes the write lock of every attached file, so all open files join.
-  int open = 0;
+  // BEGIN IMMEDIATE takes the write lock of every attached directory, so all open files join.
+  std::vector<Dir*> open;
   std::vector<int> lockfds;
-  for (auto& f : files_) {
-    if (!f || f->refs == 0) continue;
-    ++open;
-    if (f->lockfd >= 0 && std::find(lockfds.begin(), lockfds.end(), f->lockfd) == lockfds.end())
-      lockfds.push_back(f->lockfd);
+  for (auto& d : dirs_) {
+    if (d->files == 0) continue;
+    open.push_back(d.get());
+    if (d->lockfd >= 0) lockfds.push_back(d->lockfd);
   }
-  if (open > maxAttached_) return btstat::TransactionMaxFiles;
-  for (auto& f : files_)
-    if (f && f->refs > 0 && !f->attached)
-      if (int st = attach(*f)) return st;
+  if (int(open.size()) > maxAttached_) return btstat::TransactionMaxFiles;
+  for (Dir* d : open)
+    if (!d->attached)
+      if (int st = attach(*d)) return st;
   auto othersWaiting = [&] {
     return std::any_of(lockfds.begin(), lockfds.end(),
                        [&](int fd) { return locks_.othersWaiting(fd); });
@@ -805,25 +1080,24 @@ int SqliteStore::commit() {
   if (txnLost_ || sqlite3_get_autocommit(db_)) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     inTxn_ = txnLost_ = false;
+    dropStats();
     dropClosed();
     return btstat::IoError;
   }
-  auto deadline = std::chrono::steady_clock::now() + CommitPatience;
-  int rc;
-  // Readers of the files hold the commit up only as long as one read lasts.
-  while ((rc = exec("COMMIT")) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  int st = commitNow();
   // Still busy: the transaction stays open for the caller to retry or abort.
-  if (rc == SQLITE_BUSY && !sqlite3_get_autocommit(db_)) return btstat::FileLocked;
-  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  if (st == btstat::FileLocked) return st;
+  if (st != 0 && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  dropStats();
   inTxn_ = txnLost_ = false;
   dropClosed();
-  return rc == SQLITE_OK ? 0 : btstat::IoError;
+  return st;
 }
 
 int SqliteStore::rollback() {
   int rc = sqlite3_get_autocommit(db_) ? SQLITE_OK : exec("ROLLBACK");
   inTxn_ = txnLost_ = false;
+  dropStats();
   dropClosed();
   return statusOf(rc);
 }

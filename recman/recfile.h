@@ -1,6 +1,7 @@
-// Record files in SQLite: each record file is one database (tables meta, keyseg, rec with an
-// index per key on its ordered image), all reached through one connection of the process whose
-// main database is the station's file, so that a transaction over several files commits whole.
+// Record files in SQLite: the record files of a directory are tables of that directory's one
+// database (a catalog, then per file a table of records with an index per key on its ordered
+// image), all reached through one connection of the process whose main database is the
+// station's file, so that a transaction over several directories commits whole.
 #pragma once
 #include <memory>
 #include <string>
@@ -8,6 +9,11 @@
 #include "recman/recstore.h"
 
 namespace orv {
+
+// The directory's database, and what marks it as one of this layout.
+constexpr const char* DirectoryDatabase = "records.db";
+constexpr int DirectoryId = 0x4f52564d;
+constexpr int DirectoryLayout = 1;
 
 // The store whose connection has its main database at mainPath (created when missing); null
 // when that file cannot be opened.
