@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -220,6 +221,19 @@ void loadInstall(const std::string& path) {
   }
   const Installation& in = g_loaded->inst;
   configureRecords({DriveMap{in.root[0], in.drives}, stationName()});
+}
+
+std::vector<std::string> recordDirectories(const Installation& in) {
+  std::vector<std::string> dirs;
+  std::function<void(const fs::path&, int)> walk = [&](const fs::path& d, int depth) {
+    dirs.push_back(d.string());
+    if (depth == 3) return;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(d, ec))
+      if (e.path().filename().string()[0] != '.' && e.is_directory(ec)) walk(e.path(), depth + 1);
+  };
+  for (const auto& [letter, dir] : in.drives) walk(dir, 0);
+  return dirs;
 }
 
 const Installation& install() {

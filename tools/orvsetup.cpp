@@ -19,10 +19,16 @@ int main(int argc, char** argv) {
     sub->add_flag("--force", opt.force, "use a directory that is not empty (replaced entries are kept in a backup)");
     sub->add_option("--dictionary-owner", opt.dictionaryOwner, "owner name of the dictionary files");
   }
+  auto* upgrade = app.add_subcommand(
+      "upgrade", "convert an installation's record files to one database per directory");
+  upgrade->add_option("DIR", dir, "directory of the installation (its orvane.toml)")->required();
   CLI11_PARSE(app, argc, argv);
   opt.demo = app.got_subcommand("demo");
   try {
-    buildInstallation(dir, opt, std::cout);
+    if (*upgrade)
+      upgradeInstallation(dir, std::cout);
+    else
+      buildInstallation(dir, opt, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "orvsetup: " << e.what() << '\n';
     return 1;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "editor-shared/orvfpath.h"
+#include "recman/recconfig.h"
+#include "recman/upgrade.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
@@ -310,6 +312,28 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     fs::remove(tmp);
   }
   log << "installation ready: " << (target / "orvane.toml").string() << '\n';
+}
+
+void upgradeInstallation(const std::string& dir, std::ostream& log) {
+  Installation in;
+  try {
+    in = readInstall((fs::path(dir) / "orvane.toml").string());
+  } catch (const InstallError& e) {
+    throw SetupError(e.message);
+  }
+  RecConfig config;
+  config.station = "upgrade";
+  configureRecords(config);
+  size_t files = 0;
+  for (const std::string& d : recordDirectories(in)) {
+    std::vector<std::string> moved;
+    if (int st = upgradeDirectory(d, moved))
+      throw SetupError(d + ": cannot convert the record files (status " + std::to_string(st) +
+                       "); nothing of that directory was changed");
+    if (!moved.empty()) log << d << ": " << moved.size() << " record files converted\n";
+    files += moved.size();
+  }
+  log << files << " record files converted in all\n";
 }
 
 }  // namespace orv

@@ -24,6 +24,10 @@ struct SetupOptions {
 // place only when complete, so a failure leaves dir as it was. Progress goes to log.
 void buildInstallation(const std::string& dir, const SetupOptions& opt, std::ostream& log);
 
+// Converts the record files of the installation in dir (its orvane.toml names the drives)
+// from the earlier layout, each file a database of its own, to one database per directory.
+void upgradeInstallation(const std::string& dir, std::ostream& log);
+
 // The text of orvane.toml for an installation.
 std::string installToml(const SetupOptions& opt);
 

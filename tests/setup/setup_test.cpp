@@ -10,6 +10,7 @@
 #include "runtime/install.h"
 #include "runtime/system.h"
 #include "tests/posting/postfix.h"
+#include "tests/recman/oldlayout.h"
 #include "tests/runtime/toolrun.h"
 #include "tools/reclayout.h"
 
@@ -136,6 +137,41 @@ TEST(Setup, NonEmptyDirectoryIsRefused) {
   EXPECT_EQ(entries(d.path()), std::set<std::string>{"notes.txt"});
   EXPECT_EQ(entries(fs::path(d.path()).parent_path()).count(fs::path(d.path()).filename().string()),
             1u);
+}
+
+TEST(Setup, UpgradeConvertsRecordFilesOfTheEarlierLayout) {
+  TempDir d;
+  const std::string inst = d / "inst";
+  ASSERT_EQ(orvsetup("install " + quote(inst)).status, 0);
+  RecDef def;
+  def.reclen = 4;
+  def.keys.push_back(RecKey{{RecSeg{0, 2, SegType::Integer}}});
+  ASSERT_TRUE(rectest::writeOldFile(inst + "/drives/D/ORVANE/CO1/OLDFILE", def,
+                                    {{1,
+                                      std::string("\x01\x00"
+                                                  "ab",
+                                                  4),
+                                      1},
+                                     {2,
+                                      std::string("\x02\x00"
+                                                  "cd",
+                                                  4),
+                                      2}}));
+  // A program refuses the installation and names the command that converts it.
+  Output refused = run("cd " + quote(inst) + " && ORV_CONFIG=orvane.toml ORV_TERM=headless " +
+                       quote(bin("rpshow")) + " X </dev/null");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("orvsetup upgrade " + inst), std::string::npos) << refused.out;
+
+  Output up = orvsetup("upgrade " + quote(inst));
+  ASSERT_EQ(up.status, 0) << up.out;
+  EXPECT_NE(up.out.find("1 record files converted in all"), std::string::npos) << up.out;
+  Json st = recutilJson(inst, "stat 'D:\\ORVANE\\CO1\\OLDFILE'");
+  EXPECT_EQ(st["records"], 2);
+  EXPECT_EQ(st["reclen"], 4);
+  Output again = run("cd " + quote(inst) + " && ORV_CONFIG=orvane.toml ORV_TERM=headless " +
+                     quote(bin("rpshow")) + " X </dev/null");
+  EXPECT_EQ(again.out.find("orvsetup upgrade"), std::string::npos) << again.out;
 }
 
 TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
