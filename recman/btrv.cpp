@@ -41,6 +41,7 @@ struct PosBlock {
   int64_t id = 0, ver = 0;  // the current record and the version read
   std::string k;
   int64_t o = 0;
+  std::string data;  // the current record as read, for Update
   std::optional<Hold> single;
   std::map<int64_t, bool> multi;  // id -> taken inside the transaction
 };
@@ -133,6 +134,7 @@ void placeAt(PosBlock& pb, int keyno, const RecRow& row) {
   pb.id = row.id;
   pb.ver = row.ver;
   pb.k.assign(row.k);
+  pb.data.assign(row.data);
   pb.o = row.o;
 }
 
@@ -159,8 +161,8 @@ class Ops {
   const RecDef& def(const PosBlock& pb) const { return store_.info(pb.h).def; }
   int takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh);
   void keepLock(PosBlock& pb, int64_t id, int bias);
-  int holdForWrite(PosBlock& pb, bool& temp);
-  void afterWrite(PosBlock& pb, bool temp, bool done);
+  int holdForWrite(PosBlock& pb);
+  void afterWrite(PosBlock& pb, bool done);
   void releaseTxnLocks();
 
   Engine& e_;
@@ -309,23 +311,19 @@ int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
   return Ok;
 }
 
-// Update and Delete need the record's lock for the moment of the write: refused (84) when
-// another process holds it. Inside a transaction the file's written mark comes first.
-int Ops::holdForWrite(PosBlock& pb, bool& temp) {
-  temp = false;
+// Update and Delete are refused (84) while another process holds the record's lock; the
+// directory's write lock, held to the commit, keeps the record from changing meanwhile.
+// Inside a transaction the file's written mark comes first.
+int Ops::holdForWrite(PosBlock& pb) {
   if (e_.inTxn && std::find(e_.written.begin(), e_.written.end(), pb.h) == e_.written.end()) {
     if (int st = store_.markWritten(pb.h)) return st;
     e_.written.push_back(pb.h);
   }
-  if (store_.locked(pb.h, pb.id)) return Ok;
-  if (int st = store_.lock(pb.h, pb.id)) return st;
-  temp = true;
-  return Ok;
+  return store_.lockedElsewhere(pb.h, pb.id) ? RecordLocked : Ok;
 }
 
 // After the write the block's single lock on the record goes.
-void Ops::afterWrite(PosBlock& pb, bool temp, bool done) {
-  if (temp) store_.unlock(pb.h, pb.id);
+void Ops::afterWrite(PosBlock& pb, bool done) {
   if (done && pb.single && pb.single->id == pb.id) {
     store_.unlock(pb.h, pb.id);
     pb.single.reset();
@@ -338,11 +336,11 @@ int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
   if (!pb.id || pb.destroyed) return InvalidPositioning;
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
-  bool temp = false;
-  if (int st = holdForWrite(pb, temp)) return st;
+  if (int st = holdForWrite(pb)) return st;
   RecRow row;
-  int st = store_.update(pb.h, pb.id, pb.ver, databuf, recordKeys(sp, databuf), keyno, row);
-  afterWrite(pb, temp, st == Ok);
+  int st = store_.update(pb.h, pb.id, pb.ver, pb.data, pb.keyno == keyno ? pb.o : -1, databuf,
+                         recordKeys(sp, databuf), keyno, row);
+  afterWrite(pb, st == Ok);
   if (st) return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
   placeAt(pb, keyno, row);
@@ -352,10 +350,9 @@ int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
 int Ops::remove(PosBlock& pb) {
   if (pb.readOnly) return OwnerWrong;
   if (!pb.id || pb.destroyed) return InvalidPositioning;
-  bool temp = false;
-  if (int st = holdForWrite(pb, temp)) return st;
-  int st = store_.remove(pb.h, pb.id, pb.ver);
-  afterWrite(pb, temp, st == Ok);
+  if (int st = holdForWrite(pb)) return st;
+  int st = store_.remove(pb.h, pb.id, pb.ver, pb.data);
+  afterWrite(pb, st == Ok);
   if (st) return st;
   // The place stays, so that Get Next and Get Previous find the neighbours.
   pb.destroyed = true;

@@ -176,7 +176,6 @@ struct File {
   std::map<uint64_t, sqlite3_stmt*> updates;  // by the set of keys the update changes
   sqlite3_stmt* ins = nullptr;
   sqlite3_stmt* del = nullptr;
-  sqlite3_stmt* old = nullptr;
 
   File() = default;
   File(const File&) = delete;
@@ -189,7 +188,7 @@ struct File {
       for (auto*& s : *v) sqlite3_finalize(std::exchange(s, nullptr));
     for (auto& [mask, s] : updates) sqlite3_finalize(s);
     updates.clear();
-    finalizeAll({&ins, &del, &old});
+    finalizeAll({&ins, &del});
   }
   int nkeys() const { return int(info.def.keys.size()); }
   bool dup(int k) const { return info.def.keys[k].dup; }
@@ -241,14 +240,15 @@ class SqliteStore final : public RecStore {
   int seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
   int fetch(int h, int64_t id, int keyno, RecRow& row) override;
   int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
-  int update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys, int keyno,
-             RecRow& row) override;
-  int remove(int h, int64_t id, int64_t ver) override;
+  int update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+             std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
+  int remove(int h, int64_t id, int64_t ver, std::string_view before) override;
   int count(int h, uint32_t& records, std::vector<uint32_t>& unique) override;
   int setOwner(int h, const std::string& salt, const std::string& hash, int level) override;
   int lock(int h, int64_t id) override;
   void unlock(int h, int64_t id) override;
   bool locked(int h, int64_t id) const override;
+  bool lockedElsewhere(int h, int64_t id) const override;
   int markWritten(int h) override;
   void unmarkWritten(int h) override;
   int awaitWriters(int h, bool wait) override;
@@ -297,7 +297,6 @@ class SqliteStore final : public RecStore {
   void dropClosed();
   std::string seekSql(const File& f, int k, Seek how) const;
   int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
-  int readOld(File& f, int64_t id, int64_t ver, RecRow& old, std::vector<int64_t>& orders);
 
   sqlite3* db_;
   int maxAttached_ = 10;
@@ -825,47 +824,26 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
   });
 }
 
-// The record as it is now, for a write that checks its version: its image, and the order of
-// every key with duplicates. 80 when it went or changed.
-int SqliteStore::readOld(File& f, int64_t id, int64_t ver, RecRow& old,
-                         std::vector<int64_t>& orders) {
-  if (int rc = prepare(f.old, [&] {
-        std::string cols = "ver, data";
-        for (int k = 0; k < f.nkeys(); ++k) cols += ", " + f.order(k);
-        return "SELECT " + cols + " FROM " + f.table + " WHERE id = ?1";
-      }))
-    return failed(rc);
-  Using u{f.old};
-  sqlite3_bind_int64(f.old, 1, id);
-  int rc = sqlite3_step(f.old);
-  if (rc == SQLITE_DONE) return btstat::Conflict;
-  if (rc != SQLITE_ROW) return failed(rc);
-  if (sqlite3_column_int64(f.old, 0) != ver) return btstat::Conflict;
-  assignBlob(old.data, f.old, 1);
-  orders.clear();
-  for (int k = 0; k < f.nkeys(); ++k) orders.push_back(sqlite3_column_int64(f.old, 2 + k));
-  return 0;
-}
-
-int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys,
-                        int keyno, RecRow& row) {
+int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                        std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
   return write(h, [&](File& f) {
     int n = f.nkeys();
-    RecRow old;
-    std::vector<int64_t> orders;
-    if (int st = readOld(f, id, ver, old, orders)) return st;
-    RecKeys before = recordKeys(f.info.def, old.data);
+    RecKeys was = recordKeys(f.info.def, before);
     uint64_t mask = 0;
     std::vector<int> change(n, 0);
     for (int k = 0; k < n; ++k) {
-      if (keys[k] == before[k]) continue;
-      if (!f.info.def.keys[k].mod) return int(btstat::KeyNotModifiable);
+      if (keys[k] == was[k]) continue;
+      if (!f.info.def.keys[k].mod) {
+        RecRow now;
+        int st = fetch(h, id, keyno, now);
+        return st == 0 && now.ver == ver ? int(btstat::KeyNotModifiable) : int(btstat::Conflict);
+      }
       mask |= uint64_t(1) << k;
       // The old value may go and the new one may come.
       bool found = false;
-      if (before[k]) {
+      if (was[k]) {
         if (f.dup(k))
-          if (int st = othersWithKey(f, k, *before[k], id, found)) return st;
+          if (int st = othersWithKey(f, k, *was[k], id, found)) return st;
         change[k] -= found ? 0 : 1;
       }
       if (keys[k]) {
@@ -875,47 +853,57 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view data, c
         change[k] += found ? 0 : 1;
       }
     }
+    // The order on keyno when its key stays and nobody said it.
+    bool moves = mask >> keyno & 1;
+    if (!moves && o < 0 && f.dup(keyno)) {
+      RecRow now;
+      if (int st = fetch(h, id, keyno, now))
+        return st == btstat::InvalidPosition ? int(btstat::Conflict) : st;
+      o = now.o;
+    }
     sqlite3_stmt*& s = f.updates[mask];
     if (int rc = prepare(s, [&] {
           std::string set = "ver = ver + 1, data = ?2";
           for (int k = 0; k < n; ++k) {
             if (!(mask >> k & 1)) continue;
-            set += ", " + col('k', k) + " = ?" + std::to_string(3 + 2 * k);
-            if (f.dup(k)) set += ", " + col('o', k) + " = ?" + std::to_string(4 + 2 * k);
+            set += ", " + col('k', k) + " = ?" + std::to_string(4 + 2 * k);
+            if (f.dup(k)) set += ", " + col('o', k) + " = ?" + std::to_string(5 + 2 * k);
           }
-          return "UPDATE " + f.table + " SET " + set + " WHERE id = ?1";
+          return "UPDATE " + f.table + " SET " + set + " WHERE id = ?1 AND ver = ?3";
         }))
       return failed(rc);
     // A duplicate keeps its place while its key stays; a new key puts it last in its group.
     int64_t seq = f.stats.seq;
-    std::vector<int64_t> now = orders;
     Using u{s};
     sqlite3_bind_int64(s, 1, id);
     sqlite3_bind_blob(s, 2, data.data(), int(data.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 3, ver);
     for (int k = 0; k < n; ++k) {
       if (!(mask >> k & 1)) continue;
-      bindKey(s, 3 + 2 * k, keys[k]);
-      if (f.dup(k)) sqlite3_bind_int64(s, 4 + 2 * k, now[k] = ++seq);
+      bindKey(s, 4 + 2 * k, keys[k]);
+      if (f.dup(k)) {
+        sqlite3_bind_int64(s, 5 + 2 * k, ++seq);
+        if (k == keyno) o = seq;
+      }
     }
     int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE) return failed(rc);
+    // Nothing matched: the record changed or went since it was read.
+    if (sqlite3_changes(db_) != 1) return int(btstat::Conflict);
     f.stats.seq = seq;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
     row.id = id;
     row.ver = ver + 1;
-    row.o = now[keyno];
+    row.o = f.dup(keyno) ? o : 0;
     row.k = keys[keyno].value_or("");
     row.data.assign(data);
     return 0;
   });
 }
 
-int SqliteStore::remove(int h, int64_t id, int64_t ver) {
+int SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
   return write(h, [&](File& f) {
-    RecRow old;
-    std::vector<int64_t> orders;
-    if (int st = readOld(f, id, ver, old, orders)) return st;
-    RecKeys keys = recordKeys(f.info.def, old.data);
+    RecKeys keys = recordKeys(f.info.def, before);
     std::vector<int> gone(f.nkeys(), 0);
     for (int k = 0; k < f.nkeys(); ++k) {
       if (!keys[k]) continue;
@@ -924,12 +912,15 @@ int SqliteStore::remove(int h, int64_t id, int64_t ver) {
         if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
       gone[k] = found ? 0 : 1;
     }
-    if (int rc = prepare(f.del, [&] { return "DELETE FROM " + f.table + " WHERE id = ?1"; }))
+    if (int rc = prepare(f.del,
+                         [&] { return "DELETE FROM " + f.table + " WHERE id = ?1 AND ver = ?2"; }))
       return failed(rc);
     Using u{f.del};
     sqlite3_bind_int64(f.del, 1, id);
+    sqlite3_bind_int64(f.del, 2, ver);
     int rc = sqlite3_step(f.del);
     if (rc != SQLITE_DONE) return failed(rc);
+    if (sqlite3_changes(db_) != 1) return int(btstat::Conflict);
     --f.stats.records;
     for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] -= gone[k];
     return 0;
@@ -1000,6 +991,11 @@ void SqliteStore::unlock(int h, int64_t id) {
 bool SqliteStore::locked(int h, int64_t id) const {
   const File& f = *files_[h];
   return f.dir->lockfd >= 0 && locks_.held(f.dir->lockfd, f.fileId, id);
+}
+
+bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
+  const File& f = *files_[h];
+  return f.dir->lockfd >= 0 && locks_.heldElsewhere(f.dir->lockfd, f.fileId, id);
 }
 
 int SqliteStore::markWritten(int h) {
