@@ -22,11 +22,23 @@ int main(int argc, char** argv) {
   auto* upgrade = app.add_subcommand(
       "upgrade", "convert an installation's record files to one database per directory");
   upgrade->add_option("DIR", dir, "directory of the installation (its orvane.toml)")->required();
+  std::string file;
+  auto* backup = app.add_subcommand(
+      "backup", "write a consistent copy of every record file of an installation, while it works");
+  backup->add_option("INSTALL", dir, "directory of the installation (its orvane.toml)")->required();
+  backup->add_option("FILE", file, "the backup file to write")->required();
+  auto* restore = app.add_subcommand("restore", "bring the record files of a backup back");
+  restore->add_option("FILE", file, "a backup file")->required();
+  restore->add_option("DIR", dir, "directory of the installation to restore into")->required();
   CLI11_PARSE(app, argc, argv);
   opt.demo = app.got_subcommand("demo");
   try {
     if (*upgrade)
       upgradeInstallation(dir, std::cout);
+    else if (*backup)
+      backupInstallation(dir, file, std::cout);
+    else if (*restore)
+      restoreRecords(file, dir, std::cout);
     else
       buildInstallation(dir, opt, std::cout);
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor-shared/orvfpath.h"
+#include "recman/backup.h"
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
 #include "runtime/dospath.h"
@@ -314,13 +315,35 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
   log << "installation ready: " << (target / "orvane.toml").string() << '\n';
 }
 
-void upgradeInstallation(const std::string& dir, std::ostream& log) {
-  Installation in;
+namespace {
+
+Installation installationIn(const std::string& dir) {
   try {
-    in = readInstall((fs::path(dir) / "orvane.toml").string());
+    return readInstall((fs::path(dir) / "orvane.toml").string());
   } catch (const InstallError& e) {
     throw SetupError(e.message);
   }
+}
+
+}  // namespace
+
+void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log) {
+  Installation in = installationIn(dir);
+  std::vector<std::string> copied;
+  std::string error = backupDirectories(in.dir, recordDirectories(in), file, copied);
+  if (!error.empty()) throw SetupError(error);
+  log << copied.size() << " directories of record files copied to " << file << "\n";
+}
+
+void restoreRecords(const std::string& file, const std::string& dir, std::ostream& log) {
+  std::vector<std::string> restored;
+  std::string error = restoreDirectories(file, fs::absolute(dir).string(), restored);
+  if (!error.empty()) throw SetupError(error);
+  log << restored.size() << " directories of record files restored\n";
+}
+
+void upgradeInstallation(const std::string& dir, std::ostream& log) {
+  Installation in = installationIn(dir);
   RecConfig config;
   config.station = "upgrade";
   configureRecords(config);

@@ -9,6 +9,7 @@
 #include "recman/btrv.h"
 #include "recman/recconfig.h"
 #include "recman/recdef.h"
+#include "runtime/bytes.h"
 
 namespace orv::rectest {
 
@@ -28,6 +29,15 @@ struct ScratchDir {
   }
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
+
+// Records of 8 bytes: an id (key 0) and a counter.
+constexpr int CounterLength = 8;
+inline std::string counterRecord(int id, int value) {
+  std::string r(CounterLength, '\0');
+  putI32(r, 0, id);
+  putI32(r, 4, value);
+  return r;
+}
 
 // The record manager of this process as the station of that name.
 inline void useStation(const std::string& name) {

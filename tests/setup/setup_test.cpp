@@ -212,6 +212,23 @@ class Demo : public ::testing::Test {
 };
 fs::path Demo::dir_;
 
+TEST_F(Demo, BackupAndRestoreBringEveryRecordFileBack) {
+  TempDir d;
+  const std::string file = d / "nightly.bak", into = d / "restored";
+  Output b = orvsetup("backup " + quote(dir_.string()) + " " + quote(file));
+  ASSERT_EQ(b.status, 0) << b.out;
+  Output r = orvsetup("restore " + quote(file) + " " + quote(into));
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* f : {"D/ORVANE/CO1/IVJC", "D/ORVANE/CO1/IVLOC", "C/ORVANE/ST1/UTPRNTR"}) {
+    Json was = recutilJson(dir_, "stat " + quote((dir_ / "drives" / f).string()));
+    Json now = recutilJson(dir_, "stat " + quote(into + "/drives/" + f));
+    EXPECT_EQ(now, was) << f;
+    EXPECT_GT(was["records"], 0) << f;
+  }
+  EXPECT_EQ(orvsetup("restore " + quote(dir_.string() + "/orvane.toml") + " " + quote(into)).status,
+            1);
+}
+
 struct DictFile {
   int16_t id = 0;
   std::vector<std::string> fields;
