@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "recman/recfile.h"
+#include "runtime/filemode.h"
 
 namespace orv {
 namespace fs = std::filesystem;
@@ -75,6 +76,7 @@ std::string backupDirectories(const std::string& base, const std::vector<std::st
   if (!readAll(sources)) return "the record files stayed busy; nothing was written";
   std::string tmp = file + ".new" + std::to_string(getpid());
   unlink(tmp.c_str());
+  createShared(tmp);
   sqlite3* out = nullptr;
   std::string error;
   if (sqlite3_open(tmp.c_str(), &out) != SQLITE_OK ||
@@ -136,8 +138,10 @@ std::string restoreDirectories(const std::string& file, const std::string& base,
     }
     fs::path dir = fs::path(base) / rel;
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    makeSharedDirs(dir, ec);
     std::string target = (dir / DirectoryDatabase).string(), tmp = target + ".restore";
+    unlink(tmp.c_str());
+    createShared(tmp);
     FILE* out = std::fopen(tmp.c_str(), "wb");
     size_t size = size_t(sqlite3_column_bytes(s, 1));
     bool ok = out && std::fwrite(sqlite3_column_blob(s, 1), 1, size, out) == size &&

@@ -16,6 +16,7 @@
 #include "recman/reckey.h"
 #include "recman/sha256.h"
 #include "runtime/bytes.h"
+#include "runtime/filemode.h"
 #include "runtime/text.h"
 
 namespace orv {
@@ -115,7 +116,7 @@ int startStore(const std::string& hostFile) {
   for (std::filesystem::path dir :
        {std::filesystem::path(hostFile).parent_path() / ".recman",
         std::filesystem::temp_directory_path(ec) / ("recman-" + std::to_string(getuid()))}) {
-    std::filesystem::create_directory(dir, ec);
+    makeSharedDirs(dir, ec);
     e.store = sqliteStore((dir / (e.config.station + ".db")).string());
     if (e.store) return Ok;
   }

@@ -18,6 +18,7 @@
 #include "recman/reckey.h"
 #include "recman/reclock.h"
 #include "recman/sha256.h"
+#include "runtime/filemode.h"
 #include "runtime/text.h"
 
 namespace orv {
@@ -486,6 +487,7 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
   if (::stat(file.c_str(), &sb) != 0) {
     std::string tmp = file + ".new" + std::to_string(getpid());
     unlink(tmp.c_str());
+    createShared(tmp);
     sqlite3* c = nullptr;
     int rc = sqlite3_open_v2(tmp.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string sql =
@@ -1100,8 +1102,36 @@ int SqliteStore::rollback() {
 
 }  // namespace
 
+int dropRecordFile(const std::string& path) {
+  sqlite3* c = nullptr;
+  std::string db = dirOf(path) + "/" + DirectoryDatabase, name = baseOf(path);
+  if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(c);
+    return btstat::FileNotFound;
+  }
+  sqlite3_busy_timeout(c, BusyMs);
+  int64_t tab = 0;
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_prepare_v2(c, "DELETE FROM files WHERE name = ?1 RETURNING tab", -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_STATIC);
+    if ((rc = sqlite3_step(s)) == SQLITE_ROW) tab = sqlite3_column_int64(s, 0);
+    rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+  }
+  sqlite3_finalize(s);
+  if (rc == SQLITE_OK && tab)
+    rc = sqlite3_exec(c, ("DROP TABLE r" + std::to_string(tab)).c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(c);
+  return rc != SQLITE_OK ? statusOf(rc) : tab ? 0 : btstat::FileNotFound;
+}
+
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath) {
   sqlite3* db = nullptr;
+  createShared(mainPath);
   int rc = sqlite3_open_v2(
       mainPath.c_str(), &db,
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);

@@ -19,4 +19,8 @@ constexpr int DirectoryLayout = 1;
 // when that file cannot be opened.
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath);
 
+// Removes the record file at host path from its directory's database (not while a process has
+// it open); 0 or a status.
+int dropRecordFile(const std::string& path);
+
 }  // namespace orv

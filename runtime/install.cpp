@@ -12,6 +12,7 @@
 #include "recman/recconfig.h"
 #include "runtime/display.h"
 #include "runtime/installtable.h"
+#include "runtime/progmain.h"
 #include "runtime/settings.h"
 #include "runtime/text.h"
 
@@ -190,8 +191,8 @@ Loaded parse(const std::string& given) {
 
 [[noreturn]] void die(const InstallError& e) {
   shutdownDisplay();
-  std::fprintf(stderr, "orvane.toml: %s\n", e.message.c_str());
-  std::exit(2);
+  complain("orvane.toml: " + e.message);
+  std::exit(kExitFailure);
 }
 
 // The station's name for the record manager: ORV_STATION, else the host's name.

@@ -2,12 +2,15 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "runtime/progmain.h"
 #include "tools/setupinst.h"
 
 using namespace orv;
 
 int main(int argc, char** argv) {
-  CLI::App app{"orvsetup: create an installation"};
+  Program prog("orvsetup", "Creates an installation: an empty one, or one with the demo company.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   app.require_subcommand(1);
   std::string dir;
   SetupOptions opt;
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
   auto* restore = app.add_subcommand("restore", "bring the record files of a backup back");
   restore->add_option("FILE", file, "a backup file")->required();
   restore->add_option("DIR", dir, "directory of the installation to restore into")->required();
-  CLI11_PARSE(app, argc, argv);
+  if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   opt.demo = app.got_subcommand("demo");
   try {
     if (*upgrade)
