@@ -7,12 +7,13 @@
 #include "editor/vxedit.h"
 #include "editor/vxform.h"
 #include "editor/vxpage.h"
+#include "editor/vxundo.h"
 #include "entry/orventry.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "runtime/sha256.h"
+#include "recman/sha256.h"
 #include "runtime/text.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
@@ -317,6 +318,7 @@ EditResult FORMLOAD(VxState& S) {
   S.DIRTY = 0;
   if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
   if (r.damaged) damaged(S, pick.name, 1);
+  HISTRESET(S);
   return 2;
 }
 
@@ -331,6 +333,7 @@ EditResult FORMNEW(VxState& S) {
   DDFLOAD(S, defaultFile(1), 1);
   DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0;
+  HISTRESET(S);
   return 2;
 }
 
@@ -393,6 +396,7 @@ EditResult FORMDELETE(VxState& S) {
     S.FORMNAME = "Untitled";
     S.DIRTY = -1;
   }
+  HISTRESET(S);
   return std::nullopt;
 }
 
@@ -428,6 +432,7 @@ EditResult FORMCOPY(VxState& S) {
     if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
     if (r.damaged) damaged(S, pick.name, page);
     S.DIRTY = -1;
+    HISTRESET(S);  // the page of another form, taken as a load
     return 2;
   }
 }
@@ -453,6 +458,7 @@ EditResult changePage(VxState& S, int page) {
   if (S.WGNFILE[2] == 0) loadDefaults(S, 2);
   S.DIRTY = 0;
   if (r.damaged) damaged(S, rtrim(S.FORMNAME), page);
+  HISTRESET(S);
   return 2;
 }
 
