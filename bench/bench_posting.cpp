@@ -15,10 +15,10 @@
 #include "bench/figures.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recdef.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "runtime/recdef.h"
 
 namespace {
 

@@ -7,12 +7,13 @@
 #include "editor/vxedit.h"
 #include "editor/vxform.h"
 #include "editor/vxpage.h"
+#include "editor/vxundo.h"
 #include "entry/orventry.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "runtime/sha256.h"
+#include "recman/sha256.h"
 #include "runtime/text.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
@@ -300,6 +301,7 @@ EditResult FORMLOAD(VxState& S) {
   S.FORMNAME = pick.name;
   S.PAGE = 1;
   S.DIRTY = 0;
+  HISTRESET(S);
   if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
   return 2;
 }
@@ -315,6 +317,7 @@ EditResult FORMNEW(VxState& S) {
   DDFLOAD(S, defaultFile(1), 1);
   DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0;
+  HISTRESET(S);
   return 2;
 }
 
@@ -377,6 +380,7 @@ EditResult FORMDELETE(VxState& S) {
     S.FORMNAME = "Untitled";
     S.DIRTY = -1;
   }
+  HISTRESET(S);
   return std::nullopt;
 }
 
@@ -411,6 +415,7 @@ EditResult FORMCOPY(VxState& S) {
     }
     if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
     S.DIRTY = -1;
+    HISTRESET(S);  // the page of another form, taken as a load
     return 2;
   }
 }
@@ -434,6 +439,7 @@ EditResult changePage(VxState& S, int page) {
   if (S.WGNFILE[1] == 0) loadDefaults(S, 1);
   if (S.WGNFILE[2] == 0) loadDefaults(S, 2);
   S.DIRTY = 0;
+  HISTRESET(S);
   return 2;
 }
 
