@@ -589,7 +589,10 @@ void TerminalDisplay::showNotice() {
     pos += n;
   }
   if (row + 1 < LINES) ++row;
-  if (row < LINES) mvaddnstr(row, 0, "Esc=Exit", COLS);
+  // After Esc a key read still waits: the program asks something before it ends.
+  const char* leave =
+      leaving_ ? "Esc=Exit (a question comes first: please enlarge the window)" : "Esc=Exit";
+  if (row < LINES) mvaddnstr(row, 0, leave, COLS);
   curs_set(0);
   beforeCurses();
   refresh();

@@ -27,7 +27,7 @@ void paint() {
   STATLINE();
   COLORS(0, 7);
   std::string help = " <" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
-                     ">=Move,   <Enter>=Select,   <Esc>=Exit ";
+                     ">=Move,   <Enter>=Select,   <F1>=Help,   <Esc>=Exit ";
   PRINTAT(25, 1, CENTER(help, kCols));
   CUROFF();
 }

@@ -182,6 +182,11 @@ TEST(Help, F1ShowsATopicOfItsOwnInTheMenuThePostingAndTheViewer) {
   EXPECT_EQ(r.status, 3) << r.out;
   expectTopics(t.path() + "/menu", {"The menu", "Output of the recap", "Printer for the recap",
                                     "Disk output file name"});
+  // Esc during the run: the abort prompt.
+  r = run("cd " + quote(demo) + " && printf '%s' 'P{Enter}{Down}{Enter}{Esc}{F1}{dump}'" + env +
+          quote(t.path() + "/abort") + " " + quote(bin("orvmenu")));
+  EXPECT_EQ(r.status, 3) << r.out;
+  expectTopics(t.path() + "/abort", {"Abort print"});
   r = run("cd " + quote(demo) + " && printf 'a report' > report.txt && printf '{F1}{dump}'" + env +
           quote(t.path() + "/viewer") + " " + quote(bin("rpshow")) + " report.txt");
   EXPECT_EQ(r.status, 3) << r.out;

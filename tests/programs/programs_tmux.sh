@@ -101,8 +101,8 @@ case $what in
     tm resize-window -t 0 -x 80 -y 24
     waitfor "Esc=Exit" || fail "no notice at 80x24"
     tm send-keys -t 0 Escape
-    sleep 0.3
-    waitfor "Esc=Exit" || fail "unsaved changes dropped at the notice"
+    waitfor "a question comes first: please enlarge the window" ||
+      fail "unsaved changes dropped at the notice, or no word of the question"
     tm resize-window -t 0 -x 80 -y 25
     waitfor "The current page is not saved" || fail "not asked about the unsaved page"
     tm send-keys -t 0 Down Enter
