@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "bench/synccount.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
@@ -413,5 +414,20 @@ int main() {
     std::printf("sqlite3 shell: not run (no sqlite3 command)\n");
   std::printf("opening the 9 files with Stat: %.0f us after the posting, %.0f us before (%.2fx)\n",
               openPosted, openStart, openPosted / openStart);
+  char bareText[64];
+  std::snprintf(bareText, sizeof bareText, "bare record calls %.0f /s (%.2fx)", kTxns / bare,
+                run / bare);
+  orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", bareText);
+  if (shell < 1e9) {
+    char shellText[64];
+    std::snprintf(shellText, sizeof shellText, "sqlite3 shell %.0f /s (%.2fx)", kTxns / shell,
+                  run / shell);
+    orv::bench::figure("posting", "posting run, against the shell", kTxns / run, "transactions/s",
+                       shellText);
+  }
+  orv::bench::figure("posting", "syncs per commit group", double(runSyncs) / commits, "fsyncs",
+                     "sqlite3 shell: " + std::to_string(double(shellSyncs) / commits).substr(0, 4));
+  orv::bench::figure("posting", "opening the files with Stat after the posting", openPosted, "us",
+                     "before it " + std::to_string(int(openStart)) + " us");
   return differ ? 1 : 0;
 }

@@ -179,7 +179,8 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
           S.STYLE = data;
           break;
         case 'B':
-          S.PRTOPT = data;
+          // An empty option is not stored again: the reset page's stays.
+          if (!data.empty()) S.PRTOPT = data;
           break;
         default:
           break;  // a letter this editor does not know

@@ -27,6 +27,10 @@ int NEXTFORM(VxState& S);
 // Inserts BTDATA of a slot; the record manager's insert, or a stand-in that fails.
 using RecordInsert = std::function<int(BtSlotTable& bt, int slot)>;
 
+// The stamp of a stored page stream (a digest; a page not on file, "", has one too). LOADPAGE
+// and the saves keep the stamp of the current page in PAGESTAMP.
+std::string pageStamp(std::string_view stream);
+
 // Replaces page PAGE of the form on file by the page in the block, in one record-manager
 // transaction: a failed open, insert or commit reports it and leaves the page on file as it
 // was. True when the page was written whole.
@@ -58,7 +62,9 @@ FormChoice NEWTITLE(VxState& S);
 // Lists the names of the first 50 titles and returns the form chosen.
 FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic);
 
-// The Form menu functions and the page keys, as rows of the menu-function table.
+// The Form menu functions and the page keys, as rows of the menu-function table. Save,
+// Delete and Copy see inside their transaction when another station has changed or deleted
+// the form since this one loaded it, and ask or say so.
 EditResult FORMSAVE(VxState& S);
 EditResult FORMLOAD(VxState& S);
 EditResult FORMNEW(VxState& S);

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     } else {
       std::istringstream in(readInput(input));
       size_t n = loadFile(file, owner, in, replace, layout ? &*layout : nullptr, format);
-      std::cerr << n << " records loaded\n";
+      std::cerr << "recutil: " << n << " records loaded\n";
     }
     flushOutput(std::cout);
   } catch (const std::exception& e) {

@@ -147,6 +147,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   makeDirs(dir / "layouts");
 
   writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
+  writeFile(host(root + "\\HELP\\ORVHELP"), setupFile("help/orvhelp.txt"));
   for (const EmbeddedFile& f : setupFiles()) {
     if (!f.path.starts_with("layouts/")) continue;
     writeFile(dir / f.path, f.data);
