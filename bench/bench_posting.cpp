@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "posting/journal.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
 #include "runtime/btrv.h"
@@ -128,6 +129,20 @@ void seed() {
   load("IVITMLOC", loc), load("IVLAYERS", layers), load("IVJC", ivjc);
 }
 
+struct FileOut : ReportChannel {
+  FILE* out;
+  explicit FileOut(FILE* f) : out(f) {}
+  size_t write(std::string_view s) override {
+    size_t n = std::fwrite(s.data(), 1, s.size(), out);
+    std::fflush(out);
+    return n;
+  }
+  std::string error() const override { return "BENCH.OUT: write failed"; }
+  int errorNumber() const override { return 57; }
+  void retry() override {}
+  int close() override { return 0; }
+};
+
 struct BenchUi : PostUi {
   FILE* out;
   explicit BenchUi(FILE* f) : out(f) {}
@@ -143,19 +158,23 @@ struct BenchUi : PostUi {
   std::optional<RecapOutput> chooseOutput(PostBlock&) override {
     RecapOutput o;
     o.DEVICE = 3, o.PGLEN = 66, o.LPP = 61;
-    o.write = [this](std::string_view s) {
-      std::fwrite(s.data(), 1, s.size(), out), std::fflush(out);
-    };
-    o.close = [] {};
+    o.channel = std::make_shared<FileOut>(out);
     return o;
   }
+  bool outputFailed(int, std::string_view) override { return false; }
+  bool unlisted(int, std::string_view, std::string_view, std::string_view) override {
+    return false;
+  }
+  void showReport(std::string_view) override {}
   void processing() override {}
   void showItem(std::string_view) override {}
   void pageStatus() override {}
   bool escPending() override { return false; }
   bool confirmAbort() override { return false; }
   void ending(std::string_view) override {}
-  std::string today() override { return "12/22/26"; }
+  std::pair<std::string, std::string> now() override { return {"20261222", "10000000"}; }
+  void show() override {}
+  bool stopping() override { return false; }
   void pause(int) override {}
 };
 
@@ -200,8 +219,8 @@ int main() {
     sync();  // the copy's writes are not charged to the first commits
   };
   // The machine is shared: each side runs three times, in turn, and the best run counts.
-  double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9;
-  long commits = 0, differ = 0;
+  double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9, bareNoJournal = 1e9;
+  long commits = 0, differ = 0, journalCalls = 0;
   for (int round = 0; round < 3; ++round) {
     restore();
     FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
@@ -229,6 +248,22 @@ int main() {
     }
     bare = std::min(bare, seconds(Clock::now() - t1));
     bareCpu = std::min(bareCpu, double(std::clock() - c1) / CLOCKS_PER_SEC);
+
+    // The posting as it was before the journal: the same calls without the journal's.
+    restore();
+    calls = gTrace;
+    journalCalls = 0;
+    auto t2 = Clock::now();
+    for (Call& c : calls) {
+      if (c.fileno == kJournalSlot ||
+          (c.op == btop::Create && c.key.find("IVJCJRNL") != std::string::npos)) {
+        ++journalCalls;
+        continue;
+      }
+      int st = -1;
+      REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
+    }
+    bareNoJournal = std::min(bareNoJournal, seconds(Clock::now() - t2));
   }
   stop();
   fs::remove_all(dir);
@@ -240,5 +275,9 @@ int main() {
               bare, kTxns / bare);
   std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
               runCpu / bareCpu, runCpu, bareCpu, differ ? " (replayed statuses differ!)" : "");
+  std::printf(
+      "bare record operations without the journal's %ld calls: %.3f s = %.0f transactions/s; "
+      "the journal costs %.0f%% of the throughput\n",
+      journalCalls, bareNoJournal, kTxns / bareNoJournal, 100 * (1 - bareNoJournal / bare));
   return differ ? 1 : 0;
 }

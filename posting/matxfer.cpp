@@ -12,6 +12,8 @@
 int main() {
   using namespace orv;
   RTINIT();
+  // A hangup or SIGTERM ends the run between two transactions, with the recap up to date.
+  deferStopSignals();
   auto image = inheritedBlock("MATXFER");
   std::optional<PostBlock> given = image ? deserialisePostBlock(*image) : std::nullopt;
   // Started on its own, it takes the installation's values as the menu would.

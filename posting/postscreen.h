@@ -21,13 +21,19 @@ class PostScreen : public PostUi {
   void runError(std::string_view what) override;
   void noTransactions() override;
   std::optional<RecapOutput> chooseOutput(PostBlock& blk) override;
+  bool outputFailed(int number, std::string_view why) override;
+  bool unlisted(int n, std::string_view date, std::string_view time,
+                std::string_view station) override;
+  void showReport(std::string_view command) override;
   void processing() override;
   void showItem(std::string_view item) override;
   void pageStatus() override;
   bool escPending() override;
   bool confirmAbort() override;
   void ending(std::string_view message) override;
-  std::string today() override;
+  std::pair<std::string, std::string> now() override;
+  void show() override;
+  bool stopping() override;
   void pause(int steps) override;
 
  private:
@@ -36,7 +42,7 @@ class PostScreen : public PostUi {
 
   const PostBlock& blk_;
   bool painted_ = false;
-  std::shared_ptr<ReportChannel> channel_;
+  bool lost_ = false;  // the terminal has gone
 };
 
 }  // namespace orv

@@ -2,11 +2,17 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "runtime/screen.h"
 
 namespace orv {
+
+// The terminal went away (hangup, closed window): nothing can be shown or read any more.
+struct TerminalGone : std::runtime_error {
+  TerminalGone() : std::runtime_error("the terminal has gone away") {}
+};
 
 class Display {
  public:

@@ -122,7 +122,8 @@ void installHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep that
+    // Started with it ignored (nohup), or the program handles it itself: keep that.
+    if (old.sa_handler != SIG_DFL) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_handler = onResize;
@@ -756,7 +757,7 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
       if (r > 0) {
         decoder_.feed(std::string_view(buf, static_cast<size_t>(r)));
       } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
-        throw std::runtime_error("the terminal has gone away");
+        throw TerminalGone();
       }
     }
   }
