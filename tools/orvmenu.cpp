@@ -6,6 +6,7 @@
 #include "posting/postblock.h"
 #include "posting/postinst.h"
 #include "runtime/array1.h"
+#include "runtime/install.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
@@ -45,7 +46,11 @@ int main() {
     if (choice == 1) {
       why = RUNPROG("VXEDIT.EXE");
     } else if (choice == 2) {
-      why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
+      try {
+        why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
+      } catch (const InstallError& e) {
+        ERRMSG(optionErrorText(e));  // the posting does not start on options it cannot use
+      }
     } else {
       break;
     }
