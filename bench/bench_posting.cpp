@@ -165,6 +165,7 @@ struct BenchUi : PostUi {
   bool unlisted(int, std::string_view, std::string_view, std::string_view) override {
     return false;
   }
+  int chooseRun(const std::vector<std::string>&) override { return 0; }
   void showReport(std::string_view) override {}
   void processing() override {}
   void showItem(std::string_view) override {}

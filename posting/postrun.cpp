@@ -203,7 +203,7 @@ void Run::finishEarlierRuns() {
     }
     if (r.listed < r.count &&
         ui_.unlisted(r.count - r.listed, runDateText(r.id), runTimeText(r.id), r.id.station) &&
-        printJournalRun(blk_, ui_, jrn_, r, r.listed, recap_.title + " (CONTINUED)"))
+        printJournalRun(blk_, ui_, jrn_, r, r.listed, std::string(kRecapTitle) + " (CONTINUED)"))
       r.listed = r.count;
     r.complete = r.listed >= r.count;
     jrn_.mark(r);

@@ -11,6 +11,7 @@
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
 #include "runtime/system.h"
+#include "screen/orvbounc.h"
 #include "screen/orverror.h"
 
 namespace orv {
@@ -101,6 +102,22 @@ bool PostScreen::unlisted(int n, std::string_view date, std::string_view time,
   PROMPTLN(0, "<Enter>=Print them now   <Esc>=Later");
   KEYFLUSH();
   return waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ENTERKEY;
+}
+
+int PostScreen::chooseRun(const std::vector<std::string>& runs) {
+  if (runs.empty()) {
+    SCREENMSG(kPostTitle, "NO POSTING RUNS TO REPRINT");
+    PROMPTLN(0, "<Esc> = Return to Menu");
+    KEYFLUSH();
+    waitFor(blk_.ESCKEY);
+    return 0;
+  }
+  SCREENMSG(kPostTitle, "");
+  PROMPTLN(0, "<" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
+                  ">=Move,   <Enter>=Reprint,   <Esc>=Return to Menu");
+  std::string state;
+  return BOUNCE(0, 0, 15, 99, " REPRINT A POSTING RECAP ",
+                Items(std::span<const std::string>(runs)), 0, state, "");
 }
 
 void PostScreen::showReport(std::string_view command) {

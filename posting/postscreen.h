@@ -24,6 +24,7 @@ class PostScreen : public PostUi {
   bool outputFailed(int number, std::string_view why) override;
   bool unlisted(int n, std::string_view date, std::string_view time,
                 std::string_view station) override;
+  int chooseRun(const std::vector<std::string>& runs) override;
   void showReport(std::string_view command) override;
   void processing() override;
   void showItem(std::string_view item) override;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "posting/orvpinit.h"
 #include "posting/postblock.h"
@@ -50,6 +51,8 @@ class PostUi {
   // when the user wants them printed now.
   virtual bool unlisted(int n, std::string_view date, std::string_view time,
                         std::string_view station) = 0;
+  // The runs of the journal to reprint: the one chosen (from 1), 0 for Esc.
+  virtual int chooseRun(const std::vector<std::string>& runs) = 0;
   // Shows a report file after it was written (the command "RPSHOW " + path).
   virtual void showReport(std::string_view command) = 0;
   // "PROCESSING ITEM: " and the item being posted.

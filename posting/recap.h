@@ -22,6 +22,8 @@ std::string recapDetail(const IvjcTxn& t, std::string_view j);
 // The line under a refused transaction's detail line.
 std::string notPostedLine(int status, std::string_view statusText);
 
+constexpr const char* kRecapTitle = "INVENTORY TO JOB COST POSTING SESSION RECAP";
+
 struct Recap {
   Recap(const PostBlock& b, std::function<void(std::string_view)> o, std::function<void()> status,
         std::string date)
@@ -31,7 +33,7 @@ struct Recap {
   std::function<void(std::string_view)> out;  // the output channel
   std::function<void()> pageStatus;           // the screen status when a page starts
   std::string today;                          // header line 2: the run's date, MM/DD/YY
-  std::string title = "INVENTORY TO JOB COST POSTING SESSION RECAP";
+  std::string title = kRecapTitle;
   std::string heading;
   int DEVICE = 0, LPP = 0, PGLEN = 0;
   bool started = false;

@@ -1,10 +1,12 @@
 // The menu program: starts the form designer or the posting, and is started again when they
-// end. For the posting it fills the posting block from the installation file and names the
-// files it leaves open in slots 2, 3, 4, 5 and 10.
+// end; reprints a past posting's recap from the journal. For the posting it fills the posting block
+// from the installation file and names the files it leaves open in slots 2, 3, 4, 5 and 10.
 #include <string>
 
 #include "posting/postblock.h"
 #include "posting/postinst.h"
+#include "posting/postscreen.h"
+#include "posting/reprint.h"
 #include "runtime/array1.h"
 #include "runtime/install.h"
 #include "runtime/progstart.h"
@@ -30,18 +32,34 @@ void paint() {
   CUROFF();
 }
 
+// A past posting's recap again, from the journal, through the posting's output selection.
+void reprint() {
+  PostBlock blk;
+  try {
+    blk = postBlockFromInstall();
+  } catch (const InstallError& e) {
+    ERRMSG(optionErrorText(e));
+    return;
+  }
+  CfgLocation cfg = CFGAREA();
+  blk.DRVOFS = static_cast<float>(cfg.offset), blk.CFGSEG = static_cast<float>(cfg.segment);
+  PostScreen ui(blk);
+  REPRINT(blk, ui, [seg = cfg.segment](long off) { return cfgPeek(seg, static_cast<int>(off)); });
+}
+
 }  // namespace
 }  // namespace orv
 
 int main() {
   using namespace orv;
   RTINIT();
-  Arr1<std::string, 3> items;
-  items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Exit";
+  Arr1<std::string, 4> items;
+  items[1] = "Form designer", items[2] = "Post inventory to job cost";
+  items[3] = "Reprint a posting recap", items[4] = "Exit";
   std::string state;
   for (;;) {
     paint();
-    int choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), 0, state, "");
+    int choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), 0, state, "");
     std::string why;
     if (choice == 1) {
       why = RUNPROG("VXEDIT.EXE");
@@ -51,6 +69,8 @@ int main() {
       } catch (const InstallError& e) {
         ERRMSG(optionErrorText(e));  // the posting does not start on options it cannot use
       }
+    } else if (choice == 3) {
+      reprint();
     } else {
       break;
     }

@@ -6,6 +6,7 @@
 #include "postfix.h"
 #include "posting/journal.h"
 #include "posting/postrun.h"
+#include "posting/reprint.h"
 
 namespace orv {
 namespace {
@@ -172,6 +173,49 @@ TEST(PostJournal, AStopBetweenGroupsEndsTheRunWithItsLinesListed) {
   EXPECT_EQ(posted + in.records("IVJC").size(), size_t(kGroupMax * 2));
   EXPECT_EQ(recapLines(ui.recap).size(), posted);
   EXPECT_TRUE(j.runs[0].complete);
+}
+
+// The lines of a recap with its title lines taken out, and the title lines.
+std::pair<std::vector<std::string>, std::vector<std::string>> splitTitles(const std::string& r) {
+  std::vector<std::string> body, titles;
+  for (size_t at = 0; at < r.size();) {
+    size_t e = r.find("\r\n", at);
+    std::string l = r.substr(at, e - at);
+    (l.find("SESSION RECAP") != std::string::npos ? titles : body).push_back(l);
+    at = e == std::string::npos ? r.size() : e + 2;
+  }
+  return {body, titles};
+}
+
+TEST(PostJournal, AReprintEqualsTheOriginalButForItsTitle) {
+  Install in;
+  seedItems(in, 70);  // two pages
+  in.insert("IVJC", ivjcRecord(txn("ITEM00003", "1")));
+  PostBlock blk = in.block();
+  blk.HDRADDR = 1, blk.COLINE2 = "1 MAIN ST", blk.COLINE3 = "TOWN";
+  ScriptUi ui;
+  MATXFER(blk, ui, drivePeek);
+  // A later run, so the one chosen is not simply the only one.
+  in.insert("IVJC", ivjcRecord(txn("LATER", "1")));
+  ScriptUi later;
+  later.time = "12000000";
+  MATXFER(blk, later, drivePeek);
+
+  ScriptUi re;
+  re.runChoice = 2;  // newest first: the first run is the second in the list
+  REPRINT(blk, re, drivePeek);
+  EXPECT_EQ(re.said[0], "RUNS 2");
+  EXPECT_EQ(re.said.back(), "RPSHOW C:\\ACCT\\WORK\\TEST.OUT");
+  auto [body, titles] = splitTitles(ui.recap);
+  auto [rebody, retitles] = splitTitles(re.recap);
+  EXPECT_EQ(rebody, body);
+  ASSERT_EQ(retitles.size(), 2u);
+  ASSERT_EQ(retitles.size(), titles.size());
+  for (const std::string& t : retitles)
+    EXPECT_NE(t.find("SESSION RECAP - REPRINT"), std::string::npos);
+  JournalRun first = journal(in).runs[0];
+  first.count = 71;
+  EXPECT_EQ(runListItem(first), "12/22/26 10:00:00  ST1         71 TRANSACTIONS  TEST.OUT");
 }
 
 }  // namespace

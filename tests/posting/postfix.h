@@ -191,6 +191,7 @@ struct ScriptUi : PostUi {
   std::deque<bool> outputAnswers;  // Enter (true) or Esc at a failed write; Esc when none left
   std::function<void()> onOutputFailed;
   bool printUnlisted = true;
+  int runChoice = 1;  // the run chosen to reprint
   std::vector<std::string> said;
   std::string recap;
   std::shared_ptr<StringChannel> channel;
@@ -241,6 +242,10 @@ struct ScriptUi : PostUi {
     said.push_back(std::to_string(n) + " NOT ON THE RECAP OF " + std::string(d) + " " +
                    std::string(t) + " " + std::string(st));
     return printUnlisted;
+  }
+  int chooseRun(const std::vector<std::string>& runs) override {
+    said.push_back("RUNS " + std::to_string(runs.size()));
+    return runChoice;
   }
   void showReport(std::string_view command) override { said.push_back(std::string(command)); }
   void processing() override {}
