@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "posting/journal.h"
 #include "posting/postcalc.h"
 #include "posting/postrun.h"
+#include "runtime/system.h"
 #include "runtime/text.h"
 
 namespace orv {
@@ -351,6 +353,90 @@ TEST(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLine
     if (HasFailure()) break;
   }
   EXPECT_GT(cutShort, 0) << "no run was killed before its end";
+}
+
+// A run with its recap in a file, and what the journal and the file hold afterwards.
+struct FileRun {
+  Install in;
+  int n;
+  std::vector<std::string> original;
+  std::string file;
+  explicit FileRun(int count) : n(count) {
+    seed(in, n);
+    original = in.records("IVJC");
+    file = in.dir + "/ACCT/WORK/CRASH.OUT";
+  }
+  // Every transaction pending or posted once; every entry's line in the file, in order.
+  void check(bool allListed) {
+    std::set<std::string> posted;
+    checkWholeOrPending(in, n, original, &posted);
+    std::vector<JournalEntry> entries;
+    std::vector<JournalRun> runs;
+    for (auto& r : in.records("IVJCJRNL")) {
+      if (getI32(r, 24))
+        entries.push_back(readEntry(r));
+      else
+        runs.push_back(readRunRecord(r));
+    }
+    EXPECT_EQ(entries.size(), posted.size());
+    std::ifstream is(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(is)), {});
+    auto lines = recapLines(text);
+    std::vector<std::string> want;
+    for (auto& e : entries) want.push_back(e.line);
+    if (allListed) {
+      EXPECT_EQ(lines, want);
+    }
+    ASSERT_EQ(runs.size(), entries.empty() ? 0u : 1u);
+    if (!runs.empty()) {
+      EXPECT_EQ(runs[0].complete, allListed);
+    }
+  }
+};
+
+TEST(PostSignals, AHangupEndsTheRunBetweenGroupsWithEveryLineListed) {
+  FileRun r(1000);
+  pid_t pid = child([&] {
+    deferStopSignals();
+    struct HangupUi : CrashUi {
+      bool stopping() override { return stopRequested(); }
+    } ui;
+    ui.file = r.file;
+    PostBlock blk = r.in.block();
+    return MATXFER(blk, ui, drivePeek).empty() ? 0 : 5;
+  });
+  while (r.in.records("JCCURTRN").size() < 100) usleep(500);
+  kill(pid, SIGHUP);
+  EXPECT_EQ(exitCode(pid), 0);  // ended by itself, nothing started after it
+  EXPECT_FALSE(r.in.records("IVJC").empty());
+  r.check(true);
+}
+
+TEST(PostLimits, AFileSizeLimitEndsTheRunThroughTheErrorDisplayNotASignal) {
+  FileRun r(1000);
+  uintmax_t biggest = 0;
+  for (auto& e : std::filesystem::directory_iterator(r.in.dir + "/ACCT/CO1"))
+    if (e.is_regular_file()) biggest = std::max(biggest, e.file_size());
+  std::string said = r.in.dir + "/said";
+  pid_t pid = child([&] {
+    rlimit lim{biggest + 256 * 1024, biggest + 256 * 1024};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    CrashUi ui;
+    ui.file = r.file;
+    PostBlock blk = r.in.block();
+    MATXFER(blk, ui, drivePeek);
+    std::ofstream out(said);
+    for (auto& s : ui.said) out << s << "\n";
+    return 0;
+  });
+  EXPECT_EQ(exitCode(pid), 0);
+  std::ifstream is(said);
+  std::string text((std::istreambuf_iterator<char>(is)), {});
+  EXPECT_TRUE(text.find("FATAL 18") != std::string::npos ||
+              text.find("FATAL 2 ") != std::string::npos)
+      << text;
+  EXPECT_FALSE(r.in.records("IVJC").empty());
+  r.check(true);
 }
 
 }  // namespace
