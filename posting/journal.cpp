@@ -1,6 +1,7 @@
 #include "posting/journal.h"
 
 #include <climits>
+#include <ctime>
 
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
@@ -50,6 +51,22 @@ std::string nextHundredth(const std::string& t) {
 }
 
 }  // namespace
+
+std::string stampBefore(const std::string& date, const std::string& time, int seconds) {
+  std::tm tm{};
+  tm.tm_year = std::atoi(date.substr(0, 4).c_str()) - 1900;
+  tm.tm_mon = std::atoi(date.substr(4, 2).c_str()) - 1;
+  tm.tm_mday = std::atoi(date.substr(6, 2).c_str());
+  tm.tm_hour = std::atoi(time.substr(0, 2).c_str());
+  tm.tm_min = std::atoi(time.substr(2, 2).c_str());
+  tm.tm_sec = std::atoi(time.substr(4, 2).c_str()) - seconds;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  localtime_r(&t, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
+  return std::string(b) + time.substr(6, 2);
+}
 
 std::string runDateText(const RunId& id) {
   const std::string& d = id.date;
@@ -162,7 +179,7 @@ std::vector<JournalRun> Journal::runs() {
   while (st == 0) {
     RunId id = idOf(rec);
     int count = getI32(rec, kSeq);
-    if (read(btop::GetEqual, id, 0) == 0) {
+    if (count > 0 && read(btop::GetEqual, id, 0) == 0) {
       out.push_back(readRunRecord(rec));
       out.back().count = count;
     }
@@ -183,6 +200,7 @@ std::vector<JournalEntry> Journal::entries(const RunId& id) {
 
 void Journal::begin(JournalRun& run) {
   std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
+  pf_.BEGIN();
   for (;;) {
     if (read(btop::GetEqual, run.id, 0) == 0) {
       run.id.time = nextHundredth(run.id.time);
@@ -195,8 +213,14 @@ void Journal::begin(JournalRun& run) {
     if (st != 0) pf_.fatalStatus(kJournalSlot, btop::Insert, st);
     break;
   }
+  pf_.COMMIT();
+  // Another station's look for ended runs may hold it for a moment.
   std::string key = key0(run.id, 0);
-  pf_.BTTRY(kJournalSlot, btop::GetEqual + btop::MultiNoWait, key, 0);
+  for (int i = 0; i < 5000; ++i) {
+    if (pf_.BTTRY(kJournalSlot, btop::GetEqual + btop::MultiNoWait, key, 0) == 0) break;
+    pf_.ui().pause(10);
+    key = key0(run.id, 0);
+  }
 }
 
 void Journal::add(const RunId& id, const JournalEntry& e) {
@@ -206,18 +230,26 @@ void Journal::add(const RunId& id, const JournalEntry& e) {
     pf_.fatalStatus(kJournalSlot, btop::Insert, st);
 }
 
+// A write of the run record in a transaction of its own, which takes its turn with the other
+// stations' postings.
 void Journal::mark(const JournalRun& run) {
-  if (read(btop::GetEqual, run.id, 0) != 0) return;
-  pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
-  std::string key = key0(run.id, 0);
-  if (int st = pf_.BTCALL(kJournalSlot, btop::Update, key, 0))
-    pf_.fatalStatus(kJournalSlot, btop::Update, st);
+  pf_.BEGIN();
+  if (read(btop::GetEqual, run.id, 0) == 0) {
+    pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
+    std::string key = key0(run.id, 0);
+    if (int st = pf_.BTCALL(kJournalSlot, btop::Update, key, 0))
+      pf_.fatalStatus(kJournalSlot, btop::Update, st);
+  }
+  pf_.COMMIT();
 }
 
 void Journal::drop(const RunId& id) {
-  if (read(btop::GetEqual, id, 0) != 0) return;
-  std::string key = key0(id, 0);
-  pf_.BTCALL(kJournalSlot, btop::Delete, key, 0);
+  pf_.BEGIN();
+  if (read(btop::GetEqual, id, 0) == 0) {
+    std::string key = key0(id, 0);
+    pf_.BTCALL(kJournalSlot, btop::Delete, key, 0);
+  }
+  pf_.COMMIT();
 }
 
 }  // namespace orv

@@ -20,6 +20,8 @@ struct RunId {
   std::string date, time, station;  // YYYYMMDD, HHMMSScc (hundredths), station name
   bool operator==(const RunId&) const = default;
 };
+// The stamp (YYYYMMDDHHMMSScc) seconds before date and time.
+std::string stampBefore(const std::string& date, const std::string& time, int seconds);
 // "MM/DD/YY" and "HH:MM:SS" of a run.
 std::string runDateText(const RunId& id);
 std::string runTimeText(const RunId& id);
@@ -70,7 +72,7 @@ class Journal {
   void begin(JournalRun& run);
   // An entry of the run, inside the posting's transaction.
   void add(const RunId& id, const JournalEntry& e);
-  // Writes the run record again (listed, complete).
+  // Writes the run record again (listed, complete), in a transaction of its own.
   void mark(const JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);

@@ -198,7 +198,9 @@ void Run::finishEarlierRuns() {
       if (m > 0 && entries[m - 1].seq > r.listed) r.listed = entries[m - 1].seq;
     }
     if (r.count == 0) {
-      jrn_.drop(r.id);
+      // A run that has just begun is not locked yet; one that ended empty long ago goes.
+      auto [date, time] = ui_.now();
+      if (r.id.date + r.id.time < stampBefore(date, time, 60)) jrn_.drop(r.id);
       continue;
     }
     if (r.listed < r.count &&
