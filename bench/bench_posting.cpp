@@ -1,9 +1,11 @@
 // The posting run against the bare record operations: 10,000 pending transactions (half of the
 // items with cost layers, history and usage on) posted to a disk recap, then the very same
-// record-manager calls, commits included, replayed straight on a copy of the starting files.
+// record-manager calls, commits included, replayed straight on a copy of the starting files,
+// and replayed once more without the journal's calls: what the posting cost before it.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -250,17 +252,27 @@ int main() {
     bare = std::min(bare, seconds(Clock::now() - t1));
     bareCpu = std::min(bareCpu, double(std::clock() - c1) / CLOCKS_PER_SEC);
 
-    // The posting as it was before the journal: the same calls without the journal's.
+    // The posting as it was before the journal: the same calls without the journal's, and
+    // without the transactions that wrote only the run record.
     restore();
     calls = gTrace;
-    journalCalls = 0;
+    std::vector<bool> skip(calls.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const Call& c = calls[i];
+      skip[i] = c.fileno == kJournalSlot ||
+                (c.op == btop::Create && c.key.find("IVJCJRNL") != std::string::npos);
+      if (c.op != btop::BeginTransaction) continue;
+      size_t end = i + 1;
+      bool onlyJournal = true;
+      for (; end < calls.size() && calls[end].op != btop::EndTransaction; ++end)
+        onlyJournal = onlyJournal && calls[end].fileno == kJournalSlot;
+      if (onlyJournal && end < calls.size()) skip[i] = skip[end] = true;
+    }
+    journalCalls = std::count(skip.begin(), skip.end(), true);
     auto t2 = Clock::now();
-    for (Call& c : calls) {
-      if (c.fileno == kJournalSlot ||
-          (c.op == btop::Create && c.key.find("IVJCJRNL") != std::string::npos)) {
-        ++journalCalls;
-        continue;
-      }
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (skip[i]) continue;
+      Call& c = calls[i];
       int st = -1;
       REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     }

@@ -230,17 +230,16 @@ void Journal::add(const RunId& id, const JournalEntry& e) {
     pf_.fatalStatus(kJournalSlot, btop::Insert, st);
 }
 
-// A write of the run record in a transaction of its own, which takes its turn with the other
-// stations' postings.
 void Journal::mark(const JournalRun& run) {
-  pf_.BEGIN();
+  const bool own = !pf_.inTransaction();
+  if (own) pf_.BEGIN();
   if (read(btop::GetEqual, run.id, 0) == 0) {
     pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
     std::string key = key0(run.id, 0);
     if (int st = pf_.BTCALL(kJournalSlot, btop::Update, key, 0))
       pf_.fatalStatus(kJournalSlot, btop::Update, st);
   }
-  pf_.COMMIT();
+  if (own) pf_.COMMIT();
 }
 
 void Journal::drop(const RunId& id) {

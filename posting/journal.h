@@ -72,7 +72,8 @@ class Journal {
   void begin(JournalRun& run);
   // An entry of the run, inside the posting's transaction.
   void add(const RunId& id, const JournalEntry& e);
-  // Writes the run record again (listed, complete), in a transaction of its own.
+  // Writes the run record again (listed, complete): inside the posting's transaction when one
+  // is open, else in a transaction of its own (which takes its turn with other stations).
   void mark(const JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);

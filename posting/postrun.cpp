@@ -89,6 +89,8 @@ class Run {
   void postOne();
   void history(const IvjcTxn& t, double units, double cost);
   void insert(int F, std::string rec);
+  void beginGroup();
+  void markListed();
   void list();
   void emit(int seq);
   void boundary(int listed);
@@ -106,6 +108,8 @@ class Run {
   JournalRun run_;
   bool begun_ = false;               // the run has its journal record
   int seq_ = 0;                      // entries committed
+  int marked_ = 0;                   // entries listed as the journal has it
+  int markedNow_ = 0;                // ... once the transaction under way commits
   std::vector<JournalEntry> group_;  // entries of the transaction under way
   JournalEntry current_;             // the transaction being posted
   int32_t currentPos_ = 0;           // its place in "IVJC"
@@ -245,7 +249,7 @@ int Run::nextPending(bool first, std::string& key) {
 // One commit's worth of transactions, listed once committed; false when "IVJC" has no more.
 bool Run::postGroup() {
   using Clock = std::chrono::steady_clock;
-  pf_.BEGIN();
+  beginGroup();
   auto start = Clock::now();
   group_.clear();
   std::vector<int32_t> done;  // places of the transactions posted in this group
@@ -271,7 +275,10 @@ bool Run::postGroup() {
     why = i;
   }
   if (why) recover(done, *why);
-  if (pf_.inTransaction()) pf_.COMMIT();
+  if (pf_.inTransaction()) {
+    pf_.COMMIT();
+    marked_ = markedNow_;
+  }
   const int n = static_cast<int>(group_.size());
   seq_ += n;
   list();
@@ -290,7 +297,7 @@ void Run::recover(std::vector<int32_t>& done, Interrupted& why) {
     pf_.ROLLBACK();
     group_.clear();
     if (done.empty() && why.why != Interrupted::Refused) return;
-    pf_.BEGIN();
+    beginGroup();
     size_t i = 0;
     try {
       for (; i < done.size(); ++i) {
@@ -319,8 +326,26 @@ void Run::recover(std::vector<int32_t>& done, Interrupted& why) {
   }
 }
 
+// A group's transaction begins with the lines listed since the last one marked in the journal:
+// the lines of a group reach the output after its commit, so the next commit records them.
+void Run::beginGroup() {
+  pf_.BEGIN();
+  markedNow_ = marked_;
+  if (run_.listed == marked_) return;
+  jrn_.mark(run_);
+  markedNow_ = run_.listed;
+}
+
+// Before anything waits for the user: the journal knows every line listed so far.
+void Run::markListed() {
+  if (run_.listed == marked_) return;
+  jrn_.mark(run_);
+  marked_ = run_.listed;
+}
+
 // What stopped the group, now that its finished transactions are committed and listed.
 void Run::settle(const Interrupted& why) {
+  markListed();
   if (why.why == Interrupted::Locked && !ui_.lockActive()) throw EndRun{};
   // The transaction is posted afresh in the next group, from the records as they are now.
   if (why.why == Interrupted::Conflict) ui_.updateConflict();
@@ -333,8 +358,11 @@ void Run::boundary(int listed) {
     stopped_ = true;
     throw EndRun{};
   }
-  for (int i = 0; i < listed && !aborted_; ++i)
-    if (ui_.escPending()) aborted_ = ui_.confirmAbort();
+  for (int i = 0; i < listed && !aborted_; ++i) {
+    if (!ui_.escPending()) continue;
+    markListed();
+    aborted_ = ui_.confirmAbort();
+  }
 }
 
 void Run::postOne() {
@@ -405,7 +433,6 @@ void Run::list() {
     emit(e.seq);
   }
   group_.clear();
-  jrn_.mark(run_);
 }
 
 // Writes what the recap holds; seq: the entry whose line it ends with (0: none).
