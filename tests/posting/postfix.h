@@ -96,6 +96,15 @@ struct Install {
     bt(btop::Close, 30, k, d);
     return out;
   }
+  // The number of records of a file, as cheaply as the record manager tells it.
+  size_t count(const std::string& name) {
+    std::string key = path(name) + '\0', data(1, '\0');
+    if (bt(btop::Open, 29, key, data) != 0) return 0;
+    std::string k(64, ' '), d(400, ' ');
+    size_t n = bt(btop::Stat, 29, k, d) == 0 ? statRecords(d) : 0;
+    bt(btop::Close, 29, k, d);
+    return n;
+  }
   void insert(const std::string& name, const std::string& rec) { insertAll(name, {rec}); }
   // Records added in one transaction.
   void insertAll(const std::string& name, const std::vector<std::string>& recs) {

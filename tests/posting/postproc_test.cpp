@@ -308,7 +308,7 @@ TEST(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLine
       MATXFER(blk, ui, drivePeek);
       return 0;
     });
-    while (in.records("JCCURTRN").size() < atLeast) usleep(500);
+    while (in.count("JCCURTRN") < atLeast) usleep(200);
     usleep(std::uniform_int_distribution<int>(0, m == AtThePrompt ? 200000 : 20000)(rng));
     kill(pid, SIGKILL);
     exitCode(pid);
@@ -340,7 +340,8 @@ TEST(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLine
     const size_t missing = entries.size() - listed.size();
     auto lines = recapLines(next.recap);
     if (missing == 0) {
-      EXPECT_TRUE(next.said.empty() || next.said[0] == "OUTPUT") << next.said[0];
+      for (const std::string& said : next.said)
+        EXPECT_EQ(said.find("NOT ON THE RECAP"), std::string::npos) << said;
     } else {
       EXPECT_EQ(next.said[0],
                 std::to_string(missing) + " NOT ON THE RECAP OF 12/22/26 10:00:00 ST1")
@@ -405,7 +406,7 @@ TEST(PostSignals, AHangupEndsTheRunBetweenGroupsWithEveryLineListed) {
     PostBlock blk = r.in.block();
     return MATXFER(blk, ui, drivePeek).empty() ? 0 : 5;
   });
-  while (r.in.records("JCCURTRN").size() < 100) usleep(500);
+  while (r.in.count("JCCURTRN") < 100) usleep(200);
   kill(pid, SIGHUP);
   EXPECT_EQ(exitCode(pid), 0);  // ended by itself, nothing started after it
   EXPECT_FALSE(r.in.records("IVJC").empty());
