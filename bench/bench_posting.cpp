@@ -177,6 +177,8 @@ struct BenchUi : PostUi {
   void ending(std::string_view) override {}
   std::pair<std::string, std::string> now() override { return {"20261222", "10000000"}; }
   void show() override {}
+  void waiting(std::string_view) override {}
+  void waited() override {}
   bool stopping() override { return false; }
   void pause(int) override {}
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "runtime/btrv.h"
@@ -65,7 +66,21 @@ int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
   int RETRY = 0, STAT = 0;
   if (KEY.size() < 30) KEY.resize(30, ' ');
   const bool trans = inTrans_ && OP != btop::EndTransaction;
+  // A wait of more than a second says what it waits for, until the call goes through.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> since;
+  struct Notice {
+    PostUi& ui;
+    bool shown = false;
+    ~Notice() {
+      if (shown) ui.waited();
+    }
+  } notice{ui_};
   for (;;) {
+    if (since && !notice.shown && Clock::now() - *since > std::chrono::seconds(1)) {
+      ui_.waiting(blk_.SLOTNAME[F]);
+      notice.shown = true;
+    }
     // A call may wait for another station: what is drawn must be on the screen by then.
     ui_.show();
     BTRV(OP, STAT, KEY, KEYNO, blk_.SLOTREC[F], F, blk_.SLOTMODE[F]);
@@ -73,6 +88,7 @@ int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
     if (!wait && STAT == btstat::InvalidPosition) return STAT;
     if (STAT == 84 || STAT == 85) {
       if (!wait) return STAT;
+      if (!since) since = Clock::now();
       ui_.pause(blk_.LOCKDELAY);
       if (++RETRY <= blk_.LOCKTRIES) continue;
       // Never keep other stations out while the user decides: the run ends the transaction
@@ -80,6 +96,7 @@ int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
       if (trans) throw Interrupted{Interrupted::Locked, F, OP, STAT};
       if (!ui_.lockActive()) throw EndRun{};
       RETRY = 0;
+      since = Clock::now();
       continue;
     }
     if (STAT == 80) {

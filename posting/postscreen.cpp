@@ -200,6 +200,19 @@ void PostScreen::show() {
   }
 }
 
+void PostScreen::waiting(std::string_view file) {
+  beforeWait_ = screen();
+  COLORS(blk_.NORMBG, blk_.NORMFG);
+  PRINTAT(25, 1, PADR("WAITING FOR " + std::string(file) + ": IN USE BY ANOTHER STATION", 80));
+  COLORS(blk_.NORMFG, blk_.NORMBG);
+  show();
+}
+
+void PostScreen::waited() {
+  screen() = beforeWait_;
+  show();
+}
+
 bool PostScreen::stopping() {
   return lost_ || stopRequested();
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <memory>
 
+#include "runtime/screen.h"
+
 #include "posting/orvpinit.h"
 #include "posting/postui.h"
 
@@ -34,6 +36,8 @@ class PostScreen : public PostUi {
   void ending(std::string_view message) override;
   std::pair<std::string, std::string> now() override;
   void show() override;
+  void waiting(std::string_view file) override;
+  void waited() override;
   bool stopping() override;
   void pause(int steps) override;
 
@@ -44,6 +48,7 @@ class PostScreen : public PostUi {
   const PostBlock& blk_;
   bool painted_ = false;
   bool lost_ = false;  // the terminal has gone
+  ScreenState beforeWait_;
 };
 
 }  // namespace orv

@@ -70,6 +70,10 @@ class PostUi {
   virtual std::pair<std::string, std::string> now() = 0;
   // Puts on the terminal what has been drawn (before a call that may wait).
   virtual void show() = 0;
+  // A call has waited more than a second for a record or file of another station: says so
+  // until waited() puts the screen back.
+  virtual void waiting(std::string_view file) = 0;
+  virtual void waited() = 0;
   // The terminal has gone, or the program was told to stop (hangup, SIGTERM): the run ends at
   // the next transaction boundary.
   virtual bool stopping() = 0;

@@ -206,6 +206,7 @@ struct ScriptUi : PostUi {
   std::shared_ptr<StringChannel> channel;
   std::string date = "20261222", time = "10000000";
   int pauses = 0, locks = 0, items = 0;
+  std::vector<std::string> waits;  // files waited for more than a second
 
   void openingFile(std::string_view) override {}
   bool lockActive() override {
@@ -272,6 +273,8 @@ struct ScriptUi : PostUi {
   void ending(std::string_view m) override { said.push_back(std::string(m)); }
   std::pair<std::string, std::string> now() override { return {date, time}; }
   void show() override {}
+  void waiting(std::string_view file) override { waits.push_back(std::string(file)); }
+  void waited() override {}
   bool stopping() override { return stopAfter >= 0 && items >= stopAfter; }
   void pause(int n) override {
     ++pauses;

@@ -143,13 +143,17 @@ TEST(PostLocks, ALockMidGroupCommitsAndListsWhatWasFinishedBeforeAsking) {
     std::string key = c.key.empty() ? PADR("OTHER", 20) + "052391" : c.key;
     LockHolder holder(itemOf(4), c.file, c.reclen, key);
     PostBlock blk = in.block();
-    blk.LOCKTRIES = 1;
+    // The retries of the location take more than a second, and the screen says what for.
+    const bool slow = std::string(c.file) == "IVITMLOC";
+    blk.LOCKTRIES = slow ? 12 : 1, blk.LOCKDELAY = slow ? 1000 : 1;
     ScriptUi ui;  // Esc at the prompt
     size_t listedAtPrompt = 0;
     ui.onLock = [&] { listedAtPrompt = recapLines(ui.recap).size(); };
     MATXFER(blk, ui, drivePeek);
     EXPECT_EQ(holder.release(), 0) << c.file;
     EXPECT_EQ(ui.locks, c.posted < 8 ? 1 : 0) << c.file;
+    EXPECT_EQ(ui.waits, slow ? std::vector<std::string>{"IVITMLOC"} : std::vector<std::string>{})
+        << c.file;
     EXPECT_EQ(listedAtPrompt, c.posted < 8 ? c.posted : 0) << c.file;
     EXPECT_EQ(in.records("IVJC").size(), 8 - c.posted) << c.file;
     EXPECT_EQ(in.records("IVJCDIST").size(), 2 * c.posted) << c.file;
