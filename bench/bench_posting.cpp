@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "posting/journal.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
@@ -294,5 +295,14 @@ int main() {
       "bare record operations without the journal's %ld calls: %.3f s = %.0f transactions/s; "
       "the journal costs %.0f%% of the throughput\n",
       journalCalls, bareNoJournal, kTxns / bareNoJournal, 100 * (1 - bareNoJournal / bare));
+  char bareText[64];
+  std::snprintf(bareText, sizeof bareText, "bare record calls %.0f /s (%.2fx)", kTxns / bare,
+                run / bare);
+  orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", bareText);
+  char journalText[64];
+  std::snprintf(journalText, sizeof journalText, "journal costs %.0f%%",
+                100 * (1 - bareNoJournal / bare));
+  orv::bench::figure("posting", "record calls without the journal", kTxns / bareNoJournal,
+                     "transactions/s", journalText);
   return differ ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/recdef.h"
@@ -189,6 +190,9 @@ struct Row {
 void print(const Row& r) {
   std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx\n", r.what, r.ops / r.ours, r.ops / r.direct,
               r.ours / r.direct);
+  char plain[64];
+  std::snprintf(plain, sizeof plain, "SQLite %.0f /s (%.2fx)", r.ops / r.direct, r.ours / r.direct);
+  orv::bench::figure("recman", r.what, r.ops / r.ours, "/s", plain);
 }
 
 }  // namespace
@@ -325,6 +329,11 @@ int main() {
     });
     std::printf("transaction updating %d file%s: %5.1f fsyncs per commit, %6.0f commits/s\n",
                 nfiles, nfiles > 1 ? "s" : " ", double(gSyncs - syncs0) / Commits, Commits / t);
+    char what[48], syncs[32];
+    std::snprintf(what, sizeof what, "transaction updating %d file%s", nfiles,
+                  nfiles > 1 ? "s" : "");
+    std::snprintf(syncs, sizeof syncs, "%.1f fsyncs per commit", double(gSyncs - syncs0) / Commits);
+    orv::bench::figure("recman", what, Commits / t, "commits/s", syncs);
   }
   std::string k, d;
   bt(btop::Stop, 0, k, d);

@@ -8,7 +8,9 @@
 #include "editor/vxcanvas.h"
 #include "editor/vxform.h"
 #include "editor/vxmenu.h"
+#include "editor/vxundo.h"
 #include "runtime/cp437.h"
+#include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/progstart.h"
@@ -43,7 +45,7 @@ std::string overlayFor(int func) {
   return func < 5 ? "VXOVL1.EXE" : func < 8 ? "VXOVL2.EXE" : "VXOVL3.EXE";
 }
 
-void FIRSTSTART(VxState& S) {
+void EDITCONST(VxState& S) {
   S.MODCODE = "AR";
   S.PROGID = "ARJCIVPT";
   S.HELPLINE = cp437("Enter = Edit data element parameters │ Ins = Paste │ Del = Delete (Cancel)");
@@ -53,6 +55,11 @@ void FIRSTSTART(VxState& S) {
   S.STYLEDIR = drive + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
   S.TITLFILE = S.MODCODE + "VXTITL";
   S.DEFNFILE = S.MODCODE + "VXDEFN";
+}
+
+void FIRSTSTART(VxState& S) {
+  EDITCONST(S);
+  const std::string root = SYSROOT();
   HELPINIT(1, xkey(scan::F1), root + "\\HELP\\VXHELP");
   RTOPTION(1);
   S.INSMODE = -1, S.ANCHOR = -1, S.HIDEDATA = 0;
@@ -73,25 +80,31 @@ void FIRSTSTART(VxState& S) {
   DDFLOAD(S, defaultFile(1), 1);
   DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0, S.CURWIN = 0;
+  HISTRESET(S);
 }
 
 void WINLOOP(VxState& S) {
-  // A first start and code 2 come in with CURWIN 0; a restart checks its own window first.
-  if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0) S.CURWIN = static_cast<int16_t>(nextWindow(S));
   for (;;) {
+    // A first start and code 2 come in with CURWIN 0; a restart, an undo or a redo checks its
+    // own window first.
+    if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0)
+      S.CURWIN = static_cast<int16_t>(nextWindow(S));
     if (S.CURWIN == 0) {
       // A page stored with no lines at all: edit a one-line header rather than spin.
       S.HDRLINES = 1;
       WINTITLES(S);
       WINLAYOUT(S);
+      HISTRESET(S);
       S.CURWIN = 1;
     }
     int code = EDITWIN(S);
     if (code == 1) return;
+    if (code == kEditCurrent) continue;
     if (code >= 3) {
       S.FUNC = static_cast<int16_t>(code);
       WAITMSG("Loading program");
       std::string why = STARTPROG(overlayFor(code), saveState(S));
+      S.UNDO.pendingName.clear();
       ERRMSG("Unable to start " + overlayFor(code) + ".~~" + why.substr(0, 70) + "~");
       continue;  // the same window, redrawn
     }
@@ -104,8 +117,21 @@ int VXEDIT() {
   RTINIT();
   MENUINIT();
   VxState S = inheritedState();
-  if (S.CURWIN <= 0) FIRSTSTART(S);
-  WINLOOP(S);
+  if (S.CURWIN <= 0) {
+    FIRSTSTART(S);
+  } else {
+    HISTRETURN(S);
+  }
+  // Leaving the notice of a too small terminal is Form / Quit: unsaved changes are asked about
+  // once the terminal is large enough again.
+  for (;;) {
+    try {
+      WINLOOP(S);
+      break;
+    } catch (const LeaveRequested&) {
+      if (!ASKSAVE(S)) break;
+    }
+  }
   RTDONE();
   return 0;
 }

@@ -154,7 +154,8 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
           if (inRange(index, 1, kMaxCombined)) S.CF(d, index) = data;
           break;
         case 'S':
-          if (grp && S.WGNFLD[d] < kMaxFields && data.size() == 14) {
+          // Formula entries have 13 bytes, vertical combined fields their part lengths too.
+          if (grp && S.WGNFLD[d] < kMaxFields && storedField(data)) {
             S.WGDESC(d, ++S.WGNFLD[d]) = data;
             S.WGFLD(d, S.WGNFLD[d]).clear();
             lastS = d;
@@ -178,7 +179,8 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
           S.STYLE = data;
           break;
         case 'B':
-          S.PRTOPT = data;
+          // An empty option is not stored again: the reset page's stays.
+          if (!data.empty()) S.PRTOPT = data;
           break;
         default:
           break;  // a letter this editor does not know

@@ -5,16 +5,21 @@
 #include "posting/postrun.h"
 #include "posting/postscreen.h"
 #include "runtime/install.h"
+#include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 
-int main() {
-  using namespace orv;
+namespace orv {
+namespace {
+
+int post() {
   RTINIT();
   // A hangup or SIGTERM ends the run between two transactions, with the recap up to date.
   deferStopSignals();
+  registerProgramHelp();
   auto image = inheritedBlock("MATXFER");
   std::optional<PostBlock> given = image ? deserialisePostBlock(*image) : std::nullopt;
   // Started on its own, it takes the installation's values as the menu would.
@@ -41,4 +46,14 @@ int main() {
   ERRMSG(why + "~");
   RTDONE();
   return 1;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  orv::Program prog("matxfer",
+                    "Posts the pending inventory-to-job-cost transactions and prints a session "
+                    "recap; started by orvmenu.");
+  return prog.run(argc, argv, orv::post);
 }

@@ -11,12 +11,14 @@
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
+#include "runtime/filemode.h"
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
 #include "runtime/text.h"
 #include "screen/orvbounc.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 namespace {
@@ -182,7 +184,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     SCREENMSG(title, "");
     PROMPTLN(3, help);
     std::string state;
-    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), 0, state, "");
+    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), topic::RecapOutput, state, "");
     if (r.selection == 0) return done();
     r.DEVICE = r.selection;
 
@@ -196,6 +198,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
       PRINTAT(25, 1, std::string(79, ' '));
       KEYFLUSH();
       std::string answer;
+      const HelpTopic help(topic::DiskFileName);
       for (;;) {
         answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
         if (answer == blk.ESCKEY || answer == blk.ENTERKEY || plainFileName(answer)) break;
@@ -215,7 +218,8 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
         PROMPTLN(3, help);
         BOUNCEDR(8, 10, listTitle, column(opts, 3), state);
         std::string pstate;
-        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), 0, pstate, "");
+        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter,
+                   pstate, "");
       }
       r.selection = p;
       if (p == 0) continue;
@@ -257,7 +261,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     std::string path = blk.SLOTPATH[0] + blk.ROOTDIR + blk.SUBDIR[1] + "\\" + fileName;
     blk.STATMSG[0] = "RPSHOW " + path;
     std::optional<std::string> host = hostPath(path);
-    int fd = host ? ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
+    int fd = host ? openShared(*host, O_WRONLY | O_TRUNC) : -1;
     if (fd < 0) {
       int err = host ? errno : ENOENT;
       if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)) ==

@@ -9,6 +9,7 @@
 
 #include "runtime/btrv.h"
 #include "runtime/dospath.h"
+#include "runtime/filemode.h"
 
 namespace orv {
 
@@ -140,7 +141,7 @@ bool turnLock(int fd, short type, int cmd) {
 void PostFiles::BEGIN() {
   if (turnFd_ < 0) {
     if (auto dir = hostPath(blk_.SLOTPATH[17]))
-      turnFd_ = ::open((*dir + "/.posting.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      turnFd_ = openShared(*dir + "/.posting.lck", O_RDWR);
   }
   if (turnFd_ >= 0) turnLock(turnFd_, F_RDLCK, F_OFD_SETLK);
   std::string key;

@@ -16,6 +16,7 @@
 #include "runtime/display.h"
 #include "runtime/dospath.h"
 #include "runtime/system.h"
+#include "runtime/terminal.h"
 
 namespace orv {
 namespace {
@@ -127,8 +128,10 @@ std::string Run::run() {
     prepare();
     post();
   } catch (const EndRun&) {
-  } catch (const TerminalGone&) {
+  } catch (const TerminalUnusable&) {
     stopped_ = true;
+  } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
+    if (pf_.inTransaction()) pf_.ROLLBACK();
   } catch (const ServerGone&) {
     if (out_ && out_->channel) out_->channel->close();
     return "";
@@ -456,7 +459,7 @@ std::string Run::endRun() {
   }
   try {
     if (!stopped_) ui_.ending(msg);
-  } catch (const TerminalGone&) {
+  } catch (const TerminalUnusable&) {
     stopped_ = true;
   }
   if (pf_.inTransaction()) pf_.ROLLBACK();
@@ -464,7 +467,7 @@ std::string Run::endRun() {
     // A printer program or a file that failed at the end confirms none of the lines.
     if (out_ && gaveUp_) out_->channel.reset();
     if (out_ && !closeRecap(ui_, *out_)) run_.listed = 0;
-  } catch (const TerminalGone&) {
+  } catch (const TerminalUnusable&) {
     stopped_ = true;
   }
   try {
@@ -475,7 +478,7 @@ std::string Run::endRun() {
     }
     for (int F : {kIvjc, kDist, kJcTrn, kJournalSlot}) pf_.CLOSESLOT(F);
   } catch (const EndRun&) {
-  } catch (const TerminalGone&) {
+  } catch (const TerminalUnusable&) {
   }
   // A failure here changes nothing for the run, and must not lead back into the end of it.
   int stat = 0;

@@ -11,8 +11,10 @@
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
 #include "runtime/system.h"
+#include "runtime/terminal.h"
 #include "screen/orvbounc.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 
@@ -40,6 +42,7 @@ void PostScreen::openingFile(std::string_view name) {
 bool PostScreen::lockActive() {
   // The line as it stood comes back on Enter: the run goes on, and should not say it is locked.
   const ScreenState before = screen();
+  const HelpTopic help(topic::RecordInUse);
   KEYFLUSH();
   PROMPTLN(0, "LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit");
   if (waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ESCKEY) return false;
@@ -152,7 +155,7 @@ bool PostScreen::escPending() {
   try {
     auto k = KEYPENDING();
     return k && *k == blk_.ESCKEY;
-  } catch (const TerminalGone&) {
+  } catch (const TerminalUnusable&) {
     lost_ = true;
     return false;
   }
@@ -160,6 +163,7 @@ bool PostScreen::escPending() {
 
 bool PostScreen::confirmAbort() {
   const ScreenState before = screen();
+  const HelpTopic help(topic::AbortPrint);
   for (;;) {
     COLORS(blk_.NORMFG, blk_.NORMBG);
     PRINTAT(25, 1, std::string(80, ' '));
@@ -195,7 +199,7 @@ void PostScreen::show() {
   if (lost_) return;
   try {
     display().flush(screen());
-  } catch (const TerminalGone&) {
+  } catch (const TerminalUnusable&) {
     lost_ = true;
   }
 }

@@ -2,17 +2,19 @@
 #pragma once
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "runtime/screen.h"
 
 namespace orv {
 
-// The terminal went away (hangup, closed window): nothing can be shown or read any more.
-struct TerminalGone : std::runtime_error {
-  TerminalGone() : std::runtime_error("the terminal has gone away") {}
-};
+// Raised by a key read when the user leaves the notice that the terminal is too small with
+// Esc: the program ends as Esc on its first screen would (a program that does not catch it ends
+// with status 0).
+struct LeaveRequested {};
+
+// ORV_TERM=headless: keys from a script, screens as text dumps.
+bool headlessRequested();
 
 class Display {
  public:

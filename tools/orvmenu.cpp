@@ -1,6 +1,6 @@
 // The menu program: starts the form designer or the posting, and is started again when they
-// end; reprints a past posting's recap from the journal. For the posting it fills the posting block
-// from the installation file and names the files it leaves open in slots 2, 3, 4, 5 and 10.
+// end. For the posting it fills the posting block from the installation file and names the
+// files it leaves open in slots 2, 3, 4, 5 and 10.
 #include <string>
 
 #include "posting/postblock.h"
@@ -8,12 +8,15 @@
 #include "posting/postscreen.h"
 #include "posting/reprint.h"
 #include "runtime/array1.h"
+#include "runtime/display.h"
 #include "runtime/install.h"
+#include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
 #include "screen/orvbounc.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 #include "screen/orvmisc.h"
 
 namespace orv {
@@ -27,7 +30,7 @@ void paint() {
   STATLINE();
   COLORS(0, 7);
   std::string help = " <" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
-                     ">=Move,   <Enter>=Select,   <Esc>=Exit ";
+                     ">=Move,   <Enter>=Select,   <F1>=Help,   <Esc>=Exit ";
   PRINTAT(25, 1, CENTER(help, kCols));
   CUROFF();
 }
@@ -47,19 +50,21 @@ void reprint() {
   REPRINT(blk, ui, [seg = cfg.segment](long off) { return cfgPeek(seg, static_cast<int>(off)); });
 }
 
-}  // namespace
-}  // namespace orv
-
-int main() {
-  using namespace orv;
+int menu() {
   RTINIT();
+  registerProgramHelp();
   Arr1<std::string, 4> items;
   items[1] = "Form designer", items[2] = "Post inventory to job cost";
   items[3] = "Reprint a posting recap", items[4] = "Exit";
   std::string state;
   for (;;) {
     paint();
-    int choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), 0, state, "");
+    int choice = 0;
+    try {
+      choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
+    } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
+      break;
+    }
     std::string why;
     if (choice == 1) {
       why = RUNPROG("VXEDIT.EXE");
@@ -80,4 +85,15 @@ int main() {
   for (int r = 1; r <= kRows; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
   RTDONE();
   return 0;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  orv::Program prog("orvmenu",
+                    "The menu program: starts the form designer (vxedit) or the posting "
+                    "(matxfer) of the installation named by ORV_CONFIG, and reprints a past "
+                    "posting's recap from the posting journal.");
+  return prog.run(argc, argv, orv::menu);
 }
