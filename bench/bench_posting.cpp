@@ -18,10 +18,10 @@
 #include "posting/journal.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recdef.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "runtime/recdef.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <climits>
 #include <ctime>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recdef.h"
 #include "runtime/bytes.h"
-#include "runtime/recdef.h"
 
 namespace orv {
 namespace {

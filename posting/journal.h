@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "posting/postfile.h"
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 
 namespace orv {
 

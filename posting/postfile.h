@@ -26,7 +26,6 @@ class PostFiles {
  public:
   PostFiles(PostBlock& blk, PostUi& ui, CfgPeek peek)
       : blk_(blk), ui_(ui), peek_(std::move(peek)) {}
-  ~PostFiles();
   PostFiles(const PostFiles&) = delete;
   PostFiles& operator=(const PostFiles&) = delete;
 
@@ -42,8 +41,8 @@ class PostFiles {
   // as 84, 85 or 43.
   int BTTRY(int F, int OP, std::string& KEY, int KEYNO);
 
-  // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. A
-  // station waiting to begin says so, and a station that has just committed lets it in first.
+  // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. The
+  // record manager lets a station that waits to begin in before one that has just committed.
   void BEGIN();
   void COMMIT();
   void ROLLBACK();
@@ -65,7 +64,6 @@ class PostFiles {
   CfgPeek peek_;
   bool painted_ = false;
   bool inTrans_ = false;
-  int turnFd_ = -1;  // the waiting marks of the stations posting in this directory
 };
 
 // A pause of n loop steps of 100 microseconds each.

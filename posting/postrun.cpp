@@ -11,7 +11,7 @@
 #include "posting/postfile.h"
 #include "posting/recap.h"
 #include "posting/recapout.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"

@@ -9,7 +9,8 @@
 #include <istream>
 #include <ostream>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recfile.h"
 #include "runtime/dospath.h"
 #include "tools/reccsv.h"
 #include "tools/recstatus.h"
@@ -156,7 +157,7 @@ void createFile(const std::string& path, const RecDef& def, const std::string& o
   }
   if (status != 0) {
     // Never left behind unprotected.
-    if (auto host = hostPath(path)) ::unlink(host->c_str());
+    if (auto host = hostPath(path)) dropRecordFile(*host);
     fail(path, "cannot set the owner name", status);
   }
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor-shared/orvbtrca.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/editor/vxrun.h"
