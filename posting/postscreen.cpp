@@ -94,11 +94,13 @@ std::optional<RecapOutput> PostScreen::chooseOutput(PostBlock& blk) {
 
 bool PostScreen::outputFailed(int number, std::string_view why) {
   if (lost_) return false;
+  const HelpTopic help(topic::RecapWriteFailed);
   return ERRSHOW(number, 0, kPostTitle, why) == blk_.ENTERKEY;
 }
 
 bool PostScreen::unlisted(int n, std::string_view date, std::string_view time,
                           std::string_view station) {
+  const HelpTopic help(topic::RecapUnlisted);
   SCREENMSG(kPostTitle, std::to_string(n) + " posted transactions of the run of " +
                             std::string(date) + " " + std::string(time) + " on station " +
                             std::string(station) + " are not on its recap");
@@ -120,7 +122,7 @@ int PostScreen::chooseRun(const std::vector<std::string>& runs) {
                   ">=Move,   <Enter>=Reprint,   <Esc>=Return to Menu");
   std::string state;
   return BOUNCE(0, 0, 15, 99, " REPRINT A POSTING RECAP ",
-                Items(std::span<const std::string>(runs)), 0, state, "");
+                Items(std::span<const std::string>(runs)), topic::Reprint, state, "");
 }
 
 void PostScreen::showReport(std::string_view command) {
