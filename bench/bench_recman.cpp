@@ -179,7 +179,8 @@ void print(const Row& r) {
   std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx   %4.1f %4.1f\n", r.what, r.ops / r.ours,
               r.ops / r.direct, r.ours / r.direct, r.oursSyncs, r.directSyncs);
   char plain[64];
-  std::snprintf(plain, sizeof plain, "SQLite %.0f /s (%.2fx)", r.ops / r.direct, r.ours / r.direct);
+  std::snprintf(plain, sizeof plain, "plain table %.0f /s (%.2fx)", r.ops / r.direct,
+                r.ours / r.direct);
   orv::bench::figure("recman", r.what, r.ops / r.ours, "/s", plain);
 }
 
@@ -301,6 +302,10 @@ int main() {
       "bytes per record of %d bytes: %.0f in the directory's database, %.0f in the plain "
       "table\n",
       RL, bytes(dir + "/records.db") / records, bytes(plain) / records);
+  char plainBytes[48];
+  std::snprintf(plainBytes, sizeof plainBytes, "plain table %.0f", bytes(plain) / records);
+  orv::bench::figure("recman", "bytes per record of " + std::to_string(RL) + " bytes",
+                     bytes(dir + "/records.db") / records, "bytes", plainBytes);
 
   // Commits: one record updated in each of 1 and 3 files per transaction.
   std::vector<std::string> files = {ours};
