@@ -2,7 +2,6 @@
 // through BTRV against a plain SQLite table with one index doing the same row work on the C
 // API, in the same run, inside and outside a transaction; bytes per record; then fsyncs per
 // commit and commits per second.
-#include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,24 +16,12 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/synccount.h"
 #include "recman/btrv.h"
 #include "recman/recconfig.h"
 #include "recman/recdef.h"
 #include "recman/reckey.h"
 #include "runtime/bytes.h"
-
-// Every fsync and fdatasync of the process, SQLite's included, is counted on its way through.
-static long gSyncs = 0;
-extern "C" int fsync(int fd) {
-  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
-  ++gSyncs;
-  return real(fd);
-}
-extern "C" int fdatasync(int fd) {
-  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
-  ++gSyncs;
-  return real(fd);
-}
 
 namespace {
 
