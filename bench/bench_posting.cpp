@@ -1,12 +1,14 @@
 // The posting run against the bare record operations: 10,000 pending transactions (half of the
 // items with cost layers, history and usage on) posted to a disk recap, then the very same
 // record-manager calls, commits included, replayed straight on a copy of the starting files,
-// and the same row work (a plain table per file with an index on its first key, the same
-// commits) run by the sqlite3 shell on one database file. Syncs per commit, and opening the
-// files with Stat after the posting against before it.
+// replayed once more without the journal's calls (what the posting cost before it), and the
+// same row work (a plain table per file with an index on its first key, the same commits) run
+// by the sqlite3 shell on one database file. Syncs per commit, and opening the files with Stat
+// after the posting against before it.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +23,7 @@
 
 #include "bench/figures.h"
 #include "bench/synccount.h"
+#include "posting/journal.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
 #include "recman/btrv.h"
@@ -139,6 +142,20 @@ void seed() {
   load("IVITMLOC", loc), load("IVLAYERS", layers), load("IVJC", ivjc);
 }
 
+struct FileOut : ReportChannel {
+  FILE* out;
+  explicit FileOut(FILE* f) : out(f) {}
+  size_t write(std::string_view s) override {
+    size_t n = std::fwrite(s.data(), 1, s.size(), out);
+    std::fflush(out);
+    return n;
+  }
+  std::string error() const override { return "BENCH.OUT: write failed"; }
+  int errorNumber() const override { return 57; }
+  void retry() override {}
+  int close() override { return 0; }
+};
+
 struct BenchUi : PostUi {
   FILE* out;
   explicit BenchUi(FILE* f) : out(f) {}
@@ -154,19 +171,26 @@ struct BenchUi : PostUi {
   std::optional<RecapOutput> chooseOutput(PostBlock&) override {
     RecapOutput o;
     o.DEVICE = 3, o.PGLEN = 66, o.LPP = 61;
-    o.write = [this](std::string_view s) {
-      std::fwrite(s.data(), 1, s.size(), out), std::fflush(out);
-    };
-    o.close = [] {};
+    o.channel = std::make_shared<FileOut>(out);
     return o;
   }
+  bool outputFailed(int, std::string_view) override { return false; }
+  bool unlisted(int, std::string_view, std::string_view, std::string_view) override {
+    return false;
+  }
+  int chooseRun(const std::vector<std::string>&) override { return 0; }
+  void showReport(std::string_view) override {}
   void processing() override {}
   void showItem(std::string_view) override {}
   void pageStatus() override {}
   bool escPending() override { return false; }
   bool confirmAbort() override { return false; }
   void ending(std::string_view) override {}
-  std::string today() override { return "12/22/26"; }
+  std::pair<std::string, std::string> now() override { return {"20261222", "10000000"}; }
+  void show() override {}
+  void waiting(std::string_view) override {}
+  void waited() override {}
+  bool stopping() override { return false; }
   void pause(int) override {}
 };
 
@@ -347,8 +371,8 @@ int main() {
     sync();  // the copy's writes are not charged to the first commits
   };
   // The machine is shared: each side runs three times, in turn, and the best run counts.
-  double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9;
-  long commits = 0, differ = 0, runSyncs = 0;
+  double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9, bareNoJournal = 1e9;
+  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0;
   for (int round = 0; round < 3; ++round) {
     restore();
     FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
@@ -378,6 +402,32 @@ int main() {
     }
     bare = std::min(bare, seconds(Clock::now() - t1));
     bareCpu = std::min(bareCpu, double(std::clock() - c1) / CLOCKS_PER_SEC);
+
+    // The posting as it was before the journal: the same calls without the journal's, and
+    // without the transactions that wrote only the run record.
+    restore();
+    calls = gTrace;
+    std::vector<bool> skip(calls.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+      const Call& c = calls[i];
+      skip[i] = c.fileno == kJournalSlot ||
+                (c.op == btop::Create && c.key.find("IVJCJRNL") != std::string::npos);
+      if (c.op != btop::BeginTransaction) continue;
+      size_t end = i + 1;
+      bool onlyJournal = true;
+      for (; end < calls.size() && calls[end].op != btop::EndTransaction; ++end)
+        onlyJournal = onlyJournal && calls[end].fileno == kJournalSlot;
+      if (onlyJournal && end < calls.size()) skip[i] = skip[end] = true;
+    }
+    journalCalls = std::count(skip.begin(), skip.end(), true);
+    auto t2 = Clock::now();
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (skip[i]) continue;
+      Call& c = calls[i];
+      int st = -1;
+      REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
+    }
+    bareNoJournal = std::min(bareNoJournal, seconds(Clock::now() - t2));
   }
   double openPosted = openAll(dir + "/ACCT/CO1"), openStart = openAll(dir + "/start");
   stop();
@@ -414,6 +464,10 @@ int main() {
     std::printf("sqlite3 shell: not run (no sqlite3 command)\n");
   std::printf("opening the 9 files with Stat: %.0f us after the posting, %.0f us before (%.2fx)\n",
               openPosted, openStart, openPosted / openStart);
+  std::printf(
+      "bare record operations without the journal's %ld calls: %.3f s = %.0f transactions/s; "
+      "the journal costs %.0f%% of the throughput\n",
+      journalCalls, bareNoJournal, kTxns / bareNoJournal, 100 * (1 - bareNoJournal / bare));
   char bareText[64];
   std::snprintf(bareText, sizeof bareText, "bare record calls %.0f /s (%.2fx)", kTxns / bare,
                 run / bare);
@@ -429,5 +483,10 @@ int main() {
                      "sqlite3 shell: " + std::to_string(double(shellSyncs) / commits).substr(0, 4));
   orv::bench::figure("posting", "opening the files with Stat after the posting", openPosted, "us",
                      "before it " + std::to_string(int(openStart)) + " us");
+  char journalText[64];
+  std::snprintf(journalText, sizeof journalText, "journal costs %.0f%%",
+                100 * (1 - bareNoJournal / bare));
+  orv::bench::figure("posting", "record calls without the journal", kTxns / bareNoJournal,
+                     "transactions/s", journalText);
   return differ ? 1 : 0;
 }

@@ -69,6 +69,8 @@ int statusOf(int rc) {
       return btstat::OwnerWrong;
     case SQLITE_CONSTRAINT:
       return rc == SQLITE_CONSTRAINT_UNIQUE ? btstat::DuplicateKey : btstat::IoError;
+    case SQLITE_FULL:
+      return btstat::DiskFull;
     default:
       return btstat::IoError;
   }

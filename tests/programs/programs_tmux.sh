@@ -162,7 +162,7 @@ case $what in
       sleep 0.3
       [ "$(tm capture-pane -p -t 0)" = "$before" ] || fail "screen after fg differs ($how)"
     done
-    tm send-keys -t 0 Down Enter
+    tm send-keys -t 0 End Enter
     for ((i = 0; i < 200; i++)); do
       kill -0 "$pid" 2> /dev/null || break
       sleep 0.05

@@ -67,7 +67,7 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::map<std::string, int> kRecords = {{"FILE.DDF", 3}, {"FIELD.DDF", 17}, {"INDEX.DDF", 7}};
   std::vector<Layout> ls = layouts();
-  ASSERT_GE(ls.size(), 16u);
+  ASSERT_GE(ls.size(), 17u);
   // What the programs rely on, independent of the layout files: record lengths and the keys
   // they read by.
   const std::map<std::string, std::pair<int, std::vector<std::string>>> kFixed = {
@@ -81,6 +81,10 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
       {"IVLAYER", {45, {"0:18:string+18:5:string+23:6:string"}}},
       {"IVUSAGE", {535, {"0:18:string+18:5:string"}}},
       {"JCONE", {162, {"0:2:string"}}},
+      {"IVJCJRNL",
+       {347,
+        {"0:8:string+8:8:string+16:8:string+24:4:int",
+         "28:1:string+0:8:string+8:8:string+16:8:string,dup,mod"}}},
   };
   size_t fixed = 0;
   for (const Layout& l : ls)
