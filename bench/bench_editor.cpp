@@ -18,7 +18,7 @@
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxwin.h"
 #include "editor/vxcanvas.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
 #include "runtime/display.h"
 #include "runtime/screen.h"

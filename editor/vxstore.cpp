@@ -5,8 +5,8 @@
 #include "editor-shared/vxstyle.h"
 #include "editor-shared/vxwin.h"
 #include "editor/vxedit.h"
-#include "editor/vxform.h"
-#include "editor/vxpage.h"
+#include "editor-shared/vxform.h"
+#include "editor-shared/vxpage.h"
 #include "entry/orventry.h"
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
@@ -23,8 +23,7 @@
 namespace orv {
 namespace {
 
-// A page has at most 999 records: sequence 1000 would be the first of the next page.
-constexpr int kMaxSeq = 999, kMaxForms = 50;
+constexpr int kMaxForms = 50;
 
 // Begin (19), End (20) or Abort (21) Transaction.
 int transaction(int op) {
@@ -44,10 +43,6 @@ void loadDefaults(VxState& S, int g) {
 }
 
 }  // namespace
-
-std::string defnKey(int form, int page, int seq) {
-  return mki(static_cast<int16_t>(form)) + mki(static_cast<int16_t>((page - 1) * 1000 + seq));
-}
 
 void DELPAGE(VxState& S, int form, int page) {
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
@@ -85,19 +80,6 @@ bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
   }
   BTCLOSE(S.BT, kDefnSlot);
   return written;
-}
-
-PageRead LOADPAGE(VxState& S, int form, int page) {
-  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
-  std::string stream;
-  for (int seq = 1; seq <= kMaxSeq; ++seq) {
-    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
-    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
-  }
-  const int st = BTCLOSE(S.BT, kDefnSlot);
-  LOADSTREAM(S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
-  if (!S.STYLE.empty()) STYLELOAD(S);
-  return {st, true};
 }
 
 FormChoice NEWTITLE(VxState& S) {

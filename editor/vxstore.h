@@ -1,21 +1,19 @@
 // Form storage: the title file (one record per form: module code, program identifier, name,
 // number) and the definition file (each page's item stream in 506-byte parts), the routines
-// that write, read and delete a page, the form list, and the Form menu functions.
+// that write and delete a page, the form list, and the Form menu functions.
 #pragma once
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "editor-shared/orvbtrca.h"
+#include "editor-shared/vxpage.h"
 #include "editor-shared/vxstate.h"
 #include "editor/vxfuncs.h"
 
 namespace orv {
 
-constexpr int kDefnSlot = 15, kTitleSlot = 16;
-
-// Key of definition record seq of a page: form number and (page - 1) x 1000 + seq.
-std::string defnKey(int form, int page, int seq);
+constexpr int kTitleSlot = 16;
 
 // Inserts BTDATA of a slot; the record manager's insert, or a stand-in that fails.
 using RecordInsert = std::function<int(BtSlotTable& bt, int slot)>;
@@ -24,13 +22,6 @@ using RecordInsert = std::function<int(BtSlotTable& bt, int slot)>;
 // transaction: a failed open, insert or commit reports it and leaves the page on file as it
 // was. True when the page was written whole.
 bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert = BTINSERT);
-struct PageRead {
-  int status = 0;     // of the open when it failed, else of the close
-  bool read = false;  // the block holds the page asked for; nothing changed otherwise
-};
-// Reads page `page` of the form into the block and loads its style sheet; a page without
-// records is the reset page.
-PageRead LOADPAGE(VxState& S, int form, int page);
 // Deletes the records of a page; the definition file is open in its slot.
 void DELPAGE(VxState& S, int form, int page);
 

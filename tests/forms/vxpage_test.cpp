@@ -1,4 +1,4 @@
-#include "editor/vxpage.h"
+#include "editor-shared/vxpage.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 

@@ -1,10 +1,13 @@
-#include "editor/vxpage.h"
+#include "editor-shared/vxpage.h"
 
 #include <algorithm>
 
+#include "editor-shared/orvbtrca.h"
+#include "editor-shared/vxdict.h"
 #include "editor-shared/vxelem.h"
+#include "editor-shared/vxstyle.h"
+#include "editor-shared/vxform.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 
@@ -191,6 +194,23 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
     closeUpElements(S);
   }
   relinkCombined(S);
+}
+
+std::string defnKey(int form, int page, int seq) {
+  return mki(static_cast<int16_t>(form)) + mki(static_cast<int16_t>((page - 1) * 1000 + seq));
+}
+
+PageRead LOADPAGE(VxState& S, int form, int page) {
+  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
+  std::string stream;
+  for (int seq = 1; seq <= kMaxSeq; ++seq) {
+    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
+    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
+  }
+  const int st = BTCLOSE(S.BT, kDefnSlot);
+  LOADSTREAM(S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
+  if (!S.STYLE.empty()) STYLELOAD(S);
+  return {st, true};
 }
 
 }  // namespace orv

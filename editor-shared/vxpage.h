@@ -12,6 +12,12 @@ namespace orv {
 
 // Bytes of the stream in one definition record.
 constexpr int kPagePart = 506;
+// Slot of the definition file; a page has at most 999 records, sequence 1000 would be the
+// first of the next page.
+constexpr int kDefnSlot = 15, kMaxSeq = 999;
+
+// Key of definition record seq of a page: form number and (page - 1) x 1000 + seq.
+std::string defnKey(int form, int page, int seq);
 
 // The stream of the page in the block, with the end mark, blank-padded to a whole number of
 // parts (at least one).
@@ -26,5 +32,13 @@ using FileLoader = std::function<void(VxState& S, int group, const std::string& 
 // so a damaged page loads what is sound. Afterwards each combined-field element is tied again
 // to its combined field by name.
 void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile);
+
+struct PageRead {
+  int status = 0;     // of the open when it failed, else of the close
+  bool read = false;  // the block holds the page asked for; nothing changed otherwise
+};
+// Reads page `page` of the form into the block and loads its style sheet; a page without
+// records is the reset page.
+PageRead LOADPAGE(VxState& S, int form, int page);
 
 }  // namespace orv
