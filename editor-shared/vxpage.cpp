@@ -157,7 +157,10 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
           if (inRange(index, 1, kMaxCombined)) S.CF(d, index) = data;
           break;
         case 'S':
-          if (grp && S.WGNFLD[d] < kMaxFields && data.size() == 14) {
+          // A formula's descriptor has 13 bytes, a vertical combined field's 38 (its part
+          // lengths follow "CV").
+          if (grp && S.WGNFLD[d] < kMaxFields && data.size() >= 13 && data.size() <= 38 &&
+              (data[12] == 'C' || data[12] == 'F')) {
             S.WGDESC(d, ++S.WGNFLD[d]) = data;
             S.WGFLD(d, S.WGNFLD[d]).clear();
             lastS = d;

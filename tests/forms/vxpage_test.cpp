@@ -281,6 +281,27 @@ TEST(PageStream, DamagedStreamsLoadWhatIsSound) {
   }
 }
 
+// The descriptors the overlays give a formula (13 bytes) and a vertical combined field (38
+// bytes, its part lengths after "CV") come back whole.
+TEST(PageStream, FormulaAndVerticalCombinedDescriptorsSurvive) {
+  VxState S = freshForm();
+  const std::string formula = std::string(9, '\0') + mki(15) + '\0' + 'F';
+  std::string vertical = std::string(9, '\0') + mki(30) + '\0' + "CV" + std::string(24, '\0');
+  putI16(vertical, 14, 30);
+  const int before = S.WGNFLD[1];
+  S.WGFLD(1, before + 1) = "NET DUE", S.WGDESC(1, before + 1) = formula;
+  S.WGFLD(1, before + 2) = "ADDRESS", S.WGDESC(1, before + 2) = vertical;
+  S.WGNFLD[1] = static_cast<int16_t>(before + 2);
+  const std::string stream = PAGESTREAM(S);
+  VxState T = freshForm();
+  LOADSTREAM(T, stream, fakeLoad);
+  ASSERT_EQ(T.WGNFLD[1], before + 2);
+  EXPECT_EQ(T.WGFLD(1, before + 1), "NET DUE");
+  EXPECT_EQ(T.WGDESC(1, before + 1), formula);
+  EXPECT_EQ(T.WGFLD(1, before + 2), "ADDRESS");
+  EXPECT_EQ(T.WGDESC(1, before + 2), vertical);
+}
+
 TEST(PageStream, DamagedHeaderKeepsTheGeometryAndLoadsTheItems) {
   for (auto [h, f, i, p] : {std::array{-1, 6, 1, 66}, std::array{6, 67, 1, 66},
                             std::array{6, 6, 32767, 66}, std::array{6, 6, 1, -5}}) {

@@ -1,0 +1,90 @@
+#include "print/sysfields.h"
+
+#include <cmath>
+
+#include "editor-shared/vxdict.h"
+#include "runtime/bytes.h"
+
+namespace orv::print {
+namespace {
+
+constexpr std::string_view kTermsFile = "ARTERMS -TERMS CODES";
+constexpr int kJobLevels = 5;
+
+// The level a name's "@L2", "@L3", "@L4" or "@CO" stands for.
+int levelOf(std::string_view name) {
+  if (name.starts_with("@L2")) return 2;
+  if (name.starts_with("@L3")) return 3;
+  if (name.starts_with("@L4")) return 4;
+  if (name.starts_with("@CO")) return 5;
+  return 0;
+}
+
+}  // namespace
+
+void SystemFields::open(BtSlotTable& bt, int slot, std::string date) {
+  date_ = std::move(date);
+  // The terms texts, through the dictionary's description of the terms file.
+  const DictFile info = DDFINFO(bt, kTermsFile, 0);
+  if (info.status == 0 && BTOPEN(bt, slot, -2, info.location, "") == 0) {
+    for (int st = BTGETFIRST(bt, slot, 0); st == 0; st = BTGETNEXT(bt, slot, 0))
+      terms_[getI16(bt.BTDATA[slot], 0)] = rtrim(getText(bt.BTDATA[slot], 2, 15));
+    BTCLOSE(bt, slot);
+  }
+  if (BTOPEN(bt, slot, -2, "JCONE", "") == 0) {
+    if (BTGETEQ(bt, slot, "R2", 0) == 0) {
+      const std::string& r = bt.BTDATA[slot];
+      int from = 0;
+      for (int i = 1; i <= kJobLevels; ++i) {
+        const size_t at = 2 + 32 * static_cast<size_t>(i - 1);
+        Level& l = levels_[i];
+        l.from = from;
+        l.width = std::max<int>(0, getI16(r, at));
+        l.shortName = rtrim(getText(r, at + 2, 10));
+        l.longName = rtrim(getText(r, at + 12, 20));
+        from += l.width;
+      }
+    }
+    BTCLOSE(bt, slot);
+  }
+}
+
+std::string SystemFields::value(int g, std::string_view name, int width, const Group& group,
+                                const GroupRecords& rec, int page) const {
+  const SystemValue none = [](std::string_view, int) { return std::string(); };
+  const Context c{rec, none};
+  auto mainText = [&](std::string_view field) {
+    const int n = group.findMain(field);
+    return n == 0 ? std::string() : rtrim(group.bytes(n, c));
+  };
+  if (name == "@Date")
+    return width >= 8 ? date_.substr(0, 2) + "/" + date_.substr(2, 2) + "/" + date_.substr(4, 2)
+                      : date_;
+  if (g == 1) {
+    if (name == "@PgNo") return std::to_string(page);
+    if (name == "@Terms") {
+      const int n = group.findMain("TERMS CODE");
+      if (n == 0) return {};
+      auto v = group.number(n, c);
+      auto it = v ? terms_.find(static_cast<int>(std::lround(*v))) : terms_.end();
+      return it == terms_.end() ? std::string() : it->second;
+    }
+    if (name == "@FOB") return mainText("FOB");
+    if (name == "@ShipVia") return mainText("SHIP VIA");
+    const Level& l = levels_[levelOf(name)];
+    return name.ends_with("ShortDesc") ? l.shortName : l.longName;
+  }
+  if (name == "@TranDesc") return mainText("DESCRIPTION");
+  const int level = levelOf(name);
+  if (level == 0) return {};
+  const Level& l = levels_[level];
+  const std::string job = mainText("JOB NUMBER");
+  const std::string part =
+      static_cast<size_t>(l.from) < job.size()
+          ? rtrim(job.substr(static_cast<size_t>(l.from), static_cast<size_t>(l.width)))
+          : "";
+  if (name.ends_with("ShortDesc")) return part;
+  return part.empty() ? std::string() : l.longName + " " + part;
+}
+
+}  // namespace orv::print

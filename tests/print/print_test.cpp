@@ -1,0 +1,90 @@
+// The demo invoices printed through the invoice form of the tests: to text (golden file), to
+// PDF (whose text is the text output) and to a printer with its codes (golden bytes).
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "runtime/btrv.h"
+#include "runtime/install.h"
+#include "tests/print/formfix.h"
+#include "tests/runtime/tmpdir.h"
+#include "tests/runtime/toolrun.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::testing;
+
+const std::string kForm = "'TEST INVOICE'";
+
+class Print : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    demo_ = makeDemo(*dir_);
+    loadInstall(demo_ + "/orvane.toml");
+    storeInvoiceForm("TEST INVOICE");
+    std::string k(64, ' '), d(128, ' ');
+    int st = 0;
+    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  static Output vxprint(const std::string& args) {
+    return run("cd " + quote(demo_) + " && ORV_CONFIG=orvane.toml " + quote(bin("vxprint")) +
+               " --date 120624 " + args + " 2>&1");
+  }
+  // The golden file's bytes equal got; when not, got is kept beside the test as NAME.actual to
+  // compare or to take as the new golden file.
+  static void expectGolden(const std::string& name, const std::string& got) {
+    const std::string want = readText(source("tests/print/golden/" + name));
+    EXPECT_TRUE(got == want) << name << " differs; what was printed is in " << name << ".actual";
+    if (got != want) writeText(name + ".actual", got);
+  }
+  static TempDir* dir_;
+  static std::string demo_;
+};
+TempDir* Print::dir_ = nullptr;
+std::string Print::demo_;
+
+// Lines without trailing blanks, form feeds and blank lines, for comparing a PDF's text.
+std::vector<std::string> printedLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    std::erase(l, '\f');
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    if (!l.empty()) out.push_back(l);
+  }
+  return out;
+}
+
+TEST_F(Print, DemoInvoicesAsText) {
+  Output r = vxprint("--form " + kForm + " --text all.txt");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  expectGolden("invoices.txt", readText(demo_ + "/all.txt"));
+}
+
+TEST_F(Print, PdfShowsWhatTheTextShows) {
+  Output r = vxprint("--form " + kForm + " --from 1001 --to 1004 --pdf four.pdf");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(vxprint("--form " + kForm + " --from 1001 --to 1004 --text four.txt").status, 0);
+  Output info = run("pdfinfo " + quote(demo_ + "/four.pdf"));
+  const size_t pages = info.out.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info.out;
+  EXPECT_EQ(std::stoi(info.out.substr(pages + 6)), 6) << info.out;
+  EXPECT_NE(info.out.find("612 x 792 pts (letter)"), std::string::npos) << info.out;
+  // Physical layout at the pica width: what the eye sees, column by column.
+  Output text = run("pdftotext -fixed 7.2 " + quote(demo_ + "/four.pdf") + " -");
+  ASSERT_EQ(text.status, 0);
+  EXPECT_EQ(printedLines(text.out), printedLines(readText(demo_ + "/four.txt")));
+}
+
+TEST_F(Print, PrinterStreamCarriesTheCodesByteForByte) {
+  Output r = vxprint("--form " + kForm + " --from 1001 --to 1002 --printer 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectGolden("invoices-lpt2.prn", readText(demo_ + "/output/LPT2.PRN"));
+}
+
+}  // namespace
+}  // namespace orv
