@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/display.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
@@ -15,7 +16,12 @@ int runOverlay(void (&function)(VxState&)) {
   STATLINE();
   CUROFF();  // the dialogs show a cursor only in their entry fields
   VxState S = inheritedState();
-  function(S);
+  const VxState given = S;
+  try {
+    function(S);
+  } catch (const LeaveRequested&) {
+    S = given;  // left at the notice of a too small terminal: the function is cancelled
+  }
   const std::string why = STARTPROG("VXEDIT.EXE", saveState(S));
   ERRMSG("Unable to start VXEDIT.EXE.~~" + why.substr(0, 70) + "~");
   RTDONE();

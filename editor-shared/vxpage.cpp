@@ -157,10 +157,8 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
           if (inRange(index, 1, kMaxCombined)) S.CF(d, index) = data;
           break;
         case 'S':
-          // A formula's descriptor has 13 bytes, a vertical combined field's 38 (its part
-          // lengths follow "CV").
-          if (grp && S.WGNFLD[d] < kMaxFields && data.size() >= 13 && data.size() <= 38 &&
-              (data[12] == 'C' || data[12] == 'F')) {
+          // Formula entries have 13 bytes, vertical combined fields their part lengths too.
+          if (grp && S.WGNFLD[d] < kMaxFields && storedField(data)) {
             S.WGDESC(d, ++S.WGNFLD[d]) = data;
             S.WGFLD(d, S.WGNFLD[d]).clear();
             lastS = d;
@@ -203,13 +201,22 @@ std::string defnKey(int form, int page, int seq) {
   return mki(static_cast<int16_t>(form)) + mki(static_cast<int16_t>((page - 1) * 1000 + seq));
 }
 
-PageRead LOADPAGE(VxState& S, int form, int page) {
-  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
+std::string titleKey(const VxState& S, std::string_view name) {
+  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
+}
+
+std::string STREAMREAD(VxState& S, int form, int page) {
   std::string stream;
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
     if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
     stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
   }
+  return stream;
+}
+
+PageRead LOADPAGE(VxState& S, int form, int page) {
+  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
+  const std::string stream = STREAMREAD(S, form, page);
   const int st = BTCLOSE(S.BT, kDefnSlot);
   LOADSTREAM(S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
   if (!S.STYLE.empty()) STYLELOAD(S);

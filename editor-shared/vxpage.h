@@ -18,6 +18,11 @@ constexpr int kDefnSlot = 15, kMaxSeq = 999;
 
 // Key of definition record seq of a page: form number and (page - 1) x 1000 + seq.
 std::string defnKey(int form, int page, int seq);
+// The title key of a form name: module code, program identifier and name (2, 8, 40 bytes).
+std::string titleKey(const VxState& S, std::string_view name);
+// The stored stream of a page, 506 bytes a record up to the first missing record; the
+// definition file is open in its slot.
+std::string STREAMREAD(VxState& S, int form, int page);
 
 // The stream of the page in the block, with the end mark, blank-padded to a whole number of
 // parts (at least one).

@@ -9,6 +9,7 @@
 #include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
 #include "runtime/cp437.h"
+#include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"
 #include "runtime/progstart.h"
@@ -43,7 +44,7 @@ std::string overlayFor(int func) {
   return func < 5 ? "VXOVL1.EXE" : func < 8 ? "VXOVL2.EXE" : "VXOVL3.EXE";
 }
 
-void FIRSTSTART(VxState& S) {
+void EDITCONST(VxState& S) {
   S.MODCODE = "AR";
   S.PROGID = "ARJCIVPT";
   S.HELPLINE = cp437("Enter = Edit data element parameters │ Ins = Paste │ Del = Delete (Cancel)");
@@ -53,6 +54,11 @@ void FIRSTSTART(VxState& S) {
   S.STYLEDIR = drive + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
   S.TITLFILE = S.MODCODE + "VXTITL";
   S.DEFNFILE = S.MODCODE + "VXDEFN";
+}
+
+void FIRSTSTART(VxState& S) {
+  EDITCONST(S);
+  const std::string root = SYSROOT();
   HELPINIT(1, xkey(scan::F1), root + "\\HELP\\VXHELP");
   RTOPTION(1);
   S.INSMODE = -1, S.ANCHOR = -1, S.HIDEDATA = 0;
@@ -105,7 +111,16 @@ int VXEDIT() {
   MENUINIT();
   VxState S = inheritedState();
   if (S.CURWIN <= 0) FIRSTSTART(S);
-  WINLOOP(S);
+  // Leaving the notice of a too small terminal is Form / Quit: unsaved changes are asked about
+  // once the terminal is large enough again.
+  for (;;) {
+    try {
+      WINLOOP(S);
+      break;
+    } catch (const LeaveRequested&) {
+      if (!ASKSAVE(S)) break;
+    }
+  }
   RTDONE();
   return 0;
 }

@@ -13,6 +13,9 @@ void WAITMSG(std::string_view text);
 // The overlay program of a function code: "VXOVL1.EXE" below 5, "VXOVL2.EXE" below 8, else
 // "VXOVL3.EXE".
 std::string overlayFor(int func);
+// The module code, program identifier and the paths of the installation's form files, style
+// sheets and options file.
+void EDITCONST(VxState& S);
 // The constants, paths, options and empty form of a first start, up to the loaded default
 // fields (CURWIN is 0 afterwards, so the window loop begins with the header window).
 void FIRSTSTART(VxState& S);

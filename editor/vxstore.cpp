@@ -25,24 +25,38 @@ namespace {
 
 constexpr int kMaxForms = 50;
 
-// Begin (19), End (20) or Abort (21) Transaction.
-int transaction(int op) {
-  int status = 0;
-  std::string key(64, ' '), data(128, ' ');
-  BTRV(op, status, key, 0, data, kDefnSlot, 1);
-  return status;
-}
-
-std::string titleKey(const VxState& S, std::string_view name) {
-  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
-}
-
 void loadDefaults(VxState& S, int g) {
   WAITMSG("Loading Default Fields");
   DDFLOAD(S, defaultFile(g), g);
 }
 
 }  // namespace
+
+int FORMTRANS(int op) {
+  int status = 0;
+  std::string key(64, ' '), data(128, ' ');
+  BTRV(op, status, key, 0, data, kDefnSlot, 1);
+  return status;
+}
+
+int NEXTFORM(VxState& S) {
+  int number = 1;
+  BTSETKEY(S.BT, kTitleSlot, 1);
+  if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
+  BTSETKEY(S.BT, kTitleSlot, 0);
+  return number;
+}
+
+int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
+                const RecordInsert& insert) {
+  DELPAGE(S, form, page);
+  for (int seq = 1; static_cast<size_t>(seq) * kPagePart <= stream.size(); ++seq) {
+    S.BT.BTDATA[kDefnSlot] = defnKey(form, page, seq) +
+                             stream.substr(static_cast<size_t>(seq - 1) * kPagePart, kPagePart);
+    if (insert(S.BT, kDefnSlot) != 0) return seq;
+  }
+  return 0;
+}
 
 void DELPAGE(VxState& S, int form, int page) {
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
@@ -55,26 +69,20 @@ bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
   if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return false;
   // The old records go and the new ones come in one transaction: a save that fails half way
   // leaves the old page whole.
-  if (int st = transaction(btop::BeginTransaction); st != 0) {
+  if (int st = FORMTRANS(btop::BeginTransaction); st != 0) {
     ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
     BTCLOSE(S.BT, kDefnSlot);
     return false;
   }
-  DELPAGE(S, form, S.PAGE);
-  const std::string stream = PAGESTREAM(S);
   bool written = true;
-  for (int seq = 1; written && static_cast<size_t>(seq) * kPagePart <= stream.size(); ++seq) {
-    S.BT.BTDATA[kDefnSlot] = defnKey(form, S.PAGE, seq) +
-                             stream.substr(static_cast<size_t>(seq - 1) * kPagePart, kPagePart);
-    if (insert(S.BT, kDefnSlot) != 0) {
-      ERRMSG("Unable to save form record, page" + str(S.PAGE) + ".~~  Record index =" + str(seq) +
-             ".~");
-      written = false;
-    }
+  if (int seq = STREAMWRITE(S, form, S.PAGE, PAGESTREAM(S), insert); seq != 0) {
+    ERRMSG("Unable to save form record, page" + str(S.PAGE) + ".~~  Record index =" + str(seq) +
+           ".~");
+    written = false;
   }
   if (!written) {
-    transaction(btop::AbortTransaction);
-  } else if (int st = transaction(btop::EndTransaction); st != 0) {
+    FORMTRANS(btop::AbortTransaction);
+  } else if (int st = FORMTRANS(btop::EndTransaction); st != 0) {
     ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
     written = false;
   }
@@ -107,10 +115,7 @@ FormChoice NEWTITLE(VxState& S) {
     }
     break;
   }
-  FormChoice made{1, name};
-  BTSETKEY(S.BT, kTitleSlot, 1);
-  if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) made.number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
-  BTSETKEY(S.BT, kTitleSlot, 0);
+  FormChoice made{NEXTFORM(S), name};
   S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(static_cast<int16_t>(made.number));
   if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
     ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");
@@ -200,10 +205,10 @@ EditResult FORMDELETE(VxState& S) {
   if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return std::nullopt;
   WAITMSG("Deleting Form");
   // Both pages go together or not at all.
-  const bool together = transaction(btop::BeginTransaction) == 0;
+  const bool together = FORMTRANS(btop::BeginTransaction) == 0;
   DELPAGE(S, pick.number, 1);
   DELPAGE(S, pick.number, 2);
-  if (together && transaction(btop::EndTransaction) != 0) {
+  if (together && FORMTRANS(btop::EndTransaction) != 0) {
     // The pages are still there: the title stays with them, or the next new form, which may
     // get this number again, would find them.
     BTCLOSE(S.BT, kDefnSlot);

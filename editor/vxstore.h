@@ -15,6 +15,11 @@ namespace orv {
 
 constexpr int kTitleSlot = 16;
 
+// Begin, End or Abort Transaction (a btop operation); the record manager's status.
+int FORMTRANS(int op);
+// The next form number after the highest in the title file (open in its slot, key 0 after).
+int NEXTFORM(VxState& S);
+
 // Inserts BTDATA of a slot; the record manager's insert, or a stand-in that fails.
 using RecordInsert = std::function<int(BtSlotTable& bt, int slot)>;
 
@@ -22,6 +27,10 @@ using RecordInsert = std::function<int(BtSlotTable& bt, int slot)>;
 // transaction: a failed open, insert or commit reports it and leaves the page on file as it
 // was. True when the page was written whole.
 bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert = BTINSERT);
+// Deletes a page and writes the stream (a whole number of parts) as its records, with no
+// transaction of its own; 0, or the sequence of the first record that could not be inserted.
+int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
+                const RecordInsert& insert = BTINSERT);
 // Deletes the records of a page; the definition file is open in its slot.
 void DELPAGE(VxState& S, int form, int page);
 

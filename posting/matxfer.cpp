@@ -4,13 +4,16 @@
 #include "posting/postinst.h"
 #include "posting/postrun.h"
 #include "posting/postscreen.h"
+#include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
 #include "screen/orverror.h"
 
-int main() {
-  using namespace orv;
+namespace orv {
+namespace {
+
+int post() {
   RTINIT();
   auto image = inheritedBlock("MATXFER");
   std::optional<PostBlock> given = image ? deserialisePostBlock(*image) : std::nullopt;
@@ -32,4 +35,14 @@ int main() {
   ERRMSG(why + "~");
   RTDONE();
   return 1;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  orv::Program prog("matxfer",
+                    "Posts the pending inventory-to-job-cost transactions and prints a session "
+                    "recap; started by orvmenu.");
+  return prog.run(argc, argv, orv::post);
 }

@@ -7,6 +7,7 @@
 #include "posting/postfile.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
+#include "runtime/filemode.h"
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"
 #include "runtime/screen.h"
@@ -187,6 +188,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     std::string path = blk.SLOTPATH[0] + blk.ROOTDIR + blk.SUBDIR[1] + "\\" + fileName;
     blk.STATMSG[0] = "RPSHOW " + path;
     std::optional<std::string> host = hostPath(path);
+    if (host) createShared(*host);
     FILE* f = host ? std::fopen(host->c_str(), "wb") : nullptr;
     if (!f) {
       if (ERRSHOW(host ? fileError(errno) : 76, 1, title) == blk.ENTERKEY) continue;

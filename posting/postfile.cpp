@@ -8,6 +8,7 @@
 
 #include "runtime/dospath.h"
 #include "runtime/btrv.h"
+#include "runtime/filemode.h"
 
 namespace orv {
 
@@ -118,7 +119,7 @@ bool turnLock(int fd, short type, int cmd) {
 void PostFiles::BEGIN() {
   if (turnFd_ < 0) {
     if (auto dir = hostPath(blk_.SLOTPATH[17]))
-      turnFd_ = ::open((*dir + "/.posting.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      turnFd_ = openShared(*dir + "/.posting.lck", O_RDWR);
   }
   if (turnFd_ >= 0) turnLock(turnFd_, F_RDLCK, F_OFD_SETLK);
   std::string key;

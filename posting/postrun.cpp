@@ -8,6 +8,7 @@
 #include "posting/recap.h"
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
+#include "runtime/display.h"
 #include "runtime/system.h"
 
 namespace orv {
@@ -91,6 +92,8 @@ std::string Run::run() {
     prepare();
     post();
   } catch (const EndRun&) {
+  } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
+    if (pf_.inTransaction()) pf_.ROLLBACK();
   } catch (const PostFailed& f) {
     if (pf_.inTransaction()) pf_.ROLLBACK();
     FatalCall call{f.slot, f.op, 0, f.status, "", blk_.SLOTNAME[f.slot],

@@ -15,10 +15,6 @@ constexpr unsigned char kTotalMark = 228;  // "Σ" of a line-item total's name
 
 const char* const kWindowNames[] = {"", "header", "line-item", "footer"};
 
-std::string titleKey(const VxState& S, std::string_view name) {
-  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
-}
-
 // The element of a window tied to its field; false with the reason when it cannot print.
 bool tieElement(const FormPage& p, int w, const Elem& e, Element& out, std::string& why) {
   const int g = w == kItemWin ? 2 : 1;

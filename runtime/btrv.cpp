@@ -13,6 +13,7 @@
 
 #include "runtime/bytes.h"
 #include "runtime/dospath.h"
+#include "runtime/filemode.h"
 #include "runtime/recfile.h"
 #include "runtime/reckey.h"
 #include "runtime/sha256.h"
@@ -127,7 +128,7 @@ int startStore(const std::string& hostFile) {
   for (std::filesystem::path dir :
        {std::filesystem::path(hostFile).parent_path() / ".recman",
         std::filesystem::temp_directory_path(ec) / ("recman-" + std::to_string(getuid()))}) {
-    std::filesystem::create_directory(dir, ec);
+    makeSharedDirs(dir, ec);
     e.store = sqliteStore((dir / (stationName() + ".db")).string());
     if (e.store) return Ok;
   }

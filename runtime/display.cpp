@@ -13,10 +13,14 @@ std::unique_ptr<Display> g_display;
 
 }  // namespace
 
+bool headlessRequested() {
+  const char* term = std::getenv("ORV_TERM");
+  return term && std::string(term) == "headless";
+}
+
 Display& display() {
   if (!g_display) {
-    const char* term = std::getenv("ORV_TERM");
-    if (term && std::string(term) == "headless") {
+    if (headlessRequested()) {
       const char* dump = std::getenv("ORV_DUMP");
       g_display = HeadlessDisplay::fromStdin(dump ? dump : "");
     } else {

@@ -8,6 +8,14 @@
 
 namespace orv {
 
+// Raised by a key read when the user leaves the notice that the terminal is too small with
+// Esc: the program ends as Esc on its first screen would (a program that does not catch it ends
+// with status 0).
+struct LeaveRequested {};
+
+// ORV_TERM=headless: keys from a script, screens as text dumps.
+bool headlessRequested();
+
 class Display {
  public:
   virtual ~Display() = default;

@@ -12,6 +12,7 @@
 
 #include "runtime/bytes.h"
 #include "runtime/dospath.h"
+#include "runtime/filemode.h"
 #include "runtime/text.h"
 
 namespace orv {
@@ -104,7 +105,10 @@ bool writeHead(std::string_view name, std::string_view bytes) {
   auto path = hostPath(name);
   if (!path) return false;
   std::fstream f(*path, std::ios::binary | std::ios::in | std::ios::out);
-  if (!f) f.open(*path, std::ios::binary | std::ios::out | std::ios::trunc);
+  if (!f) {
+    createShared(*path);
+    f.open(*path, std::ios::binary | std::ios::in | std::ios::out);
+  }
   if (!f) return false;
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f.flush());

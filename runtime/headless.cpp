@@ -1,5 +1,6 @@
 #include "runtime/headless.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "runtime/cp437.h"
+#include "runtime/filemode.h"
 #include "runtime/keys.h"
 
 namespace orv {
@@ -38,10 +40,18 @@ int HeadlessDisplay::nextByte() {
   }
 }
 
-// Reads one token: a plain byte, or "{" up to "}". Unknown names are skipped.
-std::optional<std::string> HeadlessDisplay::nextKey() {
+bool HeadlessDisplay::byteWaiting() const {
+  if (!fromStdin_) return true;
+  pollfd p{0, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;  // data, or the end of the script (read then says so)
+}
+
+// Reads one token: a plain byte, or "{" up to "}". Unknown names are skipped. Without wait, a
+// script whose writer has sent nothing more gives no key; a token begun is read whole.
+std::optional<std::string> HeadlessDisplay::nextKey(bool wait) {
   for (;;) {
     if (ended_) return std::nullopt;
+    if (!wait && !byteWaiting()) return std::nullopt;
     int c = nextByte();
     if (c < 0) {
       ended_ = true;
@@ -73,7 +83,7 @@ std::optional<std::string> HeadlessDisplay::nextKey() {
 }
 
 std::optional<std::string> HeadlessDisplay::readKey(bool wait) {
-  if (auto k = nextKey()) return k;
+  if (auto k = nextKey(wait)) return k;
   if (!wait) return std::nullopt;
   writeDump(screen());
   if (fromStdin_) {
@@ -102,6 +112,7 @@ void HeadlessDisplay::writeDump(const ScreenState& s) {
   std::string text = dumpText(s);
   ++dumps_;
   if (dumpPath_.empty()) return;
+  createShared(dumpPath_);
   if (FILE* f = std::fopen(dumpPath_.c_str(), "a")) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

@@ -34,7 +34,8 @@ class HeadlessDisplay : public Display {
  private:
   HeadlessDisplay() = default;
   int nextByte();  // -1 at the end
-  std::optional<std::string> nextKey();
+  bool byteWaiting() const;
+  std::optional<std::string> nextKey(bool wait);
   void writeDump(const ScreenState& s);
 
   bool fromStdin_ = false;

@@ -8,6 +8,7 @@
 
 #include "runtime/display.h"
 #include "runtime/installtable.h"
+#include "runtime/progmain.h"
 #include "runtime/settings.h"
 #include "runtime/text.h"
 
@@ -186,8 +187,8 @@ Loaded parse(const std::string& given) {
 
 [[noreturn]] void die(const InstallError& e) {
   shutdownDisplay();
-  std::fprintf(stderr, "orvane.toml: %s\n", e.message.c_str());
-  std::exit(2);
+  complain("orvane.toml: " + e.message);
+  std::exit(kExitFailure);
 }
 
 }  // namespace

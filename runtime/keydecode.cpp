@@ -9,6 +9,9 @@ namespace orv {
 namespace {
 
 constexpr char kEscByte = 0x1b;
+// No key a terminal sends is longer; a longer sequence (a paste of escape codes) is dropped
+// rather than rescanned on every read.
+constexpr size_t kLongestSequence = 32;
 
 // The bytes after ESC of every sequence we know, to the key string.
 const std::unordered_map<std::string_view, std::string>& sequences() {
@@ -58,15 +61,46 @@ bool isAlnum(unsigned char c) {
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes) { buf_.append(bytes); }
+void KeyDecoder::feed(std::string_view bytes) {
+  if (head_ > 0 && head_ >= buf_.size() / 2) {  // the decoded part goes before it can pile up
+    buf_.erase(0, head_);
+    head_ = 0;
+  }
+  buf_.append(bytes);
+}
+
+void KeyDecoder::take(Step s) {
+  head_ += s.used;
+  discarding_ = s.overlong;
+  if (!s.key.empty() || s.refused) ready_.push_back({std::move(s.key), s.refused});
+}
+
+void KeyDecoder::decodeBuffered(bool final) {
+  while (head_ < buf_.size()) {
+    std::string_view rest = std::string_view(buf_).substr(head_);
+    if (discarding_) {
+      unsigned char c = static_cast<unsigned char>(rest[0]);
+      if (c >= 0x20 && c <= 0x3f) {
+        ++head_;
+        continue;
+      }
+      discarding_ = false;
+      if (c >= 0x40 && c <= 0x7e) ++head_;  // its final byte
+      continue;
+    }
+    if (!final && !ready_.empty()) return;
+    Step s = step(rest, false);
+    if (s.used == 0) {
+      if (!final) return;
+      s = step(rest, true);
+    }
+    take(std::move(s));
+  }
+  if (final) discarding_ = false;  // the rest did not come: what follows is new keys
+}
 
 std::optional<KeyDecoder::Key> KeyDecoder::next() {
-  while (ready_.empty() && !buf_.empty()) {
-    Step s = step(buf_, false);
-    if (s.used == 0) break;
-    buf_.erase(0, s.used);
-    if (!s.key.empty() || s.refused) ready_.push_back({std::move(s.key), s.refused});
-  }
+  if (ready_.empty()) decodeBuffered(false);
   if (ready_.empty()) return std::nullopt;
   Key k = std::move(ready_.front());
   ready_.pop_front();
@@ -74,16 +108,13 @@ std::optional<KeyDecoder::Key> KeyDecoder::next() {
 }
 
 void KeyDecoder::expire() {
-  while (!buf_.empty()) {
-    Step s = step(buf_, false);
-    if (s.used == 0) s = step(buf_, true);
-    buf_.erase(0, s.used);
-    if (!s.key.empty() || s.refused) ready_.push_back({std::move(s.key), s.refused});
-  }
+  decodeBuffered(true);
 }
 
 void KeyDecoder::clear() {
   buf_.clear();
+  head_ = 0;
+  discarding_ = false;
   ready_.clear();
 }
 
@@ -127,6 +158,7 @@ KeyDecoder::Step KeyDecoder::sequence(std::string_view b, bool final) const {
       return {i + 1, it == sequences().end() ? std::string() : it->second};
     }
     if (c < 0x20 || c > 0x3f) return {i, {}};
+    if (i + 1 >= kLongestSequence) return {i + 1, {}, false, true};
   }
   return final ? Step{b.size(), {}} : Step{};
 }

@@ -23,7 +23,7 @@ class KeyDecoder {
   // The next complete key; nullopt when nothing, or only the start of a sequence, is buffered.
   std::optional<Key> next();
   // The buffer holds the start of a sequence that more bytes may complete.
-  bool pending() const { return ready_.empty() && !buf_.empty(); }
+  bool pending() const { return ready_.empty() && head_ < buf_.size(); }
   // The rest did not come in time: a lone Esc is the Esc key, an unfinished sequence is dropped.
   void expire();
   void clear();
@@ -33,7 +33,11 @@ class KeyDecoder {
     size_t used = 0;  // 0: incomplete
     std::string key;  // empty: dropped
     bool refused = false;
+    bool overlong = false;  // a sequence longer than any real one: the rest of it goes too
   };
+  // Decodes what is buffered from head_ on; each byte is looked at a bounded number of times.
+  void decodeBuffered(bool final);
+  void take(Step s);
   Step step(std::string_view b, bool final) const;
   Step escape(std::string_view b, bool final) const;
   Step sequence(std::string_view b, bool final) const;
@@ -41,6 +45,8 @@ class KeyDecoder {
 
   bool utf8_;
   std::string buf_;
+  size_t head_ = 0;          // buf_ before head_ is decoded
+  bool discarding_ = false;  // inside an overlong sequence: dropped up to its final byte
   std::deque<Key> ready_;
 };
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "runtime/filemode.h"
 #include "runtime/install.h"
 #include "runtime/text.h"
 
@@ -107,8 +108,8 @@ std::unique_ptr<PrinterOut> openPrinter(std::string_view device, std::string& er
     return out;
   }
   std::error_code ec;
-  fs::create_directories(fs::path(t->file).parent_path(), ec);
-  out->fd_ = ::open(t->file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  makeSharedDirs(fs::path(t->file).parent_path(), ec);
+  out->fd_ = openShared(t->file, O_WRONLY | O_APPEND);
   if (out->fd_ < 0) {
     error = port + ": " + t->file + ": " + std::strerror(errno);
     return nullptr;

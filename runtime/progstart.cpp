@@ -19,6 +19,7 @@
 #include "runtime/headless.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
+#include "runtime/progmain.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 #include "runtime/system.h"
@@ -201,7 +202,7 @@ std::string readImage(int fd) {
 }
 
 void refuse(const std::string& why) {
-  std::fprintf(stderr, "orvane: handed-over state refused: %s; starting afresh\n", why.c_str());
+  complain("handed-over state refused: " + why + "; starting afresh");
 }
 
 void writeReturnImage();

@@ -16,6 +16,7 @@
 
 #include "runtime/btrv.h"
 #include "runtime/bytes.h"
+#include "runtime/filemode.h"
 #include "runtime/reclock.h"
 #include "runtime/sha256.h"
 
@@ -246,6 +247,7 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
   // Built aside and renamed into place, so that a reader never sees half a file.
   std::string tmp = path + ".new" + std::to_string(getpid());
   unlink(tmp.c_str());
+  createShared(tmp);
   sqlite3* c = nullptr;
   int rc = sqlite3_open_v2(tmp.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int status) {
@@ -827,6 +829,7 @@ int SqliteStore::rollback() {
 
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath) {
   sqlite3* db = nullptr;
+  createShared(mainPath);
   int rc = sqlite3_open_v2(
       mainPath.c_str(), &db,
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);

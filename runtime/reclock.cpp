@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "runtime/filemode.h"
+
 namespace orv {
 namespace {
 
@@ -37,7 +39,7 @@ RecLocks::~RecLocks() {
 int RecLocks::lockFile(const std::string& dir) {
   auto it = files_.find(dir);
   if (it != files_.end()) return it->second;
-  int fd = open((dir + "/.recman.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int fd = openShared(dir + "/.recman.lck", O_RDWR);
   if (fd >= 0) files_[dir] = fd;
   return fd;
 }

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 
 #include "runtime/cp437.h"
 #include "runtime/keydecode.h"
+#include "runtime/keys.h"
 #include "runtime/progstart.h"
 #include "runtime/text.h"
 
@@ -52,8 +54,9 @@ struct RestoreState {
   size_t handLen = 0;
 };
 RestoreState g_restore;
-int g_wake[2] = {-1, -1};  // written by the SIGWINCH handler, polled beside the input
+int g_wake[2] = {-1, -1};  // written by the SIGWINCH and SIGTSTP handlers, polled beside the input
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;  // stopped with the terminal given back, now continued
 
 // Writes all of it unless the terminal fails; safe inside a signal handler.
 void writeAll(int fd, const char* p, size_t n) {
@@ -102,11 +105,39 @@ void onFatalSignal(int sig) {
   std::raise(sig);  // delivered with the default action once this handler returns
 }
 
+void wake() {
+  if (g_wake[1] >= 0) {
+    [[maybe_unused]] ssize_t n = ::write(g_wake[1], "w", 1);
+  }
+}
+
 void onResize(int) {
   int saved = errno;
   g_resized = 1;
-  if (g_wake[1] >= 0) {
-    [[maybe_unused]] ssize_t n = ::write(g_wake[1], "w", 1);
+  wake();
+  errno = saved;
+}
+
+// Ctrl-Z: the user's terminal back while stopped; when continued, the program's display is
+// taken over again and painted whole.
+void onSuspend(int sig) {
+  int saved = errno;
+  bool ours = g_restore.active;
+  if (ours) restoreTerminal();
+  struct sigaction dfl {
+  }, mine{};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(sig, &dfl, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(sig);  // stops here until continued
+  sigaction(sig, &mine, nullptr);
+  if (ours) {
+    g_continued = 1;
+    wake();
   }
   errno = saved;
 }
@@ -128,6 +159,12 @@ void installHandlers() {
   sa.sa_handler = onResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  struct sigaction old {};
+  sigaction(SIGTSTP, nullptr, &old);
+  if (old.sa_handler != SIG_IGN) {  // ignored: started without job control
+    sa.sa_handler = onSuspend;
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
   std::atexit(restoreAtExit);
 }
 
@@ -263,7 +300,9 @@ class TerminalDisplay final : public Display {
   void buildRestore();
   void adoptSize();
   void afterResize();
+  void afterContinue();
   void waitForRoom();
+  void readInput();
   void showNotice();
   void paint(const Cells& cells, Cursor cur);
   void paintAll(const Cells& cells, Cursor cur);
@@ -325,8 +364,7 @@ TerminalDisplay::TerminalDisplay(int inFd, int outFd, const char* termType, bool
     if (outFile_) std::fclose(outFile_);
     if (inFile_) std::fclose(inFile_);
     if (ownsFd_) ::close(in_);
-    throw std::runtime_error(std::string("cannot use the terminal (TERM=") +
-                             (termType ? termType : "") + ")");
+    throw TerminalUnusable(std::string("TERM=") + (termType ? termType : "") + " cannot be used");
   }
   active_ = true;
   raw();
@@ -499,6 +537,14 @@ void TerminalDisplay::afterResize() {
   shownValid_ = false;
 }
 
+void TerminalDisplay::afterContinue() {
+  g_continued = 0;
+  drainWake();
+  if (!active_) return;  // given back meanwhile: taken over again on its next use
+  active_ = false;
+  resume();
+}
+
 void TerminalDisplay::showNotice() {
   std::string text = "This program needs a terminal of at least 80 columns and 25 lines; this one has " +
                      std::to_string(COLS) + " columns and " + std::to_string(LINES) +
@@ -515,21 +561,45 @@ void TerminalDisplay::showNotice() {
     mvaddnstr(row++, 0, text.c_str() + pos, static_cast<int>(std::min(n, width)));
     pos += n;
   }
+  if (row + 1 < LINES) ++row;
+  if (row < LINES) mvaddnstr(row, 0, "Esc=Exit", COLS);
   curs_set(0);
   beforeCurses();
   refresh();
   afterCurses({});
 }
 
-// Shows the notice until the window is large enough.
+// Feeds what the terminal has sent to the decoder.
+void TerminalDisplay::readInput() {
+  char buf[256];
+  ssize_t r = ::read(in_, buf, sizeof buf);
+  if (r > 0) {
+    decoder_.feed(std::string_view(buf, static_cast<size_t>(r)));
+  } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+    throw TerminalUnusable("the terminal has gone away");
+  }
+}
+
+// Shows the notice until the window is large enough. Keys typed meanwhile were typed blind and
+// are dropped, except Esc, which leaves (LeaveRequested).
 void TerminalDisplay::waitForRoom() {
   bool noticed = false;
   while (LINES < kRows || COLS < kCols) {
     showNotice();
     noticed = true;
-    pollfd p{g_wake[0], POLLIN, 0};
     if (g_wake[0] < 0) break;
-    if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+    pollfd fds[2] = {{g_wake[0], POLLIN, 0}, {in_, POLLIN, 0}};
+    int n = poll(fds, 2, decoder_.pending() ? kSequenceWaitMs : -1);
+    if (n < 0 && errno != EINTR) break;
+    if (n == 0) decoder_.expire();
+    if (n > 0 && fds[1].revents) readInput();
+    bool leave = false;
+    while (auto k = decoder_.next()) leave = leave || k->key == std::string(1, kEsc);
+    if (leave) {
+      shownValid_ = false;
+      throw LeaveRequested{};
+    }
+    if (g_continued) afterContinue();
     g_resized = 0;
     drainWake();
     adoptSize();
@@ -706,6 +776,7 @@ void TerminalDisplay::resume() {
 }
 
 void TerminalDisplay::flush(const ScreenState& s) {
+  if (g_continued) afterContinue();
   resume();
   if (g_resized) afterResize();
   waitForRoom();
@@ -723,7 +794,8 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
       }
       return k->key;
     }
-    if (g_resized) {
+    if (g_resized || g_continued) {
+      if (g_continued) afterContinue();
       afterResize();
       waitForRoom();
       paint(shown_, shownCursor_);
@@ -750,15 +822,7 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
       continue;
     }
     if (fds[1].revents) drainWake();
-    if (fds[0].revents) {
-      char buf[256];
-      ssize_t r = ::read(in_, buf, sizeof buf);
-      if (r > 0) {
-        decoder_.feed(std::string_view(buf, static_cast<size_t>(r)));
-      } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
-        throw std::runtime_error("the terminal has gone away");
-      }
-    }
+    if (fds[0].revents) readInput();
   }
 }
 
@@ -829,12 +893,52 @@ std::unique_ptr<Display> makeTerminalDisplay(int inFd, int outFd, const char* te
   return std::make_unique<TerminalDisplay>(inFd, outFd, termType);
 }
 
-std::unique_ptr<Display> makeTerminalDisplay() {
+namespace {
+
+// The terminal's descriptor: standard input and output when both are one, else the controlling
+// terminal (opened here; -1 when there is none).
+int terminalFd(bool& owned) {
+  owned = false;
+  if (isatty(0) && isatty(1)) return 1;
+  owned = true;
+  return ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+}
+
+// Why the terminal description of term cannot drive the programs; empty when it can.
+std::string describeProblem(const char* term, int fd) {
+  int err = 0;
+  if (setupterm(term, fd, &err) != OK) {
+    if (err == 1) return std::string("TERM=") + term + " is a hardcopy terminal";
+    if (err == 0) return std::string("TERM=") + term + " is not a terminal type this system knows";
+    return "no terminal descriptions (terminfo) are installed";
+  }
+  std::string why;
+  if (!cap("cup")) why = std::string("TERM=") + term + " cannot place the cursor";
+  del_curterm(cur_term);
+  return why;
+}
+
+}  // namespace
+
+void checkTerminal() {
   const char* term = std::getenv("TERM");
-  if (!term || !*term) throw std::runtime_error("TERM is not set; set ORV_TERM=headless to run without a terminal");
-  if (isatty(0) && isatty(1)) return makeTerminalDisplay(0, 1, term);
-  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("no terminal; set ORV_TERM=headless to run without one");
+  if (!term || !*term) throw TerminalUnusable("TERM is not set");
+  bool owned = false;
+  int fd = terminalFd(owned);
+  if (fd < 0)
+    throw TerminalUnusable("not started on a terminal (ORV_TERM=headless runs without one)");
+  std::string why = describeProblem(term, fd);
+  if (owned) ::close(fd);
+  if (!why.empty()) throw TerminalUnusable(why);
+}
+
+std::unique_ptr<Display> makeTerminalDisplay() {
+  checkTerminal();
+  const char* term = std::getenv("TERM");
+  bool owned = false;
+  int fd = terminalFd(owned);
+  if (fd < 0) throw TerminalUnusable("the terminal has gone away");
+  if (!owned) return makeTerminalDisplay(0, 1, term);
   return std::make_unique<TerminalDisplay>(fd, fd, term, true);
 }
 

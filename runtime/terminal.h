@@ -1,13 +1,24 @@
 // The terminal display (ncursesw): diff output of the cell buffer, keys decoded to key strings.
 #pragma once
 #include <memory>
+#include <stdexcept>
 
 #include "runtime/display.h"
 
 namespace orv {
 
-// Takes over the terminal; it is given back on shutdown, normal exit, Ctrl-C and crash signals.
-// Throws std::runtime_error when there is no usable terminal.
+// No terminal to draw on, or one the programs cannot drive; what() gives the reason.
+struct TerminalUnusable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws TerminalUnusable when makeTerminalDisplay() could not work: TERM unset, unknown or
+// without cursor addressing (dumb), or no terminal at all. Reads the terminal description only:
+// nothing is sent to the terminal and its modes stay as they are.
+void checkTerminal();
+
+// Takes over the terminal; it is given back on shutdown, normal exit, Ctrl-C, Ctrl-Z and crash
+// signals. Throws TerminalUnusable when there is no usable terminal.
 std::unique_ptr<Display> makeTerminalDisplay();
 // The same on given descriptors and terminal type (tests and benchmarks drive a pty).
 std::unique_ptr<Display> makeTerminalDisplay(int inFd, int outFd, const char* termType);

@@ -1,8 +1,6 @@
 // orvkeys: shows what the programs receive for every key pressed, over sample boxes in a few
 // colour schemes, so that a user can check a terminal. Esc twice ends it.
-#include <cstdio>
 #include <deque>
-#include <exception>
 #include <map>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "runtime/display.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
+#include "runtime/progmain.h"
 #include "runtime/screen.h"
 #include "screen/orvcolor.h"
 #include "screen/orvmisc.h"
@@ -115,12 +114,9 @@ int run() {
 }  // namespace
 }  // namespace orv
 
-int main() {
-  try {
-    return orv::run();
-  } catch (const std::exception& e) {
-    orv::shutdownDisplay();
-    std::fprintf(stderr, "orvkeys: %s\n", e.what());
-    return 1;
-  }
+int main(int argc, char** argv) {
+  orv::Program prog("orvkeys",
+                    "Shows what the programs receive for every key pressed, over sample boxes "
+                    "in a few colour schemes, to check a terminal; Esc twice ends it.");
+  return prog.run(argc, argv, orv::run);
 }

@@ -6,6 +6,8 @@
 #include "posting/postblock.h"
 #include "posting/postinst.h"
 #include "runtime/array1.h"
+#include "runtime/display.h"
+#include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
@@ -29,18 +31,19 @@ void paint() {
   CUROFF();
 }
 
-}  // namespace
-}  // namespace orv
-
-int main() {
-  using namespace orv;
+int menu() {
   RTINIT();
   Arr1<std::string, 3> items;
   items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Exit";
   std::string state;
   for (;;) {
     paint();
-    int choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), 0, state, "");
+    int choice = 0;
+    try {
+      choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), 0, state, "");
+    } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
+      break;
+    }
     std::string why;
     if (choice == 1) {
       why = RUNPROG("VXEDIT.EXE");
@@ -55,4 +58,14 @@ int main() {
   for (int r = 1; r <= kRows; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
   RTDONE();
   return 0;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  orv::Program prog("orvmenu",
+                    "The menu program: starts the form designer (vxedit) or the posting "
+                    "(matxfer) of the installation named by ORV_CONFIG.");
+  return prog.run(argc, argv, orv::menu);
 }

@@ -2,12 +2,15 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "runtime/progmain.h"
 #include "tools/setupinst.h"
 
 using namespace orv;
 
 int main(int argc, char** argv) {
-  CLI::App app{"orvsetup: create an installation"};
+  Program prog("orvsetup", "Creates an installation: an empty one, or one with the demo company.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   app.require_subcommand(1);
   std::string dir;
   SetupOptions opt;
@@ -19,7 +22,7 @@ int main(int argc, char** argv) {
     sub->add_flag("--force", opt.force, "use a directory that is not empty (replaced entries are kept in a backup)");
     sub->add_option("--dictionary-owner", opt.dictionaryOwner, "owner name of the dictionary files");
   }
-  CLI11_PARSE(app, argc, argv);
+  if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   opt.demo = app.got_subcommand("demo");
   try {
     buildInstallation(dir, opt, std::cout);

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "posting/postblock.h"
+#include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/system.h"
 #include "screen/orverror.h"
 
-int main() {
-  using namespace orv;
+namespace orv {
+namespace {
+
+int shell() {
   RTINIT();
   auto image = inheritedBlock("MATXFER");
   std::optional<PostBlock> blk;
@@ -21,4 +24,14 @@ int main() {
   ERRMSG(STARTPROG("MENU", block) + "~");
   RTDONE();
   return 1;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  orv::Program prog("orvshell",
+                    "The module shell: shows the report the posting left with rpshow, then "
+                    "starts the menu again; started by matxfer.");
+  return prog.run(argc, argv, orv::shell);
 }

@@ -1,11 +1,18 @@
 #include "tools/recio.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 
 #include "runtime/btrv.h"
+#include "runtime/dospath.h"
+#include "tools/reccsv.h"
+#include "tools/recstatus.h"
 
 namespace orv {
 namespace {
@@ -20,7 +27,50 @@ int btrv(int op, std::string& key, int keyno, std::string& data) {
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& what, int status) {
-  throw RecError(path + ": " + what + " (status " + std::to_string(status) + ")");
+  throw RecError(path + ": " + what + ": " + statusMessage(status));
+}
+
+void checkLayout(const std::string& path, const Layout* layout, int reclen) {
+  if (layout && layout->length != reclen)
+    throw RecError(path + ": the layout is for records of " + std::to_string(layout->length) +
+                   " bytes, the file's records have " + std::to_string(reclen));
+}
+
+// Every record of the input as an image, each with the line it began on.
+std::vector<std::pair<int, std::string>> readRecords(std::istream& in, const Layout* layout,
+                                                     int reclen, RecFormat format) {
+  std::vector<std::pair<int, std::string>> records;
+  auto atLine = [](int n, const std::string& what) {
+    return RecError("line " + std::to_string(n) + ": " + what);
+  };
+  if (format == RecFormat::Csv) {
+    CsvReader csv(in);
+    std::vector<std::string> header, cells;
+    if (!csv.next(header)) return records;
+    checkCsvHeader(*layout, header);
+    while (csv.next(cells)) {
+      if (cells.size() == 1 && cells[0].find_first_not_of(" \t\r") == std::string::npos) continue;
+      try {
+        records.emplace_back(csv.line(),
+                             recordFromJson(layout, csvRecord(*layout, header, cells), reclen));
+      } catch (const RecError& e) {
+        throw atLine(csv.line(), e.what());
+      }
+    }
+    return records;
+  }
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    Json j = Json::parse(line, nullptr, false);
+    if (j.is_discarded()) throw atLine(n, "not valid JSON");
+    try {
+      records.emplace_back(n, recordFromJson(layout, j, reclen));
+    } catch (const RecError& e) {
+      throw atLine(n, e.what());
+    }
+  }
+  return records;
 }
 
 // Open with its record length from Stat; closes again on destruction.
@@ -62,21 +112,52 @@ class OpenFile {
 }  // namespace
 
 std::string recPath(const std::string& arg) {
+  if (arg.empty()) throw RecError("the file's path is empty");
   if (arg.size() >= 2 && std::isalpha(static_cast<unsigned char>(arg[0])) && arg[1] == ':')
     return arg;
   return std::filesystem::absolute(arg).lexically_normal().string();
 }
 
+void flushOutput(std::ostream& out) {
+  if (!out.flush()) throw RecError(std::string("cannot write the output: ") + std::strerror(errno));
+}
+
+void checkOwnerName(const std::string& owner) {
+  if (owner.empty() || owner.size() > 8 || owner.find('\0') != std::string::npos)
+    throw RecError("an owner name has 1 to 8 characters");
+}
+
+std::string readOwnerName(std::istream& in, const std::string& name) {
+  std::string owner;
+  std::getline(in, owner);
+  if (in.bad()) throw RecError("cannot read the owner name from " + name);
+  if (!owner.empty() && owner.back() == '\r') owner.pop_back();
+  checkOwnerName(owner);
+  return owner;
+}
+
 void createFile(const std::string& path, const RecDef& def, const std::string& owner) {
+  try {
+    checkKeys(def);
+    if (!owner.empty()) checkOwnerName(owner);
+  } catch (const RecError& e) {
+    throw RecError(path + ": " + e.what());
+  }
   std::string key = path + '\0', data = createBuffer(def);
   // Key number -1: an existing file is refused, never replaced.
   int status = btrv(btop::Create, key, -1, data);
   if (status != 0) fail(path, "cannot create", status);
   if (owner.empty()) return;
-  OpenFile f(path, "");
-  std::string ownerKey = owner + '\0', ownerData = owner + '\0';
-  status = btrv(btop::SetOwner, ownerKey, 0, ownerData);
-  if (status != 0) fail(path, "cannot set the owner name", status);
+  {
+    OpenFile f(path, "");
+    std::string ownerKey = owner + '\0', ownerData = owner + '\0';
+    status = btrv(btop::SetOwner, ownerKey, 0, ownerData);
+  }
+  if (status != 0) {
+    // Never left behind unprotected.
+    if (auto host = hostPath(path)) ::unlink(host->c_str());
+    fail(path, "cannot set the owner name", status);
+  }
 }
 
 FileStat statFile(const std::string& path, const std::string& owner) {
@@ -85,35 +166,37 @@ FileStat statFile(const std::string& path, const std::string& owner) {
 }
 
 void dumpFile(const std::string& path, const std::string& owner, int order, const Layout* layout,
-              std::ostream& out) {
+              std::ostream& out, RecFormat format) {
   OpenFile f(path, owner);
+  checkLayout(path, layout, f.def().reclen);
   if (order < 0 || order >= static_cast<int>(f.def().keys.size()))
     throw RecError(path + ": the file has no key " + std::to_string(order));
+  const bool csv = format == RecFormat::Csv;
+  if (csv) out << csvHeader(*layout);
   std::string key(255, ' ');
   for (int op = btop::GetFirst;; op = btop::GetNext) {
     std::string data(static_cast<size_t>(f.def().reclen), ' ');
     int status = btrv(op, key, order, data);
-    if (status == btstat::EndOfFile) return;
+    if (status == btstat::EndOfFile) break;
     if (status != 0) fail(path, "cannot read", status);
-    out << recordToJson(layout, data).dump() << '\n';
+    const Json rec = recordToJson(layout, data);
+    out << (csv ? csvRow(*layout, rec) : rec.dump() + '\n');
+    if (!out) break;
   }
+  flushOutput(out);
 }
 
 size_t loadFile(const std::string& path, const std::string& owner, std::istream& in, bool replace,
-                const Layout* layout) {
+                const Layout* layout, RecFormat format) {
   OpenFile f(path, owner);
+  checkLayout(path, layout, f.def().reclen);
   std::vector<std::pair<int, std::string>> records;
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    try {
-      records.emplace_back(n, recordFromJson(layout, Json::parse(line), f.def().reclen));
-    } catch (const nlohmann::json::exception& e) {
-      throw RecError(path + ": line " + std::to_string(n) + ": " + e.what());
-    } catch (const RecError& e) {
-      throw RecError(path + ": line " + std::to_string(n) + ": " + e.what());
-    }
+  try {
+    records = readRecords(in, layout, f.def().reclen, format);
+  } catch (const RecError& e) {
+    throw RecError(path + ": " + e.what());
   }
+  if (in.bad()) throw RecError(path + ": the input cannot be read; nothing was loaded");
   std::string key(255, ' '), data;
   int status = btrv(btop::BeginTransaction, key, 0, data);
   if (status != 0) fail(path, "cannot begin a transaction", status);

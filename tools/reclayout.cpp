@@ -47,6 +47,23 @@ int64_t intValue(const Json& v, int64_t lo, int64_t hi, const std::string& what)
   return n;
 }
 
+// A member that must be an integer in [lo, hi]: fractions, huge values and text are refused.
+int64_t intMember(const Json& obj, const char* name, int64_t lo, int64_t hi,
+                  const std::string& what) {
+  if (!obj.contains(name)) throw RecError(what + ": " + name + " is missing");
+  return intValue(obj[name], lo, hi, what + ": " + name);
+}
+
+std::string stringMember(const Json& obj, const char* name, const std::string& what,
+                         bool required) {
+  if (!obj.contains(name)) {
+    if (required) throw RecError(what + ": " + name + " is missing");
+    return "";
+  }
+  if (!obj[name].is_string()) throw RecError(what + ": " + name + ": a string is expected");
+  return obj[name].get<std::string>();
+}
+
 double realValue(const Json& v, const std::string& what) {
   if (!v.is_number()) throw RecError(what + ": a number is expected");
   return v.get<double>();
@@ -78,6 +95,10 @@ RecKey parseKeyDef(std::string_view def) {
     s.desc = desc;
     if (s.offset < 0 || s.length < 1)
       throw RecError("key segment \"" + std::string(seg) + "\" is empty or negative");
+    if (s.offset >= kMaxRecLen || s.length > kMaxKeyLen)
+      throw RecError("key segment \"" + std::string(seg) + "\" is out of range (offset below " +
+                     std::to_string(kMaxRecLen) + ", length up to " + std::to_string(kMaxKeyLen) +
+                     ")");
     bool known = false;
     for (const auto& [type, name] : kSegTypes)
       if (f[2] == name &&
@@ -92,6 +113,24 @@ RecKey parseKeyDef(std::string_view def) {
     key.segs.push_back(s);
   }
   return key;
+}
+
+void checkKeys(const RecDef& def) {
+  if (def.reclen < 1 || def.reclen > kMaxRecLen)
+    throw RecError("record length " + std::to_string(def.reclen) + " is out of range (1 to " +
+                   std::to_string(kMaxRecLen) + ")");
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    int total = 0;
+    for (const RecSeg& s : def.keys[k].segs) {
+      total += s.length;
+      if (s.offset + s.length > def.reclen)
+        throw RecError("key " + std::to_string(k) + " (" + keyDefText(def.keys[k]) +
+                       ") lies outside the record of " + std::to_string(def.reclen) + " bytes");
+    }
+    if (total > kMaxKeyLen)
+      throw RecError("key " + std::to_string(k) + " is longer than " + std::to_string(kMaxKeyLen) +
+                     " bytes");
+  }
 }
 
 std::string keyDefText(const RecKey& key) {
@@ -112,39 +151,57 @@ std::string keyDefText(const RecKey& key) {
 }
 
 Layout parseLayout(std::string_view jsonText) {
-  Layout l;
+  Json j;
   try {
-    Json j = Json::parse(jsonText);
-    l.record = j.value("record", "");
-    l.file = j.value("file", "");
-    l.description = j.value("description", "");
-    l.length = j.at("length").get<int>();
-    l.owner = j.value("owner", "");
-    if (j.contains("keys"))
-      for (const auto& k : j["keys"]) l.keys.push_back(k.get<std::string>());
-    for (const auto& f : j.at("fields")) {
-      LayoutField lf{f.at("name").get<std::string>(), f.at("offset").get<int>(),
-                     f.at("size").get<int>(), f.at("type").get<std::string>()};
-      static const std::pair<const char*, int> kTypes[] = {
-          {"text", 0},  {"bytes", 0},   {"int16", 2},  {"int32", 4},
-          {"uint8", 1}, {"float32", 4}, {"float64", 8}};
-      bool known = false;
-      for (auto [name, size] : kTypes)
-        if (lf.type == name) {
-          known = true;
-          if (size && lf.size != size)
-            throw RecError("field " + lf.name + ": " + lf.type + " takes " + std::to_string(size) +
-                           " bytes");
-        }
-      if (!known) throw RecError("field " + lf.name + ": unknown type \"" + lf.type + "\"");
-      if (lf.offset < 0 || lf.size < 1 || lf.offset + lf.size > l.length)
-        throw RecError("field " + lf.name + " lies outside the record");
-      l.fields.push_back(lf);
-    }
-  } catch (const nlohmann::json::exception& e) {
-    throw RecError(std::string("layout: ") + e.what());
+    j = Json::parse(jsonText);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw RecError("layout: not valid JSON at byte " + std::to_string(e.byte));
   }
-  for (const auto& k : l.keys) parseKeyDef(k);
+  if (!j.is_object()) throw RecError("layout: a JSON object is expected");
+  Layout l;
+  l.record = stringMember(j, "record", "layout", false);
+  l.file = stringMember(j, "file", "layout", false);
+  l.description = stringMember(j, "description", "layout", false);
+  l.owner = stringMember(j, "owner", "layout", false);
+  l.length = static_cast<int>(intMember(j, "length", 1, kMaxRecLen, "layout"));
+  if (j.contains("keys")) {
+    if (!j["keys"].is_array())
+      throw RecError("layout: keys: a list of key definitions is expected");
+    for (const auto& k : j["keys"]) {
+      if (!k.is_string()) throw RecError("layout: keys: a key definition is a string");
+      l.keys.push_back(k.get<std::string>());
+    }
+  }
+  if (!j.contains("fields") || !j["fields"].is_array())
+    throw RecError("layout: fields: a list of fields is expected");
+  for (const auto& f : j["fields"]) {
+    if (!f.is_object()) throw RecError("layout: a field is a JSON object");
+    LayoutField lf;
+    lf.name = stringMember(f, "name", "field", true);
+    const std::string what = "field " + lf.name;
+    lf.offset = static_cast<int>(intMember(f, "offset", 0, kMaxRecLen - 1, what));
+    lf.size = static_cast<int>(intMember(f, "size", 1, kMaxRecLen, what));
+    lf.type = stringMember(f, "type", what, true);
+    static const std::pair<const char*, int> kTypes[] = {
+        {"text", 0},  {"bytes", 0},   {"int16", 2},  {"int32", 4},
+        {"uint8", 1}, {"float32", 4}, {"float64", 8}};
+    bool known = false;
+    for (auto [name, size] : kTypes)
+      if (lf.type == name) {
+        known = true;
+        if (size && lf.size != size)
+          throw RecError(what + ": " + lf.type + " takes " + std::to_string(size) + " bytes");
+      }
+    if (!known) throw RecError(what + ": unknown type \"" + lf.type + "\"");
+    if (lf.offset + lf.size > l.length) throw RecError(what + " lies outside the record");
+    for (const LayoutField& other : l.fields)
+      if (other.name == lf.name) throw RecError(what + " is named twice");
+    l.fields.push_back(lf);
+  }
+  RecDef def;
+  def.reclen = l.length;
+  for (const auto& k : l.keys) def.keys.push_back(parseKeyDef(k));
+  checkKeys(def);
   return l;
 }
 

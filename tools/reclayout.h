@@ -17,10 +17,15 @@ struct RecError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The record manager's limits: record length, and the bytes of one key.
+constexpr int kMaxRecLen = 65535, kMaxKeyLen = 255;
+
 // Key definition text to key; flag desc makes every segment descending.
 RecKey parseKeyDef(std::string_view def);
 // The definition text of a key, as parseKeyDef reads it.
 std::string keyDefText(const RecKey& key);
+// Throws RecError unless the record length is in range and every key lies inside the record.
+void checkKeys(const RecDef& def);
 
 struct LayoutField {
   std::string name;
@@ -36,6 +41,8 @@ struct Layout {
   std::vector<LayoutField> fields;
 };
 
+// Throws RecError saying what is wrong: numbers are integers in range, fields and keys lie
+// inside the record.
 Layout parseLayout(std::string_view jsonText);
 Layout readLayout(const std::string& path);
 

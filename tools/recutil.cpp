@@ -1,51 +1,105 @@
 // recutil: creates record files, shows their statistics, dumps and loads their records as JSON
-// lines (typed by a layout file, or as hex images).
+// lines or CSV (typed by a layout file, or as hex images).
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <string>
 
+#include "runtime/progmain.h"
 #include "tools/recio.h"
 
 using namespace orv;
 
+namespace {
+
+// The whole of an input, so that one that cannot be read changes nothing.
+std::string readInput(const std::string& name) {
+  std::ifstream file;
+  if (name != "-") {
+    file.open(name, std::ios::binary);
+    if (!file) throw RecError("cannot read " + name + ": " + std::strerror(errno));
+  }
+  std::istream& in = name == "-" ? std::cin : file;
+  std::string text;
+  char buf[65536];
+  errno = 0;
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, size_t(in.gcount()));
+  // std::cin reports a read error only through its C stream.
+  if (in.bad() || (name == "-" && std::ferror(stdin)))
+    throw RecError("cannot read " + (name == "-" ? std::string("standard input") : name) +
+                   (errno ? std::string(": ") + std::strerror(errno) : ""));
+  return text;
+}
+
+std::string ownerFrom(const std::string& file) {
+  if (file == "-") return readOwnerName(std::cin, "standard input");
+  std::ifstream in(file);
+  if (!in) throw RecError("cannot read " + file + ": " + std::strerror(errno));
+  return readOwnerName(in, file);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  CLI::App app{"recutil: record files of the record manager"};
+  Program prog("recutil", "Record files of the record manager: create, stat, dump, load.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   app.require_subcommand(1);
-  std::string path, owner, layoutPath, input;
+  std::string path, owner, ownerFile, layoutPath, input;
   int reclen = 0, order = 0;
-  bool replace = false;
+  bool replace = false, csv = false;
   std::vector<std::string> keyDefs;
+  auto addOwner = [&](CLI::App* sub, const char* what) {
+    auto* name = sub->add_option("--owner", owner, what);
+    sub->add_option("--owner-file", ownerFile,
+                    "read the owner name from the first line of a file, - for standard input")
+        ->excludes(name);
+  };
 
   auto* create = app.add_subcommand("create", "create a record file");
   create->add_option("PATH", path, "host path, or DOS path of the installation")->required();
-  create->add_option("--reclen", reclen, "record length in bytes")->required();
+  create->add_option("--reclen", reclen, "record length in bytes (1 to 65535)")->required();
   create->add_option("--key", keyDefs, "key: OFFSET:LENGTH:TYPE[+...][,dup][,mod][,desc]")
       ->required();
-  create->add_option("--owner", owner, "owner name required to open the file");
+  addOwner(create, "owner name (1 to 8 characters) required to open the file");
 
   auto* stat = app.add_subcommand("stat", "record length, keys and record count as JSON");
-  stat->add_option("PATH", path)->required();
-  stat->add_option("--owner", owner);
+  stat->add_option("PATH", path, "the record file")->required();
+  addOwner(stat, "the file's owner name");
 
-  auto* dump = app.add_subcommand("dump", "records as JSON lines");
-  dump->add_option("PATH", path)->required();
+  auto* dump = app.add_subcommand("dump", "records as JSON lines, or CSV");
+  dump->add_option("PATH", path, "the record file")->required();
   dump->add_option("--order", order, "key whose order the records follow");
-  dump->add_option("--layout", layoutPath, "layout file naming the fields");
-  dump->add_option("--owner", owner);
+  auto* dumpLayout = dump->add_option("--layout", layoutPath, "layout file naming the fields");
+  dump->add_flag("--csv", csv, "CSV with a header row of the layout's field names")
+      ->needs(dumpLayout);
+  addOwner(dump, "the file's owner name");
 
-  auto* load = app.add_subcommand("load", "insert records from JSON lines, all or none");
-  load->add_option("PATH", path)->required();
-  load->add_option("FILE", input, "JSON lines, - for standard input")->required();
+  auto* load = app.add_subcommand("load", "insert records from JSON lines or CSV, all or none");
+  load->add_option("PATH", path, "the record file")->required();
+  load->add_option("FILE", input, "JSON lines or CSV, - for standard input")->required();
   load->add_flag("--replace", replace, "empty the file first");
-  load->add_option("--layout", layoutPath);
-  load->add_option("--owner", owner);
+  auto* loadLayout = load->add_option("--layout", layoutPath, "layout file naming the fields");
+  load->add_flag("--csv", csv, "CSV whose header row names fields of the layout")
+      ->needs(loadLayout);
+  addOwner(load, "the file's owner name");
 
-  CLI11_PARSE(app, argc, argv);
+  if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   try {
     const std::string file = recPath(path);
+    if (!ownerFile.empty()) {
+      if (ownerFile == "-" && *load && input == "-")
+        throw RecError("the owner name and the records cannot both come from standard input");
+      owner = ownerFrom(ownerFile);
+    }
     std::optional<Layout> layout;
     if (!layoutPath.empty()) layout = readLayout(layoutPath);
+    const RecFormat format = csv ? RecFormat::Csv : RecFormat::JsonLines;
     if (*create) {
       RecDef def;
       def.reclen = reclen;
@@ -58,20 +112,16 @@ int main(int argc, char** argv) {
       j["records"] = st.records;
       j["keys"] = Json::array();
       for (const auto& k : st.keys) j["keys"].push_back(keyDefText(k));
-      std::cout << j.dump() << '\n';
+      std::cout << j.dump() << std::endl;
     } else if (*dump) {
-      dumpFile(file, owner, order, layout ? &*layout : nullptr, std::cout);
+      dumpFile(file, owner, order, layout ? &*layout : nullptr, std::cout, format);
     } else {
-      std::ifstream in;
-      if (input != "-") {
-        in.open(input);
-        if (!in) throw RecError("cannot read " + input);
-      }
-      size_t n =
-          loadFile(file, owner, input == "-" ? std::cin : in, replace, layout ? &*layout : nullptr);
+      std::istringstream in(readInput(input));
+      size_t n = loadFile(file, owner, in, replace, layout ? &*layout : nullptr, format);
       std::cerr << n << " records loaded\n";
     }
-  } catch (const RecError& e) {
+    flushOutput(std::cout);
+  } catch (const std::exception& e) {
     std::cerr << "recutil: " << e.what() << '\n';
     return 1;
   }

@@ -1,8 +1,8 @@
 // The report viewer: shows a report file (a session recap, 132 columns) in the terminal, with
 // scrolling by line and page and left and right. Started by the module shell with the file's
 // path as its one argument; when it was started in the program chain it returns to the menu.
+#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,6 +13,7 @@
 #include "runtime/dospath.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
+#include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
@@ -41,13 +42,14 @@ class Viewer {
     for (auto& l : lines_) width_ = std::max(width_, static_cast<int>(l.size()));
   }
 
-  void run() {
+  void run() try {
     for (;;) {
       draw();
       std::string k = GETKEY();
       if (k.size() == 1 && k[0] == kEsc) return;
       if (!move(k)) BEEP();
     }
+  } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
   }
 
  private:
@@ -100,18 +102,9 @@ class Viewer {
   int width_ = 0, top_ = 0, left_ = 0;
 };
 
-}  // namespace
-}  // namespace orv
-
-int main(int argc, char** argv) {
-  using namespace orv;
-  if (argc != 2) {
-    fprintf(stderr, "usage: rpshow FILE\n");
-    return 2;
-  }
+int show(const std::string& arg) {
   RTINIT();
   auto block = inheritedBlock("MATXFER");
-  std::string arg = argv[1];
   std::string path = arg;
   if (arg.size() >= 2 && arg[1] == ':') path = hostPath(arg).value_or("");
   bool ok = false;
@@ -126,4 +119,18 @@ int main(int argc, char** argv) {
   }
   RTDONE();
   return 0;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  orv::Program prog("rpshow",
+                    "The report viewer: shows a report file, such as the posting's recap, "
+                    "with scrolling both ways (Esc leaves); started by orvshell.");
+  std::string file;
+  prog.cli()
+      .add_option("FILE", file, "the report file: a host path, or a DOS path of the installation")
+      ->required();
+  return prog.run(argc, argv, [&] { return orv::show(file); });
 }

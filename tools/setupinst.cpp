@@ -1,8 +1,12 @@
 #include "tools/setupinst.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +15,16 @@
 #include <vector>
 
 #include "editor-shared/orvfpath.h"
+#include "runtime/btrv.h"
 #include "runtime/dospath.h"
+#include "runtime/filemode.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
+#include "runtime/text.h"
+#include "tools/formdoc.h"
+#include "tools/formstore.h"
 #include "tools/recio.h"
+#include "tools/recstatus.h"
 #include "tools/setupdata.h"
 
 namespace orv {
@@ -39,42 +49,6 @@ std::string tomlString(std::string_view s) {
   return out + "\"";
 }
 
-const char* const kStatusTexts[][2] = {
-    {"1", "INVALID OPERATION"},
-    {"2", "I/O ERROR"},
-    {"3", "FILE NOT OPEN"},
-    {"4", "KEY VALUE NOT FOUND"},
-    {"5", "DUPLICATE KEY VALUE"},
-    {"6", "INVALID KEY NUMBER"},
-    {"7", "DIFFERENT KEY NUMBER"},
-    {"8", "INVALID POSITIONING"},
-    {"9", "END OF FILE"},
-    {"10", "MODIFIABLE KEY VALUE ERROR"},
-    {"11", "INVALID FILE NAME"},
-    {"12", "FILE NOT FOUND"},
-    {"18", "DISK FULL"},
-    {"20", "RECORD MANAGER INACTIVE"},
-    {"22", "DATA BUFFER TOO SHORT"},
-    {"27", "INVALID KEY POSITION"},
-    {"28", "INVALID RECORD LENGTH"},
-    {"29", "INVALID KEY LENGTH"},
-    {"30", "NOT A RECORD FILE"},
-    {"37", "TRANSACTION ACTIVE"},
-    {"39", "NO TRANSACTION ACTIVE"},
-    {"40", "TOO MANY FILES IN TRANSACTION"},
-    {"43", "INVALID RECORD ADDRESS"},
-    {"46", "ACCESS DENIED: OWNER NAME"},
-    {"49", "INVALID KEY TYPE"},
-    {"59", "FILE ALREADY EXISTS"},
-    {"80", "RECORD CHANGED BY ANOTHER STATION"},
-    {"81", "LOCK ERROR"},
-    {"84", "RECORD IN USE"},
-    {"85", "FILE IN USE"},
-    {"91", "SERVER ERROR"},
-    {"93", "INCOMPATIBLE LOCK TYPE"},
-    {"99", "RECORD MANAGER ERROR"},
-};
-
 struct Printer {
   const char* name;
   const char* device;
@@ -90,10 +64,22 @@ const Printer kPrinters[] = {
      "\\u001B(s10H"},
 };
 
-void writeFile(const fs::path& p, std::string_view data) {
-  std::ofstream out(p, std::ios::binary);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out.flush()) throw SetupError("cannot write " + p.string());
+void writeFile(const fs::path& p, std::string_view data, mode_t mode = kFileMode) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < data.size();) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    ok = n > 0 || (n < 0 && errno == EINTR);
+    if (n > 0) done += size_t(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) throw SetupError("cannot write " + p.string() + ": " + std::strerror(errno));
+}
+
+void makeDirs(const fs::path& p, std::vector<fs::path>* made = nullptr) {
+  std::error_code ec;
+  if (!makeSharedDirs(p, ec, made))
+    throw SetupError("cannot create the directory " + p.string() + ": " + ec.message());
 }
 
 fs::path host(const std::string& dos) {
@@ -125,10 +111,25 @@ std::pair<std::string, std::string> placeOf(const std::string& name) {
   return {dir + "\\" + name, owner};
 }
 
+// The demo's designed invoice, stored from its document as vxform imports one.
+void storeDemoForm(std::ostream& log) {
+  constexpr std::string_view kDoc = "setupdata/forms/JOBINVOICE.toml";
+  VxState S = formBlock();
+  const FormDoc doc = FORMREADDOC(setupFile(kDoc), S, DICTLOAD);
+  if (!doc.problems.empty())
+    throw SetupError(std::string(kDoc) + ":" + std::to_string(doc.problems[0].line) + ": " +
+                     doc.problems[0].text);
+  const int number = FORMSTORE(S, doc.name, doc.pages, false);
+  log << "form \"" << doc.name << "\" stored as form " << number << '\n';
+  // The record manager lets go of the files before the directory moves into place.
+  int st = 0;
+  std::string key(64, ' '), data(128, ' ');
+  BTRV(btop::Stop, st, key, 0, data, 0, 1);
+}
+
 void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   const fs::path toml = dir / "orvane.toml";
-  writeFile(toml, installToml(opt));
-  ::chmod(toml.c_str(), 0600);  // it holds the dictionary owner name
+  writeFile(toml, installToml(opt), kPrivateFileMode);
   loadInstall(toml.string());
 
   const std::string root = SYSROOT(), rest = root.substr(2);
@@ -138,9 +139,9 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     dirs.push_back(MODDRIVE(m) + rest + "\\" + COMPANY());
     dirs.push_back(MODDRIVE(m + "W") + rest + "\\" + WORKDIR());
   }
-  for (const auto& d : dirs) fs::create_directories(host(d));
-  fs::create_directories(dir / "output");
-  fs::create_directories(dir / "layouts");
+  for (const auto& d : dirs) makeDirs(host(d));
+  makeDirs(dir / "output");
+  makeDirs(dir / "layouts");
 
   writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
   for (const EmbeddedFile& f : setupFiles()) {
@@ -177,6 +178,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     writeFile(host(sdir + "REPORT.STY"), styleSheet("REPORT", {"Title", "Column Head", "Detail",
                                                                "Subtotal", "Z_Page Number"}));
     log << "style sheets in " << sdir << '\n';
+    storeDemoForm(log);
   }
 }
 
@@ -191,6 +193,37 @@ std::string timestamp() {
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&t));
   return buf;
 }
+
+// What one run made, so that a failure at any step takes all of it back: the directories it
+// created (the installation's own and missing parents), its scratch directory, the entries it
+// moved into place and the old entries it moved aside.
+class Undo {
+ public:
+  ~Undo() {
+    if (done_) return;
+    std::error_code ec;
+    for (auto it = moves_.rbegin(); it != moves_.rend(); ++it)
+      fs::rename(it->second, it->first, ec);
+    if (!backup_.empty()) fs::remove(backup_, ec);
+    if (!scratch_.empty()) fs::remove_all(scratch_, ec);
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
+  }
+  // Creates dir and its missing parents, each remembered.
+  void makeDirs(const fs::path& dir) { orv::makeDirs(dir, &made_); }
+  void scratch(const fs::path& p) { scratch_ = p; }
+  void backup(const fs::path& p) { backup_ = p; }
+  void move(const fs::path& from, const fs::path& to) {
+    fs::rename(from, to);
+    moves_.emplace_back(from, to);
+  }
+  void keep() { done_ = true; }
+
+ private:
+  std::vector<fs::path> made_;
+  fs::path scratch_, backup_;
+  std::vector<std::pair<fs::path, fs::path>> moves_;
+  bool done_ = false;
+};
 
 }  // namespace
 
@@ -255,7 +288,7 @@ std::string installToml(const SetupOptions& opt) {
        "4  = \"IVHIST\"      # inventory history\n5  = \"IVUSAGE\"     # item usage\n"
        "10 = \"JCCTRL\"      # module control\n\n"
        "[posting.STATMSG]   # texts of record-manager statuses in the error display, by status\n";
-  for (const auto& s : kStatusTexts) t << s[0] << " = " << tomlString(s[1]) << "\n";
+  for (auto [n, text] : statusTexts()) t << n << " = " << tomlString(upper(text)) << "\n";
   for (const Printer& p : kPrinters)
     t << "\n[[posting.PRINTER]]  # a printer of the recap's printer list\n"
       << "NAME    = " << tomlString(p.name) << "  # shown in the list\n"
@@ -271,6 +304,7 @@ std::string installToml(const SetupOptions& opt) {
 }
 
 void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::ostream& log) {
+  if (dirArg.empty()) throw SetupError("the installation's directory is empty");
   const fs::path target = fs::absolute(dirArg).lexically_normal();
   std::error_code ec;
   const bool exists = fs::exists(target, ec);
@@ -278,37 +312,38 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     throw SetupError(target.string() + " is not a directory");
   if (exists && !emptyDir(target) && !opt.force)
     throw SetupError(target.string() + " is not empty; choose a new directory or give --force");
-  fs::create_directories(target.parent_path());
-  std::string scratch =
-      (target.parent_path() / ("." + target.filename().string() + ".orvsetup-XXXXXX")).string();
+  Undo undo;
+  undo.makeDirs(target);
+  // The scratch directory lies inside the target, on its file system: its entries move into
+  // place by rename, and the target itself (a mount point, say) keeps its owner, mode and ACLs.
+  std::string scratch = (target / ".orvsetup-XXXXXX").string();
   if (!::mkdtemp(scratch.data()))
-    throw SetupError("cannot create a scratch directory beside " + target.string());
+    throw SetupError("cannot create a scratch directory in " + target.string() + ": " +
+                     std::strerror(errno));
   const fs::path tmp = scratch;
+  undo.scratch(tmp);
   try {
     populate(tmp, opt, log);
-  } catch (const std::exception& e) {
-    fs::remove_all(tmp, ec);
-    throw SetupError(e.what());
-  } catch (...) {
-    fs::remove_all(tmp, ec);
-    throw;
-  }
-  if (!exists || emptyDir(target)) {
-    if (exists) fs::remove(target);
-    fs::rename(tmp, target);
-  } else {
+    std::vector<fs::path> built;
+    for (const auto& e : fs::directory_iterator(tmp)) built.push_back(e.path());
     const fs::path backup = target / ("orvsetup-backup-" + timestamp());
-    for (const auto& e : fs::directory_iterator(tmp)) {
-      const fs::path dest = target / e.path().filename();
+    for (const fs::path& from : built) {
+      const fs::path dest = target / from.filename();
       if (fs::exists(fs::symlink_status(dest))) {
-        fs::create_directories(backup);
-        fs::rename(dest, backup / e.path().filename());
+        if (!fs::exists(backup)) {
+          undo.makeDirs(backup);
+          undo.backup(backup);
+        }
+        undo.move(dest, backup / from.filename());
         log << "kept the old " << dest.filename().string() << " in " << backup.string() << '\n';
       }
-      fs::rename(e.path(), dest);
+      undo.move(from, dest);
     }
     fs::remove(tmp);
+  } catch (const fs::filesystem_error& e) {
+    throw SetupError(e.path1().string() + ": " + e.code().message());
   }
+  undo.keep();
   log << "installation ready: " << (target / "orvane.toml").string() << '\n';
 }
 

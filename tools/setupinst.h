@@ -20,8 +20,10 @@ struct SetupOptions {
   std::string dictionaryOwner = "..QZ.Y..";
 };
 
-// Builds the installation in dir. It is made in a scratch directory beside dir and moved into
-// place only when complete, so a failure leaves dir as it was. Progress goes to log.
+// Builds the installation in dir, a new directory or an existing one (a mount point, say),
+// which keeps its owner, mode and ACLs. It is made in a scratch directory inside dir and moved
+// into place only when complete; a failure at any step removes everything this run made and
+// leaves dir as it was. Progress goes to log.
 void buildInstallation(const std::string& dir, const SetupOptions& opt, std::ostream& log);
 
 // The text of orvane.toml for an installation.

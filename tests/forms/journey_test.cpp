@@ -46,6 +46,7 @@ OnFile onFile(const VxRunner& vx) {
 // new form under a name and quit; start again, load the form: it is all back.
 TEST(FormJourney, SaveQuitStartAgainLoad) {
   VxRunner vx;
+  testing::emptyForms(vx.demo());
   const std::string place =
       "INVOICE"
       "{A-o}d{Enter}{Enter}"  // Options / DP Style Sheets: INVOICE.STY
@@ -91,6 +92,7 @@ TEST(FormJourney, SaveQuitStartAgainLoad) {
 // Page two of a new form: Save asks for the name and writes page two alone.
 TEST(FormJourney, PageTwoOfANewForm) {
   VxRunner vx;
+  testing::emptyForms(vx.demo());
   VxResult r = vx.run("{C-PgDn}{dump}DETAIL{A-f}s{Enter}Detail Form{Enter}{dump}{A-f}q{Enter}");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 2u);

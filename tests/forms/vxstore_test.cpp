@@ -25,7 +25,9 @@ class Storage : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    loadInstall(testing::makeDemo(dir_) + "/orvane.toml");
+    const std::string demo = testing::makeDemo(dir_);
+    testing::emptyForms(demo);
+    loadInstall(demo + "/orvane.toml");
     S = editorBlock();
   }
   void TearDown() override {

@@ -101,7 +101,10 @@ class Recutil : public ::testing::Test {
                   .status,
               0);
   }
-  Output recutil(const std::string& args) { return run(quote(bin("recutil")) + " " + args); }
+  // In a subshell, so that args may redirect standard output and the message is still read.
+  Output recutil(const std::string& args) {
+    return run("(" + quote(bin("recutil")) + " " + args + ")");
+  }
   std::string layout() { return " --layout " + quote((dir_ / "t.json").string()); }
   Output load(const std::string& lines, const std::string& flags = "") {
     writeText(dir_ / "in.jsonl", lines);
@@ -181,6 +184,102 @@ TEST_F(Recutil, Refusals) {
   EXPECT_NE(denied.out.find("status 46"), std::string::npos) << denied.out;
   EXPECT_EQ(recutil("stat " + quote(owned) + " --owner SECRET").status, 0);
   EXPECT_EQ(readText(owned).find("SECRET"), std::string::npos);  // never stored in the clear
+}
+
+// Every bad command line and input: its status, its message, and the file's bytes unchanged.
+TEST_F(Recutil, BadCommandLinesAndInputsChangeNothing) {
+  ASSERT_EQ(load(kRecords).status, 0);
+  const std::string F = quote(file_), L = layout(), D = quote(dir_.path());
+  const std::string fresh = (dir_ / "NEW").string(), N = quote(fresh);
+  auto layoutFile = [&](const std::string& name, const std::string& offset, int length) {
+    writeText(dir_ / name, "{\"length\": " + std::to_string(length) +
+                               ", \"fields\": [{\"name\": \"x\", \"offset\": " + offset +
+                               ", \"size\": 2, \"type\": \"text\"}]}");
+    return " --layout " + quote((dir_ / name).string());
+  };
+  writeText(dir_ / "bad.jsonl", "{\"code\":\"Q1\"}\n{\"code\":\n");
+  writeText(dir_ / "bad.csv", "code,n\nQ1,1\nQ2,x\n");
+  writeText(dir_ / "owner", "SECRET\n");
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"dump " + F + " >/dev/full", "recutil: cannot write the output: No space left on device"},
+      {"stat " + F + " >/dev/full", "recutil: cannot write the output: No space left on device"},
+      {"load --replace " + F + " " + D + L,
+       "recutil: cannot read " + dir_.path() + ": Is a directory"},
+      {"load --replace " + F + " " + D + "/missing" + L, "No such file or directory"},
+      {"load --replace " + F + " - <" + D + L, "recutil: cannot read standard input"},
+      {"load --replace " + F + " " + quote((dir_ / "bad.jsonl").string()) + L,
+       "T: line 2: not valid JSON"},
+      {"load --replace " + F + " " + quote((dir_ / "bad.csv").string()) + L + " --csv",
+       "T: line 3: field n: \"x\" is not an integer"},
+      {"dump " + F + layoutFile("short.json", "0", 10),
+       "T: the layout is for records of 10 bytes, the file's records have 40"},
+      {"dump " + F + layoutFile("huge.json", "1e300", 40),
+       "field x: offset: an integer is expected"},
+      {"dump " + F + layoutFile("frac.json", "1.9", 40), "field x: offset: an integer is expected"},
+      {"dump " + F + layoutFile("far.json", "2147483000", 40),
+       "field x: offset: 2147483000 is out of range"},
+      {"dump " + F + " --layout " + quote((dir_ / "bad.jsonl").string()),
+       "bad.jsonl: layout: not valid JSON at byte"},
+      {"create " + F + " --reclen 40 --key 0:6:string",
+       "T: cannot create: file already exists (status 59)"},
+      {"load " + F + " - --owner-file -" + L,
+       "recutil: the owner name and the records cannot both come from standard input"},
+      {"create " + N + " --reclen -5 --key 0:2:int",
+       "record length -5 is out of range (1 to 65535)"},
+      {"create " + N + " --reclen 100000 --key 0:2:int", "record length 100000 is out of range"},
+      {"create " + N + " --reclen 10 --key 2147483647:2:string", "is out of range"},
+      {"create " + N + " --reclen 10 --key 9:2:string",
+       "key 0 (9:2:string) lies outside the record of 10 bytes"},
+      {"create " + N + " --reclen 10 --key 0:2:int --owner 123456789",
+       "an owner name has 1 to 8 characters"},
+      {"create " + N + " --reclen 10 --key 0:2:int --owner-file /dev/null",
+       "an owner name has 1 to 8 characters"},
+      {"create '' --reclen 10 --key 0:2:int", "recutil: the file's path is empty"},
+  };
+  const std::string before = readText(file_);
+  for (const Case& c : cases) {
+    Output r = recutil(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("exception"), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_TRUE(readText(file_) == before) << c.args;
+    EXPECT_FALSE(std::filesystem::exists(fresh)) << c.args;
+  }
+}
+
+TEST_F(Recutil, CsvBothWaysAndOwnerNameFromAFile) {
+  ASSERT_EQ(load(kRecords).status, 0);
+  const std::string csv = dump(" --csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "code,n,big,b,f,d,raw,name");
+  EXPECT_NE(csv.find("\nA1,5,1,1,0.5,2.25,010203,first\n"), std::string::npos) << csv;
+  writeText(dir_ / "in.csv", csv);
+  const std::string in = quote((dir_ / "in.csv").string());
+  ASSERT_EQ(recutil("load " + quote(file_) + " " + in + layout() + " --csv --replace").status, 0);
+  EXPECT_EQ(dump(), kRecords);
+  // A spreadsheet's file: byte-order mark, CRLF, columns in its own order, some left out,
+  // quoted cells with commas and quotes.
+  writeText(dir_ / "in.csv",
+            "\xef\xbb\xbfname,code,n\r\n\"Smith, \"\"J\"\"\",X1,-3\r\n\"two\",X2,\r\n");
+  Output r = recutil("load " + quote(file_) + " " + in + layout() + " --csv");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(
+      dump().find(
+          R"({"code":"X1","n":-3,"big":0,"b":0,"f":0.0,"d":0.0,"raw":"202020","name":"Smith, \"J\""})"),
+      std::string::npos)
+      << dump();
+  EXPECT_NE(dump().find(R"({"code":"X2","n":0,)"), std::string::npos);
+
+  writeText(dir_ / "owner", "PASS1\n");
+  const std::string owned = quote(file_ + "O"), ownerFile = quote((dir_ / "owner").string());
+  ASSERT_EQ(
+      recutil("create " + owned + " --reclen 10 --key 0:2:int --owner-file " + ownerFile).status,
+      0);
+  EXPECT_EQ(recutil("stat " + owned + " --owner PASS1").status, 0);
+  EXPECT_EQ(recutil("stat " + owned + " --owner-file - <" + ownerFile).status, 0);
+  EXPECT_EQ(recutil("stat " + owned).status, 1);
 }
 
 }  // namespace

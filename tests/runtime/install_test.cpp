@@ -125,7 +125,7 @@ TEST(InstallDeathTest, MissingFileEndsTheProgramWithAMessage) {
         ::setenv("ORV_CONFIG", path.c_str(), 1);
         loadInstall(installPath());
       },
-      testing::ExitedWithCode(2), "orvane.toml: .*none.toml: installation file not found");
+      testing::ExitedWithCode(1), "orvane.toml: .*none.toml: installation file not found");
 }
 
 class HostPath : public testing::Test {

@@ -96,6 +96,13 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesLeaveNoStrayCharacters) {
       {"CSI broken by a control byte keeps that byte", {"\x1b[12\x01"}, "chr(1)"},
       {"Alt with a key that has no scan code", {"\x1b,\x1b\x7f\x1b["}, ""},
       {"NUL never starts a key", {std::string("\0a", 2)}, "a"},
+      // A paste of escape codes: longer than any real sequence, dropped up to its final byte
+      // however it is split, and never rescanned.
+      {"overlong CSI in pieces",
+       {"\x1b[" + std::string(40, '1'), std::string(5000, ';'), "5~x"},
+       "x"},
+      {"overlong CSI cut off by the wait", {"\x1b[" + std::string(100, '9'), "|", "7"}, "7"},
+      {"overlong CSI ended by a control byte", {"\x1b[" + std::string(50, '2') + "\r"}, "chr(13)"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.reads), c.keys) << c.name;
 }

@@ -55,4 +55,14 @@ inline std::string makeDemo(const TempDir& dir) {
   return demo;
 }
 
+// Empties the form files of an installation (the demo comes with its invoice form).
+inline void emptyForms(const std::string& installDir) {
+  for (const char* file : {"ARVXTITL", "ARVXDEFN"}) {
+    Output r =
+        run("ORV_CONFIG=" + quote(installDir + "/orvane.toml") + " " + quote(bin("recutil")) +
+            " load 'D:\\ORVANE\\CO1\\" + file + "' /dev/null --replace");
+    if (r.status != 0) throw std::runtime_error("recutil load " + std::string(file) + ": " + r.out);
+  }
+}
+
 }  // namespace orv::testing

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -204,6 +206,89 @@ TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
   ASSERT_FALSE(backup.empty());
   EXPECT_EQ(readText(dir / backup / "orvane.toml"), "# mine\n");
   EXPECT_NO_THROW(readInstall((dir / "orvane.toml").string()));
+}
+
+struct stat statOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st;
+}
+
+// An existing empty directory is used in place: the same inode, its mode kept; a failed run
+// leaves it empty, and a new directory's missing parents are removed again.
+TEST(Setup, ExistingDirectoryKeptAndFailuresLeaveNothing) {
+  TempDir d;
+  const fs::path dir = d / "inst";
+  fs::create_directories(dir);
+  ::chmod(dir.c_str(), 02751);
+  const struct stat before = statOf(dir);
+  Output bad = orvsetup("install --dictionary-owner TOOLONGNAME " + quote(dir.string()));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(entries(dir).empty()) << bad.out;
+  Output ok = orvsetup("install " + quote(dir.string()));
+  ASSERT_EQ(ok.status, 0) << ok.out;
+  const struct stat after = statOf(dir);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"drives", "layouts", "orvane.toml", "output"}));
+
+  Output deep = orvsetup("demo --dictionary-owner TOOLONGNAME " + quote((d / "a/b/inst").string()));
+  EXPECT_EQ(deep.status, 1);
+  EXPECT_FALSE(fs::exists(d / "a")) << deep.out;
+  EXPECT_EQ(orvsetup("install ''").status, 1);
+}
+
+// Modes for a group sharing the installation, less the umask: files 0660, directories 0770,
+// orvane.toml its owner's alone; record files and lock files of the record manager as well.
+TEST(Setup, ModesForAGroup) {
+  TempDir d;
+  const fs::path dir = d / "inst";
+  Output r = run("umask 027 && " + quote(bin("orvsetup")) + " demo " + quote(dir.string()));
+  ASSERT_EQ(r.status, 0) << r.out;
+  Output more =
+      run("cd " + quote(dir.string()) + " && umask 007 && ORV_CONFIG=orvane.toml " +
+          quote(bin("recutil")) + " create 'D:\\ORVANE\\CO1\\NEWFILE' --reclen 8 --key 0:2:int");
+  ASSERT_EQ(more.status, 0) << more.out;
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const mode_t mode = statOf(e.path()).st_mode & 07777;
+    if (e.path().filename() == "orvane.toml")
+      EXPECT_EQ(mode, 0600u);
+    else if (e.is_directory())
+      EXPECT_EQ(mode, 0750u) << e.path();
+    else if (e.path().filename() == "NEWFILE")
+      EXPECT_EQ(mode, 0660u) << e.path();
+    else
+      EXPECT_EQ(mode, 0640u) << e.path();
+    files += e.is_regular_file();
+  }
+  EXPECT_GT(files, 30u);
+}
+
+// A mount point (here a private tmpfs) is used in place as well, and a disk that fills up half
+// way leaves it empty. Mounting needs root; elsewhere the test is skipped.
+TEST(Setup, MountPointInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  TempDir d;
+  const fs::path mnt = d / "mnt";
+  fs::create_directories(mnt);
+  auto mount = [&](const char* size) {
+    return run("mount -t tmpfs -o size=" + std::string(size) + " tmpfs " + quote(mnt.string()))
+               .status == 0;
+  };
+  auto umount = [&] { run("umount " + quote(mnt.string())); };
+  if (!mount("4m")) GTEST_SKIP() << "no tmpfs here";
+  Output ok = orvsetup("install " + quote(mnt.string()));
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_TRUE(fs::exists(mnt / "orvane.toml"));
+  EXPECT_EQ(statOf(mnt).st_ino, 1u) << "still the file system's root";
+  umount();
+  ASSERT_TRUE(mount("300k"));
+  Output full = orvsetup("demo " + quote(mnt.string()));
+  EXPECT_EQ(full.status, 1) << full.out;
+  EXPECT_TRUE(entries(mnt).empty()) << full.out;
+  umount();
+  EXPECT_EQ(entries(d.path()), std::set<std::string>{"mnt"});
 }
 
 // One demo for the tests below: the record manager keeps its station file beside the first file

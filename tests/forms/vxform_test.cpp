@@ -1,0 +1,294 @@
+// Forms as text: vxform on the demo installation, and a form saved by the editor's page writer
+// carried through a document into a copy.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "editor-shared/vxdict.h"
+#include "editor-shared/vxelem.h"
+#include "editor-shared/vxwin.h"
+#include "editor-shared/vxform.h"
+#include "editor/vxstore.h"
+#include "overlay1/vxcombin.h"
+#include "overlay2/vxformul.h"
+#include "overlay2/vxjoin.h"
+#include "runtime/btrv.h"
+#include "runtime/bytes.h"
+#include "runtime/install.h"
+#include "tests/runtime/tmpdir.h"
+#include "tests/runtime/toolrun.h"
+#include "tests/screen/fixture.h"
+#include "tools/formdoc.h"
+#include "tools/formstore.h"
+
+namespace orv {
+namespace {
+
+using testing::bin;
+using testing::Output;
+using testing::quote;
+
+const std::string kDemoDoc = testing::source("setupdata/forms/JOBINVOICE.toml");
+
+class Vxform : public ::testing::Test {
+ protected:
+  Vxform() : demo_(testing::makeDemo(dir_)) {}
+  Output vxform(const std::string& args) const {
+    return testing::run("ORV_CONFIG=" + quote(demo_ + "/orvane.toml") + " " + quote(bin("vxform")) +
+                        " " + args);
+  }
+  // Every record of both form files, as recutil dumps them.
+  std::string formFiles() const {
+    std::string all;
+    for (const char* f : {"ARVXTITL", "ARVXDEFN"})
+      all += testing::run("ORV_CONFIG=" + quote(demo_ + "/orvane.toml") + " " +
+                          quote(bin("recutil")) + " dump 'D:\\ORVANE\\CO1\\" + f + "'")
+                 .out;
+    return all;
+  }
+  std::string write(const std::string& name, const std::string& text) const {
+    return dir_.write(name, text);
+  }
+
+  TempDir dir_;
+  std::string demo_;
+};
+
+TEST_F(Vxform, DemoFormExportsAsTheCommittedDocumentAndComesBackTheSame) {
+  Output list = vxform("list");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "1\tJOB COST INVOICE\n");
+  Output doc = vxform("export 'JOB COST INVOICE'");
+  ASSERT_EQ(doc.status, 0) << doc.out;
+  EXPECT_EQ(doc.out, readText(kDemoDoc));
+
+  const std::string file = write("invoice.toml", doc.out);
+  Output copy = vxform("import " + quote(file) + " --as COPY");
+  ASSERT_EQ(copy.status, 0) << copy.out;
+  EXPECT_EQ(vxform("list").out, "2\tCOPY\n1\tJOB COST INVOICE\n");
+  Output again = vxform("export COPY -o " + quote(dir_.path() + "/copy.toml"));
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(
+      readText(dir_ / "copy.toml"),
+      std::regex_replace(doc.out, std::regex("form = \"JOB COST INVOICE\""), "form = \"COPY\""));
+
+  // A form of that name is replaced only when asked, and keeps its number.
+  const std::string before = formFiles();
+  Output refused = vxform("import " + quote(file) + " --as COPY");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("vxform: a form named \"COPY\" exists"), std::string::npos)
+      << refused.out;
+  EXPECT_EQ(formFiles(), before);
+  Output replaced = vxform("import " + quote(file) + " --as COPY --replace");
+  EXPECT_EQ(replaced.status, 0) << replaced.out;
+  EXPECT_EQ(formFiles(), before);
+}
+
+TEST_F(Vxform, CommandLineConventions) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"--version", 0, ""},
+      {"", 2, "vxform: "},
+      {"export", 2, "vxform: "},
+      {"frobnicate", 2, "vxform: "},
+      {"export NOSUCHFORM", 1, "vxform: no form named \"NOSUCHFORM\""},
+      {"import /nonexistent.toml", 1, "vxform: cannot read /nonexistent.toml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Output r = vxform(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+  }
+  EXPECT_NE(vxform("--help").out.find("import"), std::string::npos);
+}
+
+// The 1-based line of the first occurrence of what in text.
+int lineOf(const std::string& text, const std::string& what) {
+  const size_t at = text.find(what);
+  return at == std::string::npos
+             ? -1
+             : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+TEST_F(Vxform, DamagedDocumentIsRefusedWithItsLineAndNothingWritten) {
+  const std::string good = readText(kDemoDoc);
+  std::string many = "elements = [\n";
+  for (int i = 1; i <= 51; ++i)
+    many += "  { line = 1, column = " + std::to_string(i) +
+            ", name = \"QUANTITY\", type = \"field\", length = 1, attribute = \"NORMAL\", pitch = "
+            "\"PICA\", tag = \"\", format = \"\" },\n";
+  struct Case {
+    std::string what, from, to, at, message;
+  };
+  const std::vector<Case> cases = {
+      {"unknown field", "name = \"PO NUMBER\"", "name = \"PO NUMBR\"", "PO NUMBR",
+       "unknown field \"PO NUMBR\""},
+      {"formula that does not parse", "expression = \"[QUANTITY]*[UNIT PRICE]\"",
+       "expression = \"[QUANTITY]*(\"", "[QUANTITY]*(", "formula \"EXTENDED AMOUNT\""},
+      {"formula over a missing field", "expression = \"[QUANTITY]*[UNIT PRICE]\"",
+       "expression = \"[QUANTITY]*[UNIT COUNT]\"", "[UNIT COUNT]",
+       "formula \"EXTENDED AMOUNT\": unknown field [UNIT COUNT]"},
+      {"51 elements in a window", "elements = [\n  { line = 1, column = 3, name = \"ITEM NUMBER\"",
+       many + "  { line = 1, column = 3, name = \"ITEM NUMBER\"", "column = 51,",
+       "more than 50 elements in the items window"},
+      {"element past column 140", "column = 61, name = \"SHIP VIA\"",
+       "column = 141, name = \"SHIP VIA\"", "column = 141", "column 141 is outside 1..140"},
+      {"element below its window", "{ line = 12, column = 5", "{ line = 16, column = 5",
+       "line = 16", "line 16 is outside 1..15"},
+      {"join to a file not in the dictionary", "\"JCJOB   -JOB MASTER\"", "\"JCJOBS  -JOB MASTER\"",
+       "JCJOBS", "file \"JCJOBS  -JOB MASTER\" is not in the dictionary"},
+      {"duplicate name", "formulas = [\n  { name = \"EXTENDED AMOUNT\"",
+       "formulas = [\n  { name = \"EXTENSION\"", "name = \"EXTENSION\"",
+       "duplicate field name \"EXTENSION\""},
+      {"misspelt key", "tab_stops = [3,", "tab_stop = [3,", "tab_stop", "unknown key \"tab_stop\""},
+      {"not TOML", "page = 2\n", "page = = 2\n", "page = = 2", ""},
+  };
+  const std::string before = formFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string doc = good;
+    const size_t at = doc.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    doc.replace(at, c.from.size(), c.to);
+    const std::string file = write("damaged.toml", doc);
+    Output r = vxform("import " + quote(file) + " --as DAMAGED");
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string expected = file + ":" + std::to_string(lineOf(doc, c.at)) + ": " + c.message;
+    EXPECT_NE(r.out.find(expected), std::string::npos) << "expected " << expected << "\n" << r.out;
+    EXPECT_NE(r.out.find("nothing imported"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(formFiles(), before);
+}
+
+// A form designed and saved in the editor's block: a document of it stored as a copy gives
+// the same records.
+class EditorSave : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    const std::string demo = testing::makeDemo(dir_);
+    testing::emptyForms(demo);
+    loadInstall(demo + "/orvane.toml");
+  }
+  void TearDown() override {
+    std::string k(64, ' '), d(128, ' ');
+    int st = 0;
+    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    ScreenTest::TearDown();
+  }
+  static int field(const VxState& S, int g, const std::string& name) {
+    for (int n = 1; n <= S.WGNFLD[g]; ++n)
+      if (S.WGFLD(g, n) == name) return n;
+    return 0;
+  }
+  static void place(VxState& S, int w, int line, int col, const std::string& name, int code = 0,
+                    const std::string& format = "", const std::string& tag = "") {
+    const int g = w == kItemWin ? 2 : 1;
+    Elem e;
+    e.line = line, e.col = col, e.name = name, e.printCode = code, e.format = format, e.tag = tag;
+    const bool total = name.starts_with("\xe4(");
+    const int n = field(S, total ? 2 : g, total ? name.substr(2, name.size() - 3) : name);
+    e.type = getText(S.WGDESC(total ? 2 : g, n), 12, 2);
+    e.fieldNo = n;
+    if (e.type[0] == 'C')
+      for (int k = 1; k <= S.CFCOUNT[g]; ++k)
+        if (S.CF(g, k) == name) e.fieldNo = k;
+    e.printLen = format.empty() ? 10 : static_cast<int>(format.size());
+    S.ELEM(w, ++S.ELEMCNT[w]) = elemRecord(e);
+  }
+  // Every definition record of a form, without its form number.
+  static std::vector<std::string> records(VxState& S, int form) {
+    std::vector<std::string> out;
+    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), 0);
+    for (int st = BTGETFIRST(S.BT, 20, 0); st == 0; st = BTGETNEXT(S.BT, 20, 0))
+      if (getI16(S.BT.BTDATA[20], 0) == form) out.push_back(S.BT.BTDATA[20].substr(2));
+    BTCLOSE(S.BT, 20);
+    return out;
+  }
+  TempDir dir_;
+};
+
+TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
+  VxState S = formBlock();
+  S.HDRLINES = 8, S.ITEMLINES = 2, S.FTRLINES = 4, S.PAGELINES = 60;
+  CLEARFORM(S);
+  ASSERT_EQ(DDFLOAD(S, "ARJCHDR -VANTORIX", 1), 0);
+  ASSERT_EQ(DDFLOAD(S, "ARCUST  -CUSTOMERS", 1), 0);
+  S.WGMARK(1, 2) = JOINDEF(0, "ARCUST  -CUSTOMERS", "CUSTOMER NUMBER", "[CUSTOMER NUMBER]");
+  ASSERT_EQ(DDFLOAD(S, "ARJCLIN -JC_INV_SCR3", 2), 0);
+  CfParts parts;
+  parts[1] = partRecord({1, 20, 20, kCutYes, "CITY", ""});
+  parts[2] = partRecord({1, 2, 2, kCutNo, "', '", "constant"});
+  parts[3] = partRecord({1, 2, 2, kCutYes, "STATE", ""});
+  for (auto [name, orient] : {std::pair{"CSZ", kHorizontal}, std::pair{"BLOCK", kVertical}}) {
+    const int n = ++S.CFCOUNT[1];
+    S.CF(1, n) = name, S.CF(3, n) = cfDefinition(orient, parts);
+    S.WGFLD(1, ++S.WGNFLD[1]) = name, S.WGDESC(1, S.WGNFLD[1]) = cfDescriptor(S.CF(3, n));
+  }
+  FORMSAVE(S, 2, 0, "EXT", "-###,###.##", "([QUANTITY] + 1) * [UNIT PRICE] / 2");
+  FORMSAVE(S, 2, 0, "EXT2", "-###.##", "[EXT]*-1.5");
+  S.TEXT(1, 2) = PADR(cp437("INVOICE ║ Σ ½"), kMaxCol);
+  S.TEXT(1, 9) = PADR(std::string(139, '-') + "|", kMaxCol);
+  S.TEXT(3, 3) = PADR("  Total", kMaxCol);
+  S.RULER[1][9] = kTabStop, S.RULER[1][139] = kTabStop;
+  S.WPRINT[1] = 12, S.WPRINT[3] = 31, S.WTAG[2] = "Item Line";
+  S.PRTOPT = "\x01", S.STYLE = "INVOICE.STY";
+  place(S, 1, 1, 60, "INVOICE NUMBER", 10, "", "Heading");
+  place(S, 1, 3, 5, "@Date");
+  place(S, 1, 4, 5, "CUSTOMER NAME");
+  place(S, 1, 5, 5, "BLOCK", 0, "", "Address Block");
+  place(S, 1, 8, 5, "CSZ");
+  place(S, 2, 2, 70, "EXT2", 3, "-###.##");
+  place(S, 2, 1, 1, "QUANTITY", 0, "###.##");
+  place(S, 3, 2, 70, "\xe4(EXT)", 0, "-###,###.##");
+  place(S, 3, 2, 50, "\xe4(QUANTITY)", 0, "-###,###");
+
+  ASSERT_EQ(BTOPEN(S.BT, kTitleSlot, 0, "ARVXTITL", ""), 0);
+  S.BT.BTDATA[kTitleSlot] = titleKey(S, "EDITED") + mki(1);
+  ASSERT_EQ(BTINSERT(S.BT, kTitleSlot), 0);
+  BTCLOSE(S.BT, kTitleSlot);
+  S.PAGE = 1;
+  ASSERT_TRUE(SAVEPAGE(S, 1));
+  VxState two = formBlock();
+  two.PAGE = 2, two.TEXT(2, 2) = PADR("detail", kMaxCol);
+  ASSERT_TRUE(SAVEPAGE(two, 1));
+
+  VxState T = formBlock();
+  const std::string doc = FORMTEXT("EDITED", FORMPAGES(T, 1));
+  const FormDoc read = FORMREADDOC(doc, formBlock(), DICTLOAD);
+  for (const DocProblem& p : read.problems)
+    ADD_FAILURE() << p.line << ": " << p.text << "\n" << doc;
+  ASSERT_EQ(read.pages.size(), 2u);
+  EXPECT_EQ(FORMSTORE(T, "COPY", read.pages, false), 2);
+  EXPECT_EQ(records(T, 2), records(T, 1));
+  EXPECT_EQ(records(T, 1).size(), 4u);  // three records of page one, one of page two
+  EXPECT_EQ(FORMTEXT("EDITED", FORMPAGES(T, 2)), doc);
+}
+
+TEST(FormCheck, Expressions) {
+  auto isField = [](const std::string& n) { return n == "A" || n == "B C"; };
+  struct Case {
+    std::string expr, why;
+  };
+  const std::vector<Case> cases = {
+      {"[A]", ""},
+      {"-([A] + 2.5) * [B C] / (3)", ""},
+      {"", "the expression is empty"},
+      {"[A] +", "an operand is missing at character 6"},
+      {"[A] [B C]", "unexpected \"[\" at character 5"},
+      {"([A]", "\")\" is missing at character 5"},
+      {"[A", "\"]\" is missing at character 1"},
+      {"[D] * 2", "unknown field [D] at character 1"},
+      {"2 ^ 3", "unexpected \"^\" at character 3"},
+      {".", "unexpected \".\" at character 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FORMCHECK(c.expr, isField), c.why) << c.expr;
+}
+
+}  // namespace
+}  // namespace orv

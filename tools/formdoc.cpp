@@ -1,0 +1,712 @@
+#include "tools/formdoc.h"
+
+#include <toml++/toml.h>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "editor-shared/vxelem.h"
+#include "editor-shared/vxwin.h"
+#include "editor-shared/vxform.h"
+#include "overlay1/vxcombin.h"
+#include "overlay2/vxformul.h"
+#include "overlay2/vxjoin.h"
+#include "runtime/bytes.h"
+#include "runtime/cp437.h"
+#include "runtime/screen.h"
+
+namespace orv {
+namespace {
+
+constexpr std::string_view kWinNames[] = {"", "header", "items", "footer"};
+constexpr std::string_view kGroupNames[] = {"", "header-footer", "items"};
+constexpr std::string_view kAttributes[] = {"NORMAL", "BOLD", "UNDERLINE", "ITALIC"};
+constexpr std::string_view kPitches[] = {"PICA", "ELITE", "COMPRESSED", "WIDE"};
+struct TypeName {
+  std::string_view code, name;
+};
+constexpr TypeName kTypes[] = {
+    {"X ", "field"}, {"S ", "system"}, {"F ", "formula"}, {"CV", "vertical"}, {"CH", "horizontal"}};
+constexpr char kTotalMark = '\xe4';  // the sigma of a line-item total's name
+constexpr int kJoinHead = 9;
+
+int groupOf(int w) {
+  return w == kItemWin ? 2 : 1;
+}
+
+int16_t i16(long long v) {
+  return static_cast<int16_t>(v);
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+// CP437 bytes as a TOML basic string of their Unicode glyphs.
+std::string q(std::string_view bytes) {
+  std::string out = "\"";
+  for (char c : toUtf8(bytes)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// A known name of a digit, else the digit as a number.
+template <size_t N>
+std::string named(const std::string_view (&names)[N], int v) {
+  return v >= 0 && v < static_cast<int>(N) ? q(names[v]) : std::to_string(v);
+}
+
+std::string typeText(std::string_view code) {
+  for (const TypeName& t : kTypes)
+    if (t.code == code) return q(t.name);
+  return q(code);
+}
+
+// The print code's attribute and pitch, separated by sep.
+std::string printFields(int code, std::string_view sep) {
+  return "attribute = " + named(kAttributes, code / 10) + std::string(sep) +
+         "pitch = " + named(kPitches, code % 10);
+}
+
+struct Join {
+  int key = 0;
+  std::string file, field, index;
+};
+// A join definition read back; lengths past its end take what is there.
+Join joinOf(std::string_view def) {
+  Join j;
+  j.key = getI16(def, 1);
+  size_t pos = kJoinHead;
+  auto take = [&](size_t lenAt) {
+    const size_t n = static_cast<size_t>(std::max<int>(0, getI16(def, lenAt)));
+    std::string out = pos < def.size() ? std::string(def.substr(pos, n)) : "";
+    pos += out.size();
+    return out;
+  };
+  j.file = take(3), j.field = take(5), j.index = take(7);
+  return j;
+}
+
+void writeWindow(std::string& o, const VxState& S, int w) {
+  o += "\n[[page.window]]\nwindow = " + q(kWinNames[w]) + "\n" + printFields(S.WPRINT[w], "\n") +
+       "\ntag = " + q(S.WTAG[w]) + "\n";
+  int last = 0;
+  for (int L = 1; L <= S.WINLEN[w]; ++L)
+    if (!rtrim(S.TEXT(w, L + 1)).empty()) last = L;
+  o += last == 0 ? "text = []\n" : "text = [\n";
+  for (int L = 1; L <= last; ++L) o += "  " + q(rtrim(S.TEXT(w, L + 1))) + ",\n";
+  if (last > 0) o += "]\n";
+  o += S.ELEMCNT[w] == 0 ? "elements = []\n" : "elements = [\n";
+  for (int n = 1; n <= S.ELEMCNT[w]; ++n) {
+    const Elem e = parseElem(S.ELEM(w, n));
+    o += "  { line = " + std::to_string(e.line) + ", column = " + std::to_string(e.col) +
+         ", name = " + q(e.name) + ", type = " + typeText(e.type) +
+         ", length = " + std::to_string(e.printLen) + ", " + printFields(e.printCode, ", ") +
+         ", tag = " + q(e.tag) + ", format = " + q(e.format) + " },\n";
+  }
+  if (S.ELEMCNT[w] > 0) o += "]\n";
+}
+
+bool ownField(std::string_view desc) {
+  return desc.size() >= 13 && (desc[12] == 'C' || desc[12] == 'F');
+}
+
+void writeGroup(std::string& o, const VxState& S, int g) {
+  o += "\n[[page.group]]\ngroup = " + q(kGroupNames[g]) + "\n";
+  o += S.WGNFILE[g] == 0 ? "files = []\n" : "files = [\n";
+  for (int f = 1; f <= S.WGNFILE[g]; ++f) {
+    o += "  { file = " + q(rtrim(S.WGFILE(g, f)));
+    if (const std::string& mark = S.WGMARK(g, f); mark.starts_with('J')) {
+      const Join j = joinOf(mark);
+      o += ", join_key = " + std::to_string(j.key) + ", join_field = " + q(j.field) +
+           ", join_index = " + q(j.index);
+    }
+    o += " },\n";
+  }
+  if (S.WGNFILE[g] > 0) o += "]\n";
+  std::string fields;
+  for (int n = 1; n <= S.WGNFLD[g]; ++n)
+    if (ownField(S.WGDESC(g, n))) fields += (fields.empty() ? "" : ", ") + q(S.WGFLD(g, n));
+  o += "fields = [" + fields + "]\n";
+  o += S.FORMCNT[g] == 0 ? "formulas = []\n" : "formulas = [\n";
+  for (int n = 1; n <= S.FORMCNT[g]; ++n) {
+    const FormulaDef d = FORMREAD(S.FORMULA(g + 2, n));
+    o += "  { name = " + q(S.FORMULA(g, n)) + ", expression = " + q(d.expression) +
+         ", format = " + q(d.format) + " },\n";
+  }
+  if (S.FORMCNT[g] > 0) o += "]\n";
+  for (int n = 1; n <= S.CFCOUNT[g]; ++n) {
+    const std::string& def = S.CF(g + 2, n);
+    const int orient = def.empty() ? 0 : static_cast<unsigned char>(def[0]);
+    o += "\n[[page.group.combined]]\nname = " + q(S.CF(g, n)) + "\norientation = " +
+         (orient == kVertical     ? q("vertical")
+          : orient == kHorizontal ? q("horizontal")
+                                  : std::to_string(orient)) +
+         "\nparts = [\n";
+    for (const std::string& rec : cfParts(def)) {
+      if (rec.empty()) continue;
+      const CfPart p = parsePart(rec);
+      o += "  { source = " + q(p.source) + ", start = " + std::to_string(p.start) +
+           ", length = " + std::to_string(p.printLen) + ", size = " + std::to_string(p.size) +
+           ", cut = " +
+           (p.cut == kCutYes  ? q("yes")
+            : p.cut == kCutNo ? q("no")
+                              : std::to_string(p.cut)) +
+           ", format = " + q(p.format) + " },\n";
+    }
+    o += "]\n";
+  }
+}
+
+void writePage(std::string& o, const FormPage& p) {
+  const VxState& S = p.S;
+  o += "\n[[page]]\npage = " + std::to_string(p.page) +
+       "\nheader_lines = " + std::to_string(S.HDRLINES) +
+       "\nitem_lines = " + std::to_string(S.ITEMLINES) +
+       "\nfooter_lines = " + std::to_string(S.FTRLINES) +
+       "\npage_lines = " + std::to_string(S.PAGELINES) + "\ntab_stops = [";
+  bool first = true;
+  for (size_t c = 0; c < S.RULER[1].size(); ++c)
+    if (S.RULER[1][c] == kTabStop) o += (first ? "" : ", ") + std::to_string(c + 1), first = false;
+  o += "]\n";
+  if (S.PRTOPT == "\x01" || S.PRTOPT == "\x02")
+    o += std::string("page_break = ") + (S.PRTOPT == "\x01" ? "true" : "false") + "\n";
+  else if (!S.PRTOPT.empty())
+    o += "page_break = " + std::to_string(static_cast<unsigned char>(S.PRTOPT[0])) + "\n";
+  o += "style = " + q(S.STYLE) + "\n";
+  for (int w = 1; w <= kWindows; ++w) writeWindow(o, S, w);
+  for (int g = 1; g <= kGroups; ++g) writeGroup(o, S, g);
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+int lineOf(const toml::node& n) {
+  return static_cast<int>(n.source().begin.line);
+}
+
+// The checks of one document: every problem with its line.
+class Checker {
+ public:
+  explicit Checker(std::vector<DocProblem>& problems) : problems_(problems) {}
+
+  void problem(const toml::node& at, std::string text) {
+    problems_.push_back({lineOf(at), std::move(text)});
+  }
+  void problem(int line, std::string text) { problems_.push_back({line, std::move(text)}); }
+  size_t count() const { return problems_.size(); }
+
+  // Reports keys of t outside known (a misspelt key would otherwise be ignored quietly).
+  void keys(const toml::table& t, std::initializer_list<std::string_view> known) {
+    for (const auto& [k, v] : t)
+      if (std::find(known.begin(), known.end(), k.str()) == known.end())
+        problem(v, "unknown key \"" + std::string(k.str()) + "\"");
+  }
+
+  // A text as CP437 bytes, at most maxLen of them; def when the key is missing.
+  std::string text(const toml::table& t, std::string_view key, size_t maxLen,
+                   const std::string& def = "") {
+    const toml::node* n = t.get(key);
+    if (!n) return def;
+    const auto v = n->value<std::string>();
+    if (!n->is_string() || !v) {
+      problem(*n, std::string(key) + " must be a text");
+      return def;
+    }
+    return bytes(*n, *v, key, maxLen);
+  }
+  std::string bytes(const toml::node& at, const std::string& utf8, std::string_view what,
+                    size_t maxLen) {
+    std::string b = cp437(utf8);
+    if (toUtf8(b) != utf8)
+      problem(at, std::string(what) + " has a character outside code page 437");
+    if (b.size() > maxLen)
+      problem(at, std::string(what) + " is longer than " + std::to_string(maxLen) + " characters");
+    return b;
+  }
+
+  // An integer in lo..hi; def when the key is missing and not required.
+  int num(const toml::table& t, std::string_view key, int lo, int hi, int def, bool required,
+          const toml::node& owner) {
+    const toml::node* n = t.get(key);
+    if (!n) {
+      if (required) problem(owner, "missing " + std::string(key));
+      return def;
+    }
+    const auto v = n->value_exact<int64_t>();
+    if (!v) {
+      problem(*n, std::string(key) + " must be a whole number");
+      return def;
+    }
+    if (*v < lo || *v > hi) {
+      problem(*n, std::string(key) + " " + std::to_string(*v) + " is outside " +
+                      std::to_string(lo) + ".." + std::to_string(hi));
+      return def;
+    }
+    return static_cast<int>(*v);
+  }
+
+  // A name from a list, or a number in lo..hi.
+  template <size_t N>
+  int choice(const toml::table& t, std::string_view key, const std::string_view (&names)[N], int lo,
+             int hi, int def, const toml::node& owner) {
+    const toml::node* n = t.get(key);
+    if (!n) return def;
+    if (const auto s = n->value_exact<std::string>()) {
+      for (size_t i = 0; i < N; ++i)
+        if (*s == names[i]) return static_cast<int>(i);
+      problem(*n, "unknown " + std::string(key) + " \"" + *s + "\"");
+      return def;
+    }
+    return num(t, key, lo, hi, def, false, owner);
+  }
+
+  const toml::array* array(const toml::table& t, std::string_view key) {
+    const toml::node* n = t.get(key);
+    if (!n) return nullptr;
+    if (!n->is_array()) problem(*n, std::string(key) + " must be a list");
+    return n->as_array();
+  }
+  // The tables of a list; anything else in it is reported.
+  std::vector<const toml::table*> tables(const toml::table& t, std::string_view key) {
+    std::vector<const toml::table*> out;
+    if (const toml::array* a = array(t, key))
+      for (const toml::node& n : *a) {
+        if (const toml::table* e = n.as_table())
+          out.push_back(e);
+        else
+          problem(n, "an entry of " + std::string(key) + " must be a table");
+      }
+    return out;
+  }
+
+ private:
+  std::vector<DocProblem>& problems_;
+};
+
+// The field numbers of group g by name (the first entry of a name counts, as in the lists).
+int fieldNumber(const VxState& S, int g, const std::string& name) {
+  for (int n = 1; n <= S.WGNFLD[g]; ++n)
+    if (rtrim(S.WGFLD(g, n)) == rtrim(name)) return n;
+  return 0;
+}
+
+std::string descType(const VxState& S, int g, int n) {
+  return getText(S.WGDESC(g, n), 12, 2);
+}
+
+class PageReader {
+ public:
+  PageReader(Checker& c, const toml::table& t, const VxState& base, const DictLoad& load)
+      : c_(c), t_(t), load_(load), S(base) {}
+
+  FormPage read(int page) {
+    S.PAGE = i16(page);
+    S.HDRLINES = i16(c_.num(t_, "header_lines", 0, kMaxLines, 6, true, t_));
+    S.ITEMLINES = i16(c_.num(t_, "item_lines", 0, kMaxLines, 1, true, t_));
+    S.FTRLINES = i16(c_.num(t_, "footer_lines", 0, kMaxLines, 6, true, t_));
+    S.PAGELINES = i16(c_.num(t_, "page_lines", 1, kMaxLines, 66, true, t_));
+    CLEARFORM(S);
+    if (const toml::array* a = c_.array(t_, "tab_stops"))
+      for (const toml::node& n : *a) {
+        const auto col = n.value_exact<int64_t>();
+        if (!col || *col < 1 || *col > kMaxCol)
+          c_.problem(n, "a tab stop must be a column 1.." + std::to_string(kMaxCol));
+        else
+          S.RULER[1][static_cast<size_t>(*col - 1)] = kTabStop;
+      }
+    if (const toml::node* n = t_.get("page_break")) {
+      if (const auto b = n->value_exact<bool>())
+        S.PRTOPT = *b ? "\x01" : "\x02";
+      else
+        S.PRTOPT =
+            std::string(1, static_cast<char>(c_.num(t_, "page_break", 0, 255, 2, false, t_)));
+    }
+    S.STYLE = c_.text(t_, "style", 12);
+    std::array<const toml::table*, kGroups + 1> groups{};
+    for (const toml::table* g : c_.tables(t_, "group")) {
+      c_.keys(*g, {"group", "files", "fields", "formulas", "combined"});
+      if (int n = slot(*g, "group", kGroupNames, groups); n > 0) groups[n] = g;
+    }
+    for (int g = 1; g <= kGroups; ++g)
+      if (groups[g]) readFiles(*groups[g], g);
+    for (int g = 1; g <= kGroups; ++g)
+      if (groups[g]) readOwnFields(*groups[g], g);
+    std::array<const toml::table*, kWindows + 1> windows{};
+    for (const toml::table* w : c_.tables(t_, "window")) {
+      c_.keys(*w, {"window", "attribute", "pitch", "tag", "text", "elements"});
+      if (int n = slot(*w, "window", kWinNames, windows); n > 0) windows[n] = w;
+    }
+    for (int w = 1; w <= kWindows; ++w)
+      if (windows[w]) readWindow(*windows[w], w);
+    return {page, std::move(S)};
+  }
+
+ private:
+  // The number of a window or group named by key; 0 (reported) for an unknown or repeated one.
+  template <size_t N, size_t M>
+  int slot(const toml::table& t, std::string_view key, const std::string_view (&names)[N],
+           const std::array<const toml::table*, M>& seen) {
+    const auto s = t[key].value_exact<std::string>();
+    for (size_t i = 1; s && i < N; ++i)
+      if (*s == names[i]) {
+        if (seen[i]) {
+          c_.problem(t, std::string(key) + " \"" + *s + "\" appears twice on the page");
+          return 0;
+        }
+        return static_cast<int>(i);
+      }
+    c_.problem(t, "a " + std::string(key) + " must be named: one of " + list(names));
+    return 0;
+  }
+  template <size_t N>
+  static std::string list(const std::string_view (&names)[N]) {
+    std::string out;
+    for (size_t i = 1; i < N; ++i) out += (i > 1 ? ", " : "") + std::string(names[i]);
+    return out;
+  }
+
+  void readFiles(const toml::table& gt, int g) {
+    for (const toml::table* f : c_.tables(gt, "files")) {
+      c_.keys(*f, {"file", "join_key", "join_field", "join_index"});
+      const std::string name = c_.text(*f, "file", 20);
+      if (name.empty()) {
+        c_.problem(*f, "a file needs its dictionary name");
+        continue;
+      }
+      if (S.WGNFILE[g] >= kMaxFiles) {
+        c_.problem(*f, "more than " + std::to_string(kMaxFiles) + " files in the group");
+        continue;
+      }
+      const bool joined =
+          f->contains("join_key") || f->contains("join_field") || f->contains("join_index");
+      Join j;
+      if (joined) {
+        j.key = c_.num(*f, "join_key", 0, kMaxKeys - 1, 0, true, *f);
+        j.field = c_.text(*f, "join_field", kNameLen);
+        j.index = c_.text(*f, "join_index", kKeyTextLen);
+        if (S.WGNFILE[g] == 0) c_.problem(*f, "the first file of a group cannot be a join");
+        if (fieldNumber(S, g, j.field) == 0)
+          c_.problem(*f, "join field \"" + toUtf8(j.field) + "\" is not a field of the group");
+      }
+      if (!load_(S, g, name)) {
+        c_.problem(*f, "file \"" + toUtf8(name) + "\" is not in the dictionary");
+        continue;
+      }
+      if (joined) S.WGMARK(g, S.WGNFILE[g]) = JOINDEF(j.key, name, j.field, j.index);
+    }
+  }
+
+  // Combined fields and formulas, checked against the names the group already has, then
+  // their field entries in the order of the list.
+  void readOwnFields(const toml::table& gt, int g) {
+    std::map<std::string, std::string> desc;  // name -> field-list descriptor
+    std::vector<std::string> order;
+    auto claim = [&](const toml::node& at, const std::string& name) {
+      if (name.empty()) {
+        c_.problem(at, "a combined field or formula needs a name");
+        return false;
+      }
+      if (fieldNumber(S, g, name) != 0 || desc.contains(name)) {
+        c_.problem(at, "duplicate field name \"" + toUtf8(name) + "\" in the group");
+        return false;
+      }
+      return true;
+    };
+    const auto combined = c_.tables(gt, "combined");
+    const auto formulas = c_.tables(gt, "formulas");
+    if (combined.size() > static_cast<size_t>(kMaxCombined))
+      c_.problem(*combined[kMaxCombined], "more than 10 combined fields in the group");
+    if (formulas.size() > static_cast<size_t>(kMaxFormula))
+      c_.problem(*formulas[kMaxFormula], "more than 10 formulas in the group");
+    std::set<std::string> formulaNames;
+    for (const toml::table* f : formulas) formulaNames.insert(c_.text(*f, "name", kNameLen));
+    auto isField = [&](const std::string& name) {
+      return fieldNumber(S, g, name) != 0 || formulaNames.contains(name);
+    };
+    for (size_t i = 0; i < combined.size() && i < static_cast<size_t>(kMaxCombined); ++i) {
+      const toml::table& ct = *combined[i];
+      c_.keys(ct, {"name", "orientation", "parts"});
+      const std::string name = c_.text(ct, "name", kNameLen);
+      constexpr std::string_view kOrient[] = {"", "horizontal", "vertical"};
+      const int orient = c_.choice(ct, "orientation", kOrient, 0, 255, kHorizontal, ct);
+      CfParts parts;
+      const auto pts = c_.tables(ct, "parts");
+      if (pts.empty()) c_.problem(ct, "a combined field needs at least one part");
+      if (pts.size() > static_cast<size_t>(kMaxParts))
+        c_.problem(*pts[kMaxParts], "more than 13 parts in a combined field");
+      for (size_t k = 0; k < pts.size() && k < static_cast<size_t>(kMaxParts); ++k) {
+        const toml::table& pt = *pts[k];
+        c_.keys(pt, {"source", "start", "length", "size", "cut", "format"});
+        CfPart p;
+        p.source = c_.text(pt, "source", kNameLen + 2);
+        p.start = c_.num(pt, "start", 1, kMaxCol, 1, false, pt);
+        p.printLen = c_.num(pt, "length", 0, kMaxCol, 0, true, pt);
+        p.size = c_.num(pt, "size", 0, 32767, 0, true, pt);
+        constexpr std::string_view kCut[] = {"", "yes", "no"};
+        p.cut = c_.choice(pt, "cut", kCut, 0, 255, kCutYes, pt);
+        p.format = c_.text(pt, "format", kFormatLen);
+        const bool text = p.isText() && p.source.size() >= 2 && p.source.ends_with('\'');
+        if (!text && fieldNumber(S, g, p.source) == 0)
+          c_.problem(pt, "part \"" + toUtf8(p.source) +
+                             "\" is neither a field of the group nor a text in single quotes");
+        parts[static_cast<int>(k) + 1] = partRecord(p);
+      }
+      if (!claim(ct, name)) continue;
+      const int n = ++S.CFCOUNT[g];
+      S.CF(g, n) = name;
+      S.CF(g + 2, n) = cfDefinition(orient, parts);
+      desc[name] = cfDescriptor(S.CF(g + 2, n));
+      order.push_back(name);
+    }
+    for (size_t i = 0; i < formulas.size() && i < static_cast<size_t>(kMaxFormula); ++i) {
+      const toml::table& ft = *formulas[i];
+      c_.keys(ft, {"name", "expression", "format"});
+      const std::string name = c_.text(ft, "name", kNameLen);
+      const std::string expr = c_.text(ft, "expression", kExprLen);
+      const std::string format = c_.text(ft, "format", kFormatLen, std::string(kDefaultFormat));
+      if (std::string why = FORMCHECK(expr, isField); !why.empty())
+        c_.problem(ft, "formula \"" + toUtf8(name) + "\": " + why);
+      if (!claim(ft, name)) continue;
+      const int n = ++S.FORMCNT[g];
+      S.FORMULA(g, n) = name;
+      S.FORMULA(g + 2, n) = FORMDEF(expr, format);
+      desc[name] = FORMDESC(format);
+      order.push_back(name);
+    }
+    if (const toml::array* a = c_.array(gt, "fields")) {
+      std::vector<std::string> listed;
+      for (const toml::node& n : *a) {
+        const auto s = n.value_exact<std::string>();
+        const std::string name = s ? cp437(*s) : "";
+        if (!desc.contains(name) || std::find(listed.begin(), listed.end(), name) != listed.end()) {
+          c_.problem(n, "fields lists each combined field and formula of the group once");
+          continue;
+        }
+        listed.push_back(name);
+      }
+      if (listed.size() != order.size()) {
+        if (listed.size() < order.size())
+          c_.problem(*a, "fields must list every combined field and formula of the group");
+      } else {
+        order = listed;
+      }
+    }
+    for (const std::string& name : order) {
+      if (S.WGNFLD[g] >= kMaxFields) {
+        c_.problem(gt, "more than " + std::to_string(kMaxFields) + " fields in the group");
+        break;
+      }
+      const int n = ++S.WGNFLD[g];
+      S.WGFLD(g, n) = name;
+      S.WGDESC(g, n) = desc[name];
+    }
+  }
+
+  void readWindow(const toml::table& wt, int w) {
+    S.WPRINT[w] = i16(printCode(wt));
+    S.WTAG[w] = c_.text(wt, "tag", 40, "Body Text");
+    if (const toml::array* a = c_.array(wt, "text")) {
+      int L = 0;
+      for (const toml::node& n : *a) {
+        ++L;
+        const auto s = n.value_exact<std::string>();
+        if (!s) {
+          c_.problem(n, "a text line must be a text");
+          continue;
+        }
+        if (L > S.WINLEN[w]) {
+          c_.problem(n, "text line " + std::to_string(L) + " is beyond the " +
+                            std::to_string(S.WINLEN[w]) + " lines of the " +
+                            std::string(kWinNames[w]) + " window");
+          continue;
+        }
+        S.TEXT(w, L + 1) = PADR(c_.bytes(n, *s, "a text line", kMaxCol), kMaxCol);
+      }
+    }
+    const auto elems = c_.tables(wt, "elements");
+    if (elems.size() > static_cast<size_t>(kMaxElem))
+      c_.problem(*elems[kMaxElem], "more than " + std::to_string(kMaxElem) + " elements in the " +
+                                       std::string(kWinNames[w]) + " window");
+    for (size_t i = 0; i < elems.size() && i < static_cast<size_t>(kMaxElem); ++i)
+      if (auto e = readElem(*elems[i], w)) S.ELEM(w, ++S.ELEMCNT[w]) = elemRecord(*e);
+  }
+
+  int printCode(const toml::table& t) {
+    return c_.choice(t, "attribute", kAttributes, -3276, 3276, 0, t) * 10 +
+           c_.choice(t, "pitch", kPitches, 0, 9, 0, t);
+  }
+
+  std::optional<Elem> readElem(const toml::table& et, int w) {
+    c_.keys(et,
+            {"line", "column", "name", "type", "length", "attribute", "pitch", "tag", "format"});
+    Elem e;
+    const size_t before = problems();
+    e.line = c_.num(et, "line", 1, std::max<int>(1, S.WINLEN[w]), 1, true, et);
+    if (S.WINLEN[w] == 0)
+      c_.problem(et, "the " + std::string(kWinNames[w]) + " window has no lines");
+    e.col = c_.num(et, "column", 1, kMaxCol, 1, true, et);
+    e.name = c_.text(et, "name", 255);
+    e.printLen = c_.num(et, "length", 0, 32767, 0, true, et);
+    e.printCode = printCode(et);
+    e.tag = c_.text(et, "tag", 40);
+    e.format = c_.text(et, "format", 255);
+    const std::string type = c_.text(et, "type", 20, "field");
+    bool known = false;
+    for (const TypeName& t : kTypes)
+      if (t.name == type) e.type = t.code, known = true;
+    if (!known) {
+      c_.problem(et, "unknown element type \"" + type + "\"");
+      return std::nullopt;
+    }
+    // A line-item total sums a field of the line items and is placed in the footer.
+    const bool total =
+        e.name.size() > 3 && e.name[0] == kTotalMark && e.name[1] == '(' && e.name.back() == ')';
+    const int g = total ? 2 : groupOf(w);
+    const std::string field = total ? e.name.substr(2, e.name.size() - 3) : e.name;
+    if (total && w != kFooterWin) c_.problem(et, "a line-item total belongs in the footer window");
+    if (e.type[0] == 'C') {
+      for (int k = 1; k <= S.CFCOUNT[g] && e.fieldNo == 0; ++k)
+        if (rtrim(S.CF(g, k)) == rtrim(field)) e.fieldNo = k;
+    } else {
+      for (int n = 1; n <= S.WGNFLD[g] && e.fieldNo == 0; ++n)
+        if (rtrim(S.WGFLD(g, n)) == rtrim(field) && descType(S, g, n) == e.type) e.fieldNo = n;
+    }
+    if (e.fieldNo == 0)
+      c_.problem(et, "unknown " + type + " \"" + toUtf8(field) + "\" in the " +
+                         std::string(kWinNames[g == 2 ? kItemWin : kHeaderWin]) + " group");
+    if (problems() != before) return std::nullopt;
+    return e;
+  }
+
+  size_t problems() const { return c_.count(); }
+
+  Checker& c_;
+  const toml::table& t_;
+  const DictLoad& load_;
+  VxState S;
+};
+
+// ---- formulas ------------------------------------------------------------------------------
+
+class FormulaParser {
+ public:
+  FormulaParser(std::string_view s, const std::function<bool(const std::string&)>& isField)
+      : s_(s), isField_(isField) {}
+  std::string check() {
+    skip();
+    if (pos_ >= s_.size()) return "the expression is empty";
+    expr();
+    skip();
+    if (why_.empty() && pos_ < s_.size()) fail("unexpected \"" + std::string(1, s_[pos_]) + "\"");
+    return why_;
+  }
+
+ private:
+  void fail(std::string why) {
+    if (why_.empty()) why_ = std::move(why) + " at character " + std::to_string(pos_ + 1);
+  }
+  void skip() {
+    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
+  }
+  bool eat(char c) {
+    skip();
+    if (pos_ < s_.size() && s_[pos_] == c) return ++pos_, true;
+    return false;
+  }
+  void expr() {
+    term();
+    while (why_.empty() && (eat('+') || eat('-'))) term();
+  }
+  void term() {
+    factor();
+    while (why_.empty() && (eat('*') || eat('/'))) factor();
+  }
+  void factor() {
+    skip();
+    if (pos_ >= s_.size()) return fail("an operand is missing");
+    const char c = s_[pos_];
+    if (c == '-' || c == '+') {
+      ++pos_;
+      return factor();
+    }
+    if (c == '(') {
+      ++pos_;
+      expr();
+      if (why_.empty() && !eat(')')) fail("\")\" is missing");
+      return;
+    }
+    if (c == '[') {
+      const size_t end = s_.find(']', pos_);
+      if (end == std::string_view::npos) return fail("\"]\" is missing");
+      const std::string name(s_.substr(pos_ + 1, end - pos_ - 1));
+      if (!isField_(name)) return fail("unknown field [" + toUtf8(name) + "]");
+      pos_ = end + 1;
+      return;
+    }
+    const size_t start = pos_;
+    bool dot = false;
+    while (pos_ < s_.size() &&
+           (std::isdigit(static_cast<unsigned char>(s_[pos_])) || (s_[pos_] == '.' && !dot)))
+      dot = dot || s_[pos_] == '.', ++pos_;
+    if (pos_ == start || (pos_ - start == 1 && dot)) {
+      pos_ = start;
+      fail("unexpected \"" + toUtf8(std::string(1, c)) + "\"");
+    }
+  }
+
+  std::string_view s_;
+  const std::function<bool(const std::string&)>& isField_;
+  size_t pos_ = 0;
+  std::string why_;
+};
+
+}  // namespace
+
+std::string FORMCHECK(std::string_view expression,
+                      const std::function<bool(const std::string&)>& isField) {
+  return FormulaParser(expression, isField).check();
+}
+
+std::string FORMTEXT(std::string_view name, const std::vector<FormPage>& pages) {
+  std::string o = "# A form of the designer, written by vxform; the README describes each field.\n";
+  o += "form = " + q(name) + "\n";
+  for (const FormPage& p : pages) writePage(o, p);
+  return o;
+}
+
+FormDoc FORMREADDOC(std::string_view text, const VxState& base, const DictLoad& load) {
+  FormDoc doc;
+  Checker c(doc.problems);
+  toml::table t;
+  try {
+    t = toml::parse(text);
+  } catch (const toml::parse_error& e) {
+    c.problem(static_cast<int>(e.source().begin.line), std::string(e.description()));
+    return doc;
+  }
+  c.keys(t, {"form", "page"});
+  doc.name = c.text(t, "form", 40);
+  if (rtrim(doc.name).empty()) c.problem(1, "the document names no form (form = \"...\")");
+  std::set<int> seen;
+  for (const toml::table* pt : c.tables(t, "page")) {
+    c.keys(*pt, {"page", "header_lines", "item_lines", "footer_lines", "page_lines", "tab_stops",
+                 "page_break", "style", "window", "group"});
+    const int page = c.num(*pt, "page", 1, 2, 0, true, *pt);
+    if (page == 0) continue;
+    if (!seen.insert(page).second) {
+      c.problem(*pt, "page " + std::to_string(page) + " appears twice");
+      continue;
+    }
+    PageReader r(c, *pt, base, load);
+    doc.pages.push_back(r.read(page));
+  }
+  if (seen.empty() && doc.problems.empty()) c.problem(1, "the document holds no page");
+  std::sort(doc.pages.begin(), doc.pages.end(),
+            [](const FormPage& a, const FormPage& b) { return a.page < b.page; });
+  std::stable_sort(doc.problems.begin(), doc.problems.end(),
+                   [](const DocProblem& a, const DocProblem& b) { return a.line < b.line; });
+  return doc;
+}
+
+}  // namespace orv

@@ -1,0 +1,144 @@
+#include "tools/formstore.h"
+
+#include "editor-shared/orvbtrca.h"
+#include "editor-shared/orvfpath.h"
+#include "editor-shared/vxdict.h"
+#include "editor/vxedit.h"
+#include "editor-shared/vxform.h"
+#include "editor-shared/vxpage.h"
+#include "editor/vxstore.h"
+#include "runtime/btrv.h"
+#include "runtime/bytes.h"
+#include "runtime/screen.h"
+#include "runtime/text.h"
+
+namespace orv {
+namespace {
+
+constexpr int kDictSlot = 1;
+
+// Opens a file in its slot; a file that will not open is an error of the tool, reported
+// here rather than in a message window.
+void openFile(VxState& S, int slot, std::string_view name) {
+  std::string dir, owner;
+  FPATH(name, 0, dir, owner);
+  std::string key = (dir.empty() ? "" : dir + "\\") + std::string(name) + '\0';
+  int st = 0;
+  BTRV(btop::Open, st, key, 0, owner, slot, 1);
+  if (st != 0)
+    throw FormStoreError("cannot open " + (dir.empty() ? "" : dir + "\\") + std::string(name) +
+                         ": record manager status" + str(st));
+  std::string k(64, ' '), d(128, ' ');
+  BTRV(btop::Close, st, k, 0, d, slot, 1);
+  if (BTOPEN(S.BT, slot, 0, name, "") != 0)
+    throw FormStoreError("cannot open " + std::string(name));
+}
+
+// Closes the files of a slot when the scope ends, however it ends.
+struct Closer {
+  VxState& S;
+  std::vector<int> slots;
+  ~Closer() {
+    for (int s : slots)
+      if (S.BT.BTISOPEN[s]) BTCLOSE(S.BT, s);
+  }
+};
+
+}  // namespace
+
+VxState formBlock() {
+  VxState S;
+  EDITCONST(S);
+  S.FORMNAME = "Untitled", S.PAGE = 1;
+  DEFGEOM(S);
+  CLEARFORM(S);
+  return S;
+}
+
+std::vector<FormTitle> FORMTITLES(VxState& S) {
+  openFile(S, kTitleSlot, S.TITLFILE);
+  Closer c{S, {kTitleSlot}};
+  std::vector<FormTitle> out;
+  for (int st = BTGETFIRST(S.BT, kTitleSlot, 0); st == 0; st = BTGETNEXT(S.BT, kTitleSlot, 0)) {
+    const std::string& rec = S.BT.BTDATA[kTitleSlot];
+    out.push_back({getI16(rec, 50), rtrim(getText(rec, 10, 40))});
+  }
+  return out;
+}
+
+FormTitle FORMFIND(VxState& S, std::string_view name) {
+  openFile(S, kTitleSlot, S.TITLFILE);
+  Closer c{S, {kTitleSlot}};
+  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) != 0) return {};
+  const std::string& rec = S.BT.BTDATA[kTitleSlot];
+  return {getI16(rec, 50), rtrim(getText(rec, 10, 40))};
+}
+
+std::vector<FormPage> FORMPAGES(VxState& S, int form) {
+  openFile(S, kDefnSlot, S.DEFNFILE);
+  Closer c{S, {kDefnSlot}};
+  std::vector<FormPage> out;
+  for (int page = 1; page <= 2; ++page) {
+    const std::string stream = STREAMREAD(S, form, page);
+    if (stream.empty()) continue;
+    FormPage p{page, S};
+    p.S.PAGE = static_cast<int16_t>(page);
+    // The names of the files are all a document keeps of them.
+    LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
+      T.WGFILE(g, ++T.WGNFILE[g]) = name;
+    });
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+bool DICTLOAD(VxState& S, int g, const std::string& name) {
+  if (S.WGNFILE[g] >= kMaxFiles) return false;
+  openFile(S, kDictSlot, "FILE.DDF");
+  BTSETKEY(S.BT, kDictSlot, 1);
+  const bool found = BTGETEQ(S.BT, kDictSlot, PADR(name, 20), 0) == 0;
+  BTCLOSE(S.BT, kDictSlot);
+  if (!found) return false;
+  openFile(S, kDictSlot, "FIELD.DDF");
+  BTCLOSE(S.BT, kDictSlot);
+  return DDFLOAD(S, name, g) == 0;
+}
+
+int FORMSTORE(VxState& S, std::string_view name, const std::vector<FormPage>& pages, bool replace) {
+  openFile(S, kTitleSlot, S.TITLFILE);
+  Closer c{S, {kTitleSlot}};
+  openFile(S, kDefnSlot, S.DEFNFILE);
+  c.slots.push_back(kDefnSlot);
+  if (int st = FORMTRANS(btop::BeginTransaction); st != 0)
+    throw FormStoreError("cannot begin a transaction: record manager status" + str(st));
+  auto fail = [&](const std::string& why) {
+    FORMTRANS(btop::AbortTransaction);
+    throw FormStoreError(why);
+  };
+  int number = 0;
+  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) == 0) {
+    if (!replace) fail("a form named \"" + std::string(name) + "\" exists (--replace replaces it)");
+    number = getI16(S.BT.BTDATA[kTitleSlot], 50);
+  } else {
+    // Pages left behind under a number (records loaded without their title) are not taken over.
+    number = NEXTFORM(S);
+    auto used = [&](int n) {
+      return BTGETEQ(S.BT, kDefnSlot, defnKey(n, 1, 1), 0) == 0 ||
+             BTGETEQ(S.BT, kDefnSlot, defnKey(n, 2, 1), 0) == 0;
+    };
+    while (used(number)) ++number;
+    S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(static_cast<int16_t>(number));
+    if (int st = BTINSERT(S.BT, kTitleSlot); st != 0)
+      fail("cannot insert the title: record manager status" + str(st));
+  }
+  DELPAGE(S, number, 1);
+  DELPAGE(S, number, 2);
+  for (const FormPage& p : pages)
+    if (int seq = STREAMWRITE(S, number, p.page, PAGESTREAM(p.S)); seq != 0)
+      fail("cannot insert record" + str(seq) + " of page" + str(p.page));
+  if (int st = FORMTRANS(btop::EndTransaction); st != 0)
+    throw FormStoreError("cannot commit the form: record manager status" + str(st));
+  return number;
+}
+
+}  // namespace orv

@@ -1,0 +1,99 @@
+// vxform: the forms of an installation as text documents: list them, export one, import one
+// after checking the whole document.
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "tools/formdoc.h"
+#include "tools/formstore.h"
+#include "version.h"
+
+using namespace orv;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FormStoreError("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int list() {
+  VxState S = formBlock();
+  for (const FormTitle& t : FORMTITLES(S)) std::cout << t.number << '\t' << t.name << '\n';
+  return 0;
+}
+
+int exportForm(const std::string& name, const std::string& out) {
+  VxState S = formBlock();
+  const FormTitle t = FORMFIND(S, name);
+  if (t.number == 0) {
+    std::cerr << "vxform: no form named \"" << name << "\"\n";
+    return 1;
+  }
+  const std::string doc = FORMTEXT(t.name, FORMPAGES(S, t.number));
+  if (out.empty() || out == "-") {
+    std::cout << doc;
+    return 0;
+  }
+  std::ofstream f(out, std::ios::binary);
+  f << doc;
+  f.close();
+  if (!f) throw FormStoreError("cannot write " + out);
+  return 0;
+}
+
+int importForm(const std::string& file, const std::string& as, bool replace) {
+  const std::string text =
+      file == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : readAll(file);
+  VxState S = formBlock();
+  FormDoc doc = FORMREADDOC(text, S, DICTLOAD);
+  if (!as.empty()) doc.name = as;
+  if (!doc.problems.empty()) {
+    for (const DocProblem& p : doc.problems)
+      std::cerr << "vxform: " << file << ":" << p.line << ": " << p.text << '\n';
+    std::cerr << "vxform: " << doc.problems.size() << " problem"
+              << (doc.problems.size() == 1 ? "" : "s") << ", nothing imported\n";
+    return 1;
+  }
+  const int number = FORMSTORE(S, doc.name, doc.pages, replace);
+  std::cerr << "vxform: imported \"" << doc.name << "\" as form " << number << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"vxform: the forms of an installation (ORV_CONFIG) as text documents"};
+  app.set_version_flag("--version", kVersion);
+  app.require_subcommand(1);
+  std::string name, out, file, as;
+  bool replace = false;
+  auto* listCmd = app.add_subcommand("list", "the stored forms, number and name, one a line");
+  auto* exportCmd = app.add_subcommand("export", "a form with both its pages as a document");
+  exportCmd->add_option("NAME", name, "name of the form")->required();
+  exportCmd->add_option("-o,--output", out, "file to write (standard output without it)");
+  auto* importCmd = app.add_subcommand("import", "check a document and store its form");
+  importCmd->add_option("FILE", file, "the document, - for standard input")->required();
+  importCmd->add_option("--as", as, "store the form under this name");
+  importCmd->add_flag("--replace", replace, "replace a form of the same name");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "vxform: " << e.what() << "\nRun with --help for more information.\n";
+    return 2;
+  }
+  try {
+    if (*listCmd) return list();
+    if (*exportCmd) return exportForm(name, out);
+    return importForm(file, as, replace);
+  } catch (const FormStoreError& e) {
+    std::cerr << "vxform: " << e.what() << '\n';
+    return 1;
+  }
+}
