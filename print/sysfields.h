@@ -1,7 +1,7 @@
 // The values of the system default fields ("@Date", "@PgNo", "@Terms" ...): the print date, the
 // page number of the invoice, the terms text of the header's terms code (ARTERMS), the header's
-// FOB and ship-via texts, the names of the job-key levels (JCONE record R2) and, on a line,
-// the line's value of each level.
+// FOB and ship-via texts, the company, the names of the job-key levels (JCONE record R2) and,
+// on a line, the line's value of each level.
 #pragma once
 #include <map>
 #include <string>
@@ -11,6 +11,8 @@
 #include "print/group.h"
 
 namespace orv::print {
+
+constexpr int kLevels = 5;
 
 class SystemFields {
  public:
@@ -27,9 +29,9 @@ class SystemFields {
     int from = 0, width = 0;
     std::string shortName, longName;
   };
-  std::string date_;
+  std::string date_, company_, companyName_;
   std::map<int, std::string> terms_;
-  Level levels_[6];  // 1..5
+  Level levels_[kLevels + 1];  // 1..5
 };
 
 }  // namespace orv::print

@@ -1,5 +1,6 @@
-// The demo invoices printed through the invoice form of the tests: to text (golden file), to
-// PDF (whose text is the text output) and to a printer with its codes (golden bytes).
+// The demo invoices printed through the demo company's form to text (golden file) and to a
+// printer with its codes (golden bytes), and through the invoice form of the tests, which fits
+// a Letter page at pica, to PDF (whose text is the text output).
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -15,7 +16,7 @@ namespace {
 
 using namespace orv::testing;
 
-const std::string kForm = "'TEST INVOICE'";
+const std::string kDemoForm = "'JOB COST INVOICE'", kForm = "'TEST INVOICE'";
 
 class Print : public ::testing::Test {
  protected:
@@ -59,29 +60,29 @@ std::vector<std::string> printedLines(const std::string& text) {
 }
 
 TEST_F(Print, DemoInvoicesAsText) {
-  Output r = vxprint("--form " + kForm + " --text all.txt");
+  Output r = vxprint("--form " + kDemoForm + " --text all.txt");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "");
   expectGolden("invoices.txt", readText(demo_ + "/all.txt"));
 }
 
 TEST_F(Print, PdfShowsWhatTheTextShows) {
-  Output r = vxprint("--form " + kForm + " --from 1001 --to 1004 --pdf four.pdf");
+  Output r = vxprint("--form " + kForm + " --pdf all.pdf");
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(vxprint("--form " + kForm + " --from 1001 --to 1004 --text four.txt").status, 0);
-  Output info = run("pdfinfo " + quote(demo_ + "/four.pdf"));
+  ASSERT_EQ(vxprint("--form " + kForm + " --text test.txt").status, 0);
+  Output info = run("pdfinfo " + quote(demo_ + "/all.pdf"));
   const size_t pages = info.out.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info.out;
-  EXPECT_EQ(std::stoi(info.out.substr(pages + 6)), 6) << info.out;
+  EXPECT_EQ(std::stoi(info.out.substr(pages + 6)), 14) << info.out;
   EXPECT_NE(info.out.find("612 x 792 pts (letter)"), std::string::npos) << info.out;
   // Physical layout at the pica width: what the eye sees, column by column.
-  Output text = run("pdftotext -fixed 7.2 " + quote(demo_ + "/four.pdf") + " -");
+  Output text = run("pdftotext -fixed 7.2 " + quote(demo_ + "/all.pdf") + " -");
   ASSERT_EQ(text.status, 0);
-  EXPECT_EQ(printedLines(text.out), printedLines(readText(demo_ + "/four.txt")));
+  EXPECT_EQ(printedLines(text.out), printedLines(readText(demo_ + "/test.txt")));
 }
 
 TEST_F(Print, PrinterStreamCarriesTheCodesByteForByte) {
-  Output r = vxprint("--form " + kForm + " --from 1001 --to 1002 --printer 2");
+  Output r = vxprint("--form " + kDemoForm + " --from 1001 --to 1002 --printer 2");
   ASSERT_EQ(r.status, 0) << r.out;
   expectGolden("invoices-lpt2.prn", readText(demo_ + "/output/LPT2.PRN"));
 }
