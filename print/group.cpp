@@ -149,7 +149,8 @@ std::optional<double> Group::number(int n, const Context& c) const {
         [&](int r) { return number(r, c); });
   }
   if (f.kind != 'X') return std::strtod(rtrim(text(n, c, f.size)).c_str(), nullptr);
-  if (f.file < 1 || f.file > kMaxFiles || c.rec[f.file].empty()) return 0.0;
+  // A joined record that was not found has no values.
+  if (f.file < 1 || f.file > kMaxFiles || c.rec[f.file].empty()) return std::nullopt;
   const std::string& rec = c.rec[f.file];
   const size_t at = static_cast<size_t>(f.offset);
   if (f.type == 1) return getI16(rec, at);

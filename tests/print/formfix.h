@@ -115,14 +115,10 @@ class FormBuilder {
     S.PAGE = static_cast<int16_t>(page);
     if (page == 1) {
       BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
-      int number = 1;
-      BTSETKEY(S.BT, kTitleSlot, 1);
-      if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
-      S.BT.BTDATA[kTitleSlot] =
-          "AR" + PADR("ARJCIVPT", 8) + PADR(name, 40) + mki(static_cast<int16_t>(number));
+      S.FORMID = static_cast<int16_t>(NEXTFORM(S));
+      S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(S.FORMID);
       BTINSERT(S.BT, kTitleSlot);
       BTCLOSE(S.BT, kTitleSlot);
-      S.FORMID = static_cast<int16_t>(number);
     }
     SAVEPAGE(S, S.FORMID);
   }
