@@ -9,11 +9,10 @@
 #include "editor-shared/orvbtrca.h"
 #include "editor-shared/vxpage.h"
 #include "editor-shared/vxstate.h"
+#include "editor-shared/vxtitle.h"
 #include "editor/vxfuncs.h"
 
 namespace orv {
-
-constexpr int kTitleSlot = 16;
 
 // Begin, End or Abort Transaction (a btop operation); the record manager's status.
 int FORMTRANS(int op);
@@ -34,15 +33,9 @@ int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
 // Deletes the records of a page; the definition file is open in its slot.
 void DELPAGE(VxState& S, int form, int page);
 
-struct FormChoice {
-  int number = 0;  // 0: nothing chosen or created
-  std::string name;
-};
 // The "Save Form" dialog: asks for a name not yet used and creates the form's title record
 // with the next form number.
 FormChoice NEWTITLE(VxState& S);
-// Lists the names of the first 50 titles and returns the form chosen.
-FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic);
 
 // The Form menu functions and the page keys, as rows of the menu-function table.
 EditResult FORMSAVE(VxState& S);

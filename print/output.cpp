@@ -97,7 +97,7 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
   std::unique_ptr<PageWriter> writer;
   std::unique_ptr<FileSink> file;
   std::unique_ptr<PrinterOut> printer;
-  std::string preview;
+  std::string preview, previewDir;
   if (!out.pdfFile.empty()) {
     writer = pdfWriter(out.pdfFile);
   } else if (out.printer != 0) {
@@ -128,14 +128,14 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
   } else {
     std::string path = out.textFile;
     if (out.preview) {
+      // A private directory, so the viewer's title names the invoices.
       char tmpl[] = "/tmp/vxprint.XXXXXX";
-      const int fd = ::mkstemp(tmpl);
-      if (fd < 0) {
+      if (!::mkdtemp(tmpl)) {
         report(std::string("no file for the preview: ") + std::strerror(errno));
         return false;
       }
-      ::close(fd);
-      path = preview = tmpl;
+      previewDir = tmpl;
+      path = preview = previewDir + "/INVOICES";
     }
     file = std::make_unique<FileSink>(path);
     if (!file->ok()) {
@@ -158,6 +158,7 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
     }
   }
   if (!preview.empty()) ::unlink(preview.c_str());
+  if (!previewDir.empty()) ::rmdir(previewDir.c_str());
   return ok;
 }
 

@@ -1,6 +1,6 @@
 // vxprint: invoices printed through a stored form, to a text file, a PDF file, a printer of the
-// installation (with the form's printer codes) or the screen. Without an output on the command
-// line it asks for the form, the invoices and the output.
+// installation (with its printer codes) or the screen. Without an output on the command line it
+// asks for the form, the invoices and the output, as the menu's "Print invoices" does.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -8,24 +8,16 @@
 #include <ctime>
 #include <iostream>
 
-#include "editor-shared/vxcodes.h"
-#include "editor-shared/vxprfile.h"
-#include "print/job.h"
 #include "print/output.h"
+#include "print/select.h"
 #include "runtime/install.h"
+#include "runtime/progmain.h"
 #include "screen/orverror.h"
-#include "version.h"
 
 using namespace orv;
 using namespace orv::print;
 
 namespace {
-
-constexpr std::string_view kProgram = "vxprint";
-
-void say(std::string_view text) {
-  std::cerr << kProgram << ": " << text << '\n';
-}
 
 // A message of the message window on one line.
 std::string oneLine(std::string_view message) {
@@ -57,58 +49,49 @@ bool validDate(const std::string& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vxprint: invoices printed through a stored form"};
-  app.set_version_flag("--version", kVersion);
+  Program prog("vxprint",
+               "Invoices printed through a stored form to a text file, a PDF file, a printer or "
+               "the screen; without an output it asks for the form, the invoices and the output.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   PrintRequest req;
   Output out;
   auto* outputs = app.add_option_group("output", "where the invoices go");
   outputs->add_option("--text", out.textFile, "a text file");
   outputs->add_option("--pdf", out.pdfFile, "a PDF file");
-  outputs->add_option("--printer", out.printer, "the printer of that id (see the printer codes)");
+  outputs->add_option("--printer", out.printer, "the printer of that id in UTPRNTR");
   outputs->add_flag("--preview", out.preview, "the screen, through the report viewer");
   outputs->require_option(0, 1);
   app.add_option("--form", req.form, "the form, by the name the designer lists it with");
   app.add_option("--from", req.from, "the first invoice number");
   app.add_option("--to", req.to, "the last invoice number");
   app.add_option("--date", req.date, "the print date, MMDDYY (default: today)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    say(e.what());
-    std::cerr << "Run with --help for more information.\n";
-    return 2;
-  }
-  const bool chosen =
-      !out.textFile.empty() || !out.pdfFile.empty() || out.printer != 0 || out.preview;
-  if (req.date.empty()) req.date = today();
-  if (!validDate(req.date)) {
-    say("--date must be MMDDYY, for example 120624");
-    return 2;
-  }
-  if (!chosen) {
-    say("choose an output: --text, --pdf, --printer or --preview");
-    return 2;
-  }
-  if (req.form.empty()) {
-    say("--form is required with an output");
-    return 2;
-  }
-  install();
-  // Without a screen the record layers' messages go to standard error.
-  setMessageSink([](std::string_view m) { say(oneLine(m)); });
-  // A progress line while printing, for a person watching a terminal.
-  Progress progress;
-  if (::isatty(STDERR_FILENO))
-    progress = [](const std::string& invoice, int done, int total) {
-      std::cerr << '\r' << kProgram << ": invoice " << invoice << " (" << done + 1 << " of "
-                << total << ")  " << (done + 1 == total ? "\n" : "") << std::flush;
-    };
-  return printRun(
-             req, out, [](std::string_view m) { say(m); }, progress)
-             ? 0
-             : 1;
+  return prog.run(argc, argv, [&] {
+    if (req.date.empty()) req.date = today();
+    if (!validDate(req.date)) {
+      complain("--date must be MMDDYY, for example 120624");
+      return kExitUsage;
+    }
+    const bool chosen =
+        !out.textFile.empty() || !out.pdfFile.empty() || out.printer != 0 || out.preview;
+    if (!chosen) return SELECTPRINT(req);
+    if (req.form.empty()) {
+      complain("--form is required with an output");
+      return kExitUsage;
+    }
+    install();
+    // Without a screen the record layers' messages go to standard error.
+    setMessageSink([](std::string_view m) { complain(oneLine(m)); });
+    // A progress line while printing, for a person watching a terminal.
+    Progress progress;
+    if (::isatty(STDERR_FILENO))
+      progress = [](const std::string& invoice, int done, int total) {
+        std::cerr << '\r' << programName() << ": invoice " << invoice << " (" << done + 1 << " of "
+                  << total << ")  " << (done + 1 == total ? "\n" : "") << std::flush;
+      };
+    return printRun(
+               req, out, [](std::string_view m) { complain(m); }, progress)
+               ? kExitOk
+               : kExitFailure;
+  });
 }

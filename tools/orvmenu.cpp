@@ -33,14 +33,15 @@ void paint() {
 
 int menu() {
   RTINIT();
-  Arr1<std::string, 3> items;
-  items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Exit";
+  Arr1<std::string, 4> items;
+  items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Print invoices";
+  items[4] = "Exit";
   std::string state;
   for (;;) {
     paint();
     int choice = 0;
     try {
-      choice = BOUNCE(0, 0, 3, 0, "MAIN MENU", Items(items), 0, state, "");
+      choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), 0, state, "");
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }
@@ -49,6 +50,8 @@ int menu() {
       why = RUNPROG("VXEDIT.EXE");
     } else if (choice == 2) {
       why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
+    } else if (choice == 3) {
+      why = RUNPROG("VXPRINT");
     } else {
       break;
     }

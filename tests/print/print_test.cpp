@@ -3,6 +3,7 @@
 // a Letter page at pica, to PDF (whose text is the text output).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "runtime/btrv.h"
@@ -85,6 +86,24 @@ TEST_F(Print, PrinterStreamCarriesTheCodesByteForByte) {
   Output r = vxprint("--form " + kDemoForm + " --from 1001 --to 1002 --printer 2");
   ASSERT_EQ(r.status, 0) << r.out;
   expectGolden("invoices-lpt2.prn", readText(demo_ + "/output/LPT2.PRN"));
+}
+
+// The dialogs of the menu's "Print invoices": the form from the form list, a range of
+// invoices, a text file; the count is reported and Esc at the form list ends.
+TEST_F(Print, DialogsChooseFormRangeAndOutput) {
+  const std::string keys =
+      "{Enter}{Down}{Enter}1005{Enter}1006{Enter}{Down}{Down}{Enter}picked.txt{Enter}{dump}{Esc}{"
+      "Esc}";
+  Output r = run("cd " + quote(demo_) + " && printf '%s' " + quote(keys) +
+                 " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
+                 quote(bin("vxprint")) + " --date 120624 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(readText(demo_ + "/dump.txt").find("2 invoices printed."), std::string::npos)
+      << readText(demo_ + "/dump.txt");
+  ASSERT_EQ(vxprint("--form " + kDemoForm + " --from 1005 --to 1006 --text range.txt").status, 0);
+  const std::string picked = readText(demo_ + "/picked.txt");
+  EXPECT_EQ(picked, readText(demo_ + "/range.txt"));
+  EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 2 * 66);
 }
 
 }  // namespace
