@@ -1,8 +1,10 @@
 // The editor's cost per key as the user feels it: bytes sent to the terminal and CPU time for
-// a character typed on the canvas and for a full redraw, and the wall time of a trip from the
-// editor to an overlay program and back.
+// a character typed on the canvas and for a full redraw, the wall time of a trip from the
+// editor to an overlay program and back, an undo against the full redraw it ends with, and
+// the memory 100 steps of history take on a form filled to its limits.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +18,17 @@
 #include <string>
 
 #include "editor-shared/vxcolor.h"
+#include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
+#include "editor/orvwedit.h"
 #include "editor/vxcanvas.h"
 #include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
+#include "editor/vxundo.h"
+#include "runtime/bytes.h"
 #include "runtime/display.h"
+#include "runtime/headless.h"
+#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
 
@@ -149,6 +157,122 @@ void BM_FullRedraw(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullRedraw);
+
+// A form at its limits: all 66 page lines full of text, 50 anchored elements in each window,
+// 250 fields, 10 combined fields and 10 formulas in each group, 128 tags.
+VxState fullForm() {
+  VxState S = firstScreenForm();
+  S.HDRLINES = 20, S.ITEMLINES = 6, S.FTRLINES = 40, S.PAGELINES = 66;
+  WINTITLES(S);
+  WINLAYOUT(S);
+  for (int w = 1; w <= kWindows; ++w) {
+    for (int L = 1; L <= S.WINLEN[w]; ++L) {
+      std::string& t = S.TEXT(w, L + 1);
+      for (size_t c = 0; c < t.size(); ++c) t[c] = static_cast<char>('A' + (L * 7 + c) % 26);
+    }
+    for (int n = 1; n <= kMaxElem; ++n) {
+      Elem e;
+      e.line = 1 + (n - 1) % S.WINLEN[w], e.col = 1 + 20 * ((n - 1) / S.WINLEN[w] % 7);
+      e.printLen = 15, e.name = "FIELD" + std::to_string(n), e.format = "-###,###,###.##";
+      S.ELEM(w, n) = elemRecord(e);
+    }
+    S.ELEMCNT[w] = kMaxElem;
+  }
+  for (int g = 1; g <= kGroups; ++g) {
+    for (int n = 1; n <= kMaxFields; ++n)
+      S.WGFLD(g, n) = "FIELD NAME " + std::to_string(n), S.WGDESC(g, n) = std::string(14, '\1');
+    S.WGNFLD[g] = kMaxFields;
+    for (int n = 1; n <= kMaxCombined; ++n) {
+      S.CF(g, n) = "COMBINED " + std::to_string(n), S.CF(g + 2, n) = std::string(300, '\2');
+      S.FORMULA(g, n) = "FORMULA " + std::to_string(n);
+      S.FORMULA(g + 2, n) = std::string(4, '\0') + std::string(100, '[');
+    }
+    S.CFCOUNT[g] = S.FORMCNT[g] = kMaxCombined;
+  }
+  for (int t = 1; t <= kMaxTags; ++t) S.TAGLIST[t] = "Paragraph Tag " + std::to_string(t);
+  S.DIRTY = 0;
+  HISTRESET(S);
+  return S;
+}
+
+size_t heapInUse() {
+  return mallinfo2().uordblks;
+}
+
+// 100 steps on the full form, each the worst the canvas has: F8 on the first line of the
+// 40-line footer, which moves every line below it and every anchored element (here the deleted
+// line comes back at the bottom, so that each step moves all of them). Counters: the
+// heap the history holds, its part of the state image, and the baseline of keeping a copy of
+// the form members per step instead.
+void BM_HistoryMemory(benchmark::State& state) {
+  setDisplay(HeadlessDisplay::fromScript(""));
+  for (auto _ : state) {
+    VxState S = fullForm();
+    S.UNDO = {};
+    const size_t heap0 = heapInUse();
+    HISTRESET(S);
+    for (int step = 0; step < 100; ++step) {
+      S.WPOS(3, 1) = 0, S.WPOS(3, 2) = 1, S.HPOS[1] = 0, S.HPOS[2] = 1;
+      const std::string first = S.TEXT(3, 2);
+      WEDIT(S, 3, xkey(scan::F8));
+      S.TEXT(3, S.WINLEN[3] + 1) = first;        // the page stays full: every line moves each time
+      for (int n = 1; n <= S.ELEMCNT[3]; ++n) {  // and every element with it
+        std::string& e = S.ELEM(3, n);
+        setElemPos(e, elemLine(e) == 1 ? S.WINLEN[3] : elemLine(e) - 1, elemCol(e));
+      }
+      HISTCOMMIT(S, "line deleted", {3, 1, 1}, {3, 1, 1});
+    }
+    const size_t heap1 = heapInUse();
+    state.counters["history_bytes"] = static_cast<double>(heap1 - heap0);
+    state.counters["image_bytes"] = static_cast<double>(saveHistory(S.UNDO).size());
+    state.counters["steps"] = static_cast<double>(S.UNDO.undo.size());
+    std::vector<std::vector<std::string>> copies;
+    const size_t heap2 = heapInUse();
+    for (int step = 0; step < 100; ++step) copies.push_back(FORMSLOTS(S));
+    state.counters["copies_bytes"] = static_cast<double>(heapInUse() - heap2);
+  }
+  setDisplay(nullptr);
+}
+BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Undo and redo of a typing step on the full form, each drawn with its full redraw and sent,
+// against the honest baseline: the same line changed by hand and the same full redraw sent.
+void undoOrRedraw(benchmark::State& state, bool undo) {
+  PipeOut pipe;
+  MENUINIT();
+  CLRSTD();
+  VxState S = fullForm();
+  WINSTATE(S);
+  const std::string typed = PADR("Typed over", S.MAXCOL), old = S.TEXT(1, 3);
+  S.TEXT(1, 3) = typed;
+  HISTCOMMIT(S, "typing", {1, 2, 1}, {1, 2, 11});
+  FULLREDRAW(S);
+  pipe.term->flush(screen());
+  pipe.drain();
+  long long bytes = 0;
+  bool back = true;
+  for (auto _ : state) {
+    if (undo) {
+      auto m = back ? HISTUNDO(S) : HISTREDO(S);
+      CURSORTO(S, m->at.w, m->at.line, m->at.col);
+    } else {
+      S.TEXT(1, 3) = back ? old : typed;
+    }
+    back = !back;
+    FULLREDRAW(S);
+    pipe.term->flush(screen());
+    bytes += pipe.drain();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+void BM_UndoDrawn(benchmark::State& state) {
+  undoOrRedraw(state, true);
+}
+void BM_RedrawOfTheSameChange(benchmark::State& state) {
+  undoOrRedraw(state, false);
+}
+BENCHMARK(BM_UndoDrawn);
+BENCHMARK(BM_RedrawOfTheSameChange);
 
 // One run of vxedit with a key script; returns the wall time in seconds.
 double runEditor(const std::string& bin, const std::string& config, const std::string& script) {

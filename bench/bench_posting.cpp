@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recdef.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "runtime/recdef.h"
 
 namespace {
 
@@ -240,5 +241,9 @@ int main() {
               bare, kTxns / bare);
   std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
               runCpu / bareCpu, runCpu, bareCpu, differ ? " (replayed statuses differ!)" : "");
+  char bareText[64];
+  std::snprintf(bareText, sizeof bareText, "bare record calls %.0f /s (%.2fx)", kTxns / bare,
+                run / bare);
+  orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", bareText);
   return differ ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // What the record manager costs over SQLite itself: Get Equal, Get Next, Insert and Update
-// through BTRV against the same statements run straight on the SQLite C API, in the same run,
-// inside and outside a transaction; then fsyncs per commit and commits per second.
+// through BTRV against a plain SQLite table with one index doing the same row work on the C
+// API, in the same run, inside and outside a transaction; bytes per record; then fsyncs per
+// commit and commits per second.
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -15,10 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/btrv.h"
+#include "bench/figures.h"
+#include "recman/btrv.h"
+#include "recman/recconfig.h"
+#include "recman/recdef.h"
+#include "recman/reckey.h"
 #include "runtime/bytes.h"
-#include "runtime/recdef.h"
-#include "runtime/reckey.h"
 
 // Every fsync and fdatasync of the process, SQLite's included, is counted on its way through.
 static long gSyncs = 0;
@@ -46,7 +49,6 @@ RecDef def() {
   RecDef s;
   s.reclen = RL;
   s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-  s.keys.push_back(RecKey{{RecSeg{4, 10, SegType::String}}, true, true});
   return s;
 }
 
@@ -77,27 +79,24 @@ void check(bool ok, const char* what) {
   }
 }
 
-// The same statements the record manager prepares, on a connection of our own.
-struct Direct {
+// The honest baseline: a plain SQLite table with one index, on the key, doing the same row
+// work on a connection of our own, synced as ours.
+struct Plain {
   sqlite3* db = nullptr;
   sqlite3_stmt *eq = nullptr, *next = nullptr, *ins = nullptr, *upd = nullptr;
-  RecDef sp = def();
 
-  explicit Direct(const std::string& path) {
-    check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "direct open");
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
-                 nullptr);
-    prep(eq, "SELECT id, ver, data, k0, 0 FROM rec WHERE k0 = ?1 ORDER BY k0 LIMIT 1");
-    prep(next, "SELECT id, ver, data, k0, 0 FROM rec WHERE k0 > ?1 ORDER BY k0 LIMIT 1");
-    prep(ins,
-         "INSERT INTO rec(data, k0, k1, o1) VALUES(?1, ?2, ?3, coalesce((SELECT g.o1 FROM rec "
-         "AS g WHERE g.k1 = ?3 ORDER BY g.o1 DESC LIMIT 1), 0) + 1) RETURNING id, ver, 0, o1");
-    prep(upd,
-         "UPDATE rec SET data = ?1, ver = ver + 1, k0 = ?2, k1 = ?3, o1 = CASE WHEN k1 IS ?3 "
-         "THEN o1 ELSE coalesce((SELECT g.o1 FROM rec AS g WHERE g.k1 = ?3 ORDER BY g.o1 DESC "
-         "LIMIT 1), 0) + 1 END WHERE id = ?4 AND ver = ?5 AND k0 IS ?2 RETURNING ver, 0, o1");
+  explicit Plain(const std::string& path) {
+    check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "plain open");
+    exec(
+        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+        "CREATE TABLE t(id INTEGER PRIMARY KEY, k INTEGER NOT NULL, data BLOB NOT NULL);"
+        "CREATE UNIQUE INDEX t_k ON t(k)");
+    prep(eq, "SELECT id, data FROM t WHERE k = ?1");
+    prep(next, "SELECT k, data FROM t WHERE k > ?1 ORDER BY k LIMIT 1");
+    prep(ins, "INSERT INTO t(k, data) VALUES(?1, ?2)");
+    prep(upd, "UPDATE t SET data = ?2 WHERE id = ?1");
   }
-  ~Direct() {
+  ~Plain() {
     for (auto* s : {eq, next, ins, upd}) sqlite3_finalize(s);
     sqlite3_close(db);
   }
@@ -105,54 +104,43 @@ struct Direct {
     check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) == SQLITE_OK,
           sql);
   }
-  // One row of a read statement: id, version, data, key image.
-  bool row(sqlite3_stmt* s, int64_t& id, int64_t& ver, std::string& data, std::string& k) {
+  // One row of a read statement: id and data.
+  bool row(sqlite3_stmt* s, int64_t& id, std::string& data) {
     bool found = sqlite3_step(s) == SQLITE_ROW;
     if (found) {
       id = sqlite3_column_int64(s, 0);
-      ver = sqlite3_column_int64(s, 1);
-      data.assign(static_cast<const char*>(sqlite3_column_blob(s, 2)),
-                  size_t(sqlite3_column_bytes(s, 2)));
-      k.assign(static_cast<const char*>(sqlite3_column_blob(s, 3)),
-               size_t(sqlite3_column_bytes(s, 3)));
+      data.assign(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+                  size_t(sqlite3_column_bytes(s, 1)));
     }
     sqlite3_reset(s);
     return found;
   }
-  bool getEqual(int id, int64_t& rid, int64_t& ver, std::string& data) {
-    std::string k = keyImage(sp.keys[0], record(id).substr(0, 4)), got;
-    sqlite3_bind_blob(eq, 1, k.data(), int(k.size()), SQLITE_STATIC);
-    return row(eq, rid, ver, data, got);
+  bool getEqual(int id, int64_t& rid, std::string& data) {
+    sqlite3_bind_int64(eq, 1, id);
+    return row(eq, rid, data);
   }
-  bool getNext(std::string& k, std::string& data) {
-    int64_t id, ver;
-    std::string cur = k;
-    sqlite3_bind_blob(next, 1, cur.data(), int(cur.size()), SQLITE_STATIC);
-    return row(next, id, ver, data, k);
+  bool getNext(int64_t& id, std::string& data) {
+    sqlite3_bind_int64(next, 1, id);
+    return row(next, id, data);
+  }
+  bool step(sqlite3_stmt* s) {
+    bool ok = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    return ok;
   }
   bool insert(const std::string& data) {
-    auto k0 = recordKey(sp.keys[0], data), k1 = recordKey(sp.keys[1], data);
-    sqlite3_bind_blob(ins, 1, data.data(), int(data.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(ins, 2, k0->data(), int(k0->size()), SQLITE_STATIC);
-    sqlite3_bind_blob(ins, 3, k1->data(), int(k1->size()), SQLITE_STATIC);
-    bool ok = sqlite3_step(ins) == SQLITE_ROW && sqlite3_step(ins) == SQLITE_DONE;
-    sqlite3_reset(ins);
-    return ok;
+    sqlite3_bind_int64(ins, 1, getI32(data, 0));
+    sqlite3_bind_blob(ins, 2, data.data(), int(data.size()), SQLITE_STATIC);
+    return step(ins);
   }
   bool update(int id, int version) {
-    int64_t rid, ver;
     std::string old;
-    if (!getEqual(id, rid, ver, old)) return false;
+    int64_t rid;
+    if (!getEqual(id, rid, old)) return false;
     std::string data = record(id, version);
-    auto k0 = recordKey(sp.keys[0], data), k1 = recordKey(sp.keys[1], data);
-    sqlite3_bind_blob(upd, 1, data.data(), int(data.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(upd, 2, k0->data(), int(k0->size()), SQLITE_STATIC);
-    sqlite3_bind_blob(upd, 3, k1->data(), int(k1->size()), SQLITE_STATIC);
-    sqlite3_bind_int64(upd, 4, rid);
-    sqlite3_bind_int64(upd, 5, ver);
-    bool ok = sqlite3_step(upd) == SQLITE_ROW && sqlite3_step(upd) == SQLITE_DONE;
-    sqlite3_reset(upd);
-    return ok;
+    sqlite3_bind_int64(upd, 1, rid);
+    sqlite3_bind_blob(upd, 2, data.data(), int(data.size()), SQLITE_STATIC);
+    return step(upd);
   }
   void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 };
@@ -170,12 +158,12 @@ struct Btrv {
     return n;
   }
   bool insert(const std::string& data) {
-    std::string k(14, ' '), d = data;
+    std::string k(4, ' '), d = data;
     return bt(btop::Insert, 1, k, d) == 0;
   }
   bool update(int id, int version) {
     if (!getEqual(id)) return false;
-    std::string k(14, ' '), d = record(id, version);
+    std::string k(4, ' '), d = record(id, version);
     return bt(btop::Update, 1, k, d) == 0;
   }
 };
@@ -184,11 +172,15 @@ struct Row {
   const char* what;
   int ops;
   double ours, direct;
+  double oursSyncs, directSyncs;  // per operation
 };
 
 void print(const Row& r) {
-  std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx\n", r.what, r.ops / r.ours, r.ops / r.direct,
-              r.ours / r.direct);
+  std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx   %4.1f %4.1f\n", r.what, r.ops / r.ours,
+              r.ops / r.direct, r.ours / r.direct, r.oursSyncs, r.directSyncs);
+  char plain[64];
+  std::snprintf(plain, sizeof plain, "SQLite %.0f /s (%.2fx)", r.ops / r.direct, r.ours / r.direct);
+  orv::bench::figure("recman", r.what, r.ops / r.ours, "/s", plain);
 }
 
 }  // namespace
@@ -196,17 +188,19 @@ void print(const Row& r) {
 int main() {
   std::string dir = (std::filesystem::temp_directory_path() / "bench_recmanXXXXXX").string();
   check(mkdtemp(dir.data()) != nullptr, "scratch directory");
-  setenv("ORV_STATION", "bench", 1);
-  std::string ours = dir + "/OURS.DAT", direct = dir + "/DIRECT.DAT";
-  for (const std::string* p : {&ours, &direct}) {
-    std::string k = *p + '\0', d = createBuffer(def());
+  RecConfig config;
+  config.station = "bench";
+  configureRecords(config);
+  std::string ours = dir + "/OURS.DAT", plain = dir + "/plain.db";
+  {
+    std::string k = ours + '\0', d = createBuffer(def());
     check(bt(btop::Create, 0, k, d) == 0, "create");
   }
   {
     std::string k = ours + '\0', d(1, '\0');
     check(bt(btop::Open, 1, k, d) == 0, "open");
   }
-  Direct sq(direct);
+  Plain sq(plain);
   Btrv us;
   std::mt19937 rnd(7);
   std::vector<int> ids(N);
@@ -221,11 +215,15 @@ int main() {
   auto compare = [&](const char* what, int ops, int reps, const std::function<void(int)>& a,
                      const std::function<void(int)>& b) {
     double ta = 1e9, tb = 1e9;
+    long sa = 0, sb = 0;
     for (int r = 0; r < reps; ++r) {
+      long s0 = gSyncs;
       ta = std::min(ta, seconds([&] { a(r); }));
+      long s1 = gSyncs;
       tb = std::min(tb, seconds([&] { b(r); }));
+      sa += s1 - s0, sb += gSyncs - s1;
     }
-    rows.push_back({what, ops, ta, tb});
+    rows.push_back({what, ops, ta, tb, double(sa) / reps / ops, double(sb) / reps / ops});
   };
   constexpr int Reps = 5, Batch = N / Reps;
   compare(
@@ -271,29 +269,38 @@ int main() {
               for (int id : probes) check(us.getEqual(id), "get equal");
             }),
             inDirect([&] {
-              int64_t rid, ver;
               std::string d;
-              for (int id : probes) check(sq.getEqual(id, rid, ver, d), "direct equal");
+              int64_t rid;
+              for (int id : probes) check(sq.getEqual(id, rid, d), "direct equal");
             }));
     int total = N + Autocommits;
     compare(txn ? "Get Next, in a transaction" : "Get Next", total, Reps,
             in([&] { check(us.scan() == total, "scan"); }), inDirect([&] {
-              std::string k(4, '\0'), d;
+              int64_t id = -1;
+              std::string d;
               int n = 0;
-              while (sq.getNext(k, d)) ++n;
+              while (sq.getNext(id, d)) ++n;
               check(n == total, "direct scan");
             }));
     int updates = txn ? N : Autocommits / 2;
+    int version = 0;  // every update writes new contents
     compare(txn ? "Update, in a transaction" : "Update, each committed", updates, txn ? Reps : 2,
             in([&] {
-              for (int i = 0; i < updates; ++i) check(us.update(probes[i], i + 1), "update");
+              for (int i = 0; i < updates; ++i) check(us.update(probes[i], ++version), "update");
             }),
             inDirect([&] {
-              for (int i = 0; i < updates; ++i) check(sq.update(probes[i], i + 1), "direct update");
+              for (int i = 0; i < updates; ++i)
+                check(sq.update(probes[i], ++version), "direct update");
             }));
   }
-  std::printf("%-34s %11s %11s   %s\n", "operation", "BTRV", "SQLite", "ratio");
+  std::printf("%-34s %11s %11s   %s   %s\n", "operation", "BTRV", "plain", "ratio", "syncs/op");
   for (const Row& r : rows) print(r);
+  auto bytes = [](const std::string& path) { return double(std::filesystem::file_size(path)); };
+  int records = N + Autocommits;
+  std::printf(
+      "bytes per record of %d bytes: %.0f in the directory's database, %.0f in the plain "
+      "table\n",
+      RL, bytes(dir + "/records.db") / records, bytes(plain) / records);
 
   // Commits: one record updated in each of 1 and 3 files per transaction.
   std::vector<std::string> files = {ours};
@@ -325,6 +332,11 @@ int main() {
     });
     std::printf("transaction updating %d file%s: %5.1f fsyncs per commit, %6.0f commits/s\n",
                 nfiles, nfiles > 1 ? "s" : " ", double(gSyncs - syncs0) / Commits, Commits / t);
+    char what[48], syncs[32];
+    std::snprintf(what, sizeof what, "transaction updating %d file%s", nfiles,
+                  nfiles > 1 ? "s" : "");
+    std::snprintf(syncs, sizeof syncs, "%.1f fsyncs per commit", double(gSyncs - syncs0) / Commits);
+    orv::bench::figure("recman", what, Commits / t, "commits/s", syncs);
   }
   std::string k, d;
   bt(btop::Stop, 0, k, d);

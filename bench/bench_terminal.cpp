@@ -16,8 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "bench/figures.h"
 #include "runtime/cp437.h"
 #include "runtime/display.h"
+#include "runtime/keydecode.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
@@ -105,21 +107,62 @@ double cpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Printed, and kept for the table of every benchmark's figures.
+void report(const char* what, double value, const char* unit, const char* note = "") {
+  std::printf("%-44s %8.1f %s%s%s\n", (std::string(what) + ":").c_str(), value, unit,
+              *note ? " " : "", *note ? (std::string("(") + note + ")").c_str() : "");
+  orv::bench::figure("terminal", what, value, unit, note);
+}
+
+// CPU seconds to decode bytes fed in reads of 256, as the terminal reads them, taking the keys
+// after each read.
+double decodeSeconds(const std::string& bytes) {
+  KeyDecoder dec;
+  double t0 = cpuSeconds();
+  size_t keys = 0;
+  for (size_t at = 0; at < bytes.size(); at += 256) {
+    dec.feed(std::string_view(bytes).substr(at, 256));
+    while (dec.next()) ++keys;
+  }
+  dec.expire();
+  while (dec.next()) ++keys;
+  double spent = cpuSeconds() - t0;
+  if (keys > bytes.size()) std::printf("?");  // keeps the loop from being optimised away
+  return spent;
+}
+
+// A paste of an unterminated escape sequence against the same number of typed characters:
+// both must grow linearly with the input.
+void decoderScaling() {
+  for (size_t kb : {100, 200}) {
+    std::string paste = "\x1b[", typed;
+    while (paste.size() < kb * 1024) paste += "1234567890;";
+    while (typed.size() < paste.size()) typed += "abcdefghij";
+    const double pasted = decodeSeconds(paste) * 1e3, plain = decodeSeconds(typed) * 1e3;
+    std::printf("decode %3zu KB: unterminated sequence %7.2f ms, typed text %7.2f ms\n", kb,
+                pasted, plain);
+    char what[64], baseline[48];
+    std::snprintf(what, sizeof what, "decoding %zu KB of an unterminated sequence", kb);
+    std::snprintf(baseline, sizeof baseline, "as much typed text %.2f ms", plain);
+    orv::bench::figure("terminal", what, pasted, "ms", baseline);
+  }
+}
+
 void run() {
   setenv("LC_ALL", "C.UTF-8", 1);
+  decoderScaling();
   Pty pty;
   auto d = makeTerminalDisplay(pty.slave(), pty.slave(), "xterm-256color");
   ScreenState s = dialogScreen();
   d->flush(s);
-  std::printf("first paint with the screen cleared:             %6zu bytes\n", pty.settled());
+  report("first paint with the screen cleared", double(pty.settled()), "bytes");
 
   // Every cell changes, the colours stay in their runs.
   constexpr int kRepaints = 50;
   ScreenState other = s;
   for (auto& c : other.cells) c.ch = c.ch == ' ' ? '.' : static_cast<unsigned char>(c.ch ^ 1);
   for (int i = 0; i < kRepaints; ++i) d->flush(i % 2 ? s : other);
-  std::printf("full repaint of a dialog screen:                 %6zu bytes\n",
-              pty.settled() / kRepaints);
+  report("full repaint of a dialog screen", double(pty.settled()) / kRepaints, "bytes");
 
   ScreenState worst = s, worst2 = s;
   for (int i = 0; i < kRows * kCols; ++i) {
@@ -128,8 +171,8 @@ void run() {
                        static_cast<unsigned char>((i + 61) % 128)};
   }
   for (int i = 0; i < kRepaints; ++i) d->flush(i % 2 ? worst : worst2);
-  std::printf("full repaint, every cell in other colours:       %6zu bytes (worst case)\n",
-              pty.settled() / kRepaints);
+  report("full repaint, every cell in other colours", double(pty.settled()) / kRepaints, "bytes",
+         "worst case");
   d->flush(s);
   pty.settled();
 
@@ -140,15 +183,14 @@ void run() {
     s.cells[at].ch = static_cast<unsigned char>(s.cells[at].ch == 'X' ? 'Y' : 'X');
     d->flush(s);
   }
-  std::printf("one-cell change, anywhere, cursor off:           %6.1f bytes (average)\n",
-              static_cast<double>(pty.settled()) / kCells);
+  report("one-cell change, anywhere, cursor off", double(pty.settled()) / kCells, "bytes",
+         "average");
 
   for (int i = 0; i < kCells; ++i) {
     s.cells[kRows * kCols - 1].ch = static_cast<unsigned char>(i % 2 ? 'X' : 'Y');
     d->flush(s);
   }
-  std::printf("one-cell change at row 25, column 80:            %6.1f bytes\n",
-              static_cast<double>(pty.settled()) / kCells);
+  report("one-cell change at row 25, column 80", double(pty.settled()) / kCells, "bytes");
 
   // Typing into a field: the character appears at the cursor, the cursor moves on.
   s.cursorOn = true;
@@ -161,8 +203,7 @@ void run() {
     ++s.curCol;
     d->flush(s);
   }
-  std::printf("typing one character into a field:               %6.1f bytes\n",
-              static_cast<double>(pty.settled()) / kTyped);
+  report("typing one character into a field", double(pty.settled()) / kTyped, "bytes");
 
   // A key read through the terminal and decoded, its code shown, the screen flushed.
   constexpr int kKeys = 5000;
@@ -180,7 +221,7 @@ void run() {
     spent += cpuSeconds() - t0;
   }
   pty.settled();
-  std::printf("CPU time per key read, decoded and flushed:      %6.1f us\n", spent / kKeys * 1e6);
+  report("CPU time per key read, decoded and flushed", spent / kKeys * 1e6, "us");
   d->shutdown();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editor-shared/orvfpath.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/text.h"
 #include "screen/orverror.h"

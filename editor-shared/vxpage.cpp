@@ -8,8 +8,10 @@
 #include "editor-shared/vxstyle.h"
 #include "editor-shared/vxform.h"
 #include "editor-shared/vxwin.h"
+#include "recman/sha256.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -182,7 +184,8 @@ void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
           S.STYLE = data;
           break;
         case 'B':
-          S.PRTOPT = data;
+          // An empty option is not stored again: the reset page's stays.
+          if (!data.empty()) S.PRTOPT = data;
           break;
         default:
           break;  // a letter this editor does not know
@@ -205,6 +208,11 @@ std::string titleKey(const VxState& S, std::string_view name) {
   return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
 }
 
+std::string pageStamp(std::string_view stream) {
+  const auto digest = sha256(stream);
+  return hex(std::string_view(reinterpret_cast<const char*>(digest.data()), 16));
+}
+
 std::string STREAMREAD(VxState& S, int form, int page) {
   std::string stream;
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
@@ -219,6 +227,7 @@ PageRead LOADPAGE(VxState& S, int form, int page) {
   const std::string stream = STREAMREAD(S, form, page);
   const int st = BTCLOSE(S.BT, kDefnSlot);
   LOADSTREAM(S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
+  S.PAGESTAMP = pageStamp(stream);
   if (!S.STYLE.empty()) STYLELOAD(S);
   return {st, true};
 }

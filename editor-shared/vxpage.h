@@ -38,6 +38,9 @@ using FileLoader = std::function<void(VxState& S, int group, const std::string& 
 // to its combined field by name.
 void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile);
 
+// The stamp of a stored page stream (a digest; a page not on file, "", has one too). LOADPAGE
+// and the saves keep the stamp of the current page in PAGESTAMP.
+std::string pageStamp(std::string_view stream);
 struct PageRead {
   int status = 0;     // of the open when it failed, else of the close
   bool read = false;  // the block holds the page asked for; nothing changed otherwise

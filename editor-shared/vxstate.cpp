@@ -37,7 +37,7 @@ void walk(Io& io, auto& s) {
   io.str(s.DEFNFILE);
   io.str(s.CONFIGFILE);
   io.str(s.STYLEDIR);
-  io.str(s.RESERVED3);
+  io.str(s.PAGESTAMP);
   io.i16(s.RESWIN);
   io.i16(s.OVERHANG);
   io.i16(s.ANCHOR);
@@ -129,13 +129,25 @@ struct Reader : ArrayWalk<Reader> {
   }
 };
 
+constexpr std::string_view kHistTag = "HIST";
+constexpr int16_t kHistVersion = 1;
+constexpr size_t kSectionHead = 4 + 2 + 4;
+
 }  // namespace
 
 std::string saveState(const VxState& s) {
   Writer w;
   walk(w, s);
   w.fixed.resize(kStateFixedSize, '\0');  // the reserved end of the block
-  return w.fixed + w.texts;
+  std::string image = w.fixed + w.texts;
+  if (!s.UNDO.base.empty()) {
+    const std::string hist = saveHistory(s.UNDO);
+    image += kHistTag;
+    image += mki(kHistVersion) + mki(0) + mki(0);
+    putI32(image, image.size() - 4, static_cast<int32_t>(hist.size()));
+    image += hist;
+  }
+  return image;
 }
 
 std::optional<VxState> loadState(std::string_view image) {
@@ -144,7 +156,21 @@ std::optional<VxState> loadState(std::string_view image) {
   r.image = image;
   VxState s;
   walk(r, s);
-  if (!r.ok || r.textPos != image.size()) return std::nullopt;
+  if (!r.ok) return std::nullopt;
+  for (size_t at = r.textPos; at != image.size();) {
+    if (image.size() - at < kSectionHead) return std::nullopt;
+    const std::string_view tag = image.substr(at, 4);
+    const int16_t version = getI16(image, at + 4);
+    const int32_t len = getI32(image, at + 6);
+    at += kSectionHead;
+    if (len < 0 || static_cast<size_t>(len) > image.size() - at) return std::nullopt;
+    const std::string_view body = image.substr(at, static_cast<size_t>(len));
+    at += static_cast<size_t>(len);
+    if (tag != kHistTag || version != kHistVersion) continue;
+    auto hist = loadHistory(body);
+    if (!hist) return std::nullopt;
+    s.UNDO = std::move(*hist);
+  }
   return s;
 }
 

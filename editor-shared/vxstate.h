@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "editor-shared/orvbtrca.h"
+#include "editor-shared/vxhist.h"
 #include "runtime/array1.h"
 
 namespace orv {
@@ -43,7 +44,9 @@ struct VxState {
   std::string DEFNFILE;
   std::string CONFIGFILE;
   std::string STYLEDIR;
-  std::string RESERVED3;
+  // In the third reserved slot: the stamp of the current page as the form file held it when
+  // this station loaded or saved it, so that a save sees a page changed at another station.
+  std::string PAGESTAMP;
   int16_t RESWIN = 0;
   int16_t OVERHANG = 0;
   int16_t ANCHOR = 0;
@@ -86,6 +89,8 @@ struct VxState {
   int16_t INSMODE = 0;
   Arr1<std::string, kPickLen> PICKLIST;
   Arr1<std::string, kMaxTags> TAGLIST;
+  // Not in the fixed part: the image carries it after the texts, as a tagged section.
+  VxHistory UNDO;
 };
 
 // Size of the fixed part of the image; the texts of the string slots follow it.
@@ -94,7 +99,9 @@ constexpr int kStateFixedSize = 7956;
 constexpr std::string_view kStateKind = "VXEDIT";
 
 // The image: the fixed part with integers in place and a 4-byte length in each string slot
-// (two-dimensional arrays with the first index varying fastest), then the texts in slot order.
+// (two-dimensional arrays with the first index varying fastest), then the texts in slot order,
+// then, once the page has a history, the section "HIST": a 2-byte version, a 4-byte length and
+// the history. A reader skips a section of a version it does not know (the history is empty).
 std::string saveState(const VxState& s);
 // The block of an image; nullopt for an image that is short, too long or inconsistent.
 std::optional<VxState> loadState(std::string_view image);

@@ -206,6 +206,13 @@ int extended(Cursor& c, int code) {
 
 }  // namespace
 
+void CURSORTO(VxState& S, int w, int L, int C) {
+  if (S.WINLEN[w] < 1 || S.WINVIS[w] < 1) return;
+  Cursor c{S, w};
+  c.toLine(std::clamp(L, 1, static_cast<int>(S.WINLEN[w])));
+  c.toColumn(std::clamp(C, 1, static_cast<int>(S.MAXCOL)));
+}
+
 int WEDIT(VxState& S, int w, std::string_view key) {
   Cursor c{S, w};
   if (key.size() == 2 && key[0] == '\0') return extended(c, static_cast<unsigned char>(key[1]));

@@ -12,8 +12,11 @@
 #include "editor/vxdata.h"
 #include "editor/vxfuncs.h"
 #include "editor/vxmenu.h"
+#include "editor/vxsteps.h"
+#include "editor/vxundo.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
+#include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -23,6 +26,9 @@
 
 namespace orv {
 namespace {
+
+// Help topic of the keys while a data element follows the cursor.
+constexpr int kActiveElemHelp = 104;
 
 void drawElems(const VxState& S, int w) {
   if (S.HIDEDATA != 0) return;
@@ -129,6 +135,15 @@ void redraw(VxState& S, int w, int code) {
   }
 }
 
+// "Undone: typing" on line 25 until the next key.
+std::string g_note;
+
+void showNote() {
+  if (g_note.empty()) return;
+  SETCLR(clr::Menu);
+  PRINTAT(25, 1, PADR(" " + g_note, kCols));
+}
+
 // Runs the function of code; nullopt to go on editing.
 EditResult perform(VxState& S, int code) {
   EditFunction f = editFunction(code);
@@ -200,8 +215,12 @@ int EDITWIN(VxState& S) {
   WINSTATE(S);
   FIELDLISTRESET();
   FULLREDRAW(S);
+  showNote();
+  CanvasSteps st;
+  if (S.ACTIVE != 0) st.split = true;  // carried in by an undo or redo
+  const std::string undoKey = altKey('u'), redoKey = altKey('r');
   for (;;) {
-    HELPCTX(S.ACTIVE != 0 ? 0 : 1);
+    HELPCTX(S.ACTIVE != 0 ? kActiveElemHelp : 1);
     statusLine(S, w);
     rulerMark(S, clr::RulerCursor);
     CURON(S.WINROW[w] + S.WPOS(w, 2), S.HPOS[2] + S.LEFTCOL - 1);
@@ -210,29 +229,79 @@ int EDITWIN(VxState& S) {
       setElemPos(S.CURELEM, cursorLine(S, w), cursorCol(S));
       DRAWELEM(S, w, S.CURELEM, 1);
     }
-    std::string key = GETKEY();
+    std::string key;
+    try {
+      key = GETKEY();
+    } catch (const LeaveRequested&) {
+      settle(S, st, spotOf(S, w));  // the run typed so far stays a step of its own
+      throw;
+    }
     if (S.ACTIVE != 0) SCRREST(S.SCRBUF);
     rulerMark(S, clr::Ruler);
+    if (!g_note.empty()) {
+      g_note.clear();
+      DRAWLINE25(S);
+    }
     const bool active = S.ACTIVE != 0;
     const bool ext = key.size() == 2 && key[0] == '\0';
     const int sc = ext ? static_cast<unsigned char>(key[1]) : -1;
-    if (key.size() == 1 && key[0] == kEsc) {
-      if (!active) return 0;
-      if (putDown(S, w)) FULLREDRAW(S);
+    const VxSpot here = spotOf(S, w);
+    if (key == undoKey || key == redoKey) {
+      settle(S, st, here);
+      const bool undo = key == undoKey;
+      std::optional<HistMove> m = undo ? HISTUNDO(S) : HISTREDO(S);
+      if (!m) {
+        BEEP();
+        continue;
+      }
+      st = CanvasSteps{};
+      if (S.ACTIVE != 0) st.split = true;
+      g_note = (undo ? "Undone: " : "Redone: ") + m->name;
+      if (m->at.w >= 1 && m->at.w <= kWindows) {
+        CURSORTO(S, m->at.w, m->at.line, m->at.col);
+        if (m->at.w != w || S.WINVIS[w] == 0) {
+          S.CURWIN = m->at.w;
+          return kEditCurrent;
+        }
+      }
+      FULLREDRAW(S);
+      showNote();
+    } else if (key.size() == 1 && key[0] == kEsc) {
+      if (!active) {
+        settle(S, st, here);
+        return 0;
+      }
+      if (putDown(S, w)) {
+        endElement(S, st, ElemEnd::Put, here);
+        FULLREDRAW(S);
+      }
     } else if (active && key.size() == 1 && key[0] == kEnter) {
+      if (st.open != Pending::Element) {
+        settle(S, st, here);
+        st.open = Pending::Element, st.before = here;
+      }
+      const std::string rec = S.CURELEM;
       if (EditResult r = perform(S, kFnElementParams)) return *r;
+      if (S.CURELEM != rec) st.params = true;
     } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
+      settle(S, st, here);
       if (pickUp(S, w)) {
+        st = CanvasSteps{Pending::Element, 0, here, "", false, false};
         FULLREDRAW(S);
       } else {
         BEEP();
       }
     } else if (active && sc == scan::Del) {
       drop(S);
+      endElement(S, st, ElemEnd::Drop, here);
       FULLREDRAW(S);
     } else if (active && sc == scan::Ins) {
-      if (putDown(S, w)) FULLREDRAW(S);
+      if (putDown(S, w)) {
+        endElement(S, st, ElemEnd::Put, here);
+        FULLREDRAW(S);
+      }
     } else if (sc == scan::CtrlPgUp || sc == scan::CtrlPgDn) {
+      settle(S, st, here);
       if (EditResult r = perform(S, sc == scan::CtrlPgUp ? kFnPageOne : kFnPageTwo)) return *r;
     } else if (int code = MENUKEY(key, clr::Menu); code > 0) {
       if (active) {
@@ -240,14 +309,35 @@ int EDITWIN(VxState& S) {
             "A data element is currently active. Please anchor it by~pressing Ins before "
             "selecting an item from the menu.~");
         FULLREDRAW(S);
-      } else if (EditResult r = perform(S, code)) {
-        return *r;
+        continue;
       }
+      settle(S, st, here);
+      EditResult r = perform(S, code);
+      const std::string name = MENUITEM(code);
+      const VxSpot after = spotOf(S, w);
+      if (S.ACTIVE != 0) {
+        st = CanvasSteps{Pending::Element, 0, after, name, false, false};  // Data Field, Totals
+      } else {
+        HISTCOMMIT(S, name, here, after);
+      }
+      if (S.DIRTY == 0) HISTSAVED(S);
+      if (r && *r >= 3) S.UNDO.pendingName = name, S.UNDO.pendingAt = after;
+      if (r) return *r;
     } else {
-      const int L = cursorLine(S, w);
+      const Pending run = runOf(key);
+      if (run != Pending::None) {
+        if (st.open != run || st.line != here.line) {
+          settle(S, st, here);
+          st.open = run, st.line = here.line, st.before = here;
+        }
+      } else if (st.open != Pending::Element || (ext && (sc == scan::F7 || sc == scan::F8))) {
+        settle(S, st, here);
+      }
       int redrawCode = WEDIT(S, w, key);
-      if (redrawCode == kRedrawInserted || redrawCode == kRedrawDeleted)
-        adjustAnchored(S, w, redrawCode, L);
+      if (redrawCode == kRedrawInserted || redrawCode == kRedrawDeleted) {
+        adjustAnchored(S, w, redrawCode, here.line);
+        HISTCOMMIT(S, redrawCode == kRedrawInserted ? "line inserted" : "line deleted", here, here);
+      }
       redraw(S, w, redrawCode);
     }
   }

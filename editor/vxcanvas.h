@@ -10,8 +10,12 @@ namespace orv {
 // The text the menu bar shows on its right.
 inline constexpr const char* kMenuRight = "\xb3 VANTORIX 6 \xb3 F1=Help";
 
+// Returned by EDITWIN when an undo or redo took the cursor to another window: edit CURWIN.
+constexpr int kEditCurrent = 10;
+
 // Edits window CURWIN until it is left: 0 next window, 1 quit, 2 restart at the header window,
-// 3-9 the overlay function of that code.
+// 3-9 the overlay function of that code, kEditCurrent. Every change ends up recorded as a step
+// of the page's history; Alt-U and Alt-R undo and redo them.
 int EDITWIN(VxState& S);
 // The text line of window w and the canvas column under the cursor (both from 1).
 int cursorLine(const VxState& S, int w);

@@ -8,6 +8,7 @@
 #include "editor/vxcanvas.h"
 #include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
+#include "editor/vxundo.h"
 #include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/help.h"
@@ -79,25 +80,31 @@ void FIRSTSTART(VxState& S) {
   DDFLOAD(S, defaultFile(1), 1);
   DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0, S.CURWIN = 0;
+  HISTRESET(S);
 }
 
 void WINLOOP(VxState& S) {
-  // A first start and code 2 come in with CURWIN 0; a restart checks its own window first.
-  if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0) S.CURWIN = static_cast<int16_t>(nextWindow(S));
   for (;;) {
+    // A first start and code 2 come in with CURWIN 0; a restart, an undo or a redo checks its
+    // own window first.
+    if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0)
+      S.CURWIN = static_cast<int16_t>(nextWindow(S));
     if (S.CURWIN == 0) {
       // A page stored with no lines at all: edit a one-line header rather than spin.
       S.HDRLINES = 1;
       WINTITLES(S);
       WINLAYOUT(S);
+      HISTRESET(S);
       S.CURWIN = 1;
     }
     int code = EDITWIN(S);
     if (code == 1) return;
+    if (code == kEditCurrent) continue;
     if (code >= 3) {
       S.FUNC = static_cast<int16_t>(code);
       WAITMSG("Loading program");
       std::string why = STARTPROG(overlayFor(code), saveState(S));
+      S.UNDO.pendingName.clear();
       ERRMSG("Unable to start " + overlayFor(code) + ".~~" + why.substr(0, 70) + "~");
       continue;  // the same window, redrawn
     }
@@ -110,7 +117,11 @@ int VXEDIT() {
   RTINIT();
   MENUINIT();
   VxState S = inheritedState();
-  if (S.CURWIN <= 0) FIRSTSTART(S);
+  if (S.CURWIN <= 0) {
+    FIRSTSTART(S);
+  } else {
+    HISTRETURN(S);
+  }
   // Leaving the notice of a too small terminal is Form / Quit: unsaved changes are asked about
   // once the terminal is large enough again.
   for (;;) {

@@ -172,4 +172,12 @@ int MENUKEY(std::string_view key, int scheme) {
   }
 }
 
+std::string MENUITEM(int code) {
+  for (const Menu& m : g_menus)
+    for (const Item& it : m.items)
+      if (it.code == code)
+        return it.text.ends_with(" ...") ? it.text.substr(0, it.text.size() - 4) : it.text;
+  return {};
+}
+
 }  // namespace orv

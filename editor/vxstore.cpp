@@ -7,11 +7,13 @@
 #include "editor/vxedit.h"
 #include "editor-shared/vxform.h"
 #include "editor-shared/vxpage.h"
+#include "editor/vxundo.h"
 #include "entry/orventry.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
+#include "recman/sha256.h"
 #include "runtime/text.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
@@ -64,29 +66,104 @@ void DELPAGE(VxState& S, int form, int page) {
   }
 }
 
-bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
-  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return false;
+namespace {
+
+// What a save found and did.
+enum class Saved { Written, Failed, Changed };
+enum class SaveMode {
+  Plain,      // write the page
+  Check,      // stop with Changed when the page or the title on file is not what was loaded
+  Overwrite,  // write the page, giving the form its title back when another station deleted it
+};
+
+void closeForms(VxState& S) {
+  for (int slot : {kDefnSlot, kTitleSlot})
+    if (S.BT.BTISOPEN[slot]) BTCLOSE(S.BT, slot);
+}
+
+// The title file holds form number form under name (the title file open in its slot).
+bool titleHolds(VxState& S, std::string_view name, int form) {
+  return BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) == 0 &&
+         getI16(S.BT.BTDATA[kTitleSlot], 50) == form;
+}
+
+// Puts back the title of a form deleted at another station; false (reported) when its name
+// or number has been taken meanwhile.
+bool restoreTitle(VxState& S, int form) {
+  BTSETKEY(S.BT, kTitleSlot, 1);
+  const bool numberUsed = BTGETEQ(S.BT, kTitleSlot, mki(static_cast<int16_t>(form)), 0) == 0;
+  BTSETKEY(S.BT, kTitleSlot, 0);
+  if (numberUsed || BTGETEQ(S.BT, kTitleSlot, titleKey(S, S.FORMNAME), 0) == 0) {
+    ERRMSG("Form name already used. Please~select a unique form name.~");
+    return false;
+  }
+  S.BT.BTDATA[kTitleSlot] = titleKey(S, S.FORMNAME) + mki(static_cast<int16_t>(form));
+  if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
+    ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");
+    return false;
+  }
+  return true;
+}
+
+// Replaces page PAGE of the form on file in one transaction; the check of the page and its
+// title runs inside it, so no other station can save between the check and the write.
+Saved writePage(VxState& S, int form, const RecordInsert& insert, SaveMode mode) {
+  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return Saved::Failed;
+  if (mode != SaveMode::Plain && BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) {
+    closeForms(S);
+    return Saved::Failed;
+  }
   // The old records go and the new ones come in one transaction: a save that fails half way
   // leaves the old page whole.
   if (int st = FORMTRANS(btop::BeginTransaction); st != 0) {
     ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
-    BTCLOSE(S.BT, kDefnSlot);
-    return false;
+    closeForms(S);
+    return Saved::Failed;
   }
-  bool written = true;
-  if (int seq = STREAMWRITE(S, form, S.PAGE, PAGESTREAM(S), insert); seq != 0) {
+  Saved result = Saved::Written;
+  const std::string stream = PAGESTREAM(S);
+  if (mode == SaveMode::Check &&
+      (!titleHolds(S, S.FORMNAME, form) || pageStamp(STREAMREAD(S, form, S.PAGE)) != S.PAGESTAMP)) {
+    result = Saved::Changed;
+  } else if (mode == SaveMode::Overwrite && !titleHolds(S, S.FORMNAME, form) &&
+             !restoreTitle(S, form)) {
+    result = Saved::Failed;
+  } else if (int seq = STREAMWRITE(S, form, S.PAGE, stream, insert); seq != 0) {
     ERRMSG("Unable to save form record, page" + str(S.PAGE) + ".~~  Record index =" + str(seq) +
            ".~");
-    written = false;
+    result = Saved::Failed;
   }
-  if (!written) {
+  if (result != Saved::Written) {
     FORMTRANS(btop::AbortTransaction);
   } else if (int st = FORMTRANS(btop::EndTransaction); st != 0) {
     ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
-    written = false;
+    result = Saved::Failed;
+  } else {
+    S.PAGESTAMP = pageStamp(stream);
   }
-  BTCLOSE(S.BT, kDefnSlot);
-  return written;
+  closeForms(S);
+  return result;
+}
+
+// Save under a new name: the "Save Form" dialog, then the page to the new form.
+Saved saveAsNew(VxState& S) {
+  FormChoice made = NEWTITLE(S);
+  if (made.number == 0) return Saved::Failed;
+  S.FORMID = static_cast<int16_t>(made.number);
+  S.FORMNAME = made.name;
+  WINTITLES(S);
+  WAITMSG("Saving Form, page" + str(S.PAGE));
+  return writePage(S, S.FORMID, BTINSERT, SaveMode::Plain);
+}
+
+constexpr std::string_view kChangedElsewhere =
+    "This form was changed at another station after you loaded it.";
+constexpr int kChangedHelp = 105;
+
+}  // namespace
+
+bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
+  return writePage(S, form, insert, SaveMode::Plain) == Saved::Written;
 }
 
 FormChoice NEWTITLE(VxState& S) {
@@ -125,16 +202,25 @@ FormChoice NEWTITLE(VxState& S) {
 }
 
 EditResult FORMSAVE(VxState& S) {
+  Saved r = Saved::Failed;
   if (S.FORMID == 0) {
-    FormChoice made = NEWTITLE(S);
-    if (made.number == 0) return std::nullopt;
-    S.FORMID = static_cast<int16_t>(made.number);
-    S.FORMNAME = made.name;
-    WINTITLES(S);
+    r = saveAsNew(S);
+  } else {
+    WAITMSG("Saving Form, page" + str(S.PAGE));
+    r = writePage(S, S.FORMID, BTINSERT, SaveMode::Check);
+    if (r == Saved::Changed) {
+      const int choice = BOUNCEL(9, 12, kMessageStyle, kChangedElsewhere,
+                                 "Save under a new name,Overwrite,Cancel", kChangedHelp, "");
+      if (choice == 1) {
+        r = saveAsNew(S);
+      } else if (choice == 2) {
+        WAITMSG("Saving Form, page" + str(S.PAGE));
+        r = writePage(S, S.FORMID, BTINSERT, SaveMode::Overwrite);
+      }
+    }
   }
-  WAITMSG("Saving Form, page" + str(S.PAGE));
   // A page that did not reach the file keeps its unsaved mark.
-  if (SAVEPAGE(S, S.FORMID)) S.DIRTY = 0;
+  if (r == Saved::Written) S.DIRTY = 0;
   return std::nullopt;
 }
 
@@ -154,6 +240,7 @@ EditResult FORMLOAD(VxState& S) {
   S.FORMNAME = pick.name;
   S.PAGE = 1;
   S.DIRTY = 0;
+  HISTRESET(S);
   if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
   return 2;
 }
@@ -162,40 +249,77 @@ EditResult FORMNEW(VxState& S) {
   if (ASKSAVE(S)) return std::nullopt;
   S.FORMID = 0;
   S.FORMNAME = "Untitled";
+  S.PAGESTAMP.clear();
   DEFGEOM(S);
   CLEARFORM(S);
   WAITMSG("Loading Default Fields");
   DDFLOAD(S, defaultFile(1), 1);
   DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0;
+  HISTRESET(S);
   return 2;
 }
+
+namespace {
+
+enum class Deleted { Done, Failed, Changed, Gone };
+
+// Deletes both pages and the title of a form in one transaction, after checking inside it
+// that the title is still the one chosen and, for the form in memory when check is set, that
+// its page is still the one loaded.
+Deleted deleteForm(VxState& S, const FormChoice& pick, bool check) {
+  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return Deleted::Failed;
+  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) {
+    closeForms(S);
+    return Deleted::Failed;
+  }
+  if (FORMTRANS(btop::BeginTransaction) != 0) {
+    closeForms(S);
+    ERRMSG("Unable to delete Form " + pick.name + ".~");
+    return Deleted::Failed;
+  }
+  Deleted result = Deleted::Done;
+  if (!titleHolds(S, pick.name, pick.number)) {
+    result = Deleted::Gone;
+  } else if (check && pick.number == S.FORMID &&
+             pageStamp(STREAMREAD(S, pick.number, S.PAGE)) != S.PAGESTAMP) {
+    result = Deleted::Changed;
+  } else {
+    DELPAGE(S, pick.number, 1);
+    DELPAGE(S, pick.number, 2);
+    if (titleHolds(S, pick.name, pick.number)) BTDELETE(S.BT, kTitleSlot);
+  }
+  if (result != Deleted::Done) {
+    FORMTRANS(btop::AbortTransaction);
+  } else if (FORMTRANS(btop::EndTransaction) != 0) {
+    ERRMSG("Unable to delete Form " + pick.name + ".~");
+    result = Deleted::Failed;
+  }
+  closeForms(S);
+  return result;
+}
+
+constexpr std::string_view kGoneElsewhere = "This form was deleted at another station.~";
+
+}  // namespace
 
 EditResult FORMDELETE(VxState& S) {
   FormChoice pick = PICKFORM(S, "Delete Form Definition", "Please select a Form to delete", 7);
   if (pick.number == 0) return std::nullopt;
-  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return std::nullopt;
   WAITMSG("Deleting Form");
-  // Both pages go together or not at all.
-  const bool together = FORMTRANS(btop::BeginTransaction) == 0;
-  DELPAGE(S, pick.number, 1);
-  DELPAGE(S, pick.number, 2);
-  if (together && FORMTRANS(btop::EndTransaction) != 0) {
-    // The pages are still there: the title stays with them, or the next new form, which may
-    // get this number again, would find them.
-    BTCLOSE(S.BT, kDefnSlot);
-    ERRMSG("Unable to delete Form " + pick.name + ".~");
-    return std::nullopt;
+  Deleted r = deleteForm(S, pick, true);
+  if (r == Deleted::Changed && BOUNCEL(9, 12, kMessageStyle, kChangedElsewhere,
+                                       "Delete it anyway,Cancel", kChangedHelp, "") == 1) {
+    WAITMSG("Deleting Form");
+    r = deleteForm(S, pick, false);
   }
-  BTCLOSE(S.BT, kDefnSlot);
-  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return std::nullopt;
-  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, pick.name), 0) == 0) BTDELETE(S.BT, kTitleSlot);
-  if (pick.name == rtrim(S.FORMNAME)) {
+  if (r == Deleted::Gone) ERRMSG(kGoneElsewhere);
+  if (r == Deleted::Done && pick.name == rtrim(S.FORMNAME)) {
     S.FORMID = 0;
     S.FORMNAME = "Untitled";
     S.DIRTY = -1;
   }
-  BTCLOSE(S.BT, kTitleSlot);
+  HISTRESET(S);
   return std::nullopt;
 }
 
@@ -210,9 +334,27 @@ EditResult FORMCOPY(VxState& S) {
     if (page == 0) continue;
     if (ASKSAVE(S)) return std::nullopt;
     WAITMSG("Copying page" + str(page) + " from " + pick.name);
-    if (LOADPAGE(S, pick.number, page).status != 0)
-      ERRMSG("An error was encountered during file loading.~");
+    // The copy is read aside: a form deleted at another station meanwhile (its number perhaps
+    // given to a new form) is not copied. The page on file stays what this station loaded.
+    VxState copy = S;
+    const PageRead r = LOADPAGE(copy, pick.number, page);
+    bool held = false;
+    if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") == 0) {
+      held = titleHolds(S, pick.name, pick.number);
+      BTCLOSE(S.BT, kTitleSlot);
+    }
+    if (r.read && !held) {
+      ERRMSG(kGoneElsewhere);
+      return std::nullopt;
+    }
+    if (r.read) {
+      copy.PAGESTAMP = S.PAGESTAMP;
+      copy.BT = S.BT;
+      S = std::move(copy);
+    }
+    if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
     S.DIRTY = -1;
+    HISTRESET(S);  // the page of another form, taken as a load
     return 2;
   }
 }
@@ -236,6 +378,7 @@ EditResult changePage(VxState& S, int page) {
   if (S.WGNFILE[1] == 0) loadDefaults(S, 1);
   if (S.WGNFILE[2] == 0) loadDefaults(S, 2);
   S.DIRTY = 0;
+  HISTRESET(S);
   return 2;
 }
 

@@ -22,6 +22,7 @@ int NEXTFORM(VxState& S);
 // Inserts BTDATA of a slot; the record manager's insert, or a stand-in that fails.
 using RecordInsert = std::function<int(BtSlotTable& bt, int slot)>;
 
+
 // Replaces page PAGE of the form on file by the page in the block, in one record-manager
 // transaction: a failed open, insert or commit reports it and leaves the page on file as it
 // was. True when the page was written whole.
@@ -37,7 +38,9 @@ void DELPAGE(VxState& S, int form, int page);
 // with the next form number.
 FormChoice NEWTITLE(VxState& S);
 
-// The Form menu functions and the page keys, as rows of the menu-function table.
+// The Form menu functions and the page keys, as rows of the menu-function table. Save,
+// Delete and Copy see inside their transaction when another station has changed or deleted
+// the form since this one loaded it, and ask or say so.
 EditResult FORMSAVE(VxState& S);
 EditResult FORMLOAD(VxState& S);
 EditResult FORMNEW(VxState& S);

@@ -9,12 +9,14 @@
 #include "runtime/screen.h"
 #include "runtime/system.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 namespace {
 
 int post() {
   RTINIT();
+  registerProgramHelp();
   auto image = inheritedBlock("MATXFER");
   std::optional<PostBlock> given = image ? deserialisePostBlock(*image) : std::nullopt;
   // Started on its own, it takes the installation's values as the menu would.

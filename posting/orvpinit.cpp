@@ -14,6 +14,7 @@
 #include "runtime/stdscreen.h"
 #include "runtime/text.h"
 #include "screen/orvbounc.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 namespace {
@@ -116,7 +117,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     SCREENMSG(title, "");
     PROMPTLN(3, help);
     std::string state;
-    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), 0, state, "");
+    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), topic::RecapOutput, state, "");
     if (r.selection == 0) return done();
     r.DEVICE = r.selection;
 
@@ -130,6 +131,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
       PRINTAT(25, 1, std::string(79, ' '));
       KEYFLUSH();
       std::string answer;
+      const HelpTopic help(topic::DiskFileName);
       for (;;) {
         answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
         if (answer == blk.ESCKEY || answer == blk.ENTERKEY || plainFileName(answer)) break;
@@ -149,7 +151,8 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
         PROMPTLN(3, help);
         BOUNCEDR(8, 10, listTitle, column(opts, 3), state);
         std::string pstate;
-        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), 0, pstate, "");
+        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter,
+                   pstate, "");
       }
       r.selection = p;
       if (p == 0) continue;

@@ -1,14 +1,9 @@
 #include "posting/postfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
-#include "runtime/dospath.h"
-#include "runtime/btrv.h"
-#include "runtime/filemode.h"
+#include "recman/btrv.h"
 
 namespace orv {
 
@@ -100,36 +95,9 @@ void PostFiles::fatal(int F, int OP, int KEYNO, const std::string& KEY, int STAT
   throw EndRun{};
 }
 
-PostFiles::~PostFiles() {
-  if (turnFd_ >= 0) ::close(turnFd_);
-}
-
-namespace {
-
-// A shared lock on byte 0 of the turn file marks a station waiting to begin a transaction.
-bool turnLock(int fd, short type, int cmd) {
-  struct flock l {};
-  l.l_type = type, l.l_whence = SEEK_SET, l.l_start = 0, l.l_len = 1;
-  if (::fcntl(fd, cmd, &l) != 0) return false;
-  return cmd != F_OFD_GETLK || l.l_type != F_UNLCK;
-}
-
-}  // namespace
-
 void PostFiles::BEGIN() {
-  if (turnFd_ < 0) {
-    if (auto dir = hostPath(blk_.SLOTPATH[17]))
-      turnFd_ = openShared(*dir + "/.posting.lck", O_RDWR);
-  }
-  if (turnFd_ >= 0) turnLock(turnFd_, F_RDLCK, F_OFD_SETLK);
   std::string key;
-  try {
-    BTCALL(17, btop::BeginTransaction, key, 0);
-  } catch (...) {
-    if (turnFd_ >= 0) turnLock(turnFd_, F_UNLCK, F_OFD_SETLK);
-    throw;
-  }
-  if (turnFd_ >= 0) turnLock(turnFd_, F_UNLCK, F_OFD_SETLK);
+  BTCALL(17, btop::BeginTransaction, key, 0);
   inTrans_ = true;
 }
 
@@ -137,9 +105,6 @@ void PostFiles::COMMIT() {
   std::string key;
   BTCALL(17, btop::EndTransaction, key, 0);
   inTrans_ = false;
-  // Another station waiting to begin gets its turn before this one begins again.
-  if (turnFd_ < 0) return;
-  for (int ms = 0; ms < 1000 && turnLock(turnFd_, F_WRLCK, F_OFD_GETLK); ++ms) ui_.pause(10);
 }
 
 void PostFiles::ROLLBACK() {

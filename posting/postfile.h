@@ -20,8 +20,8 @@ struct RestartGroup {};
 
 class PostFiles {
  public:
-  PostFiles(PostBlock& blk, PostUi& ui, CfgPeek peek) : blk_(blk), ui_(ui), peek_(std::move(peek)) {}
-  ~PostFiles();
+  PostFiles(PostBlock& blk, PostUi& ui, CfgPeek peek)
+      : blk_(blk), ui_(ui), peek_(std::move(peek)) {}
   PostFiles(const PostFiles&) = delete;
   PostFiles& operator=(const PostFiles&) = delete;
 
@@ -36,8 +36,8 @@ class PostFiles {
   // As BTCALL, but a locked record or busy file comes back at once as 84 or 85.
   int BTTRY(int F, int OP, std::string& KEY, int KEYNO);
 
-  // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. A
-  // station waiting to begin says so, and a station that has just committed lets it in first.
+  // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. The
+  // record manager lets a station that waits to begin in before one that has just committed.
   void BEGIN();
   void COMMIT();
   void ROLLBACK();
@@ -55,7 +55,6 @@ class PostFiles {
   CfgPeek peek_;
   bool painted_ = false;
   bool inTrans_ = false;
-  int turnFd_ = -1;  // the waiting marks of the stations posting in this directory
 };
 
 // A pause of n loop steps of 100 microseconds each.

@@ -6,7 +6,7 @@
 #include "posting/postcalc.h"
 #include "posting/postfile.h"
 #include "posting/recap.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/system.h"

@@ -8,6 +8,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 
@@ -35,6 +36,7 @@ void PostScreen::openingFile(std::string_view name) {
 bool PostScreen::lockActive() {
   // The line as it stood comes back on Enter: the run goes on, and should not say it is locked.
   const ScreenState before = screen();
+  const HelpTopic help(topic::RecordInUse);
   KEYFLUSH();
   PROMPTLN(0, "LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit");
   if (waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ESCKEY) return false;
@@ -125,6 +127,7 @@ bool PostScreen::escPending() {
 
 bool PostScreen::confirmAbort() {
   const ScreenState before = screen();
+  const HelpTopic help(topic::AbortPrint);
   for (;;) {
     COLORS(blk_.NORMFG, blk_.NORMBG);
     PRINTAT(25, 1, std::string(80, ' '));

@@ -1,5 +1,4 @@
-// DOS paths ("D:\ACCT\CO1\ARVXTITL") mapped to host paths through the installation's drive map.
-// Letter case is ignored on lookup: an existing entry of any case is found.
+// DOS paths mapped to host paths through the installation's drive map.
 #pragma once
 #include <optional>
 #include <string>

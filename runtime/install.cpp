@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
+#include <unistd.h>
+
+#include "recman/recconfig.h"
 #include "runtime/display.h"
 #include "runtime/installtable.h"
 #include "runtime/progmain.h"
@@ -191,6 +195,14 @@ Loaded parse(const std::string& given) {
   std::exit(kExitFailure);
 }
 
+// The station's name for the record manager: ORV_STATION, else the host's name.
+std::string stationName() {
+  if (const char* env = std::getenv("ORV_STATION"); env && *env) return env;
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
 }  // namespace
 
 Installation readInstall(const std::string& path) {
@@ -208,6 +220,21 @@ void loadInstall(const std::string& path) {
   } catch (const InstallError& e) {
     die(e);
   }
+  const Installation& in = g_loaded->inst;
+  configureRecords({DriveMap{in.root[0], in.drives}, stationName()});
+}
+
+std::vector<std::string> recordDirectories(const Installation& in) {
+  std::vector<std::string> dirs;
+  std::function<void(const fs::path&, int)> walk = [&](const fs::path& d, int depth) {
+    dirs.push_back(d.string());
+    if (depth == 3) return;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(d, ec))
+      if (e.path().filename().string()[0] != '.' && e.is_directory(ec)) walk(e.path(), depth + 1);
+  };
+  for (const auto& [letter, dir] : in.drives) walk(dir, 0);
+  return dirs;
 }
 
 const Installation& install() {

@@ -43,6 +43,10 @@ std::string installPath();
 // The installation of this process, read on first use. On error the display is shut down,
 // the message goes to standard error and the process ends with status 2.
 const Installation& install();
+// The directories that may hold record files: those of the drive map, and theirs three levels
+// down (hidden ones left out).
+std::vector<std::string> recordDirectories(const Installation& in);
+
 // Reads path as the installation of this process (same error handling as install()).
 void loadInstall(const std::string& path);
 

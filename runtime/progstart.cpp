@@ -267,6 +267,15 @@ std::string stateImage(std::string_view kind, std::string_view block) {
   return out;
 }
 
+std::string checkStateImage(std::string_view image) {
+  try {
+    decode(image);
+  } catch (const Refused& r) {
+    return r.why;
+  }
+  return "";
+}
+
 bool takeOverRuntimeState() {
   Inherited& in = inherited();
   if (!in.image) return false;

@@ -36,6 +36,9 @@ bool takeOverRuntimeState();
 
 // The image STARTPROG hands over, from this process's state.
 std::string stateImage(std::string_view kind, std::string_view block);
+// Why an image would be refused when handed over ("checksum mismatch (damaged)"); empty when
+// it would be taken.
+std::string checkStateImage(std::string_view image);
 
 // The executable name of a DOS program name and its argument ("" when none); empty name when
 // the DOS name cannot name a program.

@@ -1,5 +1,9 @@
 #include "runtime/system.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "recman/upgrade.h"
 #include "runtime/display.h"
 #include "runtime/install.h"
 #include "runtime/progstart.h"
@@ -32,7 +36,15 @@ std::string configArea() {
 }  // namespace
 
 void RTINIT() {
-  install();
+  // Record files of the earlier layout are refused, never misread.
+  for (const std::string& dir : recordDirectories(install())) {
+    if (!holdsOldLayout(dir)) continue;
+    std::fprintf(stderr,
+                 "%s: record files of an earlier layout; convert the installation first with: "
+                 "orvsetup upgrade %s\n",
+                 dir.c_str(), install().dir.c_str());
+    std::exit(2);
+  }
   if (!takeOverRuntimeState())
     for (const auto& [index, value] : install().settings) SYSPUT(index, value);
 }

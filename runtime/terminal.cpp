@@ -22,6 +22,7 @@
 #include <cwchar>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "runtime/cp437.h"
 #include "runtime/keydecode.h"
@@ -142,6 +143,25 @@ void onSuspend(int sig) {
   errno = saved;
 }
 
+// The user's suspend key (Ctrl-Z) arrives as a key in raw mode; it stops the program as the
+// terminal would have.
+bool suspendKey(const std::string& key) {
+  if (!g_restore.haveSaved || !(g_restore.saved.c_lflag & ISIG)) return false;
+  cc_t c = g_restore.saved.c_cc[VSUSP];
+  return c != _POSIX_VDISABLE && key == std::string(1, static_cast<char>(c));
+}
+
+// Continued after a stop this program did not see coming (SIGSTOP): the shell may have changed
+// the terminal meanwhile, so the modes are set again and the screen painted whole.
+void onContinue(int) {
+  int saved = errno;
+  if (g_restore.active) {
+    g_continued = 1;
+    wake();
+  }
+  errno = saved;
+}
+
 void installHandlers() {
   static bool done = false;
   if (done) return;
@@ -159,6 +179,8 @@ void installHandlers() {
   sa.sa_handler = onResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = onContinue;
+  sigaction(SIGCONT, &sa, nullptr);
   struct sigaction old {};
   sigaction(SIGTSTP, nullptr, &old);
   if (old.sa_handler != SIG_IGN) {  // ignored: started without job control
@@ -303,6 +325,7 @@ class TerminalDisplay final : public Display {
   void afterContinue();
   void waitForRoom();
   void readInput();
+  void repaint();
   void showNotice();
   void paint(const Cells& cells, Cursor cur);
   void paintAll(const Cells& cells, Cursor cur);
@@ -335,6 +358,10 @@ class TerminalDisplay final : public Display {
   Cells shown_{};
   Cursor shownCursor_;
   bool shownValid_ = false;
+  // Esc was pressed at the notice: the program is on its way out, so a flush does not wait for
+  // room (its screen is kept for the next key read, which does).
+  bool leaving_ = false;
+  std::optional<std::pair<Cells, Cursor>> unpainted_;
   // What the terminal is in since the last update: the writer sends only what differs.
   Caps caps_;
   bool anyAlt_ = false;     // some glyph comes from the line-drawing set
@@ -562,7 +589,10 @@ void TerminalDisplay::showNotice() {
     pos += n;
   }
   if (row + 1 < LINES) ++row;
-  if (row < LINES) mvaddnstr(row, 0, "Esc=Exit", COLS);
+  // After Esc a key read still waits: the program asks something before it ends.
+  const char* leave =
+      leaving_ ? "Esc=Exit (a question comes first: please enlarge the window)" : "Esc=Exit";
+  if (row < LINES) mvaddnstr(row, 0, leave, COLS);
   curs_set(0);
   beforeCurses();
   refresh();
@@ -594,9 +624,14 @@ void TerminalDisplay::waitForRoom() {
     if (n == 0) decoder_.expire();
     if (n > 0 && fds[1].revents) readInput();
     bool leave = false;
-    while (auto k = decoder_.next()) leave = leave || k->key == std::string(1, kEsc);
+    while (auto k = decoder_.next()) {
+      if (suspendKey(k->key))
+        ::kill(0, SIGTSTP);  // the whole job, as the terminal would: a waiting caller too
+      leave = leave || k->key == std::string(1, kEsc);
+    }
     if (leave) {
       shownValid_ = false;
+      leaving_ = true;
       throw LeaveRequested{};
     }
     if (g_continued) afterContinue();
@@ -604,6 +639,7 @@ void TerminalDisplay::waitForRoom() {
     drainWake();
     adoptSize();
   }
+  leaving_ = false;
   if (noticed) {
     clearok(curscr, TRUE);
     shownValid_ = false;
@@ -775,21 +811,45 @@ void TerminalDisplay::resume() {
   adoptSize();
 }
 
+// The screen again: the one a flush left unpainted, or the one shown.
+void TerminalDisplay::repaint() {
+  if (unpainted_) {
+    paint(unpainted_->first, unpainted_->second);
+    unpainted_.reset();
+  } else {
+    paint(shown_, shownCursor_);
+  }
+}
+
 void TerminalDisplay::flush(const ScreenState& s) {
   if (g_continued) afterContinue();
   resume();
   if (g_resized) afterResize();
+  Cursor cur{s.cursorOn, s.curRow, s.curCol};
+  if (leaving_ && (LINES < kRows || COLS < kCols)) {
+    unpainted_.emplace(s.cells, cur);
+    return;
+  }
   waitForRoom();
-  paint(s.cells, {s.cursorOn, s.curRow, s.curCol});
+  paint(s.cells, cur);
+  unpainted_.reset();
 }
 
 std::optional<std::string> TerminalDisplay::readKey(bool wait) {
   using Clock = std::chrono::steady_clock;
   resume();
+  if (wait && unpainted_) {  // a flush left to this read: the screen is needed now
+    waitForRoom();
+    repaint();
+  }
   for (;;) {
     if (auto k = decoder_.next()) {
       if (k->refused) {
         beep();
+        continue;
+      }
+      if (suspendKey(k->key)) {
+        ::kill(0, SIGTSTP);  // the whole job, as the terminal would: a waiting caller too
         continue;
       }
       return k->key;
@@ -798,7 +858,7 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
       if (g_continued) afterContinue();
       afterResize();
       waitForRoom();
-      paint(shown_, shownCursor_);
+      repaint();
       continue;
     }
     int timeout = wait ? -1 : 0;
@@ -909,7 +969,7 @@ std::string describeProblem(const char* term, int fd) {
   int err = 0;
   if (setupterm(term, fd, &err) != OK) {
     if (err == 1) return std::string("TERM=") + term + " is a hardcopy terminal";
-    if (err == 0) return std::string("TERM=") + term + " is not a terminal type this system knows";
+    if (err == 0) return std::string("TERM=") + term + " is unknown";
     return "no terminal descriptions (terminfo) are installed";
   }
   std::string why;
@@ -925,8 +985,7 @@ void checkTerminal() {
   if (!term || !*term) throw TerminalUnusable("TERM is not set");
   bool owned = false;
   int fd = terminalFd(owned);
-  if (fd < 0)
-    throw TerminalUnusable("not started on a terminal (ORV_TERM=headless runs without one)");
+  if (fd < 0) throw TerminalUnusable("no terminal to draw on");
   std::string why = describeProblem(term, fd);
   if (owned) ::close(fd);
   if (!why.empty()) throw TerminalUnusable(why);

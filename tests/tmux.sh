@@ -61,3 +61,22 @@ startmenu() {
     fail "tmux did not start"
   tm set -s escape-time 10
 }
+
+# The menu program on a demo installation, and from it the form designer.
+startdesigner() {
+  startmenu "$1"
+  waitfor "Form designer" || fail "the menu program did not draw"
+  tm send-keys -t 0 Enter
+  waitfor "│ VANTORIX 6 │ F1=Help" || fail "the designer did not start"
+}
+
+# Form / Quit with unsaved changes, abandoned; then the menu program ended and the terminal
+# checked.
+quitunsaved() {
+  tm send-keys -t 0 M-f Up Enter
+  waitfor "The current page is not saved" || fail "quit did not ask"
+  tm send-keys -t 0 Down Enter
+  waitfor "MAIN MENU" || fail "the designer did not return to the menu"
+  tm send-keys -t 0 End Enter
+  checkrestored
+}

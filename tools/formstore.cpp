@@ -7,7 +7,7 @@
 #include "editor-shared/vxform.h"
 #include "editor-shared/vxpage.h"
 #include "editor/vxstore.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"

@@ -13,6 +13,7 @@
 #include "runtime/system.h"
 #include "screen/orvbounc.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 #include "screen/orvmisc.h"
 
 namespace orv {
@@ -26,13 +27,14 @@ void paint() {
   STATLINE();
   COLORS(0, 7);
   std::string help = " <" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
-                     ">=Move,   <Enter>=Select,   <Esc>=Exit ";
+                     ">=Move,   <Enter>=Select,   <F1>=Help,   <Esc>=Exit ";
   PRINTAT(25, 1, CENTER(help, kCols));
   CUROFF();
 }
 
 int menu() {
   RTINIT();
+  registerProgramHelp();
   Arr1<std::string, 4> items;
   items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Print invoices";
   items[4] = "Exit";
@@ -41,7 +43,7 @@ int menu() {
     paint();
     int choice = 0;
     try {
-      choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), 0, state, "");
+      choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }

@@ -22,10 +22,28 @@ int main(int argc, char** argv) {
     sub->add_flag("--force", opt.force, "use a directory that is not empty (replaced entries are kept in a backup)");
     sub->add_option("--dictionary-owner", opt.dictionaryOwner, "owner name of the dictionary files");
   }
+  auto* upgrade = app.add_subcommand(
+      "upgrade", "convert an installation's record files to one database per directory");
+  upgrade->add_option("DIR", dir, "directory of the installation (its orvane.toml)")->required();
+  std::string file;
+  auto* backup = app.add_subcommand(
+      "backup", "write a consistent copy of every record file of an installation, while it works");
+  backup->add_option("INSTALL", dir, "directory of the installation (its orvane.toml)")->required();
+  backup->add_option("FILE", file, "the backup file to write")->required();
+  auto* restore = app.add_subcommand("restore", "bring the record files of a backup back");
+  restore->add_option("FILE", file, "a backup file")->required();
+  restore->add_option("DIR", dir, "directory of the installation to restore into")->required();
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   opt.demo = app.got_subcommand("demo");
   try {
-    buildInstallation(dir, opt, std::cout);
+    if (*upgrade)
+      upgradeInstallation(dir, std::cout);
+    else if (*backup)
+      backupInstallation(dir, file, std::cout);
+    else if (*restore)
+      restoreRecords(file, dir, std::cout);
+    else
+      buildInstallation(dir, opt, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "orvsetup: " << e.what() << '\n';
     return 1;

@@ -9,7 +9,8 @@
 #include <istream>
 #include <ostream>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recfile.h"
 #include "runtime/dospath.h"
 #include "tools/reccsv.h"
 #include "tools/recstatus.h"
@@ -30,7 +31,8 @@ int btrv(int op, std::string& key, int keyno, std::string& data) {
   throw RecError(path + ": " + what + ": " + statusMessage(status));
 }
 
-void checkLayout(const std::string& path, const Layout* layout, int reclen) {
+void checkLayout(const std::string& path, const Layout* layout, int reclen, RecFormat format) {
+  if (!layout && format == RecFormat::Csv) throw RecError("CSV records need a layout");
   if (layout && layout->length != reclen)
     throw RecError(path + ": the layout is for records of " + std::to_string(layout->length) +
                    " bytes, the file's records have " + std::to_string(reclen));
@@ -155,7 +157,7 @@ void createFile(const std::string& path, const RecDef& def, const std::string& o
   }
   if (status != 0) {
     // Never left behind unprotected.
-    if (auto host = hostPath(path)) ::unlink(host->c_str());
+    if (auto host = hostPath(path)) dropRecordFile(*host);
     fail(path, "cannot set the owner name", status);
   }
 }
@@ -168,7 +170,7 @@ FileStat statFile(const std::string& path, const std::string& owner) {
 void dumpFile(const std::string& path, const std::string& owner, int order, const Layout* layout,
               std::ostream& out, RecFormat format) {
   OpenFile f(path, owner);
-  checkLayout(path, layout, f.def().reclen);
+  checkLayout(path, layout, f.def().reclen, format);
   if (order < 0 || order >= static_cast<int>(f.def().keys.size()))
     throw RecError(path + ": the file has no key " + std::to_string(order));
   const bool csv = format == RecFormat::Csv;
@@ -189,7 +191,7 @@ void dumpFile(const std::string& path, const std::string& owner, int order, cons
 size_t loadFile(const std::string& path, const std::string& owner, std::istream& in, bool replace,
                 const Layout* layout, RecFormat format) {
   OpenFile f(path, owner);
-  checkLayout(path, layout, f.def().reclen);
+  checkLayout(path, layout, f.def().reclen, format);
   std::vector<std::pair<int, std::string>> records;
   try {
     records = readRecords(in, layout, f.def().reclen, format);

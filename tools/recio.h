@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 #include "tools/reclayout.h"
 
 namespace orv {

@@ -156,6 +156,8 @@ Layout parseLayout(std::string_view jsonText) {
     j = Json::parse(jsonText);
   } catch (const nlohmann::json::parse_error& e) {
     throw RecError("layout: not valid JSON at byte " + std::to_string(e.byte));
+  } catch (const nlohmann::json::exception&) {
+    throw RecError("layout: not valid JSON (a number out of range)");
   }
   if (!j.is_object()) throw RecError("layout: a JSON object is expected");
   Layout l;

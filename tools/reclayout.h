@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 
 namespace orv {
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "runtime/install.h"
 #include "runtime/progmain.h"
 #include "tools/recio.h"
 
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   try {
     const std::string file = recPath(path);
+    // A DOS path names a file through the installation's drive map.
+    if (file[0] != '/') install();
     if (!ownerFile.empty()) {
       if (ownerFile == "-" && *load && input == "-")
         throw RecError("the owner name and the records cannot both come from standard input");
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
     } else {
       std::istringstream in(readInput(input));
       size_t n = loadFile(file, owner, in, replace, layout ? &*layout : nullptr, format);
-      std::cerr << n << " records loaded\n";
+      std::cerr << "recutil: " << n << " records loaded\n";
     }
     flushOutput(std::cout);
   } catch (const std::exception& e) {

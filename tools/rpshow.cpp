@@ -11,6 +11,7 @@
 
 #include "runtime/display.h"
 #include "runtime/dospath.h"
+#include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/progmain.h"
@@ -18,6 +19,7 @@
 #include "runtime/screen.h"
 #include "runtime/system.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 
 namespace orv {
 namespace {
@@ -89,7 +91,7 @@ class Viewer {
     int last = std::min(count(), top_ + kPage);
     s << ' ' << name_ << "   Line " << (count() ? top_ + 1 : 0) << '-' << last << " of " << count()
       << "   Col " << left_ + 1;
-    std::string help = "Arrows PgUp PgDn Home End  Esc=Exit ";
+    std::string help = "Arrows PgUp PgDn Home End F1=Help Esc=Exit ";
     std::string line = PADR(s.str(), kCols - static_cast<int>(help.size())) + help;
     COLORS(0, 7);
     PRINTAT(25, 1, PADR(line, kCols));
@@ -104,6 +106,8 @@ class Viewer {
 
 int show(const std::string& arg) {
   RTINIT();
+  registerProgramHelp();
+  HELPCTX(topic::Viewer);
   auto block = inheritedBlock("MATXFER");
   std::string path = arg;
   if (arg.size() >= 2 && arg[1] == ':') path = hostPath(arg).value_or("");

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "editor-shared/orvfpath.h"
-#include "runtime/btrv.h"
+#include "recman/backup.h"
+#include "recman/btrv.h"
+#include "recman/recconfig.h"
+#include "recman/upgrade.h"
 #include "runtime/dospath.h"
 #include "runtime/filemode.h"
 #include "runtime/install.h"
@@ -144,6 +147,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   makeDirs(dir / "layouts");
 
   writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
+  writeFile(host(root + "\\HELP\\ORVHELP"), setupFile("help/orvhelp.txt"));
   for (const EmbeddedFile& f : setupFiles()) {
     if (!f.path.starts_with("layouts/")) continue;
     writeFile(dir / f.path, f.data);
@@ -345,6 +349,50 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
   }
   undo.keep();
   log << "installation ready: " << (target / "orvane.toml").string() << '\n';
+}
+
+namespace {
+
+Installation installationIn(const std::string& dir) {
+  try {
+    return readInstall((fs::path(dir) / "orvane.toml").string());
+  } catch (const InstallError& e) {
+    throw SetupError(e.message);
+  }
+}
+
+}  // namespace
+
+void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log) {
+  Installation in = installationIn(dir);
+  std::vector<std::string> copied;
+  std::string error = backupDirectories(in.dir, recordDirectories(in), file, copied);
+  if (!error.empty()) throw SetupError(error);
+  log << copied.size() << " directories of record files copied to " << file << "\n";
+}
+
+void restoreRecords(const std::string& file, const std::string& dir, std::ostream& log) {
+  std::vector<std::string> restored;
+  std::string error = restoreDirectories(file, fs::absolute(dir).string(), restored);
+  if (!error.empty()) throw SetupError(error);
+  log << restored.size() << " directories of record files restored\n";
+}
+
+void upgradeInstallation(const std::string& dir, std::ostream& log) {
+  Installation in = installationIn(dir);
+  RecConfig config;
+  config.station = "upgrade";
+  configureRecords(config);
+  size_t files = 0;
+  for (const std::string& d : recordDirectories(in)) {
+    std::vector<std::string> moved;
+    if (int st = upgradeDirectory(d, moved))
+      throw SetupError(d + ": cannot convert the record files (status " + std::to_string(st) +
+                       "); nothing of that directory was changed");
+    if (!moved.empty()) log << d << ": " << moved.size() << " record files converted\n";
+    files += moved.size();
+  }
+  log << files << " record files converted in all\n";
 }
 
 }  // namespace orv

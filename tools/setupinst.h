@@ -26,6 +26,15 @@ struct SetupOptions {
 // leaves dir as it was. Progress goes to log.
 void buildInstallation(const std::string& dir, const SetupOptions& opt, std::ostream& log);
 
+// Converts the record files of the installation in dir (its orvane.toml names the drives)
+// from the earlier layout, each file a database of its own, to one database per directory.
+void upgradeInstallation(const std::string& dir, std::ostream& log);
+
+// Writes a consistent copy of every record file of the installation in dir to file, while
+// stations work; restoreRecords brings such a copy back into the installation in dir.
+void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log);
+void restoreRecords(const std::string& file, const std::string& dir, std::ostream& log);
+
 // The text of orvane.toml for an installation.
 std::string installToml(const SetupOptions& opt);
 

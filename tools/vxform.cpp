@@ -3,11 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include "runtime/progmain.h"
 #include "tools/formdoc.h"
 #include "tools/formstore.h"
-#include "version.h"
 
 using namespace orv;
 
@@ -67,8 +68,9 @@ int importForm(const std::string& file, const std::string& as, bool replace) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vxform: the forms of an installation (ORV_CONFIG) as text documents"};
-  app.set_version_flag("--version", kVersion);
+  Program prog("vxform", "The forms of an installation (ORV_CONFIG) as text documents.",
+               Program::tool);
+  CLI::App& app = prog.cli();
   app.require_subcommand(1);
   std::string name, out, file, as;
   bool replace = false;
@@ -80,14 +82,7 @@ int main(int argc, char** argv) {
   importCmd->add_option("FILE", file, "the document, - for standard input")->required();
   importCmd->add_option("--as", as, "store the form under this name");
   importCmd->add_flag("--replace", replace, "replace a form of the same name");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "vxform: " << e.what() << "\nRun with --help for more information.\n";
-    return 2;
-  }
+  if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   try {
     if (*listCmd) return list();
     if (*exportCmd) return exportForm(name, out);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/editor/canvas.h"
+
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
@@ -15,42 +17,6 @@
 
 namespace orv {
 namespace {
-
-// A fresh form with the resource window; EDITWIN runs on window w until the keys run out.
-struct Canvas {
-  VxState S;
-  int code = -99;
-  bool exhausted = false;
-  Canvas() {
-    MENUINIT();
-    CLRSTD();
-    S.RESWIN = 1, S.INSMODE = -1, S.ANCHOR = -1, S.FORMNAME = "Untitled", S.PAGE = 1;
-    S.HELPLINE = "element help";
-    DEFGEOM(S);
-    CLEARFORM(S);
-    S.CURWIN = 1;
-  }
-  void place(int w, int line, int col, const std::string& name, int plen = 8) {
-    Elem e;
-    e.line = line, e.col = col, e.printLen = plen, e.name = name;
-    S.ELEM(w, ++S.ELEMCNT[w]) = elemRecord(e);
-  }
-  int beeps() const { return headless()->beeps(); }
-  Canvas& run(const std::string& keys) {
-    setDisplay(HeadlessDisplay::fromScript(keys));
-    try {
-      code = EDITWIN(S);
-    } catch (const KeysExhausted&) {
-      exhausted = true;
-    }
-    return *this;
-  }
-  std::vector<int> lines(int w) const {
-    std::vector<int> out;
-    for (int n = 1; n <= S.ELEMCNT[w]; ++n) out.push_back(elemLine(S.ELEM(w, n)));
-    return out;
-  }
-};
 
 TEST(Canvas, AnchoredElementsFollowInsertedAndDeletedLines) {
   Canvas on;

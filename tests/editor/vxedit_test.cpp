@@ -14,8 +14,8 @@ namespace orv {
 namespace {
 
 TEST(Vxedit, OverlayByFunctionCode) {
-  const char* want[] = {"VXOVL1.EXE", "VXOVL1.EXE", "VXOVL2.EXE", "VXOVL2.EXE", "VXOVL2.EXE",
-                        "VXOVL3.EXE", "VXOVL3.EXE"};
+  const char* want[] = {"VXOVL1.EXE", "VXOVL1.EXE", "VXOVL2.EXE", "VXOVL2.EXE",
+                        "VXOVL2.EXE", "VXOVL3.EXE", "VXOVL3.EXE"};
   for (int code = 3; code <= 9; ++code) EXPECT_EQ(overlayFor(code), want[code - 3]) << code;
 }
 
@@ -25,15 +25,17 @@ TEST(Vxedit, FirstScreenRowByRow) {
   EXPECT_EQ(r.status, 3) << r.err;
   ASSERT_GE(r.dumps.size(), 1u) << r.err;
   const Dump& d = r.dumps[0];
-  EXPECT_EQ(d.row(1), "  Form  Data  Options  Layout" + std::string(27, ' ') +
-                          "│ VANTORIX 6 │ F1=Help  ");
+  EXPECT_EQ(d.row(1),
+            "  Form  Data  Options  Layout" + std::string(27, ' ') + "│ VANTORIX 6 │ F1=Help  ");
   EXPECT_EQ(d.row(2), "┌──────────────────┐┌" + repeat("┬", 59));
   EXPECT_EQ(d.row(3), "│ Header Files     │" + repeat("    │ ", 1) +
                           " 10│    │  20│    │  30│    │  40│"
                           "    │  50│    │  60│");
-  EXPECT_EQ(d.row(4), "│ ────────────     │ Ins  Anchored │     Header = 6 lines     │ Line  1 Col   1 ");
+  EXPECT_EQ(d.row(4),
+            "│ ────────────     │ Ins  Anchored │     Header = 6 lines     │ Line  1 Col   1 ");
   EXPECT_EQ(d.row(5), "│ ARJCHDR          │" + std::string(60, ' '));
-  for (int r5 = 6; r5 <= 10; ++r5) EXPECT_EQ(d.row(r5), "│                  │" + std::string(60, ' '));
+  for (int r5 = 6; r5 <= 10; ++r5)
+    EXPECT_EQ(d.row(r5), "│                  │" + std::string(60, ' '));
   EXPECT_EQ(d.row(11),
             "│                  │" + repeat("░", 17) + " Items = 1 line/record " + repeat("░", 20));
   EXPECT_EQ(d.row(12), "├──────────────────┤" + std::string(60, ' '));
@@ -41,7 +43,8 @@ TEST(Vxedit, FirstScreenRowByRow) {
             "│ Other Resources  │" + repeat("░", 20) + " Footer = 6 lines " + repeat("░", 22));
   EXPECT_EQ(d.row(14), "│ ───────────────  │" + std::string(60, ' '));
   EXPECT_EQ(d.row(15), "│ SYSTEM DEFAULTS  │" + std::string(60, ' '));
-  for (int r6 = 16; r6 <= 19; ++r6) EXPECT_EQ(d.row(r6), "│                  │" + std::string(60, ' '));
+  for (int r6 = 16; r6 <= 19; ++r6)
+    EXPECT_EQ(d.row(r6), "│                  │" + std::string(60, ' '));
   for (int r7 = 20; r7 <= 23; ++r7) EXPECT_EQ(d.row(r7), "│                  │" + repeat("▒", 60));
   EXPECT_EQ(d.row(24), "└──────────────────┘" + repeat("▒", 60));
   EXPECT_EQ(d.row(25), " Untitled, page 1" + std::string(49, ' ') + "(J/C Invoice) ");
@@ -68,8 +71,10 @@ TEST(Vxedit, OverlayRoundTripKeepsTheForm) {
   ASSERT_GE(r.dumps.size(), 2u) << r.err;
   const Dump& back = r.dumps[0];
   EXPECT_EQ(back.row(25), " Invoice B, page 2" + std::string(48, ' ') + "(J/C Invoice) ");
-  EXPECT_EQ(back.row(12).substr(back.row(12).find("overlay")), "overlay ran FUNC 6" + std::string(42, ' '));
-  EXPECT_NE(back.row(11).find("Ins  Anchored"), std::string::npos);  // the line-item window is current
+  EXPECT_EQ(back.row(12).substr(back.row(12).find("overlay")),
+            "overlay ran FUNC 6" + std::string(42, ' '));
+  EXPECT_NE(back.row(11).find("Ins  Anchored"),
+            std::string::npos);  // the line-item window is current
   EXPECT_NE(back.row(5).find("x"), std::string::npos);
   // The page is still unsaved: quitting asks.
   EXPECT_TRUE(shows(r.dumps[1], "The current page is not saved"));
@@ -78,8 +83,8 @@ TEST(Vxedit, OverlayRoundTripKeepsTheForm) {
 TEST(Vxedit, MissingOverlayIsReportedAndEditingGoesOn) {
   Bin bin({});
   VxRunner vx;
-  VxResult r = vx.run("{A-o}{Enter}{Enter}{dump}{Esc}ab{dump}{A-f}{Up}{Enter}{Down}{Enter}",
-                      bin.dir.path());
+  VxResult r =
+      vx.run("{A-o}{Enter}{Enter}{dump}{Esc}ab{dump}{A-f}{Up}{Enter}{Down}{Enter}", bin.dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_GE(r.dumps.size(), 2u) << r.err;
   EXPECT_TRUE(shows(r.dumps[0], "Unable to start VXOVL1.EXE"));
@@ -161,6 +166,17 @@ TEST(Vxedit, QuitWithoutChangesEnds) {
   VxRunner vx;
   VxResult r = vx.run("{A-f}{Up}{Enter}");
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Vxedit, F1WithAPickedUpElementExplainsItsKeys) {
+  VxRunner vx;
+  // Data / Data Field, the first field: it follows the cursor until it is put down.
+  VxResult r = vx.run("{A-d}{Enter}{Enter}{F1}{dump}{Esc}{Ins}{F1}{dump}");
+  EXPECT_EQ(r.status, 3) << r.err;
+  ASSERT_GE(r.dumps.size(), 2u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[0], "Help: A picked-up data element"));
+  EXPECT_TRUE(shows(r.dumps[0], "Del           drop it: the element is removed from the form"));
+  EXPECT_TRUE(shows(r.dumps[1], "Help: Editing the form layout"));
 }
 
 }  // namespace

@@ -25,10 +25,5 @@ waitfor "Untitled, page 1" || fail "menu not closed"
 tm send-keys -t 0 -l "Hello world"
 waitfor "│Hello world" || fail "typed text not on the canvas"
 waitfor "│ Line  1 Col  12" || fail "status line"
-tm send-keys -t 0 M-f Up Enter
-waitfor "The current page is not saved" || fail "quit did not ask"
-tm send-keys -t 0 Down Enter
-waitfor "MAIN MENU" || fail "the designer did not return to the menu"
-tm send-keys -t 0 End Enter
-checkrestored
+quitunsaved
 echo "ok"

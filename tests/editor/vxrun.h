@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,26 +43,43 @@ class VxRunner {
 
   VxResult run(const std::string& script, const std::string& binDir = std::getenv("ORV_BIN"),
                const std::string& prog = "vxedit") const {
-    std::string dump = dir_.path() + "/dump", errPath = dir_.path() + "/stderr";
-    std::filesystem::remove(dump);
-    ProgExit x = runWithKeys(binDir + "/" + prog, {},
-                             {"ORV_CONFIG=" + config_, "ORV_TERM=headless", "ORV_DUMP=" + dump},
-                             script, errPath, dir_.path());
+    std::filesystem::remove(dumpPath("dump"));
+    ProgExit x = runWithKeys(binDir + "/" + prog, {}, env("dump"), script, dir_.path() + "/stderr",
+                             dir_.path());
     VxResult r;
     r.status = x.status;
     r.err = x.err;
-    std::ifstream d(dump);
-    for (std::string line; std::getline(d, line);) {
-      if (line.starts_with("--- screen ")) {
-        r.dumps.push_back({line, {}});
-      } else if (!r.dumps.empty()) {
-        r.dumps.back().rows.push_back(line);
-      }
-    }
+    r.dumps = dumps("dump");
     return r;
   }
 
+  // vxedit as one station among others: its keys fed piece by piece, its screens dumped to a
+  // file of its own, read by dumps(station).
+  std::unique_ptr<KeyFed> start(const std::string& station) const {
+    std::filesystem::remove(dumpPath(station));
+    return std::make_unique<KeyFed>(std::string(std::getenv("ORV_BIN")) + "/vxedit",
+                                    std::vector<std::string>{}, env(station),
+                                    dir_.path() + "/stderr." + station, dir_.path());
+  }
+  std::vector<Dump> dumps(const std::string& station) const {
+    std::vector<Dump> out;
+    std::ifstream d(dumpPath(station));
+    for (std::string line; std::getline(d, line);) {
+      if (line.starts_with("--- screen ")) {
+        out.push_back({line, {}});
+      } else if (!out.empty()) {
+        out.back().rows.push_back(line);
+      }
+    }
+    return out;
+  }
+
  private:
+  std::string dumpPath(const std::string& station) const { return dir_.path() + "/" + station; }
+  std::vector<std::string> env(const std::string& station) const {
+    return {"ORV_CONFIG=" + config_, "ORV_TERM=headless", "ORV_DUMP=" + dumpPath(station)};
+  }
+
   TempDir dir_;
   std::string demo_, config_;
 };

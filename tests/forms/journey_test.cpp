@@ -1,12 +1,14 @@
 // The designer as a user runs it: vxedit on the demo installation, driven by key scripts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "editor-shared/orvbtrca.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/editor/vxrun.h"
@@ -16,18 +18,24 @@ namespace orv {
 namespace {
 
 // Keys (form, record index) of the definition file and "name=number" of the title file, read
-// after the programs have ended.
+// after the programs have ended; and per form the first character of its header's first
+// line on page one (record 1: the key, the 13-byte stream header, the head of the first text
+// item, its text).
 struct OnFile {
   std::vector<std::pair<int, int>> records;
   std::vector<std::string> titles;
+  std::map<int, char> firstChar;
+  char first(int form) const { return firstChar.contains(form) ? firstChar.at(form) : 0; }
 };
 OnFile onFile(const VxRunner& vx) {
   loadInstall(vx.demo() + "/orvane.toml");
   BtSlotTable bt;
   OnFile f;
   if (BTOPEN(bt, 1, 0, "ARVXDEFN", "") == 0) {
-    for (int st = BTGETFIRST(bt, 1, 0); st == 0; st = BTGETNEXT(bt, 1, 0))
+    for (int st = BTGETFIRST(bt, 1, 0); st == 0; st = BTGETNEXT(bt, 1, 0)) {
       f.records.emplace_back(getI16(bt.BTDATA[1], 0), getI16(bt.BTDATA[1], 2));
+      if (f.records.back().second == 1) f.firstChar[f.records.back().first] = bt.BTDATA[1][23];
+    }
     BTCLOSE(bt, 1);
   }
   if (BTOPEN(bt, 1, 0, "ARVXTITL", "") == 0) {
@@ -101,6 +109,73 @@ TEST(FormJourney, PageTwoOfANewForm) {
   OnFile f = onFile(vx);
   EXPECT_EQ(f.titles, std::vector<std::string>{"Detail Form=1"});
   EXPECT_EQ(f.records, (std::vector<std::pair<int, int>>{{1, 1001}}));
+}
+
+// Two stations load the demo invoice and type a letter at its top; B saves first. A's save
+// is asked about, and each answer does what it says.
+TEST(FormJourney, SecondStationSavingIsAsked) {
+  const std::string load = "{A-f}{Enter}{Enter}", save = "{A-f}{Down}{Enter}";
+  struct Case {
+    std::string answer;
+    std::vector<std::string> titles;
+    char form1, form2;
+  };
+  const std::vector<Case> cases = {
+      {"{Enter}A COPY{Enter}", {"A COPY=2", "JOB COST INVOICE=1"}, 'B', 'A'},  // a new name
+      {"{Down}{Enter}", {"JOB COST INVOICE=1"}, 'A', 0},                       // overwrite
+      {"{Down}{Down}{Enter}", {"JOB COST INVOICE=1"}, 'B', 0},                 // cancel
+      {"{Esc}", {"JOB COST INVOICE=1"}, 'B', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    VxRunner vx;
+    auto a = vx.start("a");
+    ASSERT_TRUE(a->feed(load + "A{dump}"));
+    for (int i = 0; i < 500 && vx.dumps("a").empty(); ++i) ::usleep(20000);
+    ASSERT_EQ(vx.dumps("a").size(), 1u);
+
+    VxResult b = vx.run(load + "B" + save + "{dump}");
+    ASSERT_EQ(b.dumps.size(), 2u) << b.err;
+    EXPECT_FALSE(shows(b.dumps[0], "changed at another station"));
+    EXPECT_EQ(onFile(vx).first(1), 'B');
+
+    ASSERT_TRUE(a->feed(save + "{dump}" + c.answer + "{dump}"));
+    const ProgExit ax = a->finish();
+    EXPECT_EQ(ax.status, 3) << ax.err;
+    const std::vector<Dump> screens = vx.dumps("a");
+    ASSERT_EQ(screens.size(), 4u) << ax.err;
+    EXPECT_TRUE(shows(screens[1], "This form was changed at another station after you loaded it."));
+    EXPECT_TRUE(shows(screens[1], "Save under a new name"));
+    EXPECT_FALSE(shows(screens[2], "changed at another station"));
+    const OnFile f = onFile(vx);
+    EXPECT_EQ(f.titles, c.titles);
+    EXPECT_EQ(f.first(1), c.form1);
+    EXPECT_EQ(f.first(2), c.form2);
+  }
+}
+
+// Delete of the loaded form after another station saved it asks first.
+TEST(FormJourney, DeletingAFormChangedElsewhereIsAsked) {
+  const std::string load = "{A-f}{Enter}{Enter}", del = "{A-f}{Down}{Down}{Down}{Enter}{Enter}";
+  for (auto [answer, titles] :
+       {std::pair{"{Down}{Enter}", std::vector<std::string>{"JOB COST INVOICE=1"}},
+        std::pair{"{Enter}", std::vector<std::string>{}}}) {
+    SCOPED_TRACE(answer);
+    VxRunner vx;
+    auto a = vx.start("a");
+    ASSERT_TRUE(a->feed(load + "{dump}"));
+    for (int i = 0; i < 500 && vx.dumps("a").empty(); ++i) ::usleep(20000);
+    ASSERT_EQ(vx.dumps("a").size(), 1u);
+    VxResult b = vx.run(load + "B{A-f}{Down}{Enter}{dump}");
+    ASSERT_EQ(b.dumps.size(), 2u) << b.err;
+    ASSERT_TRUE(a->feed(del + "{dump}" + answer + "{dump}"));
+    const ProgExit ax = a->finish();
+    const std::vector<Dump> screens = vx.dumps("a");
+    ASSERT_EQ(screens.size(), 4u) << ax.err;
+    EXPECT_TRUE(shows(screens[1], "This form was changed at another station after you loaded it."));
+    EXPECT_TRUE(shows(screens[1], "Delete it anyway"));
+    EXPECT_EQ(onFile(vx).titles, titles);
+  }
 }
 
 }  // namespace

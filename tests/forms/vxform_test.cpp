@@ -12,7 +12,7 @@
 #include "overlay1/vxcombin.h"
 #include "overlay2/vxformul.h"
 #include "overlay2/vxjoin.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"

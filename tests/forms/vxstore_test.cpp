@@ -10,7 +10,7 @@
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxform.h"
 #include "editor-shared/vxpage.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"

@@ -25,10 +25,5 @@ waitfor "Save changes" || fail "save question"
 tm send-keys -t 0 Enter
 waitfor "Header = 2 lines" || fail "the designer did not come back with the new header"
 waitfor " Untitled, page 1" || fail "line 25"
-tm send-keys -t 0 M-f Up Enter
-waitfor "The current page is not saved" || fail "quit did not ask"
-tm send-keys -t 0 Down Enter
-waitfor "MAIN MENU" || fail "the designer did not return to the menu"
-tm send-keys -t 0 End Enter
-checkrestored
+quitunsaved
 echo "ok"

@@ -10,10 +10,14 @@ namespace {
 
 using namespace orv::testing;
 
-// The host path of a record file of the demo installation, found by its name.
+// The host path of a record file of the demo installation, found by its name in the
+// directories that hold record files.
 std::string recordFile(const VxRunner& vx, const std::string& name) {
-  for (const auto& e : std::filesystem::recursive_directory_iterator(vx.demo() + "/drives"))
-    if (e.path().filename() == name) return e.path().string();
+  for (const auto& e : std::filesystem::recursive_directory_iterator(vx.demo() + "/drives")) {
+    if (e.path().filename() != "records.db") continue;
+    std::string path = (e.path().parent_path() / name).string();
+    if (run(quote(bin("recutil")) + " stat " + quote(path)).status == 0) return path;
+  }
   return {};
 }
 

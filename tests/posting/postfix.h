@@ -15,11 +15,11 @@
 #include "posting/postfile.h"
 #include "posting/postrec.h"
 #include "posting/postui.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "recman/recdef.h"
 #include "runtime/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
-#include "runtime/recdef.h"
 
 namespace orv::posttest {
 

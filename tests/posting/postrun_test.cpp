@@ -1,6 +1,7 @@
 #include "posting/postrun.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "posting/postcalc.h"
 #include "postfix.h"
@@ -202,7 +203,12 @@ TEST(PostRun, FatalDisplayEndsTheRunAndTheMenuFollows) {
     // A posting file that is missing: its status in the fatal display, nothing posted.
     Install in;
     in.insert("IVJC", ivjcRecord(txn("A-ITEM", "1")));
-    std::filesystem::remove(in.dir + "/ACCT/CO1/IVJCDIST");
+    sqlite3* db = nullptr;
+    sqlite3_open((in.dir + "/ACCT/CO1/records.db").c_str(), &db);
+    ASSERT_EQ(
+        sqlite3_exec(db, "DELETE FROM files WHERE name = 'IVJCDIST'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
     PostBlock blk = in.block();
     ScriptUi ui;
     EXPECT_EQ(MATXFER(blk, ui, drivePeek), "MENU");

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "print/output.h"
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/install.h"
 #include "screen/orverror.h"
 #include "tests/print/formfix.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/install.h"
 #include "tests/print/formfix.h"
 #include "tests/runtime/tmpdir.h"

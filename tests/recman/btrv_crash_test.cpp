@@ -107,7 +107,7 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
   signal(SIGPIPE, SIG_IGN);
   ScratchDir dir;
   Files f{dir / "FROM.DAT", dir / "TO.DAT", dir / "LOG.DAT"};
-  setenv("ORV_STATION", "setup", 1);
+  useStation("setup");
   RecDef s;
   s.reclen = RL;
   s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});

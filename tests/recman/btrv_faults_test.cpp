@@ -105,7 +105,7 @@ class Faults : public ::testing::Test {
 
   void SetUp() override {
     faults::install();
-    setenv("ORV_STATION", "faults", 1);
+    useStation("faults");
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});

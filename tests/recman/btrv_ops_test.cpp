@@ -47,7 +47,7 @@ class Ops : public ::testing::Test {
   std::string path = dir / "FIX.DAT";
 
   void SetUp() override {
-    setenv("ORV_STATION", "ops", 1);
+    useStation("ops");
     ASSERT_EQ(create(path, fixtureDef()), 0);
     ASSERT_EQ(open(1, path), 0);
   }
@@ -398,10 +398,11 @@ TEST_F(Ops, NullKeysStayOutOfTheirPath) {
   EXPECT_EQ(bt(GetEqual, 2, k, d, 0), 0) << "the record is there on its other keys";
 }
 
-TEST_F(Ops, ManyOpenFilesShareOneConnection) {
-  // More files than SQLite attaches at once: idle ones leave and come back.
+TEST_F(Ops, ManyOpenDirectoriesShareOneConnection) {
+  // More directories than SQLite attaches at once: idle ones leave and come back.
   for (int f = 2; f <= 16; ++f) {
-    std::string p = dir / ("F" + std::to_string(f));
+    std::filesystem::create_directory(dir / ("D" + std::to_string(f)));
+    std::string p = dir / ("D" + std::to_string(f) + "/F");
     ASSERT_EQ(create(p, fixtureDef()), 0);
     ASSERT_EQ(open(f, p), 0);
     std::string key(64, ' '), data = rec(int16_t(f), "m");
@@ -412,7 +413,7 @@ TEST_F(Ops, ManyOpenFilesShareOneConnection) {
     ASSERT_EQ(bt(GetFirst, f, key, data), 0) << f;
     EXPECT_EQ(getI16(data, 0), f);
   }
-  // A transaction holds every file it uses: SQLite's ten are the limit.
+  // A transaction holds every directory it uses: SQLite's ten are the limit.
   EXPECT_EQ(bt(BeginTransaction), btstat::TransactionMaxFiles);
   ASSERT_EQ(bt(BeginTransaction + ConcurrentTransaction), 0);
   for (int f = 2; f <= 11; ++f) {
@@ -425,9 +426,24 @@ TEST_F(Ops, ManyOpenFilesShareOneConnection) {
   EXPECT_EQ(bt(Insert, 12, key, data), 0);
 }
 
+TEST_F(Ops, ManyFilesOfOneDirectoryInOneTransaction) {
+  for (int f = 2; f <= 16; ++f) {
+    std::string p = dir / ("F" + std::to_string(f));
+    ASSERT_EQ(create(p, fixtureDef()), 0);
+    ASSERT_EQ(open(f, p), 0);
+  }
+  ASSERT_EQ(bt(BeginTransaction), 0);
+  for (int f = 2; f <= 16; ++f) {
+    std::string key(64, ' '), data = rec(int16_t(f), "t");
+    ASSERT_EQ(bt(Insert, f, key, data), 0) << f;
+  }
+  ASSERT_EQ(bt(AbortTransaction), 0);
+  for (int f = 2; f <= 16; ++f) EXPECT_EQ(bt(GetFirst, f), btstat::EndOfFile) << f;
+}
+
 // Files that are not record files, or are damaged, give a status and never crash.
 TEST(Damaged, ForeignAndBrokenFiles) {
-  setenv("ORV_STATION", "damaged", 1);
+  useStation("damaged");
   ScratchDir dir;
   {
     std::ofstream(dir / "RANDOM", std::ios::binary)
@@ -435,9 +451,12 @@ TEST(Damaged, ForeignAndBrokenFiles) {
     std::ofstream(dir / "EMPTY");
     std::filesystem::create_directory(dir / "ADIR");
     sqlite3* db;
-    sqlite3_open((dir / "FOREIGN").c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    for (const char* name : {"FOREIGN", "FOREIGND/records.db"}) {
+      std::filesystem::create_directory(dir / "FOREIGND");
+      sqlite3_open((dir / name).c_str(), &db);
+      sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
     // A foreign one with tables of our names and odd contents.
     sqlite3_open((dir / "LOOKALIKE").c_str(), &db);
     sqlite3_exec(
@@ -447,9 +466,10 @@ TEST(Damaged, ForeignAndBrokenFiles) {
         "INSERT INTO keyseg VALUES(300, 0, -5, 99999, 'x', NULL, 0, 0)",
         nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    // One of ours, filled and then cut short.
-    ASSERT_EQ(create(dir / "CUT", fixtureDef()), 0);
-    ASSERT_EQ(open(1, dir / "CUT"), 0);
+    // A directory of ours, filled and then cut short.
+    std::filesystem::create_directory(dir / "CUTD");
+    ASSERT_EQ(create(dir / "CUTD/CUT", fixtureDef()), 0);
+    ASSERT_EQ(open(1, dir / "CUTD/CUT"), 0);
     ASSERT_EQ(bt(BeginTransaction), 0);
     for (int i = 0; i < 400; ++i) {
       std::string key(64, ' '), data = rec(int16_t(i), "cut", uint16_t(i));
@@ -457,10 +477,11 @@ TEST(Damaged, ForeignAndBrokenFiles) {
     }
     ASSERT_EQ(bt(EndTransaction), 0);
     ASSERT_EQ(bt(Stop), 0);
-    std::filesystem::resize_file(dir / "CUT", 3 * 4096);
-    // One of ours with some pages of its records overwritten.
-    ASSERT_EQ(create(dir / "SMASHED", fixtureDef()), 0);
-    ASSERT_EQ(open(1, dir / "SMASHED"), 0);
+    std::filesystem::resize_file(dir / "CUTD/records.db", 3 * 4096);
+    // One with some pages of its records overwritten.
+    std::filesystem::create_directory(dir / "SMASHD");
+    ASSERT_EQ(create(dir / "SMASHD/SMASHED", fixtureDef()), 0);
+    ASSERT_EQ(open(1, dir / "SMASHD/SMASHED"), 0);
     ASSERT_EQ(bt(BeginTransaction), 0);
     for (int i = 0; i < 400; ++i) {
       std::string key(64, ' '), data = rec(int16_t(i), "smsh", uint16_t(i));
@@ -468,7 +489,7 @@ TEST(Damaged, ForeignAndBrokenFiles) {
     }
     ASSERT_EQ(bt(EndTransaction), 0);
     ASSERT_EQ(bt(Stop), 0);
-    std::fstream f(dir / "SMASHED", std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream f(dir / "SMASHD/records.db", std::ios::in | std::ios::out | std::ios::binary);
     for (int page = 8; page < 18; page += 3) {
       f.seekp(page * 4096);
       f << std::string(4096, '\xA5');
@@ -480,8 +501,8 @@ TEST(Damaged, ForeignAndBrokenFiles) {
   } cases[] = {
       {"RANDOM", {btstat::NotRecordFile}},  {"EMPTY", {btstat::NotRecordFile}},
       {"FOREIGN", {btstat::NotRecordFile}}, {"LOOKALIKE", {btstat::NotRecordFile}},
-      {"ADIR", {btstat::FileNotFound}},     {"CUT", {0, btstat::IoError}},
-      {"SMASHED", {0, btstat::IoError}},
+      {"ADIR", {btstat::FileNotFound}},     {"FOREIGND/X", {btstat::NotRecordFile}},
+      {"CUTD/CUT", {0, btstat::IoError}},   {"SMASHD/SMASHED", {0, btstat::IoError}},
   };
   for (const Case& c : cases) {
     int st = open(1, dir / c.name);

@@ -13,15 +13,8 @@ using namespace rectest;
 using namespace btop;
 using Clock = std::chrono::steady_clock;
 
-// Records of 8 bytes: an id (key 0) and a counter.
-constexpr int RL = 8;
-
-std::string rec(int id, int value) {
-  std::string r(RL, '\0');
-  putI32(r, 0, id);
-  putI32(r, 4, value);
-  return r;
-}
+constexpr int RL = CounterLength;
+constexpr auto& rec = counterRecord;
 std::string key(int id) {
   return rec(id, 0).substr(0, 4) + std::string(26, ' ');
 }
@@ -36,7 +29,7 @@ class Procs : public ::testing::Test {
 
   void SetUp() override {
     signal(SIGPIPE, SIG_IGN);
-    setenv("ORV_STATION", "setup", 1);
+    useStation("setup");
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});

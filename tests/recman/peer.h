@@ -12,7 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
+#include "tests/recman/rectest.h"
 
 namespace orv::rectest {
 
@@ -35,7 +36,7 @@ class Peer {
     if (pid_ == 0) {
       ::close(down[1]);
       ::close(up[0]);
-      setenv("ORV_STATION", station.c_str(), 1);
+      useStation(station);
       serve(down[0], up[1], task);
       _exit(0);
     }

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/btrv.h"
-#include "runtime/recdef.h"
+#include "recman/btrv.h"
+#include "recman/recconfig.h"
+#include "recman/recdef.h"
+#include "runtime/bytes.h"
 
 namespace orv::rectest {
 
@@ -27,6 +29,22 @@ struct ScratchDir {
   }
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
+
+// Records of 8 bytes: an id (key 0) and a counter.
+constexpr int CounterLength = 8;
+inline std::string counterRecord(int id, int value) {
+  std::string r(CounterLength, '\0');
+  putI32(r, 0, id);
+  putI32(r, 4, value);
+  return r;
+}
+
+// The record manager of this process as the station of that name.
+inline void useStation(const std::string& name) {
+  RecConfig c;
+  c.station = name;
+  configureRecords(c);
+}
 
 inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
   int st = -1;

@@ -12,6 +12,7 @@
 #include "runtime/install.h"
 #include "runtime/system.h"
 #include "tests/posting/postfix.h"
+#include "tests/recman/oldlayout.h"
 #include "tests/runtime/toolrun.h"
 #include "tools/reclayout.h"
 
@@ -183,6 +184,41 @@ TEST(Setup, NonEmptyDirectoryIsRefused) {
             1u);
 }
 
+TEST(Setup, UpgradeConvertsRecordFilesOfTheEarlierLayout) {
+  TempDir d;
+  const std::string inst = d / "inst";
+  ASSERT_EQ(orvsetup("install " + quote(inst)).status, 0);
+  RecDef def;
+  def.reclen = 4;
+  def.keys.push_back(RecKey{{RecSeg{0, 2, SegType::Integer}}});
+  ASSERT_TRUE(rectest::writeOldFile(inst + "/drives/D/ORVANE/CO1/OLDFILE", def,
+                                    {{1,
+                                      std::string("\x01\x00"
+                                                  "ab",
+                                                  4),
+                                      1},
+                                     {2,
+                                      std::string("\x02\x00"
+                                                  "cd",
+                                                  4),
+                                      2}}));
+  // A program refuses the installation and names the command that converts it.
+  Output refused = run("cd " + quote(inst) + " && ORV_CONFIG=orvane.toml ORV_TERM=headless " +
+                       quote(bin("rpshow")) + " X </dev/null");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("orvsetup upgrade " + inst), std::string::npos) << refused.out;
+
+  Output up = orvsetup("upgrade " + quote(inst));
+  ASSERT_EQ(up.status, 0) << up.out;
+  EXPECT_NE(up.out.find("1 record files converted in all"), std::string::npos) << up.out;
+  Json st = recutilJson(inst, "stat 'D:\\ORVANE\\CO1\\OLDFILE'");
+  EXPECT_EQ(st["records"], 2);
+  EXPECT_EQ(st["reclen"], 4);
+  Output again = run("cd " + quote(inst) + " && ORV_CONFIG=orvane.toml ORV_TERM=headless " +
+                     quote(bin("rpshow")) + " X </dev/null");
+  EXPECT_EQ(again.out.find("orvsetup upgrade"), std::string::npos) << again.out;
+}
+
 TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
   TempDir d;
   const fs::path dir = d / "inst";
@@ -247,22 +283,29 @@ TEST(Setup, ModesForAGroup) {
   ASSERT_EQ(r.status, 0) << r.out;
   Output more =
       run("cd " + quote(dir.string()) + " && umask 007 && ORV_CONFIG=orvane.toml " +
-          quote(bin("recutil")) + " create 'D:\\ORVANE\\CO1\\NEWFILE' --reclen 8 --key 0:2:int");
+          quote(bin("recutil")) + " create 'D:\\ORVANE\\NEWFILE' --reclen 8 --key 0:2:int");
   ASSERT_EQ(more.status, 0) << more.out;
-  size_t files = 0;
+  // The record file made later brings its directory's database and the record manager's files.
+  const fs::path later = dir / "drives/D/ORVANE";
+  size_t files = 0, made = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
     const mode_t mode = statOf(e.path()).st_mode & 07777;
+    const fs::path parent = e.path().parent_path();
+    const bool isLater =
+        (parent == later && e.path().filename() != "CO1") || parent == later / ".recman";
     if (e.path().filename() == "orvane.toml")
       EXPECT_EQ(mode, 0600u);
+    else if (isLater)
+      EXPECT_EQ(mode, e.is_directory() ? 0770u : 0660u) << e.path();
     else if (e.is_directory())
       EXPECT_EQ(mode, 0750u) << e.path();
-    else if (e.path().filename() == "NEWFILE")
-      EXPECT_EQ(mode, 0660u) << e.path();
     else
       EXPECT_EQ(mode, 0640u) << e.path();
     files += e.is_regular_file();
+    made += isLater && e.path().filename() == "records.db";
   }
-  EXPECT_GT(files, 30u);
+  EXPECT_EQ(made, 1u);
+  EXPECT_GT(files, 20u);
 }
 
 // A mount point (here a private tmpfs) is used in place as well, and a disk that fills up half
@@ -303,6 +346,23 @@ class Demo : public ::testing::Test {
   static fs::path dir_;
 };
 fs::path Demo::dir_;
+
+TEST_F(Demo, BackupAndRestoreBringEveryRecordFileBack) {
+  TempDir d;
+  const std::string file = d / "nightly.bak", into = d / "restored";
+  Output b = orvsetup("backup " + quote(dir_.string()) + " " + quote(file));
+  ASSERT_EQ(b.status, 0) << b.out;
+  Output r = orvsetup("restore " + quote(file) + " " + quote(into));
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* f : {"D/ORVANE/CO1/IVJC", "D/ORVANE/CO1/IVLOC", "C/ORVANE/ST1/UTPRNTR"}) {
+    Json was = recutilJson(dir_, "stat " + quote((dir_ / "drives" / f).string()));
+    Json now = recutilJson(dir_, "stat " + quote(into + "/drives/" + f));
+    EXPECT_EQ(now, was) << f;
+    EXPECT_GT(was["records"], 0) << f;
+  }
+  EXPECT_EQ(orvsetup("restore " + quote(dir_.string() + "/orvane.toml") + " " + quote(into)).status,
+            1);
+}
 
 struct DictFile {
   int16_t id = 0;

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 
 namespace orv {
 
@@ -16,5 +17,7 @@ std::string keyBytes(const RecKey& key, std::string_view rec);
 std::string keyImage(const RecKey& key, std::string_view raw);
 // The ordered image of key in a record; nullopt when the key is null and stays out of its path.
 std::optional<std::string> recordKey(const RecKey& key, std::string_view rec);
+// The ordered images of every key of def in a record.
+std::vector<std::optional<std::string>> recordKeys(const RecDef& def, std::string_view rec);
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-#include "runtime/sha256.h"
+#include "recman/sha256.h"
 
 #include <sys/random.h>
 

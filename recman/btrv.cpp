@@ -1,4 +1,4 @@
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -11,12 +11,12 @@
 #include <optional>
 #include <thread>
 
+#include "recman/recconfig.h"
+#include "recman/recfile.h"
+#include "recman/reckey.h"
+#include "recman/sha256.h"
 #include "runtime/bytes.h"
-#include "runtime/dospath.h"
 #include "runtime/filemode.h"
-#include "runtime/recfile.h"
-#include "runtime/reckey.h"
-#include "runtime/sha256.h"
 #include "runtime/text.h"
 
 namespace orv {
@@ -42,11 +42,13 @@ struct PosBlock {
   int64_t id = 0, ver = 0;  // the current record and the version read
   std::string k;
   int64_t o = 0;
+  std::string data;  // the current record as read, for Update
   std::optional<Hold> single;
   std::map<int64_t, bool> multi;  // id -> taken inside the transaction
 };
 
 struct Engine {
+  RecConfig config;
   std::unique_ptr<RecStore> store;
   std::map<int, PosBlock> blocks;
   std::string directory;
@@ -93,20 +95,6 @@ std::string ownerDigest(const std::string& salt, const std::string& name) {
   return hex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
 }
 
-std::string stationName() {
-  std::string s;
-  if (const char* env = getenv("ORV_STATION")) s = env;
-  if (s.empty()) {
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    s = host;
-  }
-  std::string safe;
-  for (char c : s)
-    if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') safe += c;
-  return safe.empty() ? "station" : safe;
-}
-
 // The host path of a file name from a key buffer (a DOS path, or a host path beginning with
 // "/"); relative names are taken from the directory of Set Directory.
 std::optional<std::string> resolve(std::string_view keybuf) {
@@ -115,7 +103,7 @@ std::optional<std::string> resolve(std::string_view keybuf) {
   const std::string& dir = engine().directory;
   bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
   if (!absolute && !dir.empty()) name = dir + (dir[0] == '/' ? "/" : "\\") + name;
-  return hostPath(name);
+  return mapPath(engine().config.paths, name);
 }
 
 // The connection starts with the first file: its main database is the station's file in a
@@ -129,7 +117,7 @@ int startStore(const std::string& hostFile) {
        {std::filesystem::path(hostFile).parent_path() / ".recman",
         std::filesystem::temp_directory_path(ec) / ("recman-" + std::to_string(getuid()))}) {
     makeSharedDirs(dir, ec);
-    e.store = sqliteStore((dir / (stationName() + ".db")).string());
+    e.store = sqliteStore((dir / (e.config.station + ".db")).string());
     if (e.store) return Ok;
   }
   return IoError;
@@ -140,13 +128,6 @@ void putKey(std::string& keybuf, const std::string& bytes) {
   keybuf.replace(0, bytes.size(), bytes);
 }
 
-RecKeys keysOf(const RecDef& def, std::string_view data) {
-  RecKeys keys;
-  keys.reserve(def.keys.size());
-  for (const RecKey& k : def.keys) keys.push_back(recordKey(k, data));
-  return keys;
-}
-
 void placeAt(PosBlock& pb, int keyno, const RecRow& row) {
   pb.keyno = keyno;
   pb.positioned = true;
@@ -154,6 +135,7 @@ void placeAt(PosBlock& pb, int keyno, const RecRow& row) {
   pb.id = row.id;
   pb.ver = row.ver;
   pb.k.assign(row.k);
+  pb.data.assign(row.data);
   pb.o = row.o;
 }
 
@@ -180,8 +162,8 @@ class Ops {
   const RecDef& def(const PosBlock& pb) const { return store_.info(pb.h).def; }
   int takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh);
   void keepLock(PosBlock& pb, int64_t id, int bias);
-  int holdForWrite(PosBlock& pb, bool& temp);
-  void afterWrite(PosBlock& pb, bool temp, bool done);
+  int holdForWrite(PosBlock& pb);
+  void afterWrite(PosBlock& pb, bool done);
   void releaseTxnLocks();
 
   Engine& e_;
@@ -324,29 +306,25 @@ int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
   RecRow row;
-  if (int st = store_.insert(pb.h, databuf, keysOf(sp, databuf), keyno, row)) return st;
+  if (int st = store_.insert(pb.h, databuf, recordKeys(sp, databuf), keyno, row)) return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
   placeAt(pb, keyno, row);
   return Ok;
 }
 
-// Update and Delete need the record's lock for the moment of the write: refused (84) when
-// another process holds it. Inside a transaction the file's written mark comes first.
-int Ops::holdForWrite(PosBlock& pb, bool& temp) {
-  temp = false;
+// Update and Delete are refused (84) while another process holds the record's lock; the
+// directory's write lock, held to the commit, keeps the record from changing meanwhile.
+// Inside a transaction the file's written mark comes first.
+int Ops::holdForWrite(PosBlock& pb) {
   if (e_.inTxn && std::find(e_.written.begin(), e_.written.end(), pb.h) == e_.written.end()) {
     if (int st = store_.markWritten(pb.h)) return st;
     e_.written.push_back(pb.h);
   }
-  if (store_.locked(pb.h, pb.id)) return Ok;
-  if (int st = store_.lock(pb.h, pb.id)) return st;
-  temp = true;
-  return Ok;
+  return store_.lockedElsewhere(pb.h, pb.id) ? RecordLocked : Ok;
 }
 
 // After the write the block's single lock on the record goes.
-void Ops::afterWrite(PosBlock& pb, bool temp, bool done) {
-  if (temp) store_.unlock(pb.h, pb.id);
+void Ops::afterWrite(PosBlock& pb, bool done) {
   if (done && pb.single && pb.single->id == pb.id) {
     store_.unlock(pb.h, pb.id);
     pb.single.reset();
@@ -359,11 +337,11 @@ int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
   if (!pb.id || pb.destroyed) return InvalidPositioning;
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
-  bool temp = false;
-  if (int st = holdForWrite(pb, temp)) return st;
+  if (int st = holdForWrite(pb)) return st;
   RecRow row;
-  int st = store_.update(pb.h, pb.id, pb.ver, databuf, keysOf(sp, databuf), keyno, row);
-  afterWrite(pb, temp, st == Ok);
+  int st = store_.update(pb.h, pb.id, pb.ver, pb.data, pb.keyno == keyno ? pb.o : -1, databuf,
+                         recordKeys(sp, databuf), keyno, row);
+  afterWrite(pb, st == Ok);
   if (st) return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
   placeAt(pb, keyno, row);
@@ -373,10 +351,9 @@ int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
 int Ops::remove(PosBlock& pb) {
   if (pb.readOnly) return OwnerWrong;
   if (!pb.id || pb.destroyed) return InvalidPositioning;
-  bool temp = false;
-  if (int st = holdForWrite(pb, temp)) return st;
-  int st = store_.remove(pb.h, pb.id, pb.ver);
-  afterWrite(pb, temp, st == Ok);
+  if (int st = holdForWrite(pb)) return st;
+  int st = store_.remove(pb.h, pb.id, pb.ver, pb.data);
+  afterWrite(pb, st == Ok);
   if (st) return st;
   // The place stays, so that Get Next and Get Previous find the neighbours.
   pb.destroyed = true;
@@ -491,16 +468,13 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
   int base = op % 100, bias = op - base;
   if (bias > btop::MultiNoWait) return InvalidOperation;
   if (concurrent && base != btop::BeginTransaction) return InvalidOperation;
+  if (e.store && base != btop::BeginTransaction) e.store->stopWaiting();
 
   switch (base) {
     case btop::Open:
     case btop::Create: {
       auto host = resolve(keybuf);
       if (!host) return FileNotFound;
-      if (base == btop::Open) {
-        struct stat st {};
-        if (::stat(host->c_str(), &st) != 0) return FileNotFound;
-      }
       if (int st = startStore(*host)) return st;
       Ops ops(e);
       if (base == btop::Open) return ops.open(fileno, keybuf, keyno, databuf);
@@ -579,6 +553,14 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
 }
 
 }  // namespace
+
+void configureRecords(RecConfig config) {
+  std::string safe;
+  for (char c : config.station)
+    if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') safe += c;
+  config.station = safe.empty() ? "station" : safe;
+  engine().config = std::move(config);
+}
 
 void BTRV(int op, int& status, std::string& keybuf, int keyno, std::string& databuf, int fileno,
           int /*mode*/) {

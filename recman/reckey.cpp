@@ -1,4 +1,4 @@
-#include "runtime/reckey.h"
+#include "recman/reckey.h"
 
 #include <algorithm>
 
@@ -97,6 +97,13 @@ std::optional<std::string> recordKey(const RecKey& key, std::string_view rec) {
     }
   }
   return keyImage(key, raw);
+}
+
+std::vector<std::optional<std::string>> recordKeys(const RecDef& def, std::string_view rec) {
+  std::vector<std::optional<std::string>> keys;
+  keys.reserve(def.keys.size());
+  for (const RecKey& k : def.keys) keys.push_back(recordKey(k, rec));
+  return keys;
 }
 
 }  // namespace orv

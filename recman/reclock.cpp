@@ -1,4 +1,4 @@
-#include "runtime/reclock.h"
+#include "recman/reclock.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 
 namespace orv {
 
@@ -51,11 +51,12 @@ class RecStore {
   // Adds a record; row gets id, version and (k, o) on keyno. 5 on a duplicate.
   virtual int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) = 0;
   // Replaces record id if it still has version ver (80 otherwise, 10 when a key that may not
-  // change would change); a changed key puts the record last among its duplicates.
-  virtual int update(int h, int64_t id, int64_t ver, std::string_view data, const RecKeys& keys,
-                     int keyno, RecRow& row) = 0;
-  // Removes record id if it still has version ver (80 otherwise).
-  virtual int remove(int h, int64_t id, int64_t ver) = 0;
+  // change would change); before is the record as read at that version, and o its order on
+  // keyno when known (else -1). A changed key puts the record last among its duplicates.
+  virtual int update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                     std::string_view data, const RecKeys& keys, int keyno, RecRow& row) = 0;
+  // Removes record id if it still has version ver (80 otherwise); before as for update.
+  virtual int remove(int h, int64_t id, int64_t ver, std::string_view before) = 0;
   // Record count and each key's count of distinct values.
   virtual int count(int h, uint32_t& records, std::vector<uint32_t>& unique) = 0;
   // Stores the owner name's salt and digest (empty: no owner name).
@@ -65,6 +66,7 @@ class RecStore {
   virtual int lock(int h, int64_t id) = 0;
   virtual void unlock(int h, int64_t id) = 0;
   virtual bool locked(int h, int64_t id) const = 0;
+  virtual bool lockedElsewhere(int h, int64_t id) const = 0;
   // A transaction marks each file it writes until it ends (85 when another one has).
   virtual int markWritten(int h) = 0;
   virtual void unmarkWritten(int h) = 0;
@@ -73,7 +75,10 @@ class RecStore {
   virtual int awaitWriters(int h, bool wait) = 0;
 
   // exclusive: the write locks of every open file are taken at once (85 when busy).
+  // A refused Begin leaves the station shown as waiting, so that the station that holds the
+  // files lets it in when it ends; stopWaiting ends that (any call but a Begin does).
   virtual int begin(bool exclusive) = 0;
+  virtual void stopWaiting() = 0;
   virtual int commit() = 0;
   virtual int rollback() = 0;
   // In a forked child: drop everything without touching what the parent holds.

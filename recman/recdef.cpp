@@ -1,6 +1,6 @@
-#include "runtime/recdef.h"
+#include "recman/recdef.h"
 
-#include "runtime/btrv.h"
+#include "recman/btrv.h"
 #include "runtime/bytes.h"
 
 namespace orv {

@@ -1,0 +1,18 @@
+// What the record manager is told at a program's start: how DOS file names map to host files
+// and the name of this station (its private files are named after it).
+#pragma once
+#include <string>
+
+#include "recman/drivemap.h"
+
+namespace orv {
+
+struct RecConfig {
+  DriveMap paths;
+  std::string station = "station";
+};
+
+// Replaces the configuration; files already open keep theirs.
+void configureRecords(RecConfig config);
+
+}  // namespace orv

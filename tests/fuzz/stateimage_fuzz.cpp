@@ -1,0 +1,22 @@
+// The state images programs hand each other, on any bytes: the run-time image is taken or
+// refused with a reason, and a block that loads writes back and loads as the same block.
+#include "editor-shared/vxstate.h"
+#include "posting/postblock.h"
+#include "runtime/progstart.h"
+#include "tests/fuzz/fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orv;
+  const std::string_view image = fuzz::bytes(data, size);
+  checkStateImage(image);
+  if (auto s = loadState(image)) {
+    const std::string saved = saveState(*s);
+    auto again = loadState(saved);
+    fuzz::check(again && saveState(*again) == saved, "an editor block reads back");
+  }
+  if (auto b = deserialisePostBlock(image)) {
+    auto again = deserialisePostBlock(serialise(*b));
+    fuzz::check(again && *again == *b, "a posting block reads back");
+  }
+  return 0;
+}
