@@ -17,7 +17,8 @@ struct Sheet {
     std::vector<int> owner, code;
   };
   std::vector<Cells> lines;
-  int nextOwner = 0;
+  int nextOwner = 0;         // elements count up from 0
+  int nextOwnerWindow = -1;  // window lines count down from -2
 
   explicit Sheet(int n) : lines(static_cast<size_t>(std::max(n, 0))) {
     for (Cells& c : lines) {
@@ -66,7 +67,6 @@ struct Sheet {
     }
     return p;
   }
-  int nextOwnerWindow = -1;
 };
 
 std::string fit(std::string s, int width) {

@@ -3,6 +3,7 @@
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxform.h"
 #include "editor-shared/vxpage.h"
+#include "editor-shared/vxtitle.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
@@ -10,7 +11,6 @@
 namespace orv::print {
 namespace {
 
-constexpr int kTitleSlot = 16, kMaxForms = 50;
 constexpr unsigned char kTotalMark = 228;  // "Σ" of a line-item total's name
 
 const char* const kWindowNames[] = {"", "header", "line-item", "footer"};
@@ -85,18 +85,6 @@ void formFiles(VxState& S) {
   S.COMPDIR = COMPANY();
   S.STYLEDIR =
       MODDRIVE("AR") + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
-}
-
-std::vector<std::string> formNames(BtSlotTable& bt) {
-  VxState S;
-  formFiles(S);
-  std::vector<std::string> names;
-  if (BTOPEN(bt, kTitleSlot, -2, S.TITLFILE, "") != 0) return names;
-  for (int st = BTGETFIRST(bt, kTitleSlot, 0); st == 0 && names.size() < kMaxForms;
-       st = BTGETNEXT(bt, kTitleSlot, 0))
-    names.push_back(rtrim(getText(bt.BTDATA[kTitleSlot], 10, 40)));
-  BTCLOSE(bt, kTitleSlot);
-  return names;
 }
 
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,

@@ -46,7 +46,4 @@ void formFiles(VxState& S);
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
               std::vector<std::string>& problems);
 
-// The names of the forms, as the designer lists them.
-std::vector<std::string> formNames(BtSlotTable& bt);
-
 }  // namespace orv::print

@@ -155,7 +155,6 @@ bool PrintJob::print(PageWriter& out,
     readInvoice(inv);
     composeInvoice(form_, inv, sys, [&](const Page& p) {
       if (ok) ok = out.page(p);
-      ++pages_;
     });
     ++done;
     return ok;

@@ -33,9 +33,6 @@ class PrintJob {
   void close();
   ~PrintJob() { close(); }
 
-  int pages() const { return pages_; }
-  const Form& form() const { return form_; }
-
  private:
   bool inRange(const std::string& number) const;
   // Each invoice in range, header record first read; false from f stops.
@@ -50,7 +47,6 @@ class PrintJob {
   DictKeySegment headKey_, lineKey_;
   std::string lineKeyRest_;  // the lowest value of the line key's other segments
   bool open_ = false;
-  int pages_ = 0;
 };
 
 }  // namespace orv::print
