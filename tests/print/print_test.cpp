@@ -88,6 +88,33 @@ TEST_F(Print, PrinterStreamCarriesTheCodesByteForByte) {
   expectGolden("invoices-lpt2.prn", readText(demo_ + "/output/LPT2.PRN"));
 }
 
+// A printer on a network queue prints to the queue's target, as the recap does; a printer that
+// is not there, or whose codes do not parse, prints nothing and says why.
+TEST_F(Print, PrinterRoutedToItsQueueAndPrintersThatCannotPrint) {
+  Output r = vxprint("--form " + kDemoForm + " --from 1001 --to 1001 --printer 3");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string queued = readText(demo_ + "/output/ACCTSRV-LASER2.PRN");
+  EXPECT_TRUE(queued.starts_with("  VALLEY RIDGE CONSTRUCTION INC."))
+      << queued.substr(0, 80);  // no codes
+  EXPECT_EQ(std::count(queued.begin(), queued.end(), '\n'), 66);
+  EXPECT_FALSE(std::filesystem::exists(demo_ + "/output/LPT3.PRN"));
+
+  r = vxprint("--form " + kDemoForm + " --printer 9");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "vxprint: there is no printer 9\n");
+  // A faulty code for the office laser.
+  ASSERT_EQ(run("cd " + quote(demo_) +
+                " && echo '{\"id\":1,\"code1\":\"27,\"}' | ORV_CONFIG=orvane.toml " +
+                quote(bin("recutil")) +
+                " load 'C:\\ORVANE\\ST1\\UTVXPRNT' - --layout layouts/UTVXPRNT.json")
+                .status,
+            0);
+  r = vxprint("--form " + kDemoForm + " --printer 1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "vxprint: printer OFFICE LASER, code 1 \"27,\": Missing printer code\n");
+  EXPECT_FALSE(std::filesystem::exists(demo_ + "/output/LPT1.PRN"));
+}
+
 // The dialogs of the menu's "Print invoices": the form from the form list, a range of
 // invoices, a text file; the count is reported and Esc at the form list ends.
 TEST_F(Print, DialogsChooseFormRangeAndOutput) {
