@@ -24,6 +24,10 @@ std::string titleKey(const VxState& S, std::string_view name);
 // definition file is open in its slot.
 std::string STREAMREAD(VxState& S, int form, int page);
 
+// Descriptor byte 13 marks the field entries a page stores itself: combined fields and
+// formulas.
+bool storedField(std::string_view desc);
+
 // The stream of the page in the block, with the end mark, blank-padded to a whole number of
 // parts (at least one).
 std::string PAGESTREAM(const VxState& S);
@@ -35,15 +39,17 @@ using FileLoader = std::function<void(VxState& S, int group, const std::string& 
 // the reset page. Nothing in the stream is trusted: an item whose digit, index or length lies
 // outside the block's limits is skipped, and loading ends at a length that cannot be framed,
 // so a damaged page loads what is sound. Afterwards each combined-field element is tied again
-// to its combined field by name.
-void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile);
+// to its combined field by name. False when the stream is damaged: an item had to be skipped,
+// or the stream ends without its end mark.
+bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile);
 
 // The stamp of a stored page stream (a digest; a page not on file, "", has one too). LOADPAGE
 // and the saves keep the stamp of the current page in PAGESTAMP.
 std::string pageStamp(std::string_view stream);
 struct PageRead {
-  int status = 0;     // of the open when it failed, else of the close
-  bool read = false;  // the block holds the page asked for; nothing changed otherwise
+  int status = 0;        // of the open when it failed, else of the close
+  bool read = false;     // the block holds the page asked for; nothing changed otherwise
+  bool damaged = false;  // the stored page could not be read whole (see LOADSTREAM)
 };
 // Reads page `page` of the form into the block and loads its style sheet; a page without
 // records is the reset page.

@@ -31,7 +31,8 @@ bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert = BTINSERT);
 // transaction of its own; 0, or the sequence of the first record that could not be inserted.
 int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
                 const RecordInsert& insert = BTINSERT);
-// Deletes the records of a page; the definition file is open in its slot.
+// Deletes every record of a page, also those behind a missing one; the definition file is
+// open in its slot.
 void DELPAGE(VxState& S, int form, int page);
 
 // The "Save Form" dialog: asks for a name not yet used and creates the form's title record

@@ -1,10 +1,14 @@
 #include "posting/orvpinit.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "posting/postfile.h"
+#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
 #include "runtime/filemode.h"
@@ -21,43 +25,103 @@ namespace {
 
 class FileChannel : public ReportChannel {
  public:
-  explicit FileChannel(FILE* f) : f_(f) {}
+  FileChannel(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~FileChannel() override { close(); }
-  bool write(std::string_view b) override {
-    return f_ && std::fwrite(b.data(), 1, b.size(), f_) == b.size() && std::fflush(f_) == 0;
+  size_t write(std::string_view b) override {
+    size_t done = 0;
+    while (fd_ >= 0 && done < b.size()) {
+      ssize_t n = ::write(fd_, b.data() + done, b.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        err_ = n < 0 ? errno : ENOSPC;
+        why_ = name_ + ": " + std::strerror(err_);
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return done;
   }
+  std::string error() const override { return why_; }
+  int errorNumber() const override {
+    return err_ == ENOSPC || err_ == EFBIG || err_ == EDQUOT ? 61 : 57;
+  }
+  void retry() override { why_.clear(); }
   int close() override {
-    if (!f_) return 0;
-    int rc = std::fclose(f_);
-    f_ = nullptr;
+    if (fd_ < 0) return 0;
+    // A full disk may show only when the data goes to it.
+    int rc = ::fsync(fd_) == 0 ? 0 : errno;
+    if (::close(fd_) != 0 && rc == 0) rc = errno;
+    fd_ = -1;
+    if (rc) why_ = name_ + ": " + std::strerror(err_ = rc);
     return rc;
   }
 
  private:
-  FILE* f_;
+  int fd_, err_ = 0;
+  std::string name_, why_;
 };
 
 class PrinterChannel : public ReportChannel {
  public:
-  PrinterChannel(std::unique_ptr<PrinterOut> p, std::string port)
-      : p_(std::move(p)), port_(std::move(port)) {}
+  PrinterChannel(std::unique_ptr<PrinterOut> p, std::string name, std::string device,
+                 std::string start, std::string port)
+      : p_(std::move(p)),
+        name_(std::move(name)),
+        device_(std::move(device)),
+        start_(std::move(start)),
+        port_(std::move(port)) {}
   ~PrinterChannel() override { close(); }
-  bool write(std::string_view b) override { return p_ && p_->write(b); }
+  size_t write(std::string_view b) override {
+    if (p_ && p_->write(b)) return b.size();
+    if (p_) {
+      why_ = name_ + " (" + p_->error() + ")";
+      p_->close();
+      p_.reset();
+    }
+    return 0;
+  }
+  std::string error() const override { return why_; }
+  int errorNumber() const override { return started_ ? 57 : 68; }
+  void retry() override {
+    // A printer program that stopped is started again, with the printer's codes first.
+    std::string why;
+    if (!p_) p_ = openPrinter(device_, why);
+    started_ = p_ != nullptr;
+    if (!p_) {
+      why_ = name_ + " (" + why + ")";
+    } else if (!p_->write(start_)) {
+      why_ = name_ + " (" + p_->error() + ")";
+      p_.reset();
+    } else {
+      why_.clear();
+    }
+  }
   int close() override {
-    if (!p_) return 0;
-    int rc = p_->close();
-    p_.reset();
+    int rc = 0;
+    if (p_) {
+      rc = p_->close();
+      if (rc) why_ = name_ + " (" + p_->error() + ")";
+      p_.reset();
+    } else if (!why_.empty()) {
+      rc = 1;
+    }
     if (!port_.empty()) PRTEND(port_);
+    port_.clear();
     return rc;
   }
 
  private:
   std::unique_ptr<PrinterOut> p_;
+  std::string name_, device_, start_;
   std::string port_;  // routed to a queue until the end
+  std::string why_;
+  bool started_ = true;
 };
 
 // Run-time error numbers of a file that cannot be opened.
-int fileError(int err) { return err == ENOENT ? 76 : err == EACCES ? 75 : 57; }
+int fileError(int err) {
+  return err == ENOENT ? 76 : err == EACCES ? 75 : 57;
+}
 
 bool upperContains(std::string_view s, std::string_view what) {
   return upper(s).find(what) != std::string::npos;
@@ -102,14 +166,17 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     opts(3, 4) = x4;
     return std::move(r);
   };
-  const std::string help = "<Home> <End> <\x18> <\x19>=Move Window,   <Enter>=Select,   <Esc>=Return to Menu";
+  const std::string help =
+      "<Home> <End> <\x18> <\x19>=Move Window,   <Enter>=Select,   <Esc>=Return to Menu";
   for (bool first = true;; first = false) {
     if (!first) pitchCode = savedPitch;
     CUROFF();
     std::string pitchText = "(Narrow):";
     r.PITCH = 1;
-    if (pitchCode == "W") pitchText = "(Wide):", r.PITCH = 2;
-    else if (pitchCode == "S") pitchText = "(Special): ", r.PITCH = 3;
+    if (pitchCode == "W")
+      pitchText = "(Wide):", r.PITCH = 2;
+    else if (pitchCode == "S")
+      pitchText = "(Special): ", r.PITCH = 3;
     savedPitch = pitchCode;
     const std::string listTitle = "OUTPUT SELECTION " + pitchText;
     opts(3, 1) = "PRINTER", opts(3, 2) = "SCREEN", opts(3, 3) = "DISK";
@@ -177,28 +244,34 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
       }
       std::string why;
       auto out = openPrinter(device, why);
-      bool ok = out && out->write(blk.PRTCODE[1][5 * p]) && out->write(blk.PRTCODE[1][5 * p + r.PITCH]);
-      if (!ok) {
+      const std::string start = blk.PRTCODE[1][5 * p] + blk.PRTCODE[1][5 * p + r.PITCH];
+      const std::string name = rtrim(blk.PRTDEF[1][p]).empty() ? device : rtrim(blk.PRTDEF[1][p]);
+      if (out && !out->write(start)) why = out->error();
+      if (!out || !why.empty()) {
         if (!port.empty()) PRTEND(port);
-        if (ERRSHOW(out ? 57 : 68, 2, title) == blk.ENTERKEY) continue;
+        if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")") == blk.ENTERKEY) continue;
         r.selection = 0;
         return done();
       }
-      r.channel = std::make_unique<PrinterChannel>(std::move(out), port);
+      r.name = name;
+      r.channel = std::make_unique<PrinterChannel>(std::move(out), name, device, start, port);
       return done();
     }
 
     std::string path = blk.SLOTPATH[0] + blk.ROOTDIR + blk.SUBDIR[1] + "\\" + fileName;
     blk.STATMSG[0] = "RPSHOW " + path;
     std::optional<std::string> host = hostPath(path);
-    if (host) createShared(*host);
-    FILE* f = host ? std::fopen(host->c_str(), "wb") : nullptr;
-    if (!f) {
-      if (ERRSHOW(host ? fileError(errno) : 76, 1, title) == blk.ENTERKEY) continue;
+    int fd = host ? openShared(*host, O_WRONLY | O_TRUNC) : -1;
+    if (fd < 0) {
+      int err = host ? errno : ENOENT;
+      if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)) ==
+          blk.ENTERKEY)
+        continue;
       r.selection = 0;
       return done();
     }
-    r.channel = std::make_unique<FileChannel>(f);
+    r.name = path;
+    r.channel = std::make_unique<FileChannel>(fd, path);
     return done();
   }
 }

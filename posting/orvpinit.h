@@ -18,8 +18,16 @@ using OptionArray = Arr2<std::string, 4, 50>;
 class ReportChannel {
  public:
   virtual ~ReportChannel() = default;
-  virtual bool write(std::string_view bytes) = 0;
-  // 0 when everything reached its place.
+  // Writes what it can of bytes and returns how much; on a shortfall error() says why.
+  virtual size_t write(std::string_view bytes) = 0;
+  // What failed, naming the printer or the file, and what the system said.
+  virtual std::string error() const = 0;
+  // The run-time error number of the failure (57 device I/O error, 61 disk full, 68 device
+  // unavailable).
+  virtual int errorNumber() const = 0;
+  // Makes ready to write again after a failure (a printer program is started afresh).
+  virtual void retry() = 0;
+  // 0 when everything reached its place; otherwise error() says why.
   virtual int close() = 0;
 };
 
@@ -27,6 +35,7 @@ struct PinitResult {
   int DEVICE = 0, PITCH = 0, LPP = 0, PGLEN = 0;
   int selection = 0;  // 0 when the user left with Esc
   int printer = 0;
+  std::string name;                        // the printer's name, or the DOS path of the file
   std::unique_ptr<ReportChannel> channel;  // open for output when selection is not 0
 };
 

@@ -1,6 +1,7 @@
 #include "posting/postfile.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "recman/btrv.h"
@@ -11,13 +12,15 @@ void stepPause(int n) {
   if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
 }
 
-void PostFiles::SLOTDIR(int F) { blk_.SLOTPATH[F] = slotDir(blk_, blk_.SLOTNAME[F], peek_); }
+void PostFiles::SLOTDIR(int F) {
+  blk_.SLOTPATH[F] = slotDir(blk_, blk_.SLOTNAME[F], peek_);
+}
 
 void PostFiles::OPENSLOT(int F) {
   ui_.openingFile(blk_.SLOTNAME[F]);
   if (!blk_.SLOTPATH[F].empty()) {
-    blk_.STATMSG[0] = "File No." + std::string(F >= 0 ? " " : "") + std::to_string(F) +
-                      " in use prior to open";
+    blk_.STATMSG[0] =
+        "File No." + std::string(F >= 0 ? " " : "") + std::to_string(F) + " in use prior to open";
     fatal(F, 0, 0, blk_.SLOTPATH[F], 0);
   }
   SLOTDIR(F);
@@ -58,23 +61,42 @@ int PostFiles::BTTRY(int F, int OP, std::string& KEY, int KEYNO) {
 int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
   int RETRY = 0, STAT = 0;
   if (KEY.size() < 30) KEY.resize(30, ' ');
+  const bool trans = inTrans_ && OP != btop::EndTransaction;
+  // A wait of more than a second says what it waits for, until the call goes through.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> since;
+  struct Notice {
+    PostUi& ui;
+    bool shown = false;
+    ~Notice() {
+      if (shown) ui.waited();
+    }
+  } notice{ui_};
   for (;;) {
+    if (since && !notice.shown && Clock::now() - *since > std::chrono::seconds(1)) {
+      ui_.waiting(blk_.SLOTNAME[F]);
+      notice.shown = true;
+    }
+    // A call may wait for another station: what is drawn must be on the screen by then.
+    ui_.show();
     BTRV(OP, STAT, KEY, KEYNO, blk_.SLOTREC[F], F, blk_.SLOTMODE[F]);
     if ((OP == btop::Close || OP == btop::Unlock) && STAT == btstat::NotOpen) return STAT;
+    if (!wait && STAT == btstat::InvalidPosition) return STAT;
     if (STAT == 84 || STAT == 85) {
       if (!wait) return STAT;
+      if (!since) since = Clock::now();
       ui_.pause(blk_.LOCKDELAY);
       if (++RETRY <= blk_.LOCKTRIES) continue;
-      // Never keep other stations out while the user decides: a transaction under way is
-      // rolled back first and starts again on Enter.
-      bool trans = inTrans_ && OP != btop::EndTransaction;
-      if (trans) ROLLBACK();
+      // Never keep other stations out while the user decides: the run ends the transaction
+      // first.
+      if (trans) throw Interrupted{Interrupted::Locked, F, OP, STAT};
       if (!ui_.lockActive()) throw EndRun{};
-      if (trans) throw RestartGroup{};
       RETRY = 0;
+      since = Clock::now();
       continue;
     }
     if (STAT == 80) {
+      if (trans) throw Interrupted{Interrupted::Conflict, F, OP, STAT};
       ui_.updateConflict();
       return 0;
     }

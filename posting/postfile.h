@@ -14,9 +14,13 @@ namespace orv {
 struct EndRun {};
 // Thrown when the record-manager server is gone: the program ends without a next program.
 struct ServerGone {};
-// Thrown inside a transaction when the user retries a lock: the transaction has been rolled
-// back and starts again.
-struct RestartGroup {};
+// Thrown inside a transaction when a call needs the user (a record still locked after the
+// retries, an update conflict) or refuses the transaction under way (a status handed back): the
+// run rolls the transaction under way back before anything is asked.
+struct Interrupted {
+  enum Why { Locked, Conflict, Refused } why;
+  int slot = 0, op = 0, status = 0;
+};
 
 class PostFiles {
  public:
@@ -33,7 +37,8 @@ class PostFiles {
   void REOPEN(int F);
   // One call on slot F; returns STAT in {0, 4, 5, 8, 9, 10}, or 3 after Close or Unlock.
   int BTCALL(int F, int OP, std::string& KEY, int KEYNO);
-  // As BTCALL, but a locked record or busy file comes back at once as 84 or 85.
+  // As BTCALL, but a locked record, a busy file or a record no longer there comes back at once
+  // as 84, 85 or 43.
   int BTTRY(int F, int OP, std::string& KEY, int KEYNO);
 
   // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. The
@@ -43,7 +48,11 @@ class PostFiles {
   void ROLLBACK();
   bool inTransaction() const { return inTrans_; }
 
+  // The fatal display for a status the caller cannot go on from; ends the run.
+  [[noreturn]] void fatalStatus(int F, int OP, int STAT) { fatal(F, OP, 0, "", STAT); }
+
   PostBlock& blk() { return blk_; }
+  const CfgPeek& peek() const { return peek_; }
   PostUi& ui() { return ui_; }
 
  private:

@@ -1,8 +1,6 @@
 #include "posting/postinst.h"
 
-#include <algorithm>
-#include <limits>
-#include <type_traits>
+#include <sstream>
 
 #include "posting/postfile.h"
 #include "runtime/cp437.h"
@@ -14,32 +12,68 @@ namespace orv {
 namespace {
 
 // Texts for the error display where the installation gives none.
-constexpr std::pair<int, const char*> kStatusTexts[] = {
-    {1, "INVALID OPERATION"},       {2, "I/O ERROR"},
-    {3, "FILE NOT OPEN"},           {4, "KEY VALUE NOT FOUND"},
-    {5, "DUPLICATE KEY VALUE"},     {6, "INVALID KEY NUMBER"},
-    {8, "INVALID POSITIONING"},     {9, "END OF FILE"},
-    {12, "FILE NOT FOUND"},         {22, "DATA BUFFER TOO SHORT"},
-    {37, "TRANSACTION IS ACTIVE"},  {46, "ACCESS TO FILE DENIED"},
-    {80, "CONFLICT"},               {84, "RECORD IN USE"},
-    {85, "FILE IN USE"},            {91, "SERVER ERROR"}};
+constexpr std::pair<int, const char*> kStatusTexts[] = {{1, "INVALID OPERATION"},
+                                                        {2, "I/O ERROR"},
+                                                        {3, "FILE NOT OPEN"},
+                                                        {4, "KEY VALUE NOT FOUND"},
+                                                        {5, "DUPLICATE KEY VALUE"},
+                                                        {6, "INVALID KEY NUMBER"},
+                                                        {8, "INVALID POSITIONING"},
+                                                        {9, "END OF FILE"},
+                                                        {12, "FILE NOT FOUND"},
+                                                        {22, "DATA BUFFER TOO SHORT"},
+                                                        {37, "TRANSACTION IS ACTIVE"},
+                                                        {46, "ACCESS TO FILE DENIED"},
+                                                        {80, "CONFLICT"},
+                                                        {84, "RECORD IN USE"},
+                                                        {85, "FILE IN USE"},
+                                                        {91, "SERVER ERROR"}};
+
+// A wrong option stops the posting before it starts, naming the option, its value and what
+// it may be.
+[[noreturn]] void wrong(std::string_view key, const toml::node& v, std::string_view allowed) {
+  std::ostringstream value;
+  v.visit([&](const auto& n) { value << n; });
+  throw InstallError{install().path + ": [posting] " + std::string(key) + " = " + value.str() +
+                     ": must be " + std::string(allowed)};
+}
 
 std::string text(const toml::table& t, std::string_view key) {
-  if (auto v = t[key].value<std::string>()) return cp437(*v);
-  return "";
+  const toml::node* n = t.get(key);
+  if (!n) return "";
+  if (!n->is_string()) wrong(key, *n, "a string");
+  return cp437(n->as_string()->get());
 }
 
-template <class T>
-T number(const toml::table& t, std::string_view key, T missing = 0) {
-  auto v = t[key].value<double>();
-  if (!v) return missing;
-  // The block's integers are 16 bits: a larger setting takes the nearest value they hold.
-  if constexpr (std::is_integral_v<T>)
-    return static_cast<T>(std::clamp<double>(*v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
-  return static_cast<T>(*v);
+// A text that is one of the letters given; absent: "".
+std::string letter(const toml::table& t, std::string_view key, std::string_view letters,
+                   std::string_view allowed) {
+  const toml::node* n = t.get(key);
+  if (!n) return "";
+  std::string v = n->is_string() ? n->as_string()->get() : "";
+  if (v.size() != 1 || letters.find(v[0]) == std::string_view::npos) wrong(key, *n, allowed);
+  return v;
 }
+
+int64_t number(const toml::table& t, std::string_view key, int64_t lo, int64_t hi,
+               int64_t missing = 0) {
+  const toml::node* n = t.get(key);
+  if (!n) return missing;
+  if (!n->is_integer() || n->as_integer()->get() < lo || n->as_integer()->get() > hi)
+    wrong(key, *n, "an integer " + std::to_string(lo) + ".." + std::to_string(hi));
+  return n->as_integer()->get();
+}
+
+// Page lengths: room for the headers and a line, and no more than a long sheet.
+constexpr int64_t kMinPage = 12, kMaxPage = 255;
 
 }  // namespace
+
+std::string optionErrorText(const InstallError& e) {
+  std::string m = e.message;
+  if (size_t at = m.find(": ["); at != std::string::npos) m.replace(at, 2, ":~");
+  return m + "~";
+}
 
 PostBlock postBlockFromInstall() {
   static const toml::table empty;
@@ -49,16 +83,20 @@ PostBlock postBlockFromInstall() {
   b.NORMFG = 7, b.NORMBG = 0;
   b.ENTERKEY = "\r", b.ESCKEY = "\x1b";
   b.PAGEPRE = text(t, "PAGEPRE");
-  b.HDRADDR = number<float>(t, "HDRADDR");
+  b.HDRADDR = static_cast<float>(number(t, "HDRADDR", 0, 1));
   b.MODLIST = text(t, "MODLIST");
   if (b.MODLIST.empty())
     for (const std::string& m : install().moduleOrder) b.MODLIST += m.substr(0, 2) + ",";
-  b.LOCKDELAY = number<int16_t>(t, "LOCKDELAY");
-  b.LOCKTRIES = number<int16_t>(t, "LOCKTRIES");
-  b.PGLENSCR = number<float>(t, "PGLENSCR", 66);
-  b.PGLENDSK = number<float>(t, "PGLENDSK", 66);
+  b.LOCKDELAY = static_cast<int16_t>(number(t, "LOCKDELAY", 0, 32767));
+  b.LOCKTRIES = static_cast<int16_t>(number(t, "LOCKTRIES", 0, 32767));
+  b.PGLENSCR = static_cast<float>(number(t, "PGLENSCR", kMinPage, kMaxPage, 66));
+  b.PGLENDSK = static_cast<float>(number(t, "PGLENDSK", kMinPage, kMaxPage, 66));
   b.COLINE1 = text(t, "COLINE1"), b.COLINE2 = text(t, "COLINE2"), b.COLINE3 = text(t, "COLINE3");
-  b.IVHIST = text(t, "IVHIST"), b.IVUSAGE = text(t, "IVUSAGE"), b.COSTMETH = text(t, "COSTMETH");
+  b.IVHIST = letter(t, "IVHIST", "YN", "\"Y\" or \"N\"");
+  b.IVUSAGE = letter(t, "IVUSAGE", "YN", "\"Y\" or \"N\"");
+  b.COSTMETH = letter(t, "COSTMETH", "LFU",
+                      "\"L\" (last-in-first-out layers), \"F\" (first-in-first-out) or \"U\" "
+                      "(unit cost)");
 
   for (auto [n, s] : kStatusTexts) b.STATMSG[n] = s;
   if (const toml::table* m = t["STATMSG"].as_table())
@@ -75,7 +113,7 @@ PostBlock postBlockFromInstall() {
       ++p;
       b.PRTDEF[0][p] = text(*pt, "QUEUE"), b.PRTDEF[1][p] = text(*pt, "NAME");
       b.PRTDEF[2][p] = text(*pt, "DEVICE");
-      b.PRTLEN[p] = number<float>(*pt, "PRTLEN", 66);
+      b.PRTLEN[p] = static_cast<float>(number(*pt, "PRTLEN", kMinPage, kMaxPage, 66));
       b.PRTCODE[1][5 * p] = text(*pt, "INIT");
       b.PRTCODE[1][5 * p + 1] = text(*pt, "NARROW");
       b.PRTCODE[1][5 * p + 2] = text(*pt, "WIDE");

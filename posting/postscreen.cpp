@@ -1,13 +1,19 @@
 #include "posting/postscreen.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "posting/orvabmac.h"
 #include "posting/postfile.h"
 #include "runtime/display.h"
 #include "runtime/keyboard.h"
+#include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
+#include "runtime/system.h"
+#include "runtime/terminal.h"
+#include "screen/orvbounc.h"
+#include "screen/orverror.h"
 #include "screen/orvhelp.h"
 
 namespace orv {
@@ -79,22 +85,49 @@ std::optional<RecapOutput> PostScreen::chooseOutput(PostBlock& blk) {
   std::string pitch = "W", saved;
   PinitResult p = PINIT(blk, kPostTitle, pitch, saved, opts);
   if (p.selection == 0) return std::nullopt;
-  channel_ = std::move(p.channel);
   RecapOutput o;
   o.DEVICE = p.DEVICE, o.PITCH = p.PITCH, o.LPP = p.LPP, o.PGLEN = p.PGLEN, o.printer = p.printer;
-  auto ch = channel_;
-  auto failed = std::make_shared<bool>(false);
-  o.write = [ch, failed](std::string_view s) {
-    if (!ch->write(s)) *failed = true;
-  };
-  // The posting stands, but the user must learn that the recap did not all arrive: a device
-  // error for a printer, a full disk for a file.
-  const int number = p.DEVICE == 1 ? 57 : 61;
-  o.close = [ch, failed, number] {
-    if (ch->close() != 0 || *failed) ERRSHOW(number, 0, kPostTitle);
-    *failed = false;
-  };
+  o.name = p.name;
+  o.channel = std::move(p.channel);
   return o;
+}
+
+bool PostScreen::outputFailed(int number, std::string_view why) {
+  if (lost_) return false;
+  const HelpTopic help(topic::RecapWriteFailed);
+  return ERRSHOW(number, 0, kPostTitle, why) == blk_.ENTERKEY;
+}
+
+bool PostScreen::unlisted(int n, std::string_view date, std::string_view time,
+                          std::string_view station) {
+  const HelpTopic help(topic::RecapUnlisted);
+  SCREENMSG(kPostTitle, std::to_string(n) + " posted transactions of the run of " +
+                            std::string(date) + " " + std::string(time) + " on station " +
+                            std::string(station) + " are not on its recap");
+  PROMPTLN(0, "<Enter>=Print them now   <Esc>=Later");
+  KEYFLUSH();
+  return waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ENTERKEY;
+}
+
+int PostScreen::chooseRun(const std::vector<std::string>& runs) {
+  if (runs.empty()) {
+    SCREENMSG(kPostTitle, "NO POSTING RUNS TO REPRINT");
+    PROMPTLN(0, "<Esc> = Return to Menu");
+    KEYFLUSH();
+    waitFor(blk_.ESCKEY);
+    return 0;
+  }
+  SCREENMSG(kPostTitle, "");
+  PROMPTLN(0, "<" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
+                  ">=Move,   <Enter>=Reprint,   <Esc>=Return to Menu");
+  std::string state;
+  return BOUNCE(0, 0, 15, 99, " REPRINT A POSTING RECAP ",
+                Items(std::span<const std::string>(runs)), topic::Reprint, state, "");
+}
+
+void PostScreen::showReport(std::string_view command) {
+  std::string why = RUNPROG(command);
+  if (!why.empty()) ERRMSG(why + "~");
 }
 
 void PostScreen::processing() {
@@ -121,8 +154,13 @@ void PostScreen::pageStatus() {
 
 bool PostScreen::escPending() {
   // Other keys typed during the run mean nothing to it and are dropped.
-  auto k = KEYPENDING();
-  return k && *k == blk_.ESCKEY;
+  try {
+    auto k = KEYPENDING();
+    return k && *k == blk_.ESCKEY;
+  } catch (const TerminalUnusable&) {
+    lost_ = true;
+    return false;
+  }
 }
 
 bool PostScreen::confirmAbort() {
@@ -147,13 +185,46 @@ void PostScreen::ending(std::string_view message) {
   display().flush(screen());
 }
 
-std::string PostScreen::today() {
-  std::time_t t = std::time(nullptr);
-  char b[16];
-  std::strftime(b, sizeof b, "%m/%d/%y", std::localtime(&t));
-  return b;
+std::pair<std::string, std::string> PostScreen::now() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  char d[16], t[64];
+  std::strftime(d, sizeof d, "%Y%m%d", &tm);
+  std::snprintf(t, sizeof t, "%02d%02d%02d%02ld", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                ts.tv_nsec / 10000000);
+  return {d, t};
 }
 
-void PostScreen::pause(int steps) { stepPause(steps); }
+void PostScreen::show() {
+  if (lost_) return;
+  try {
+    display().flush(screen());
+  } catch (const TerminalUnusable&) {
+    lost_ = true;
+  }
+}
+
+void PostScreen::waiting(std::string_view file) {
+  beforeWait_ = screen();
+  COLORS(blk_.NORMBG, blk_.NORMFG);
+  PRINTAT(25, 1, PADR("WAITING FOR " + std::string(file) + ": IN USE BY ANOTHER STATION", 80));
+  COLORS(blk_.NORMFG, blk_.NORMBG);
+  show();
+}
+
+void PostScreen::waited() {
+  screen() = beforeWait_;
+  show();
+}
+
+bool PostScreen::stopping() {
+  return lost_ || stopRequested();
+}
+
+void PostScreen::pause(int steps) {
+  stepPause(steps);
+}
 
 }  // namespace orv

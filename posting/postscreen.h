@@ -3,6 +3,8 @@
 #pragma once
 #include <memory>
 
+#include "runtime/screen.h"
+
 #include "posting/orvpinit.h"
 #include "posting/postui.h"
 
@@ -21,13 +23,22 @@ class PostScreen : public PostUi {
   void runError(std::string_view what) override;
   void noTransactions() override;
   std::optional<RecapOutput> chooseOutput(PostBlock& blk) override;
+  bool outputFailed(int number, std::string_view why) override;
+  bool unlisted(int n, std::string_view date, std::string_view time,
+                std::string_view station) override;
+  int chooseRun(const std::vector<std::string>& runs) override;
+  void showReport(std::string_view command) override;
   void processing() override;
   void showItem(std::string_view item) override;
   void pageStatus() override;
   bool escPending() override;
   bool confirmAbort() override;
   void ending(std::string_view message) override;
-  std::string today() override;
+  std::pair<std::string, std::string> now() override;
+  void show() override;
+  void waiting(std::string_view file) override;
+  void waited() override;
+  bool stopping() override;
   void pause(int steps) override;
 
  private:
@@ -36,7 +47,8 @@ class PostScreen : public PostUi {
 
   const PostBlock& blk_;
   bool painted_ = false;
-  std::shared_ptr<ReportChannel> channel_;
+  bool lost_ = false;  // the terminal has gone
+  ScreenState beforeWait_;
 };
 
 }  // namespace orv

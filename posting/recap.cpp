@@ -68,6 +68,13 @@ std::string recapDetail(const IvjcTxn& t, std::string_view j) {
   return d;
 }
 
+std::string notPostedLine(int status, std::string_view text) {
+  std::string l(19, ' ');
+  l += "*** NOT POSTED, LEFT PENDING: STATUS " + std::to_string(status);
+  if (!text.empty()) l += " " + std::string(text);
+  return l.substr(0, 132);
+}
+
 void Recap::line(std::string_view text) {
   std::string s(text);
   s += "\r\n";
@@ -112,6 +119,15 @@ void Recap::RECAPHDR() {
 void Recap::RECAPLINE(const IvjcTxn& t, std::string_view j) {
   if (LC > LPP) RECAPHDR();
   line(recapDetail(t, j));
+  ++LC;
+}
+
+void Recap::RECAPENTRY(const JournalEntry& e) {
+  if (LC + (e.posted ? 0 : 1) > LPP) RECAPHDR();
+  line(e.line);
+  ++LC;
+  if (e.posted) return;
+  line(notPostedLine(e.status, e.status >= 0 && e.status < kStatMsgs ? blk.STATMSG[e.status] : ""));
   ++LC;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "posting/journal.h"
 #include "posting/postblock.h"
 #include "posting/postrec.h"
 
@@ -18,6 +19,10 @@ std::string recapDate(std::string_view mmddyy);
 std::string recapHeading(const JobSegments& seg);
 // The detail line of a transaction with its formatted job key j.
 std::string recapDetail(const IvjcTxn& t, std::string_view j);
+// The line under a refused transaction's detail line.
+std::string notPostedLine(int status, std::string_view statusText);
+
+constexpr const char* kRecapTitle = "INVENTORY TO JOB COST POSTING SESSION RECAP";
 
 struct Recap {
   Recap(const PostBlock& b, std::function<void(std::string_view)> o, std::function<void()> status,
@@ -28,7 +33,7 @@ struct Recap {
   std::function<void(std::string_view)> out;  // the output channel
   std::function<void()> pageStatus;           // the screen status when a page starts
   std::string today;                          // header line 2: the run's date, MM/DD/YY
-  std::string title = "INVENTORY TO JOB COST POSTING SESSION RECAP";
+  std::string title = kRecapTitle;
   std::string heading;
   int DEVICE = 0, LPP = 0, PGLEN = 0;
   bool started = false;
@@ -37,6 +42,8 @@ struct Recap {
   void RECAPHDR();
   // A new page first when this line would pass LPP.
   void RECAPLINE(const IvjcTxn& t, std::string_view j);
+  // The line of a journal entry; a refused transaction gets a second line saying why.
+  void RECAPENTRY(const JournalEntry& e);
   void PAGEEND();
   void RECAPEND();
 

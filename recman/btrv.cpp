@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -112,6 +113,8 @@ std::optional<std::string> resolve(std::string_view keybuf) {
 int startStore(const std::string& hostFile) {
   Engine& e = engine();
   if (e.store) return Ok;
+  // A file-size limit makes a write fail with its error instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::error_code ec;
   for (std::filesystem::path dir :
        {std::filesystem::path(hostFile).parent_path() / ".recman",

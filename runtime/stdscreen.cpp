@@ -1,6 +1,7 @@
 #include "runtime/stdscreen.h"
 
 #include <map>
+#include <vector>
 
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -53,7 +54,7 @@ std::string printable(std::string_view key) {
 
 // The error windows: a red frame, the lines, the key help on the bottom border. Waits for one
 // of the keys given and returns it; the screen comes back as it was.
-std::string errorWindow(int top, std::string_view title, std::initializer_list<std::string> lines,
+std::string errorWindow(int top, std::string_view title, const std::vector<std::string>& lines,
                         std::string_view keyHelp, std::initializer_list<std::string> keys) {
   const ScreenState saved = screen();
   const int left = 11, right = 70, bottom = top + static_cast<int>(lines.size()) + 3;
@@ -154,11 +155,16 @@ std::string WAITKEY() {
   return GETKEY();
 }
 
-std::string ERRSHOW(int number, int line, std::string_view title) {
-  return errorWindow(8, title,
-                     {"Run-time error " + std::to_string(number) + ": " + errorText(number),
-                      "in statement " + std::to_string(line)},
-                     "<Enter>=Retry   <Esc>=Exit", {kEnterKey, kEscKey});
+std::string ERRSHOW(int number, int line, std::string_view title, std::string_view detail) {
+  std::vector<std::string> lines = {
+      "Run-time error " + std::to_string(number) + ": " + errorText(number),
+      "in statement " + std::to_string(line)};
+  // What failed and why, cut into the window's width.
+  constexpr size_t width = 54;
+  if (!detail.empty()) lines.emplace_back();
+  for (size_t at = 0; at < detail.size() && lines.size() < 10; at += width)
+    lines.emplace_back(detail.substr(at, width));
+  return errorWindow(8, title, lines, "<Enter>=Retry   <Esc>=Exit", {kEnterKey, kEscKey});
 }
 
 void BTERRSHOW(const BtFailure& f) {

@@ -24,9 +24,10 @@ void PROMPTLN(int mode, std::string_view text = {});
 // Waits for one key (GETKEY).
 std::string WAITKEY();
 
-// Run-time error display for error number and the number of the statement in error; waits
-// for Enter or Esc and returns that key. The screen is restored afterwards.
-std::string ERRSHOW(int number, int line, std::string_view title);
+// Run-time error display for error number and the number of the statement in error, with
+// detail (what failed and what the system said) below when given; waits for Enter or Esc and
+// returns that key. The screen is restored afterwards.
+std::string ERRSHOW(int number, int line, std::string_view title, std::string_view detail = {});
 
 // What a record-manager call that failed was doing, for BTERRSHOW.
 struct BtFailure {

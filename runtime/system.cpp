@@ -1,5 +1,6 @@
 #include "runtime/system.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,7 +16,6 @@ namespace {
 
 // The area's layout: a small header, the drive table from kDriveTable on.
 constexpr int kAreaSize = 256, kDriveTable = 64, kSegment = 0x4F52;
-
 
 std::string rootDrive() {
   return install().root.substr(0, 2);
@@ -34,6 +34,24 @@ std::string configArea() {
 }
 
 }  // namespace
+
+namespace {
+volatile sig_atomic_t g_stop = 0;
+void onStop(int) {
+  g_stop = 1;
+}
+}  // namespace
+
+void deferStopSignals() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = onStop;
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+}
+
+bool stopRequested() {
+  return g_stop != 0;
+}
 
 void RTINIT() {
   // Record files of the earlier layout are refused, never misread.

@@ -10,6 +10,10 @@ namespace orv {
 // terminal is taken) and takes over the run-time state handed over by the program that started
 // this one; on a first start the installation's settings entries are applied instead.
 void RTINIT();
+// Hangup, SIGTERM and SIGINT no longer end the program at once: stopRequested() becomes true
+// and the program ends at its next safe point (the terminal is still restored at exit).
+void deferStopSignals();
+bool stopRequested();
 // Last call before another program is started: gives the terminal back.
 void RTDONE();
 // Start-up option of the editor; no effect.

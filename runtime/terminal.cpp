@@ -173,7 +173,8 @@ void installHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep that
+    // Started with it ignored (nohup), or the program handles it itself: keep that.
+    if (old.sa_handler != SIG_DFL) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_handler = onResize;

@@ -9,7 +9,8 @@ void HELP(int topic);
 // Topics of the help file of the menu program, the posting and the report viewer.
 namespace topic {
 constexpr int Menu = 1, RecapOutput = 10, RecapPrinter = 11, DiskFileName = 12, AbortPrint = 13,
-              RecordInUse = 14, Viewer = 20;
+              RecordInUse = 14, RecapUnlisted = 15, RecapWriteFailed = 16, Reprint = 17,
+              Viewer = 20;
 }
 // Binds F1 to that help file, root + "\HELP\ORVHELP" (the designer registers its own).
 void registerProgramHelp();

@@ -5,8 +5,11 @@
 
 #include "posting/postblock.h"
 #include "posting/postinst.h"
+#include "posting/postscreen.h"
+#include "posting/reprint.h"
 #include "runtime/array1.h"
 #include "runtime/display.h"
+#include "runtime/install.h"
 #include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
@@ -32,18 +35,33 @@ void paint() {
   CUROFF();
 }
 
+// A past posting's recap again, from the journal, through the posting's output selection.
+void reprint() {
+  PostBlock blk;
+  try {
+    blk = postBlockFromInstall();
+  } catch (const InstallError& e) {
+    ERRMSG(optionErrorText(e));
+    return;
+  }
+  CfgLocation cfg = CFGAREA();
+  blk.DRVOFS = static_cast<float>(cfg.offset), blk.CFGSEG = static_cast<float>(cfg.segment);
+  PostScreen ui(blk);
+  REPRINT(blk, ui, [seg = cfg.segment](long off) { return cfgPeek(seg, static_cast<int>(off)); });
+}
+
 int menu() {
   RTINIT();
   registerProgramHelp();
-  Arr1<std::string, 4> items;
-  items[1] = "Form designer", items[2] = "Post inventory to job cost", items[3] = "Print invoices";
-  items[4] = "Exit";
+  Arr1<std::string, 5> items;
+  items[1] = "Form designer", items[2] = "Post inventory to job cost";
+  items[3] = "Reprint a posting recap", items[4] = "Print invoices", items[5] = "Exit";
   std::string state;
   for (;;) {
     paint();
     int choice = 0;
     try {
-      choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
+      choice = BOUNCE(0, 0, 5, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }
@@ -51,8 +69,18 @@ int menu() {
     if (choice == 1) {
       why = RUNPROG("VXEDIT.EXE");
     } else if (choice == 2) {
-      why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
+      try {
+        why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
+      } catch (const InstallError& e) {
+        ERRMSG(optionErrorText(e));  // the posting does not start on options it cannot use
+      }
     } else if (choice == 3) {
+      try {
+        reprint();
+      } catch (const LeaveRequested&) {  // Esc at the notice: the menu ends as its own Esc would
+        break;
+      }
+    } else if (choice == 4) {
       why = RUNPROG("VXPRINT");
     } else {
       break;
@@ -71,6 +99,7 @@ int menu() {
 int main(int argc, char** argv) {
   orv::Program prog("orvmenu",
                     "The menu program: starts the form designer (vxedit) or the posting "
-                    "(matxfer) of the installation named by ORV_CONFIG.");
+                    "(matxfer) of the installation named by ORV_CONFIG, and reprints a past "
+                    "posting's recap from the posting journal.");
   return prog.run(argc, argv, orv::menu);
 }

@@ -271,7 +271,7 @@ std::string installToml(const SetupOptions& opt) {
        "'\\\\ACCTSRV\\LASER2' = { file = \"output/ACCTSRV-LASER2.PRN\" }\n\n";
   t << "[posting]           # options of the inventory to job cost posting\n"
        "COSTMETH  = \"F\"     # \"L\" last-in-first-out cost layers, \"F\" first-in-first-out, "
-       "other: unit cost\n"
+       "\"U\" unit cost\n"
        "IVHIST    = \"Y\"     # \"Y\" = write inventory history records\n"
        "IVUSAGE   = \"Y\"     # \"Y\" = update the item usage statistics\n"
        "LOCKTRIES = 5       # automatic retries of a locked record before LOCK ACTIVE is asked\n"

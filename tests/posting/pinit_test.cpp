@@ -46,7 +46,7 @@ TEST(Pinit, DiskScreenAndTheFourthOption) {
     EXPECT_EQ(r.PITCH, 2);
     EXPECT_EQ(r.LPP, c.lpp) << c.keys;
     ASSERT_TRUE(r.channel) << c.keys;
-    EXPECT_TRUE(r.channel->write("X\r\n"));
+    EXPECT_EQ(r.channel->write("X\r\n"), 3u);
     EXPECT_EQ(r.channel->close(), 0);
     EXPECT_EQ(readText(p.work(c.file)), "X\r\n") << c.file;
     EXPECT_EQ(p.blk.STATMSG[0], "RPSHOW C:\\ACCT\\WORK\\" + std::string(c.file));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "posting/journal.h"
 #include "posting/postblock.h"
 #include "posting/postfile.h"
 #include "posting/postrec.h"
@@ -86,7 +87,7 @@ struct Install {
     std::string key = path(name) + '\0', data(1, '\0');
     EXPECT_EQ(bt(btop::Open, 30, key, data), 0) << name;
     std::vector<std::string> out;
-    int len = 0;
+    int len = name == "IVJCJRNL" ? int(kJrnLen) : 0;
     for (const FileDef& f : kFiles)
       if (name == f.name) len = f.reclen;
     std::string k(64, ' '), d(len, ' ');
@@ -94,6 +95,15 @@ struct Install {
       out.push_back(d);
     bt(btop::Close, 30, k, d);
     return out;
+  }
+  // The number of records of a file, as cheaply as the record manager tells it.
+  size_t count(const std::string& name) {
+    std::string key = path(name) + '\0', data(1, '\0');
+    if (bt(btop::Open, 29, key, data) != 0) return 0;
+    std::string k(64, ' '), d(400, ' ');
+    size_t n = bt(btop::Stat, 29, k, d) == 0 ? statRecords(d) : 0;
+    bt(btop::Close, 29, k, d);
+    return n;
   }
   void insert(const std::string& name, const std::string& rec) { insertAll(name, {rec}); }
   // Records added in one transaction.
@@ -155,6 +165,28 @@ inline std::string locRecord(const std::string& item, double onHand, double cost
   return r;
 }
 
+// A recap output into a string that can be made to fail: it takes room more bytes, then
+// refuses until given more.
+struct StringChannel : ReportChannel {
+  std::string& text;
+  size_t room = SIZE_MAX;
+  explicit StringChannel(std::string& t) : text(t) {}
+  size_t write(std::string_view b) override {
+    size_t n = std::min(room, b.size());
+    text.append(b.substr(0, n));
+    if (room != SIZE_MAX) room -= n;
+    return n;
+  }
+  std::string error() const override { return "TEST.OUT: No space left on device"; }
+  int errorNumber() const override { return 61; }
+  void retry() override {}
+  int close() override {
+    closed = true;
+    return 0;
+  }
+  bool closed = false;
+};
+
 // A posting screen driven by a script of answers; it remembers what it was asked.
 struct ScriptUi : PostUi {
   std::deque<bool> lockAnswers;  // Enter (true) or Esc at "LOCK ACTIVE"; Esc when none left
@@ -164,10 +196,17 @@ struct ScriptUi : PostUi {
   int escAfter = -1;                 // Esc found pending once this many transactions are posted
   std::function<void()> onEscCheck;  // run whenever the run looks for Esc
   bool abortAnswer = true;
+  int stopAfter = -1;              // told to stop (a hangup) once this many transactions are posted
+  std::deque<bool> outputAnswers;  // Enter (true) or Esc at a failed write; Esc when none left
+  std::function<void()> onOutputFailed;
+  bool printUnlisted = true;
+  int runChoice = 1;  // the run chosen to reprint
   std::vector<std::string> said;
   std::string recap;
+  std::shared_ptr<StringChannel> channel;
+  std::string date = "20261222", time = "10000000";
   int pauses = 0, locks = 0, items = 0;
-  bool closed = false;
+  std::vector<std::string> waits;  // files waited for more than a second
 
   void openingFile(std::string_view) override {}
   bool lockActive() override {
@@ -193,11 +232,32 @@ struct ScriptUi : PostUi {
     o.DEVICE = device;
     o.PGLEN = static_cast<int>(device == 2 ? blk.PGLENSCR : blk.PGLENDSK);
     o.LPP = o.PGLEN - (device == 2 ? 2 : 5);
-    o.write = [this](std::string_view s) { recap += s; };
-    o.close = [this] { closed = true; };
+    o.name = device == 1 ? "TEST PRINTER" : "C:\\ACCT\\WORK\\TEST.OUT";
+    size_t room = channel ? channel->room : SIZE_MAX;
+    channel = std::make_shared<StringChannel>(recap);
+    channel->room = room;
+    o.channel = channel;
     blk.STATMSG[0] = "RPSHOW C:\\ACCT\\WORK\\TEST.OUT";
     return o;
   }
+  bool outputFailed(int number, std::string_view) override {
+    said.push_back("OUTPUT FAILED " + std::to_string(number));
+    if (onOutputFailed) onOutputFailed();
+    if (outputAnswers.empty()) return false;
+    bool a = outputAnswers.front();
+    outputAnswers.pop_front();
+    return a;
+  }
+  bool unlisted(int n, std::string_view d, std::string_view t, std::string_view st) override {
+    said.push_back(std::to_string(n) + " NOT ON THE RECAP OF " + std::string(d) + " " +
+                   std::string(t) + " " + std::string(st));
+    return printUnlisted;
+  }
+  int chooseRun(const std::vector<std::string>& runs) override {
+    said.push_back("RUNS " + std::to_string(runs.size()));
+    return runChoice;
+  }
+  void showReport(std::string_view command) override { said.push_back(std::string(command)); }
   void processing() override {}
   void showItem(std::string_view) override { ++items; }
   void pageStatus() override {}
@@ -211,7 +271,11 @@ struct ScriptUi : PostUi {
     return abortAnswer;
   }
   void ending(std::string_view m) override { said.push_back(std::string(m)); }
-  std::string today() override { return "12/22/26"; }
+  std::pair<std::string, std::string> now() override { return {date, time}; }
+  void show() override {}
+  void waiting(std::string_view file) override { waits.push_back(std::string(file)); }
+  void waited() override {}
+  bool stopping() override { return stopAfter >= 0 && items >= stopAfter; }
   void pause(int n) override {
     ++pauses;
     stepPause(n);

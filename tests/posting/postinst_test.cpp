@@ -69,7 +69,9 @@ PRTLEN = 72
   EXPECT_EQ(b.NPRINTERS, 2);
   EXPECT_EQ(b.PRTDEF[1][1], "LASER");
   EXPECT_EQ(b.PRTDEF[2][1], "LPT2:");
-  EXPECT_EQ(b.PRTCODE[1][5], "\x1b" "E");
+  EXPECT_EQ(b.PRTCODE[1][5],
+            "\x1b"
+            "E");
   EXPECT_EQ(b.PRTCODE[1][7], "\x1b(s10H");
   EXPECT_EQ(b.PRTLEN[1], 66);
   EXPECT_EQ(b.PRTDEF[0][2], "Q1");
@@ -87,14 +89,35 @@ PRTLEN = 72
   EXPECT_EQ(b.SLOTMODE[3], 0);
   EXPECT_EQ(b.SLOTPATH[3], "");
 
-  // Out of the range of the block's 16-bit integers: the nearest value they hold.
-  std::ofstream(dir + "/orvane.toml") << "[install]\nroot = 'C:\\ORV'\ncompany = 'CO2'\nstation = 'ST1'\n"
-                                         "workdir = 'WRK'\n[drives]\nC = '.'\n"
-                                         "[posting]\nLOCKDELAY = 100000\nLOCKTRIES = -70000\n";
-  loadInstall(dir + "/orvane.toml");
-  b = postBlockFromInstall();
-  EXPECT_EQ(b.LOCKDELAY, 32767);
-  EXPECT_EQ(b.LOCKTRIES, -32768);
+  // A wrong type or a value out of range stops the posting, naming the option, its value and
+  // what it may be.
+  const std::pair<const char*, const char*> bad[] = {
+      {"IVHIST = true", "[posting] IVHIST = true: must be \"Y\" or \"N\""},
+      {"LOCKTRIES = 'abc'", "[posting] LOCKTRIES = 'abc': must be an integer 0..32767"},
+      {"LOCKDELAY = 100000", "[posting] LOCKDELAY = 100000: must be an integer 0..32767"},
+      {"LOCKTRIES = -1", "[posting] LOCKTRIES = -1: must be an integer 0..32767"},
+      {"COSTMETH = 5", "[posting] COSTMETH = 5: must be \"L\""},
+      {"COSTMETH = 'f'", "[posting] COSTMETH = 'f': must be \"L\""},
+      {"PGLENDSK = 1000000", "[posting] PGLENDSK = 1000000: must be an integer 12..255"},
+      {"PGLENSCR = 2.5", "[posting] PGLENSCR = 2.5: must be an integer 12..255"},
+      {"HDRADDR = 2", "[posting] HDRADDR = 2: must be an integer 0..1"},
+      {"COLINE1 = 7", "[posting] COLINE1 = 7: must be a string"},
+      {"[[posting.PRINTER]]\nPRTLEN = 0", "[posting] PRTLEN = 0: must be an integer 12..255"},
+  };
+  for (auto [option, said] : bad) {
+    std::ofstream(dir + "/orvane.toml")
+        << "[install]\nroot = 'C:\\ORV'\ncompany = 'CO2'\nstation = 'ST1'\n"
+           "workdir = 'WRK'\n[drives]\nC = '.'\n[posting]\n"
+        << option << "\n";
+    loadInstall(dir + "/orvane.toml");
+    try {
+      postBlockFromInstall();
+      ADD_FAILURE() << option << " was taken";
+    } catch (const InstallError& e) {
+      EXPECT_NE(e.message.find(said), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find("orvane.toml"), std::string::npos) << e.message;
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

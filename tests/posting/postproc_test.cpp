@@ -1,16 +1,21 @@
 // The posting across processes: a record locked by another station, two stations posting at
-// once, and a run killed at random moments.
+// once, and a run killed at random moments, its journal and recap checked against each other.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
 #include <set>
 
+#include "postfix.h"
+#include "posting/journal.h"
 #include "posting/postcalc.h"
 #include "posting/postrun.h"
-#include "postfix.h"
+#include "runtime/system.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -43,7 +48,8 @@ void seed(Install& in, int n) {
       layers.push_back(layerRecord(itemLoc(item), {"890101", 2, 1}));
       layers.push_back(layerRecord(itemLoc(item), {"900101", 10, 2}));
     }
-    ivjc.push_back(ivjcRecord(txn(item.c_str(), std::to_string(1 + i % 5).c_str(), jobOf(i).c_str())));
+    ivjc.push_back(
+        ivjcRecord(txn(item.c_str(), std::to_string(1 + i % 5).c_str(), jobOf(i).c_str())));
   }
   in.insertAll("IVITMLOC", loc), in.insertAll("IVLAYERS", layers), in.insertAll("IVJC", ivjc);
 }
@@ -62,19 +68,22 @@ int exitCode(pid_t pid) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
-// Holds a no-wait lock on the pending transaction of item until told to let go.
+// Holds a no-wait lock on the record of file with key (the pending transaction of an item by
+// default) until told to let go.
 struct LockHolder {
   int ready[2], go[2];
   pid_t pid;
-  LockHolder(const std::string& item) {
+  LockHolder(const std::string& item, const std::string& file = "IVJC", int reclen = 106,
+             std::string key = "") {
+    if (key.empty()) key = itemLoc(item);
     EXPECT_EQ(pipe(ready), 0);
     EXPECT_EQ(pipe(go), 0);
     pid = child([&] {
-      std::string key = Install::path("IVJC") + '\0', data(1, '\0');
-      if (bt(btop::Open, 1, key, data) != 0) return 10;
-      key = itemLoc(item);
-      data.assign(106, ' ');
-      if (bt(btop::GetEqual + btop::SingleNoWait, 1, key, data) != 0) return 11;
+      std::string k = Install::path(file) + '\0', data(1, '\0');
+      if (bt(btop::Open, 1, k, data) != 0) return 10;
+      k = key;
+      data.assign(size_t(reclen), ' ');
+      if (bt(btop::GetEqual + btop::SingleNoWait, 1, k, data) != 0) return 11;
       char c = 1;
       if (write(ready[1], &c, 1) != 1) return 12;
       return read(go[0], &c, 1) == 1 ? 0 : 13;
@@ -88,9 +97,7 @@ struct LockHolder {
     EXPECT_EQ(write(go[1], &c, 1), 1);
     return exitCode(pid);
   }
-  ~LockHolder() {
-    close(ready[0]), close(go[1]);
-  }
+  ~LockHolder() { close(ready[0]), close(go[1]); }
 };
 
 TEST(PostLocks, LockedTransactionRetriedThenAskedEscKeepsWhatWasPosted) {
@@ -111,6 +118,51 @@ TEST(PostLocks, LockedTransactionRetriedThenAskedEscKeepsWhatWasPosted) {
   EXPECT_EQ(in.records("JCCURTRN").size(), 1u);
   EXPECT_EQ(in.records("IVJCDIST").size(), 2u);
   EXPECT_EQ(recapLines(ui.recap).size(), 1u);
+}
+
+TEST(PostLocks, ALockMidGroupCommitsAndListsWhatWasFinishedBeforeAsking) {
+  // Item 4's location or layer record is held by another station: the transactions before it
+  // are posted, committed and listed before LOCK ACTIVE; Esc leaves them posted. A job-cost record
+  // held elsewhere keeps nothing waiting: the posting only adds to that file.
+  struct Case {
+    const char* file;
+    int reclen;
+    std::string key;
+    size_t posted;
+  } cases[] = {
+      {"IVITMLOC", 160, itemLoc(itemOf(4)), 4},
+      // The layer search of item 3 (which has none) finds item 4's first layer and waits on it.
+      {"IVLAYERS", 45, itemLoc(itemOf(4)) + "890101", 3},
+      {"JCCURTRN", 110, "", 8},
+  };
+  for (const Case& c : cases) {
+    Install in;
+    seed(in, 8);
+    if (std::string(c.file) == "JCCURTRN")
+      in.insert("JCCURTRN", jcTrnRecord(txn("X", "1", "OTHER"), 1, 0));
+    std::string key = c.key.empty() ? PADR("OTHER", 20) + "052391" : c.key;
+    LockHolder holder(itemOf(4), c.file, c.reclen, key);
+    PostBlock blk = in.block();
+    // The retries of the location take more than a second, and the screen says what for.
+    const bool slow = std::string(c.file) == "IVITMLOC";
+    blk.LOCKTRIES = slow ? 12 : 1, blk.LOCKDELAY = slow ? 1000 : 1;
+    ScriptUi ui;  // Esc at the prompt
+    size_t listedAtPrompt = 0;
+    ui.onLock = [&] { listedAtPrompt = recapLines(ui.recap).size(); };
+    MATXFER(blk, ui, drivePeek);
+    EXPECT_EQ(holder.release(), 0) << c.file;
+    EXPECT_EQ(ui.locks, c.posted < 8 ? 1 : 0) << c.file;
+    EXPECT_EQ(ui.waits, slow ? std::vector<std::string>{"IVITMLOC"} : std::vector<std::string>{})
+        << c.file;
+    EXPECT_EQ(listedAtPrompt, c.posted < 8 ? c.posted : 0) << c.file;
+    EXPECT_EQ(in.records("IVJC").size(), 8 - c.posted) << c.file;
+    EXPECT_EQ(in.records("IVJCDIST").size(), 2 * c.posted) << c.file;
+    EXPECT_EQ(recapLines(ui.recap).size(), c.posted) << c.file;
+    // The location of the transaction under way is as it was.
+    auto loc = in.records("IVITMLOC");
+    EXPECT_EQ(getF64(loc[c.posted < 8 ? c.posted : 7], kLocOnHand), c.posted < 8 ? 100 : 97)
+        << c.file;
+  }
 }
 
 TEST(PostLocks, EnterRetriesUntilTheLockGoes) {
@@ -202,32 +254,194 @@ TEST(PostStations, TwoRunsAtOncePostEveryTransactionExactlyOnce) {
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), posted);
 }
 
-TEST(PostCrash, KilledAtRandomMomentsLeavesEachTransactionWholeOrPending) {
-  constexpr int n = 200;
+// A recap file written as the posting's disk output would be; slow makes every write stop
+// half-way for a while, so that a kill finds the run in the middle of one.
+struct FileSink : ReportChannel {
+  int fd;
+  bool slow;
+  FileSink(const std::string& path, bool s)
+      : fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)), slow(s) {}
+  size_t write(std::string_view b) override {
+    size_t half = slow ? b.size() / 2 : b.size();
+    size_t n = size_t(std::max<ssize_t>(0, ::write(fd, b.data(), half)));
+    if (slow) usleep(300);
+    if (n == half && half < b.size())
+      n += size_t(std::max<ssize_t>(0, ::write(fd, b.data() + half, b.size() - half)));
+    return n;
+  }
+  std::string error() const override { return "CRASH.OUT: write failed"; }
+  int errorNumber() const override { return 57; }
+  void retry() override {}
+  int close() override { return ::close(fd); }
+};
+
+// The posting screen of a run that is killed: its recap goes to a real file, and at the abort
+// prompt it waits until it is killed.
+struct CrashUi : ScriptUi {
+  std::string file;
+  bool slow = false;
+  std::optional<RecapOutput> chooseOutput(PostBlock&) override {
+    RecapOutput o;
+    o.DEVICE = 3, o.PGLEN = 66, o.LPP = 61;
+    o.name = "C:\\ACCT\\WORK\\CRASH.OUT";
+    o.channel = std::make_shared<FileSink>(file, slow);
+    return o;
+  }
+  bool confirmAbort() override {
+    for (;;) pause(10000);
+  }
+};
+
+TEST(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLinesOffered) {
+  constexpr int n = 1000;
   std::mt19937 rng(20261222);
   int cutShort = 0;
-  for (int round = 0; round < 6; ++round) {
+  // Killed anywhere, at the abort prompt, and while a recap line is being written.
+  enum Moment { Anywhere, AtThePrompt, InAWrite };
+  for (Moment m : {Anywhere, AtThePrompt, InAWrite, Anywhere, InAWrite, Anywhere}) {
     Install in;
     seed(in, n);
     auto original = in.records("IVJC");
+    const std::string file = in.dir + "/ACCT/WORK/CRASH.OUT";
+    size_t atLeast = std::uniform_int_distribution<size_t>(1, n / 2)(rng);
     pid_t pid = child([&] {
       PostBlock blk = in.block();
-      ScriptUi ui;
+      CrashUi ui;
+      ui.file = file, ui.slow = m == InAWrite;
+      if (m == AtThePrompt) ui.escAfter = int(atLeast);
       MATXFER(blk, ui, drivePeek);
       return 0;
     });
-    // Killed once some groups have been committed, somewhere inside a later one.
-    size_t atLeast = std::uniform_int_distribution<size_t>(1, n / 2)(rng);
-    while (in.records("JCCURTRN").size() < atLeast) usleep(500);
-    usleep(std::uniform_int_distribution<int>(0, 20000)(rng));
+    while (in.count("JCCURTRN") < atLeast) usleep(200);
+    usleep(std::uniform_int_distribution<int>(0, m == AtThePrompt ? 200000 : 20000)(rng));
     kill(pid, SIGKILL);
     exitCode(pid);
+
+    // Every transaction is pending or in the journal, never both, never neither.
     std::set<std::string> posted;
     checkWholeOrPending(in, n, original, &posted);
     if (posted.size() < size_t(n)) ++cutShort;
+    std::vector<JournalEntry> entries;
+    for (auto& r : in.records("IVJCJRNL"))
+      if (getI32(r, 24) != 0) entries.push_back(readEntry(r));
+    std::set<std::string> journaled;
+    for (auto& e : entries) journaled.insert(rtrim(e.txn.substr(0, 18)));
+    EXPECT_EQ(journaled, posted) << m;
+    EXPECT_EQ(entries.size(), posted.size()) << m;
+
+    // The next start offers exactly the lines that the recap file lacks.
+    std::ifstream is(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(is)), {});
+    // A line cut off by the kill is not on the recap.
+    size_t end = text.rfind("\r\n");
+    auto listed = recapLines(end == std::string::npos ? "" : text.substr(0, end + 2));
+    ASSERT_LE(listed.size(), entries.size());
+    for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], entries[i].line) << i;
+    PostBlock blk = in.block();
+    ScriptUi next;
+    next.time = "11000000";
+    MATXFER(blk, next, drivePeek);
+    const size_t missing = entries.size() - listed.size();
+    auto lines = recapLines(next.recap);
+    if (missing == 0) {
+      for (const std::string& said : next.said)
+        EXPECT_EQ(said.find("NOT ON THE RECAP"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(next.said[0],
+                std::to_string(missing) + " NOT ON THE RECAP OF 12/22/26 10:00:00 ST1")
+          << m;
+      ASSERT_GE(lines.size(), missing);
+      for (size_t i = 0; i < missing; ++i)
+        EXPECT_EQ(lines[i], entries[listed.size() + i].line) << i;
+    }
+    EXPECT_TRUE(in.records("IVJC").empty());
     if (HasFailure()) break;
   }
   EXPECT_GT(cutShort, 0) << "no run was killed before its end";
+}
+
+// A run with its recap in a file, and what the journal and the file hold afterwards.
+struct FileRun {
+  Install in;
+  int n;
+  std::vector<std::string> original;
+  std::string file;
+  explicit FileRun(int count) : n(count) {
+    seed(in, n);
+    original = in.records("IVJC");
+    file = in.dir + "/ACCT/WORK/CRASH.OUT";
+  }
+  // Every transaction pending or posted once; every entry's line in the file, in order.
+  void check(bool allListed) {
+    std::set<std::string> posted;
+    checkWholeOrPending(in, n, original, &posted);
+    std::vector<JournalEntry> entries;
+    std::vector<JournalRun> runs;
+    for (auto& r : in.records("IVJCJRNL")) {
+      if (getI32(r, 24))
+        entries.push_back(readEntry(r));
+      else
+        runs.push_back(readRunRecord(r));
+    }
+    EXPECT_EQ(entries.size(), posted.size());
+    std::ifstream is(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(is)), {});
+    auto lines = recapLines(text);
+    std::vector<std::string> want;
+    for (auto& e : entries) want.push_back(e.line);
+    if (allListed) {
+      EXPECT_EQ(lines, want);
+    }
+    ASSERT_EQ(runs.size(), entries.empty() ? 0u : 1u);
+    if (!runs.empty()) {
+      EXPECT_EQ(runs[0].complete, allListed);
+    }
+  }
+};
+
+TEST(PostSignals, AHangupEndsTheRunBetweenGroupsWithEveryLineListed) {
+  FileRun r(1000);
+  pid_t pid = child([&] {
+    deferStopSignals();
+    struct HangupUi : CrashUi {
+      bool stopping() override { return stopRequested(); }
+    } ui;
+    ui.file = r.file;
+    PostBlock blk = r.in.block();
+    return MATXFER(blk, ui, drivePeek).empty() ? 0 : 5;
+  });
+  while (r.in.count("JCCURTRN") < 100) usleep(200);
+  kill(pid, SIGHUP);
+  EXPECT_EQ(exitCode(pid), 0);  // ended by itself, nothing started after it
+  EXPECT_FALSE(r.in.records("IVJC").empty());
+  r.check(true);
+}
+
+TEST(PostLimits, AFileSizeLimitEndsTheRunThroughTheErrorDisplayNotASignal) {
+  FileRun r(1000);
+  uintmax_t biggest = 0;
+  for (auto& e : std::filesystem::directory_iterator(r.in.dir + "/ACCT/CO1"))
+    if (e.is_regular_file()) biggest = std::max(biggest, e.file_size());
+  std::string said = r.in.dir + "/said";
+  pid_t pid = child([&] {
+    rlimit lim{biggest + 256 * 1024, biggest + 256 * 1024};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    CrashUi ui;
+    ui.file = r.file;
+    PostBlock blk = r.in.block();
+    MATXFER(blk, ui, drivePeek);
+    std::ofstream out(said);
+    for (auto& s : ui.said) out << s << "\n";
+    return 0;
+  });
+  EXPECT_EQ(exitCode(pid), 0);
+  std::ifstream is(said);
+  std::string text((std::istreambuf_iterator<char>(is)), {});
+  EXPECT_TRUE(text.find("FATAL 18") != std::string::npos ||
+              text.find("FATAL 2 ") != std::string::npos)
+      << text;
+  EXPECT_FALSE(r.in.records("IVJC").empty());
+  r.check(true);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(PostRun, FifoLayersHistoryUsageAndAMissingItem) {
   ScriptUi ui;
   EXPECT_EQ(MATXFER(blk, ui, drivePeek), "JCSHELL");
   EXPECT_EQ(ui.said.back(), "TRANSFERRING CONTROL");
-  EXPECT_TRUE(ui.closed);
+  EXPECT_TRUE(ui.channel->closed);
 
   EXPECT_TRUE(in.records("IVJC").empty());
   auto loc = in.records("IVITMLOC");

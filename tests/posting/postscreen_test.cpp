@@ -1,4 +1,5 @@
 #include "posting/postscreen.h"
+#include "posting/recapout.h"
 
 #include <gtest/gtest.h>
 
@@ -79,20 +80,22 @@ TEST(PostScreen, TheItemFollowsItsMessageAndTheEndingIsSeen) {
   EXPECT_TRUE(shown.saw("TRANSFERRING CONTROL"));
 }
 
-TEST(PostScreen, ARecapThatCannotBeWrittenIsReported) {
+TEST(PostScreen, ARecapThatCannotBeWrittenIsReportedAtOnceWithItsFile) {
   posttest::Install in;
   PostBlock blk = in.block();
   PostScreen ui(blk);
   std::filesystem::create_symlink("/dev/full", in.dir + "/ACCT/WORK/FULL.OUT");
-  auto d = std::make_unique<posttest::SeenDisplay>("{Down}{Down}{Enter}FULL{Enter}{Enter}");
+  // Enter writes again (and fails again), Esc gives up.
+  auto d = std::make_unique<posttest::SeenDisplay>("{Down}{Down}{Enter}FULL{Enter}{Enter}{Esc}");
   const posttest::SeenDisplay& shown = *d;
   setDisplay(std::move(d));
   auto out = ui.chooseOutput(blk);
   ASSERT_TRUE(out);
-  out->write(std::string(100, 'x'));
-  EXPECT_FALSE(shown.saw("Run-time error"));
-  out->close();
+  size_t written = 1;
+  EXPECT_FALSE(writeRecap(ui, *out, std::string(100, 'x'), written));
+  EXPECT_EQ(written, 0u);
   EXPECT_TRUE(shown.saw("Run-time error 61: Disk full"));
+  EXPECT_TRUE(shown.saw("C:\\ACCT\\WORK\\FULL.OUT: No space left on device"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Disk faults under the record manager: writes and syncs that fail give status 2, and the files
-// keep every transaction whole or without it.
+// Disk faults under the record manager: writes and syncs that fail give status 2 (18 for a full
+// disk), and the files keep every transaction whole or without it.
 #include <sqlite3.h>
 
 #include "runtime/bytes.h"
@@ -15,6 +15,7 @@ using namespace btop;
 namespace faults {
 
 int writesLeft = -1, syncsLeft = -1;  // -1: no fault
+int writeFault = SQLITE_IOERR_WRITE;    // what a failed write says
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs vfs;
 sqlite3_io_methods io;
@@ -60,7 +61,7 @@ void install() {
     return inner(f)->pMethods->xRead(inner(f), b, n, o);
   };
   io.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    if (trip(writesLeft)) return SQLITE_IOERR_WRITE;
+    if (trip(writesLeft)) return writeFault;
     return inner(f)->pMethods->xWrite(inner(f), b, n, o);
   };
   io.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
@@ -129,15 +130,24 @@ class Faults : public ::testing::Test {
   }
 };
 
-TEST_F(Faults, FailedWriteGivesStatus2AndChangesNothing) {
-  ASSERT_EQ(insert(1, 1), 0);
-  faults::writesLeft = 0;
-  EXPECT_EQ(insert(1, 2), btstat::IoError);
-  faults::writesLeft = -1;
-  reopen();
-  EXPECT_TRUE(has(1, 1));
-  EXPECT_FALSE(has(1, 2));
-  EXPECT_EQ(insert(1, 2), 0);
+TEST_F(Faults, FailedWriteGivesItsStatusAndChangesNothing) {
+  // A write error is 2, a full disk 18.
+  const std::pair<int, int> cases[] = {{SQLITE_IOERR_WRITE, btstat::IoError},
+                                       {SQLITE_FULL, btstat::DiskFull}};
+  int id = 1;
+  for (auto [fault, status] : cases) {
+    ASSERT_EQ(insert(1, id), 0);
+    faults::writeFault = fault;
+    faults::writesLeft = 0;
+    EXPECT_EQ(insert(1, id + 1), status) << fault;
+    faults::writesLeft = -1;
+    faults::writeFault = SQLITE_IOERR_WRITE;
+    reopen();
+    EXPECT_TRUE(has(1, id));
+    EXPECT_FALSE(has(1, id + 1)) << fault;
+    EXPECT_EQ(insert(1, id + 1), 0);
+    id += 2;
+  }
 }
 
 TEST_F(Faults, ASyncFailingAnywhereInACommitLeavesTheTransactionWholeOrAbsent) {

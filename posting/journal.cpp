@@ -1,0 +1,254 @@
+#include "posting/journal.h"
+
+#include <climits>
+#include <ctime>
+
+#include "recman/btrv.h"
+#include "recman/recdef.h"
+#include "runtime/bytes.h"
+
+namespace orv {
+namespace {
+
+constexpr size_t kDate = 0, kTime = 8, kStation = 16, kSeq = 24, kState = 28, kStatus = 29,
+                 kAmount = 31, kTxn = 39, kLine = 145, kListed = 277, kDevice = 281, kOutput = 283;
+constexpr size_t kTxnLen = 106, kLineLen = 132, kOutputLen = 64;
+
+std::string blankRecord(const RunId& id, int seq, char state) {
+  std::string r(kJrnLen, ' ');
+  putText(r, kDate, 8, id.date), putText(r, kTime, 8, id.time);
+  putText(r, kStation, 8, id.station);
+  putI32(r, kSeq, seq);
+  r[kState] = state;
+  putI16(r, kStatus, 0), putF64(r, kAmount, 0);
+  putI32(r, kListed, 0), putI16(r, kDevice, 0);
+  return r;
+}
+
+RunId idOf(std::string_view r) {
+  return {getText(r, kDate, 8), getText(r, kTime, 8), rtrim(getText(r, kStation, 8))};
+}
+
+// Key 0: run and sequence, as the key buffer holds it.
+std::string key0(const RunId& id, int seq) {
+  std::string k(28, ' ');
+  putText(k, 0, 8, id.date), putText(k, 8, 8, id.time), putText(k, 16, 8, id.station);
+  putI32(k, 24, seq);
+  return k;
+}
+
+// The next hundredth of a second after time (HHMMSScc); past midnight it stays at the last.
+std::string nextHundredth(const std::string& t) {
+  int v = std::atoi(t.c_str());
+  int cc = v % 100, ss = v / 100 % 100, mm = v / 10000 % 100, hh = v / 1000000;
+  if (++cc == 100) cc = 0, ++ss;
+  if (ss == 60) ss = 0, ++mm;
+  if (mm == 60) mm = 0, ++hh;
+  if (hh == 24) return "23595999";
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d%02d%02d%02d", hh, mm, ss, cc);
+  return b;
+}
+
+}  // namespace
+
+std::string stampBefore(const std::string& date, const std::string& time, int seconds) {
+  std::tm tm{};
+  tm.tm_year = std::atoi(date.substr(0, 4).c_str()) - 1900;
+  tm.tm_mon = std::atoi(date.substr(4, 2).c_str()) - 1;
+  tm.tm_mday = std::atoi(date.substr(6, 2).c_str());
+  tm.tm_hour = std::atoi(time.substr(0, 2).c_str());
+  tm.tm_min = std::atoi(time.substr(2, 2).c_str());
+  tm.tm_sec = std::atoi(time.substr(4, 2).c_str()) - seconds;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  localtime_r(&t, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y%m%d%H%M%S", &tm);
+  return std::string(b) + time.substr(6, 2);
+}
+
+std::string runDateText(const RunId& id) {
+  const std::string& d = id.date;
+  return d.substr(4, 2) + "/" + d.substr(6, 2) + "/" + d.substr(2, 2);
+}
+
+std::string runTimeText(const RunId& id) {
+  const std::string& t = id.time;
+  return t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2);
+}
+
+std::string runRecord(const JournalRun& run) {
+  std::string r = blankRecord(run.id, 0, run.complete ? 'C' : 'O');
+  putText(r, kLine, kLineLen, run.heading);
+  putI32(r, kListed, run.listed), putI16(r, kDevice, static_cast<int16_t>(run.device));
+  putText(r, kOutput, kOutputLen, run.output);
+  return r;
+}
+
+JournalRun readRunRecord(std::string_view r) {
+  JournalRun run;
+  run.id = idOf(r);
+  run.complete = r.size() > kState && r[kState] == 'C';
+  run.heading = getText(r, kLine, kLineLen);
+  run.listed = getI32(r, kListed), run.device = getI16(r, kDevice);
+  run.output = rtrim(getText(r, kOutput, kOutputLen));
+  return run;
+}
+
+std::string entryRecord(const RunId& id, const JournalEntry& e) {
+  std::string r = blankRecord(id, e.seq, e.posted ? 'P' : 'N');
+  putI16(r, kStatus, static_cast<int16_t>(e.status)), putF64(r, kAmount, e.amount);
+  putText(r, kTxn, kTxnLen, e.txn), putText(r, kLine, kLineLen, e.line);
+  return r;
+}
+
+JournalEntry readEntry(std::string_view r) {
+  JournalEntry e;
+  e.seq = getI32(r, kSeq);
+  e.posted = r.size() > kState && r[kState] == 'P';
+  e.status = getI16(r, kStatus), e.amount = getF64(r, kAmount);
+  e.txn = getText(r, kTxn, kTxnLen), e.line = getText(r, kLine, kLineLen);
+  return e;
+}
+
+RecDef journalDef() {
+  RecDef def;
+  def.reclen = kJrnLen;
+  RecKey run;
+  run.segs = {
+      {int(kDate), 8}, {int(kTime), 8}, {int(kStation), 8}, {int(kSeq), 4, SegType::Integer}};
+  RecKey open;
+  open.segs = {{int(kState), 1}, {int(kDate), 8}, {int(kTime), 8}, {int(kStation), 8}};
+  open.dup = open.mod = true;
+  def.keys = {run, open};
+  return def;
+}
+
+void Journal::open() {
+  PostBlock& b = pf_.blk();
+  b.SLOTNAME[kJournalSlot] = "IVJCJRNL";
+  b.SLOTMODE[kJournalSlot] = -1;
+  // An installation made before the journal existed gets it now (59: it is there).
+  std::string key = slotDir(b, b.SLOTNAME[kJournalSlot], pf_.peek()) + "\\IVJCJRNL" + '\0';
+  std::string data = createBuffer(journalDef());
+  int st = 0;
+  BTRV(btop::Create, st, key, -1, data, 0, 0);
+  pf_.OPENSLOT(kJournalSlot);
+}
+
+void Journal::close() {
+  pf_.CLOSESLOT(kJournalSlot);
+}
+
+int Journal::read(int op, const RunId& id, int seq) {
+  std::string key = key0(id, seq);
+  return pf_.BTCALL(kJournalSlot, op, key, 0);
+}
+
+std::vector<JournalRun> Journal::unfinished() {
+  std::vector<JournalRun> open;
+  std::string key = "O" + std::string(29, ' ');
+  const std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
+  for (int st = pf_.BTCALL(kJournalSlot, btop::GetGreaterOrEqual, key, 1);
+       st == 0 && rec[kState] == 'O'; st = pf_.BTCALL(kJournalSlot, btop::GetNext, key, 1))
+    open.push_back(readRunRecord(rec));
+  std::vector<JournalRun> ended;
+  for (JournalRun& run : open) {
+    // A run still going holds its record locked.
+    std::string k = key0(run.id, 0);
+    if (pf_.BTTRY(kJournalSlot, btop::GetEqual + btop::MultiNoWait, k, 0) != 0) continue;
+    run = readRunRecord(rec);
+    if (read(btop::GetLessOrEqual, run.id, INT_MAX) == 0 && idOf(rec) == run.id)
+      run.count = getI32(rec, kSeq);
+    ended.push_back(run);
+  }
+  return ended;
+}
+
+void Journal::release() {
+  std::string key(30, ' ');
+  pf_.BTCALL(kJournalSlot, btop::Unlock, key, -2);
+}
+
+std::vector<JournalRun> Journal::runs() {
+  std::vector<JournalRun> out;
+  std::string key(30, ' ');
+  const std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
+  int st = pf_.BTCALL(kJournalSlot, btop::GetLast, key, 0);
+  while (st == 0) {
+    RunId id = idOf(rec);
+    int count = getI32(rec, kSeq);
+    if (count > 0 && read(btop::GetEqual, id, 0) == 0) {
+      out.push_back(readRunRecord(rec));
+      out.back().count = count;
+    }
+    st = read(btop::GetLess, id, 0);
+  }
+  return out;
+}
+
+std::vector<JournalEntry> Journal::entries(const RunId& id) {
+  std::vector<JournalEntry> out;
+  const std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
+  std::string key = key0(id, 0);
+  for (int st = pf_.BTCALL(kJournalSlot, btop::GetGreater, key, 0); st == 0 && idOf(rec) == id;
+       st = pf_.BTCALL(kJournalSlot, btop::GetNext, key, 0))
+    out.push_back(readEntry(rec));
+  return out;
+}
+
+void Journal::begin(JournalRun& run) {
+  std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
+  pf_.BEGIN();
+  for (;;) {
+    if (read(btop::GetEqual, run.id, 0) == 0) {
+      run.id.time = nextHundredth(run.id.time);
+      continue;
+    }
+    rec = runRecord(run);
+    std::string key(30, ' ');
+    int st = pf_.BTCALL(kJournalSlot, btop::Insert, key, 0);
+    if (st == btstat::DuplicateKey) continue;  // another process took it in between
+    if (st != 0) pf_.fatalStatus(kJournalSlot, btop::Insert, st);
+    break;
+  }
+  pf_.COMMIT();
+  // Another station's look for ended runs may hold it for a moment.
+  std::string key = key0(run.id, 0);
+  for (int i = 0; i < 5000; ++i) {
+    if (pf_.BTTRY(kJournalSlot, btop::GetEqual + btop::MultiNoWait, key, 0) == 0) break;
+    pf_.ui().pause(10);
+    key = key0(run.id, 0);
+  }
+}
+
+void Journal::add(const RunId& id, const JournalEntry& e) {
+  pf_.blk().SLOTREC[kJournalSlot] = entryRecord(id, e);
+  std::string key(30, ' ');
+  if (int st = pf_.BTCALL(kJournalSlot, btop::Insert, key, 0))
+    pf_.fatalStatus(kJournalSlot, btop::Insert, st);
+}
+
+void Journal::mark(const JournalRun& run) {
+  const bool own = !pf_.inTransaction();
+  if (own) pf_.BEGIN();
+  if (read(btop::GetEqual, run.id, 0) == 0) {
+    pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
+    std::string key = key0(run.id, 0);
+    if (int st = pf_.BTCALL(kJournalSlot, btop::Update, key, 0))
+      pf_.fatalStatus(kJournalSlot, btop::Update, st);
+  }
+  if (own) pf_.COMMIT();
+}
+
+void Journal::drop(const RunId& id) {
+  pf_.BEGIN();
+  if (read(btop::GetEqual, id, 0) == 0) {
+    std::string key = key0(id, 0);
+    pf_.BTCALL(kJournalSlot, btop::Delete, key, 0);
+  }
+  pf_.COMMIT();
+}
+
+}  // namespace orv

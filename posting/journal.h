@@ -1,0 +1,86 @@
+// The posting journal "IVJCJRNL": a run record for every posting run (sequence 0: when and on
+// which station it ran, the recap's heading and output, how many of its lines reached that
+// output) and an entry for every transaction it posted or refused, written in the same
+// transaction as the posting itself. The recap is written from the entries, and a recap that
+// lost lines is completed, or reprinted, from them.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "posting/postfile.h"
+#include "recman/recdef.h"
+
+namespace orv {
+
+constexpr size_t kJrnLen = 347;
+constexpr int kJournalSlot = 20;
+
+struct RunId {
+  std::string date, time, station;  // YYYYMMDD, HHMMSScc (hundredths), station name
+  bool operator==(const RunId&) const = default;
+};
+// The stamp (YYYYMMDDHHMMSScc) seconds before date and time.
+std::string stampBefore(const std::string& date, const std::string& time, int seconds);
+// "MM/DD/YY" and "HH:MM:SS" of a run.
+std::string runDateText(const RunId& id);
+std::string runTimeText(const RunId& id);
+
+struct JournalRun {
+  RunId id;
+  bool complete = false;  // every line on its recap, the run ended
+  int listed = 0;         // entries whose lines reached the output, in sequence order
+  int device = 0;         // 1 printer, 2 screen, 3 disk, 4 worksheet
+  std::string output;     // the printer's name or the DOS path of the file
+  std::string heading;    // the recap's heading line
+  int count = 0;          // entries (found, not stored)
+};
+
+struct JournalEntry {
+  int seq = 0;
+  bool posted = true;  // false: refused and left pending
+  int status = 0;      // what refused it
+  double amount = 0;
+  std::string txn;   // the "IVJC" record as it was
+  std::string line;  // its recap detail line
+};
+
+// The journal file's record length and keys: key 0 run and sequence, key 1 the state and run
+// (open runs first found by it).
+RecDef journalDef();
+
+std::string runRecord(const JournalRun& r);
+JournalRun readRunRecord(std::string_view rec);
+std::string entryRecord(const RunId& id, const JournalEntry& e);
+JournalEntry readEntry(std::string_view rec);
+
+// The journal file in its slot, through the posting's record-manager wrapper.
+class Journal {
+ public:
+  explicit Journal(PostFiles& pf) : pf_(pf) {}
+  void open();
+  void close();
+  // Runs whose lines are not all on their recap and that no station is running any more;
+  // each stays locked by this process until release().
+  std::vector<JournalRun> unfinished();
+  void release();
+  // Every run, newest first.
+  std::vector<JournalRun> runs();
+  std::vector<JournalEntry> entries(const RunId& id);
+  // Adds the run record of a new run (its time moved on by hundredths while taken) and keeps
+  // it locked while the run lasts, so other stations leave its recap to it.
+  void begin(JournalRun& run);
+  // An entry of the run, inside the posting's transaction.
+  void add(const RunId& id, const JournalEntry& e);
+  // Writes the run record again (listed, complete): inside the posting's transaction when one
+  // is open, else in a transaction of its own (which takes its turn with other stations).
+  void mark(const JournalRun& run);
+  // Removes the record of a run that posted nothing.
+  void drop(const RunId& id);
+
+ private:
+  int read(int op, const RunId& id, int seq);
+  PostFiles& pf_;
+};
+
+}  // namespace orv
