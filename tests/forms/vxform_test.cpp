@@ -8,7 +8,7 @@
 #include "editor-shared/vxdict.h"
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxstore.h"
 #include "overlay1/vxcombin.h"
 #include "overlay2/vxformul.h"
