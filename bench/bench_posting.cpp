@@ -1,7 +1,10 @@
 // The posting run against the bare record operations: 10,000 pending transactions (half of the
 // items with cost layers, history and usage on) posted to a disk recap, then the very same
 // record-manager calls, commits included, replayed straight on a copy of the starting files,
-// and replayed once more without the journal's calls: what the posting cost before it.
+// replayed once more without the journal's calls (what the posting cost before it), and the
+// same row work (a plain table per file with an index on its first key, the same commits) run
+// by the sqlite3 shell on one database file. Syncs per commit, and opening the files with Stat
+// after the posting against before it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,17 +14,24 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/synccount.h"
 #include "posting/journal.h"
 #include "posting/postrec.h"
 #include "posting/postrun.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"
+#include "recman/reckey.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -201,6 +211,142 @@ double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+std::string blob(std::string_view bytes) {
+  return "X'" + hex(bytes) + "'";
+}
+
+// The definition of the file at host path, through Stat.
+RecDef defOf(const std::string& host) {
+  std::string key = host + '\0', data(1, '\0');
+  bt(btop::Open, 1, key, data);
+  data.assign(512, ' ');
+  bt(btop::Stat, 1, key, data);
+  RecDef def;
+  parseCreateBuffer(data, def);
+  bt(btop::Close, 1, key, data);
+  return def;
+}
+
+// The row work of the traced calls as SQL for the shell: a table per file, rows found by the
+// first key's bytes; the starting records go in first, the posting's work after a marker.
+void shellScripts(const std::string& dir, const std::vector<Call>& calls, const std::string& load,
+                  const std::string& work) {
+  std::ofstream l(load), w(work);
+  l << "PRAGMA journal_mode=DELETE;\nBEGIN;\n";
+  std::map<int, RecDef> defs;  // by file number
+  std::set<std::string> made;
+  for (const Call& c : calls) {
+    int base = c.op % 100;
+    if (base == btop::Open) {
+      std::string name = c.key.substr(c.key.rfind('\\') + 1);
+      name = name.substr(0, name.find('\0'));
+      defs[c.fileno] = defOf(dir + "/start/" + name);
+      std::string t = "f" + std::to_string(c.fileno);
+      if (made.insert(t).second)
+        l << "CREATE TABLE " << t << "(id INTEGER PRIMARY KEY, k BLOB, data BLOB NOT NULL);"
+          << "CREATE INDEX " << t << "k ON " << t << "(k);\n";
+      // The starting records.
+      std::string key = dir + "/start/" + name + '\0', data(1, '\0');
+      bt(btop::Open, 1, key, data);
+      data.assign(size_t(defs[c.fileno].reclen), ' ');
+      for (int st = bt(btop::GetFirst, 1, key, data); st == 0; st = bt(btop::GetNext, 1, key, data))
+        l << "INSERT INTO " << t << "(k, data) VALUES("
+          << blob(keyBytes(defs[c.fileno].keys[0], data)) << ", " << blob(data) << ");\n";
+      bt(btop::Close, 1, key, data);
+      continue;
+    }
+    if (!defs.count(c.fileno) && base != btop::BeginTransaction && base != btop::EndTransaction &&
+        base != btop::AbortTransaction)
+      continue;
+    std::string t = "f" + std::to_string(c.fileno);
+    const RecDef& def = defs[c.fileno];
+    std::string k = def.keys.empty() ? "" : blob(c.key.substr(0, size_t(keyLength(def.keys[0]))));
+    std::string one = "(SELECT id FROM " + t + " WHERE k = " + k + " LIMIT 1)";
+    switch (base) {
+      case btop::BeginTransaction:
+        w << "BEGIN;\n";
+        break;
+      case btop::EndTransaction:
+        w << "COMMIT;\n";
+        break;
+      case btop::AbortTransaction:
+        w << "ROLLBACK;\n";
+        break;
+      case btop::GetEqual:
+      case btop::GetGreaterOrEqual:
+        w << "SELECT data FROM " << t << " WHERE k >= " << k << " ORDER BY k LIMIT 1;\n";
+        break;
+      case btop::GetNext:
+      case btop::GetGreater:
+        w << "SELECT data FROM " << t << " WHERE k > " << k << " ORDER BY k LIMIT 1;\n";
+        break;
+      case btop::GetFirst:
+        w << "SELECT data FROM " << t << " ORDER BY k LIMIT 1;\n";
+        break;
+      case btop::Insert:
+        w << "INSERT INTO " << t << "(k, data) VALUES(" << blob(keyBytes(def.keys[0], c.data))
+          << ", " << blob(c.data) << ");\n";
+        break;
+      case btop::Update:
+        w << "UPDATE " << t << " SET data = " << blob(c.data) << " WHERE id = "
+          << "(SELECT id FROM " << t << " WHERE k = " << blob(keyBytes(def.keys[0], c.data))
+          << " LIMIT 1);\n";
+        break;
+      case btop::Delete:
+        w << "DELETE FROM " << t << " WHERE id = " << one << ";\n";
+        break;
+      default:
+        break;
+    }
+  }
+  l << "COMMIT;\n";
+}
+
+// Seconds the shell takes for script on db; syncs: its fsync and fdatasync calls when strace
+// can count them (-1 otherwise).
+double shellRun(const std::string& db, const std::string& script, long* syncs) {
+  std::string cmd = "sqlite3 -batch -bail '" + db + "' < '" + script + "' > /dev/null";
+  auto t0 = Clock::now();
+  if (std::system(cmd.c_str()) != 0) return -1;
+  double t = seconds(Clock::now() - t0);
+  if (syncs) {
+    *syncs = -1;
+    std::string out = db + ".strace";
+    if (std::system(
+            ("strace -f -c -e trace=fsync,fdatasync -o '" + out + "' " + cmd + " 2>/dev/null")
+                .c_str()) == 0) {
+      std::ifstream in(out);
+      long n = 0;
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(f), {}};
+        if (w.size() >= 5 && (w.back() == "fsync" || w.back() == "fdatasync")) n += std::stol(w[3]);
+      }
+      *syncs = n;
+    }
+  }
+  return t;
+}
+
+// Opening every posting file and its Stat, in microseconds (best of several).
+double openAll(const std::string& dir) {
+  double best = 1e9;
+  for (int r = 0; r < 20; ++r) {
+    stop();
+    auto t0 = Clock::now();
+    for (const char* name : {"IVJC", "JCCURTRN", "IVJCDIST", "JCONE", "IVITMLOC", "IVLAYERS",
+                             "IVHISTRY", "IVUSAGE", "JCCONTRL"}) {
+      std::string key = dir + "/" + name + '\0', data(1, '\0');
+      bt(btop::Open, 1, key, data);
+      data.assign(512, ' ');
+      bt(btop::Stat, 1, key, data);
+      bt(btop::Close, 1, key, data);
+    }
+    best = std::min(best, seconds(Clock::now() - t0) * 1e6);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main() {
@@ -226,7 +372,7 @@ int main() {
   };
   // The machine is shared: each side runs three times, in turn, and the best run counts.
   double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9, bareNoJournal = 1e9;
-  long commits = 0, differ = 0, journalCalls = 0;
+  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0;
   for (int round = 0; round < 3; ++round) {
     restore();
     FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
@@ -235,7 +381,9 @@ int main() {
     gRecord = round == 0;
     auto t0 = Clock::now();
     std::clock_t c0 = std::clock();
+    long s0 = gSyncs;
     MATXFER(blk, ui, [](long) { return 'C'; });
+    runSyncs = gSyncs - s0;
     run = std::min(run, seconds(Clock::now() - t0));
     runCpu = std::min(runCpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
     gRecord = false;
@@ -281,7 +429,20 @@ int main() {
     }
     bareNoJournal = std::min(bareNoJournal, seconds(Clock::now() - t2));
   }
+  double openPosted = openAll(dir + "/ACCT/CO1"), openStart = openAll(dir + "/start");
   stop();
+  // The shell: the starting rows loaded first, untimed; then the posting's row work.
+  std::string load = dir + "/load.sql", work = dir + "/work.sql", db = dir + "/shell.db";
+  shellScripts(dir, gTrace, load, work);
+  stop();
+  double shell = 1e9;
+  long shellSyncs = -1;
+  for (int round = 0; round < 3; ++round) {
+    fs::remove(db);
+    if (shellRun(db, load, nullptr) < 0) break;
+    sync();
+    shell = std::min(shell, shellRun(db, work, round == 0 ? &shellSyncs : nullptr));
+  }
   fs::remove_all(dir);
 
   std::printf(
@@ -291,6 +452,18 @@ int main() {
               bare, kTxns / bare);
   std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
               runCpu / bareCpu, runCpu, bareCpu, differ ? " (replayed statuses differ!)" : "");
+  std::printf("syncs: %.1f per commit group in the posting\n", double(runSyncs) / commits);
+  if (shell < 1e9)
+    std::printf(
+        "sqlite3 shell, same row work in one database file: %.3f s = %.0f transactions/s, "
+        "%s syncs per commit; posting / shell %.2fx\n",
+        shell, kTxns / shell,
+        shellSyncs < 0 ? "?" : std::to_string(double(shellSyncs) / commits).substr(0, 4).c_str(),
+        run / shell);
+  else
+    std::printf("sqlite3 shell: not run (no sqlite3 command)\n");
+  std::printf("opening the 9 files with Stat: %.0f us after the posting, %.0f us before (%.2fx)\n",
+              openPosted, openStart, openPosted / openStart);
   std::printf(
       "bare record operations without the journal's %ld calls: %.3f s = %.0f transactions/s; "
       "the journal costs %.0f%% of the throughput\n",
@@ -299,6 +472,17 @@ int main() {
   std::snprintf(bareText, sizeof bareText, "bare record calls %.0f /s (%.2fx)", kTxns / bare,
                 run / bare);
   orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", bareText);
+  if (shell < 1e9) {
+    char shellText[64];
+    std::snprintf(shellText, sizeof shellText, "sqlite3 shell %.0f /s (%.2fx)", kTxns / shell,
+                  run / shell);
+    orv::bench::figure("posting", "posting run, against the shell", kTxns / run, "transactions/s",
+                       shellText);
+  }
+  orv::bench::figure("posting", "syncs per commit group", double(runSyncs) / commits, "fsyncs",
+                     "sqlite3 shell: " + std::to_string(double(shellSyncs) / commits).substr(0, 4));
+  orv::bench::figure("posting", "opening the files with Stat after the posting", openPosted, "us",
+                     "before it " + std::to_string(int(openStart)) + " us");
   char journalText[64];
   std::snprintf(journalText, sizeof journalText, "journal costs %.0f%%",
                 100 * (1 - bareNoJournal / bare));

@@ -2,7 +2,6 @@
 // through BTRV against a plain SQLite table with one index doing the same row work on the C
 // API, in the same run, inside and outside a transaction; bytes per record; then fsyncs per
 // commit and commits per second.
-#include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,24 +16,12 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/synccount.h"
 #include "recman/btrv.h"
 #include "recman/recconfig.h"
 #include "recman/recdef.h"
 #include "recman/reckey.h"
 #include "runtime/bytes.h"
-
-// Every fsync and fdatasync of the process, SQLite's included, is counted on its way through.
-static long gSyncs = 0;
-extern "C" int fsync(int fd) {
-  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
-  ++gSyncs;
-  return real(fd);
-}
-extern "C" int fdatasync(int fd) {
-  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
-  ++gSyncs;
-  return real(fd);
-}
 
 namespace {
 
@@ -179,7 +166,8 @@ void print(const Row& r) {
   std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx   %4.1f %4.1f\n", r.what, r.ops / r.ours,
               r.ops / r.direct, r.ours / r.direct, r.oursSyncs, r.directSyncs);
   char plain[64];
-  std::snprintf(plain, sizeof plain, "SQLite %.0f /s (%.2fx)", r.ops / r.direct, r.ours / r.direct);
+  std::snprintf(plain, sizeof plain, "plain table %.0f /s (%.2fx)", r.ops / r.direct,
+                r.ours / r.direct);
   orv::bench::figure("recman", r.what, r.ops / r.ours, "/s", plain);
 }
 
@@ -301,6 +289,10 @@ int main() {
       "bytes per record of %d bytes: %.0f in the directory's database, %.0f in the plain "
       "table\n",
       RL, bytes(dir + "/records.db") / records, bytes(plain) / records);
+  char plainBytes[48];
+  std::snprintf(plainBytes, sizeof plainBytes, "plain table %.0f", bytes(plain) / records);
+  orv::bench::figure("recman", "bytes per record of " + std::to_string(RL) + " bytes",
+                     bytes(dir + "/records.db") / records, "bytes", plainBytes);
 
   // Commits: one record updated in each of 1 and 3 files per transaction.
   std::vector<std::string> files = {ours};

@@ -24,11 +24,6 @@ void item(std::string& out, int digit, char letter, int index, std::string_view 
   out += data;
 }
 
-// Descriptor byte 13 marks the entries a page stores itself: combined fields and formulas.
-bool storedField(std::string_view desc) {
-  return desc.size() >= 13 && (desc[12] == 'C' || desc[12] == 'F');
-}
-
 // The highest entry of a name row that is not empty.
 int16_t lastUsed(const Arr2<std::string, 4, kMaxCombined>& t, int row) {
   for (int n = kMaxCombined; n >= 1; --n)
@@ -73,6 +68,10 @@ bool inRange(int v, int lo, int hi) {
 
 }  // namespace
 
+bool storedField(std::string_view desc) {
+  return desc.size() >= 13 && (desc[12] == 'C' || desc[12] == 'F');
+}
+
 std::string PAGESTREAM(const VxState& S) {
   std::string out = "1.0";
   for (int16_t v : {int16_t{8}, S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES}) out += mki(v);
@@ -112,87 +111,108 @@ std::string PAGESTREAM(const VxState& S) {
   return out;
 }
 
-void LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile) {
+bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile) {
   CLEARFORM(S);
   // Bytes past the last record read as blanks, as a record that cannot be read does.
   std::string s(stream);
   s.resize(std::max<size_t>(kPagePart, (s.size() + kPagePart - 1) / kPagePart * kPagePart), ' ');
-  if (s.compare(0, 3, "1.0") == 0) {
-    const int hdr = getI16(s, 5), ftr = getI16(s, 7), itm = getI16(s, 9), page = getI16(s, 11);
-    // Line counts no window can have are damage: the page keeps the geometry it had.
-    if (inRange(hdr, 0, kMaxLines) && inRange(ftr, 0, kMaxLines) && inRange(itm, 0, kMaxLines) &&
-        inRange(page, 0, kMaxLines)) {
-      S.HDRLINES = static_cast<int16_t>(hdr), S.FTRLINES = static_cast<int16_t>(ftr);
-      S.ITEMLINES = static_cast<int16_t>(itm), S.PAGELINES = static_cast<int16_t>(page);
-      CLEARFORM(S);
-    }
-    int lastS = 0;  // group of the S item just read, for the name that follows it
-    for (size_t pos = kHeaderSize; pos + kItemHead <= s.size();) {
-      const char digitCh = s[pos], letter = s[pos + 1];
-      if (digitCh < '1' || digitCh > '4') break;  // the end mark "99" too
-      const int d = digitCh - '0', index = getI16(s, pos + 2), len = getI16(s, pos + 4);
-      if (len < 0 || pos + kItemHead + static_cast<size_t>(len) > s.size()) break;
-      const std::string data = s.substr(pos + kItemHead, static_cast<size_t>(len));
-      pos += kItemHead + static_cast<size_t>(len);
-      const bool win = d <= kWindows, grp = d <= kGroups;
-      const int afterS = lastS;
-      lastS = 0;
-      switch (letter) {
-        case 'U':
-          if (win && inRange(index, 2, S.WINLEN[d] + 1)) S.TEXT(d, index) = PADR(data, S.MAXCOL);
-          break;
-        case 'F':
-          if (grp && S.WGNFILE[d] < kMaxFiles) loadFile(S, d, data);
-          break;
-        case 'J':
-          if (grp && inRange(index, 1, kMaxFiles)) S.WGMARK(d, index) = data;
-          break;
-        case 'D':
-          if (win && inRange(index, 1, kMaxElem)) S.ELEM(d, index) = data;
-          break;
-        case 'C':
-          if (inRange(index, 1, kMaxCombined)) S.CF(d, index) = data;
-          break;
-        case 'S':
-          // Formula entries have 13 bytes, vertical combined fields their part lengths too.
-          if (grp && S.WGNFLD[d] < kMaxFields && storedField(data)) {
-            S.WGDESC(d, ++S.WGNFLD[d]) = data;
-            S.WGFLD(d, S.WGNFLD[d]).clear();
-            lastS = d;
-          }
-          break;
-        case 's':
-          if (afterS == d) S.WGFLD(d, S.WGNFLD[d]) = data;
-          break;
-        case 'A':
-          if (inRange(index, 1, kMaxFormula)) S.FORMULA(d, index) = data;
-          break;
-        case 'R':
-          // Cut or completed to the canvas width from the plain ruler.
-          S.RULER[1].replace(0, std::min<size_t>(data.size(), S.RULER[1].size()),
-                             data.substr(0, S.RULER[1].size()));
-          break;
-        case 'P':
-          if (win && data.size() >= 2) S.WPRINT[d] = cvi(data), S.WTAG[d] = data.substr(2);
-          break;
-        case 'V':
-          S.STYLE = data;
-          break;
-        case 'B':
-          // An empty option is not stored again: the reset page's stays.
-          if (!data.empty()) S.PRTOPT = data;
-          break;
-        default:
-          break;  // a letter this editor does not know
-      }
-    }
-    for (int g = 1; g <= kGroups; ++g) {
-      S.CFCOUNT[g] = lastUsed(S.CF, g);
-      S.FORMCNT[g] = lastUsed(S.FORMULA, g);
-    }
-    closeUpElements(S);
+  if (s.compare(0, 3, "1.0") != 0) {
+    relinkCombined(S);
+    return stream.empty();  // a page without records is the reset page
   }
+  bool sound = true;
+  const int hdr = getI16(s, 5), ftr = getI16(s, 7), itm = getI16(s, 9), page = getI16(s, 11);
+  // Line counts no window can have are damage: the page keeps the geometry it had.
+  if (inRange(hdr, 0, kMaxLines) && inRange(ftr, 0, kMaxLines) && inRange(itm, 0, kMaxLines) &&
+      inRange(page, 0, kMaxLines)) {
+    S.HDRLINES = static_cast<int16_t>(hdr), S.FTRLINES = static_cast<int16_t>(ftr);
+    S.ITEMLINES = static_cast<int16_t>(itm), S.PAGELINES = static_cast<int16_t>(page);
+    CLEARFORM(S);
+  } else {
+    sound = false;
+  }
+  int lastS = 0;  // group of the S item just read, for the name that follows it
+  bool ended = false;
+  for (size_t pos = kHeaderSize; pos + kItemHead <= s.size();) {
+    const char digitCh = s[pos], letter = s[pos + 1];
+    if (digitCh < '1' || digitCh > '4') {
+      ended = s.compare(pos, 2, "99") == 0;
+      break;
+    }
+    const int d = digitCh - '0', index = getI16(s, pos + 2), len = getI16(s, pos + 4);
+    if (len < 0 || pos + kItemHead + static_cast<size_t>(len) > s.size()) break;
+    const std::string data = s.substr(pos + kItemHead, static_cast<size_t>(len));
+    pos += kItemHead + static_cast<size_t>(len);
+    const bool win = d <= kWindows, grp = d <= kGroups;
+    const int afterS = lastS;
+    lastS = 0;
+    bool used = true;  // the item could be stored where it belongs
+    switch (letter) {
+      case 'U':
+        used = win && inRange(index, 2, S.WINLEN[d] + 1);
+        if (used) S.TEXT(d, index) = PADR(data, S.MAXCOL);
+        break;
+      case 'F':
+        used = grp && S.WGNFILE[d] < kMaxFiles;
+        if (used) loadFile(S, d, data);
+        break;
+      case 'J':
+        used = grp && inRange(index, 1, kMaxFiles);
+        if (used) S.WGMARK(d, index) = data;
+        break;
+      case 'D':
+        used = win && inRange(index, 1, kMaxElem) && S.ELEM(d, index).empty();
+        if (win && inRange(index, 1, kMaxElem)) S.ELEM(d, index) = data;
+        break;
+      case 'C':
+        used = inRange(index, 1, kMaxCombined);
+        if (used) S.CF(d, index) = data;
+        break;
+      case 'S':
+        // Formula entries have 13 bytes, vertical combined fields their part lengths too.
+        used = grp && S.WGNFLD[d] < kMaxFields && storedField(data);
+        if (used) {
+          S.WGDESC(d, ++S.WGNFLD[d]) = data;
+          S.WGFLD(d, S.WGNFLD[d]).clear();
+          lastS = d;
+        }
+        break;
+      case 's':
+        used = afterS == d;
+        if (used) S.WGFLD(d, S.WGNFLD[d]) = data;
+        break;
+      case 'A':
+        used = inRange(index, 1, kMaxFormula);
+        if (used) S.FORMULA(d, index) = data;
+        break;
+      case 'R':
+        // Cut or completed to the canvas width from the plain ruler.
+        S.RULER[1].replace(0, std::min<size_t>(data.size(), S.RULER[1].size()),
+                           data.substr(0, S.RULER[1].size()));
+        break;
+      case 'P':
+        used = win && data.size() >= 2;
+        if (used) S.WPRINT[d] = cvi(data), S.WTAG[d] = data.substr(2);
+        break;
+      case 'V':
+        S.STYLE = data;
+        break;
+      case 'B':
+        // An empty option is not stored again: the reset page's stays.
+        if (!data.empty()) S.PRTOPT = data;
+        break;
+      default:
+        break;  // a letter this editor does not know
+    }
+    sound = sound && used;
+  }
+  for (int g = 1; g <= kGroups; ++g) {
+    S.CFCOUNT[g] = lastUsed(S.CF, g);
+    S.FORMCNT[g] = lastUsed(S.FORMULA, g);
+  }
+  closeUpElements(S);
   relinkCombined(S);
+  return sound && ended;
 }
 
 }  // namespace orv

@@ -10,10 +10,10 @@
 #include "editor/vxundo.h"
 #include "entry/orventry.h"
 #include "recman/btrv.h"
+#include "recman/sha256.h"
 #include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "recman/sha256.h"
 #include "runtime/text.h"
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
@@ -79,8 +79,13 @@ std::string defnKey(int form, int page, int seq) {
 }
 
 void DELPAGE(VxState& S, int form, int page) {
-  for (int seq = 1; seq <= kMaxSeq; ++seq) {
-    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
+  // Every record of the page goes, also those behind a missing one: a save that follows must
+  // find the page's indexes free.
+  const std::string first = defnKey(form, page, 1);
+  for (int n = 0; n < kMaxSeq; ++n) {
+    if (BTGETGE(S.BT, kDefnSlot, first, 0) != 0) break;
+    const std::string& rec = S.BT.BTDATA[kDefnSlot];
+    if (getI16(rec, 0) != form || getI16(rec, 2) > (page - 1) * 1000 + kMaxSeq) break;
     BTDELETE(S.BT, kDefnSlot);
   }
 }
@@ -175,6 +180,15 @@ Saved saveAsNew(VxState& S) {
   return writePage(S, S.FORMID, BTINSERT, SaveMode::Plain);
 }
 
+// A page that could not be read whole is in memory as far as it could be read, and marked
+// changed: a save writes it whole again.
+void damaged(VxState& S, std::string_view form, int page) {
+  ERRMSG("Form " + std::string(form) + ", page" + str(page) +
+         "~could not be read whole. It is loaded as far~as it could be read; a save writes the~"
+         "whole page again.~");
+  S.DIRTY = -1;
+}
+
 constexpr std::string_view kChangedElsewhere =
     "This form was changed at another station after you loaded it.";
 constexpr int kChangedHelp = 105;
@@ -194,10 +208,11 @@ PageRead LOADPAGE(VxState& S, int form, int page) {
   if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
   const std::string stream = STREAMREAD(S, form, page);
   const int st = BTCLOSE(S.BT, kDefnSlot);
-  LOADSTREAM(S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
+  const bool whole = LOADSTREAM(
+      S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
   S.PAGESTAMP = pageStamp(stream);
   if (!S.STYLE.empty()) STYLELOAD(S);
-  return {st, true};
+  return {st, true, !whole};
 }
 
 FormChoice NEWTITLE(VxState& S) {
@@ -301,8 +316,9 @@ EditResult FORMLOAD(VxState& S) {
   S.FORMNAME = pick.name;
   S.PAGE = 1;
   S.DIRTY = 0;
-  HISTRESET(S);
   if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
+  if (r.damaged) damaged(S, pick.name, 1);
+  HISTRESET(S);
   return 2;
 }
 
@@ -414,6 +430,7 @@ EditResult FORMCOPY(VxState& S) {
       S = std::move(copy);
     }
     if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
+    if (r.damaged) damaged(S, pick.name, page);
     S.DIRTY = -1;
     HISTRESET(S);  // the page of another form, taken as a load
     return 2;
@@ -430,7 +447,8 @@ EditResult changePage(VxState& S, int page) {
   }
   if (ASKSAVE(S)) return std::nullopt;
   WAITMSG("Loading Form, page" + str(page));
-  if (!LOADPAGE(S, S.FORMID, page).read) {
+  const PageRead r = LOADPAGE(S, S.FORMID, page);
+  if (!r.read) {
     // The page in memory is still the other one: it must not be saved as this page.
     ERRMSG("An error was encountered during file loading.~");
     return std::nullopt;
@@ -439,6 +457,7 @@ EditResult changePage(VxState& S, int page) {
   if (S.WGNFILE[1] == 0) loadDefaults(S, 1);
   if (S.WGNFILE[2] == 0) loadDefaults(S, 2);
   S.DIRTY = 0;
+  if (r.damaged) damaged(S, rtrim(S.FORMNAME), page);
   HISTRESET(S);
   return 2;
 }

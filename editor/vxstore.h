@@ -43,13 +43,15 @@ std::string STREAMREAD(VxState& S, int form, int page);
 int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
                 const RecordInsert& insert = BTINSERT);
 struct PageRead {
-  int status = 0;     // of the open when it failed, else of the close
-  bool read = false;  // the block holds the page asked for; nothing changed otherwise
+  int status = 0;        // of the open when it failed, else of the close
+  bool read = false;     // the block holds the page asked for; nothing changed otherwise
+  bool damaged = false;  // the stored page could not be read whole (see LOADSTREAM)
 };
 // Reads page `page` of the form into the block and loads its style sheet; a page without
 // records is the reset page.
 PageRead LOADPAGE(VxState& S, int form, int page);
-// Deletes the records of a page; the definition file is open in its slot.
+// Deletes every record of a page, also those behind a missing one; the definition file is
+// open in its slot.
 void DELPAGE(VxState& S, int form, int page);
 
 struct FormChoice {

@@ -296,6 +296,7 @@ class SqliteStore final : public RecStore {
   int saveStats();
   void dropStats();
   int commitNow();
+  int beginWriting(const std::vector<Dir*>& dirs);
   int started(int rc);
   void dropClosed();
   std::string seekSql(const File& f, int k, Seek how) const;
@@ -508,7 +509,10 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
     if (int st = attach(*d)) return st;
   d->used = ++clock_;
   bool own = !inTxn_;
-  if (own && exec("BEGIN IMMEDIATE") != SQLITE_OK) return btstat::FileLocked;
+  if (own && beginWriting({d}) != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    return btstat::FileLocked;
+  }
   auto run = [&](const std::string& sql, auto bind) {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
@@ -1027,7 +1031,7 @@ int SqliteStore::awaitWriters(int h, bool wait) {
 
 int SqliteStore::begin(bool exclusive) {
   if (!exclusive) return started(exec("BEGIN"));
-  // BEGIN IMMEDIATE takes the write lock of every attached directory, so all open files join.
+  // The write lock of every directory with open files is taken at once, so all open files join.
   std::vector<Dir*> open;
   std::vector<int> lockfds;
   for (auto& d : dirs_) {
@@ -1051,8 +1055,7 @@ int SqliteStore::begin(bool exclusive) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   sqlite3_busy_timeout(db_, 0);
   int rc;
-  for (auto end = now() + BeginPatience;
-       (rc = exec("BEGIN IMMEDIATE")) == SQLITE_BUSY && now() < end;) {
+  for (auto end = now() + BeginPatience; (rc = beginWriting(open)) == SQLITE_BUSY && now() < end;) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     if (waitingFds_.empty()) {
       for (int fd : lockfds) locks_.setWaiting(fd, true);
@@ -1064,6 +1067,17 @@ int SqliteStore::begin(bool exclusive) {
   if (rc != SQLITE_BUSY) stopWaiting();
   sqlite3_busy_timeout(db_, BusyMs);
   return started(rc);
+}
+
+// A transaction holding the write lock of each of dirs, and of nothing else: the station's
+// main database stays out of it, so that a commit of one directory is one database's commit
+// (BEGIN IMMEDIATE would lock the main database too, and every commit would need a
+// super-journal).
+int SqliteStore::beginWriting(const std::vector<Dir*>& dirs) {
+  int rc = exec("BEGIN");
+  for (Dir* d : dirs)
+    if (rc == SQLITE_OK) rc = exec("UPDATE " + d->schema + ".files SET tab = tab WHERE 0");
+  return rc;
 }
 
 int SqliteStore::started(int rc) {

@@ -9,6 +9,7 @@
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
 #include "editor/vxform.h"
+#include "editor/vxpage.h"
 #include "overlay1/vxcombin.h"
 #include "overlay2/vxformul.h"
 #include "overlay2/vxjoin.h"
@@ -108,10 +109,6 @@ void writeWindow(std::string& o, const VxState& S, int w) {
   if (S.ELEMCNT[w] > 0) o += "]\n";
 }
 
-bool ownField(std::string_view desc) {
-  return desc.size() >= 13 && (desc[12] == 'C' || desc[12] == 'F');
-}
-
 void writeGroup(std::string& o, const VxState& S, int g) {
   o += "\n[[page.group]]\ngroup = " + q(kGroupNames[g]) + "\n";
   o += S.WGNFILE[g] == 0 ? "files = []\n" : "files = [\n";
@@ -127,7 +124,7 @@ void writeGroup(std::string& o, const VxState& S, int g) {
   if (S.WGNFILE[g] > 0) o += "]\n";
   std::string fields;
   for (int n = 1; n <= S.WGNFLD[g]; ++n)
-    if (ownField(S.WGDESC(g, n))) fields += (fields.empty() ? "" : ", ") + q(S.WGFLD(g, n));
+    if (storedField(S.WGDESC(g, n))) fields += (fields.empty() ? "" : ", ") + q(S.WGFLD(g, n));
   o += "fields = [" + fields + "]\n";
   o += S.FORMCNT[g] == 0 ? "formulas = []\n" : "formulas = [\n";
   for (int n = 1; n <= S.FORMCNT[g]; ++n) {
@@ -389,8 +386,8 @@ class PageReader {
         if (fieldNumber(S, g, j.field) == 0)
           c_.problem(*f, "join field \"" + toUtf8(j.field) + "\" is not a field of the group");
       }
-      if (!load_(S, g, name)) {
-        c_.problem(*f, "file \"" + toUtf8(name) + "\" is not in the dictionary");
+      if (std::string why = load_(S, g, name); !why.empty()) {
+        c_.problem(*f, why);
         continue;
       }
       if (joined) S.WGMARK(g, S.WGNFILE[g]) = JOINDEF(j.key, name, j.field, j.index);
@@ -485,12 +482,11 @@ class PageReader {
         }
         listed.push_back(name);
       }
-      if (listed.size() != order.size()) {
-        if (listed.size() < order.size())
-          c_.problem(*a, "fields must list every combined field and formula of the group");
-      } else {
+      // Each entry listed is an own field and listed once: as many means all of them.
+      if (listed.size() == order.size())
         order = listed;
-      }
+      else
+        c_.problem(*a, "fields must list every combined field and formula of the group");
     }
     for (const std::string& name : order) {
       if (S.WGNFLD[g] >= kMaxFields) {

@@ -16,14 +16,15 @@ namespace orv {
 struct FormPage {
   int page = 1;  // 1 = page one, 2 = page two (detail)
   VxState S;
+  bool damaged = false;  // the stored page could not be read whole
 };
 
 // The document of a form named name.
 std::string FORMTEXT(std::string_view name, const std::vector<FormPage>& pages);
 
-// Loads dictionary file name with its fields into group g; false when the dictionary has no
-// such file (nothing is loaded then).
-using DictLoad = std::function<bool(VxState& S, int g, const std::string& name)>;
+// Loads dictionary file name with its fields into group g; "" when done, else why not
+// (nothing is loaded then).
+using DictLoad = std::function<std::string(VxState& S, int g, const std::string& name)>;
 
 struct DocProblem {
   int line = 0;  // line in the document, 0 when none can be named

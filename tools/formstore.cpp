@@ -9,6 +9,7 @@
 #include "editor/vxstore.h"
 #include "recman/btrv.h"
 #include "runtime/bytes.h"
+#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "runtime/text.h"
 
@@ -84,7 +85,7 @@ std::vector<FormPage> FORMPAGES(VxState& S, int form) {
     FormPage p{page, S};
     p.S.PAGE = static_cast<int16_t>(page);
     // The names of the files are all a document keeps of them.
-    LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
+    p.damaged = !LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
       T.WGFILE(g, ++T.WGNFILE[g]) = name;
     });
     out.push_back(std::move(p));
@@ -92,16 +93,26 @@ std::vector<FormPage> FORMPAGES(VxState& S, int form) {
   return out;
 }
 
-bool DICTLOAD(VxState& S, int g, const std::string& name) {
-  if (S.WGNFILE[g] >= kMaxFiles) return false;
+std::string DICTLOAD(VxState& S, int g, const std::string& name) {
+  const std::string file = "file \"" + toUtf8(name) + "\"";
+  if (S.WGNFILE[g] >= kMaxFiles) return "more than 5 files in the group";
   openFile(S, kDictSlot, "FILE.DDF");
   BTSETKEY(S.BT, kDictSlot, 1);
   const bool found = BTGETEQ(S.BT, kDictSlot, PADR(name, 20), 0) == 0;
+  const int16_t id = getI16(S.BT.BTDATA[kDictSlot], 0);
   BTCLOSE(S.BT, kDictSlot);
-  if (!found) return false;
+  if (!found) return file + " is not in the dictionary";
+  // Counted first: the group's field list takes 250 entries, and the loader would stop short.
   openFile(S, kDictSlot, "FIELD.DDF");
+  BTSETKEY(S.BT, kDictSlot, 1);
+  int fields = 0;
+  for (int st = BTGETEQ(S.BT, kDictSlot, mki(id), 0);
+       st == 0 && getI16(S.BT.BTDATA[kDictSlot], 2) == id; st = BTGETNEXT(S.BT, kDictSlot, 0))
+    ++fields;
   BTCLOSE(S.BT, kDictSlot);
-  return DDFLOAD(S, name, g) == 0;
+  if (S.WGNFLD[g] + fields > kMaxFields)
+    return file + " brings the group past " + std::to_string(kMaxFields) + " fields";
+  return DDFLOAD(S, name, g) == 0 ? "" : file + " cannot be loaded";
 }
 
 int FORMSTORE(VxState& S, std::string_view name, const std::vector<FormPage>& pages, bool replace) {

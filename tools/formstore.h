@@ -30,11 +30,12 @@ std::vector<FormTitle> FORMTITLES(VxState& S);
 // The form of that name; number 0 when there is none.
 FormTitle FORMFIND(VxState& S, std::string_view name);
 // The pages of a form that have records, as the editor loads them (dictionary files named,
-// not loaded).
+// not loaded); a page that could not be read whole is marked damaged.
 std::vector<FormPage> FORMPAGES(VxState& S, int form);
 
-// Loads a dictionary file into a group when the dictionary has it (a DictLoad).
-bool DICTLOAD(VxState& S, int g, const std::string& name);
+// Loads a dictionary file into a group when the dictionary has it and the group has room for
+// its fields (a DictLoad).
+std::string DICTLOAD(VxState& S, int g, const std::string& name);
 
 // Stores the pages as form name: a new form takes the next form number; a form of that name
 // is replaced (its number kept, its old pages deleted) only with replace. Returns the number.

@@ -32,19 +32,28 @@ int exportForm(const std::string& name, const std::string& out) {
   VxState S = formBlock();
   const FormTitle t = FORMFIND(S, name);
   if (t.number == 0) {
-    std::cerr << "vxform: no form named \"" << name << "\"\n";
-    return 1;
+    complain("no form named \"" + name + "\"");
+    return kExitFailure;
   }
-  const std::string doc = FORMTEXT(t.name, FORMPAGES(S, t.number));
+  const std::vector<FormPage> pages = FORMPAGES(S, t.number);
+  const std::string doc = FORMTEXT(t.name, pages);
   if (out.empty() || out == "-") {
     std::cout << doc;
-    return 0;
+  } else {
+    std::ofstream f(out, std::ios::binary);
+    f << doc;
+    f.close();
+    if (!f) throw FormStoreError("cannot write " + out);
   }
-  std::ofstream f(out, std::ios::binary);
-  f << doc;
-  f.close();
-  if (!f) throw FormStoreError("cannot write " + out);
-  return 0;
+  // The document still serves to repair the form, but does not hold all of it.
+  int status = kExitOk;
+  for (const FormPage& p : pages)
+    if (p.damaged) {
+      complain("form \"" + t.name + "\", page " + std::to_string(p.page) +
+               " could not be read whole; the document holds what could be read");
+      status = kExitFailure;
+    }
+  return status;
 }
 
 int importForm(const std::string& file, const std::string& as, bool replace) {
@@ -55,14 +64,14 @@ int importForm(const std::string& file, const std::string& as, bool replace) {
   if (!as.empty()) doc.name = as;
   if (!doc.problems.empty()) {
     for (const DocProblem& p : doc.problems)
-      std::cerr << "vxform: " << file << ":" << p.line << ": " << p.text << '\n';
-    std::cerr << "vxform: " << doc.problems.size() << " problem"
-              << (doc.problems.size() == 1 ? "" : "s") << ", nothing imported\n";
-    return 1;
+      complain(file + ":" + std::to_string(p.line) + ": " + p.text);
+    complain(std::to_string(doc.problems.size()) +
+             (doc.problems.size() == 1 ? " problem" : " problems") + ", nothing imported");
+    return kExitFailure;
   }
   const int number = FORMSTORE(S, doc.name, doc.pages, replace);
-  std::cerr << "vxform: imported \"" << doc.name << "\" as form " << number << '\n';
-  return 0;
+  complain("imported \"" + doc.name + "\" as form " + std::to_string(number));
+  return kExitOk;
 }
 
 }  // namespace
@@ -82,13 +91,9 @@ int main(int argc, char** argv) {
   importCmd->add_option("FILE", file, "the document, - for standard input")->required();
   importCmd->add_option("--as", as, "store the form under this name");
   importCmd->add_flag("--replace", replace, "replace a form of the same name");
-  if (std::optional<int> st = prog.parse(argc, argv)) return *st;
-  try {
+  return prog.run(argc, argv, [&] {
     if (*listCmd) return list();
     if (*exportCmd) return exportForm(name, out);
     return importForm(file, as, replace);
-  } catch (const FormStoreError& e) {
-    std::cerr << "vxform: " << e.what() << '\n';
-    return 1;
-  }
+  });
 }

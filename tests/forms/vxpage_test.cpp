@@ -158,7 +158,7 @@ TEST(PageStream, RoundTripThroughTheBlock) {
 
   VxState back = freshForm();
   back.WPOS(1, 2) = 3, back.HPOS[1] = 40;
-  LOADSTREAM(back, PAGESTREAM(S), fakeLoad);
+  EXPECT_TRUE(LOADSTREAM(back, PAGESTREAM(S), fakeLoad));
 
   // The stored combined-field element is tied to its field again; the one whose combined
   // field no longer exists points nowhere.
@@ -273,7 +273,9 @@ TEST(PageStream, DamagedStreamsLoadWhatIsSound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VxState S = freshForm();
-    ASSERT_NO_THROW(LOADSTREAM(S, header() + c.items, fakeLoad));
+    bool whole = true;
+    ASSERT_NO_THROW(whole = LOADSTREAM(S, header() + c.items, fakeLoad));
+    EXPECT_FALSE(whole);
     expectSound(S);
     if (c.soundLineLoads) {
       EXPECT_EQ(rtrim(S.TEXT(1, 2)), "sound line");
@@ -285,7 +287,7 @@ TEST(PageStream, DamagedHeaderKeepsTheGeometryAndLoadsTheItems) {
   for (auto [h, f, i, p] : {std::array{-1, 6, 1, 66}, std::array{6, 67, 1, 66},
                             std::array{6, 6, 32767, 66}, std::array{6, 6, 1, -5}}) {
     VxState S = freshForm();
-    LOADSTREAM(S, header(h, f, i, p) + itm('1', 'U', 2, "kept"), fakeLoad);
+    EXPECT_FALSE(LOADSTREAM(S, header(h, f, i, p) + itm('1', 'U', 2, "kept") + "99", fakeLoad));
     expectSound(S);
     EXPECT_EQ(S.HDRLINES, 6);
     EXPECT_EQ(rtrim(S.TEXT(1, 2)), "kept");

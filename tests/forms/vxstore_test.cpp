@@ -371,5 +371,33 @@ TEST_F(Storage, LoadAndCopy) {
   EXPECT_EQ(rtrim(S.TEXT(1, 2)), "invoice page one");
 }
 
+// A page whose second record has gone loads as far as it can be read, says so naming the form
+// and page, and a save writes the whole page again: no record of the old page is left behind.
+TEST_F(Storage, DamagedPageLoadsWhatItCanAndSavesWhole) {
+  addTitle("BROKEN", 1);
+  VxState A = editorBlock();
+  fillPage(A, 3, 'x');
+  ASSERT_TRUE(SAVEPAGE(A, 1));
+  ASSERT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), 0);
+  ASSERT_EQ(BTGETEQ(S.BT, 20, defnKey(1, 1, 2), 0), 0);
+  ASSERT_EQ(BTDELETE(S.BT, 20), 0);
+  BTCLOSE(S.BT, 20);
+
+  Recorder& rec = record("{Enter}{Esc}");  // BROKEN, then the message
+  EXPECT_EQ(FORMLOAD(S), 2);
+  EXPECT_NE(seen(rec).find("Form BROKEN, page 1"), std::string::npos) << seen(rec);
+  EXPECT_EQ(S.TEXT(1, 2), std::string(140, 'x'));
+  EXPECT_EQ(S.DIRTY, -1);
+  ASSERT_TRUE(SAVEPAGE(S, 1));
+  const Recs after = records();
+  ASSERT_FALSE(after.empty());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], std::make_pair(1, int(i) + 1));
+  VxState T = editorBlock();
+  const PageRead r = LOADPAGE(T, 1, 1);
+  EXPECT_TRUE(r.read);
+  EXPECT_FALSE(r.damaged);
+  EXPECT_EQ(PAGESTREAM(T), PAGESTREAM(S));
+}
+
 }  // namespace
 }  // namespace orv

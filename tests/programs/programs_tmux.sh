@@ -3,7 +3,7 @@
 # refused in one line with the terminal untouched; the notice of a too small terminal can be
 # left with Esc and drops what is typed behind it; Ctrl-Z gives the terminal back and the
 # screen comes back whole.
-#   programs_tmux.sh BINDIR unknownterm|noterminal|small|posting|designer|suspend
+#   programs_tmux.sh BINDIR unknownterm|noterminal|small|posting|designer|overlay|suspend
 set -u
 bin=$1
 what=$2
@@ -109,6 +109,27 @@ case $what in
     checkrestored
     grep -qx "status=0" "$dir/status" || fail "quit: $(cat "$dir/status"), not 0"
     ;;
+  overlay)
+    # Esc at the notice over an overlay program's dialog cancels it: the designer comes back.
+    "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
+    cd "$dir/demo" || fail "no demo directory"
+    runin "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/vxedit'"
+    waitfor "Untitled, page 1" || fail "designer not drawn"
+    tm send-keys -t 0 M-l
+    tm send-keys -t 0 L Enter
+    waitfor "Report Layout: Lines" || fail "no Lines dialog"
+    tm resize-window -t 0 -x 80 -y 24
+    waitfor "Esc=Exit" || fail "no notice at 80x24"
+    tm send-keys -t 0 Escape
+    sleep 0.3
+    tm resize-window -t 0 -x 80 -y 25
+    waitfor "Untitled, page 1" || fail "the designer did not come back"
+    tm capture-pane -p -t 0 | grep -q "Report Layout: Lines" && fail "the dialog is still open"
+    tm send-keys -t 0 M-f
+    tm send-keys -t 0 Q Enter
+    checkrestored
+    grep -qx "status=0" "$dir/status" || fail "quit: $(cat "$dir/status"), not 0"
+    ;;
   suspend)
     "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
     cd "$dir/demo" || fail "no demo directory"
@@ -142,6 +163,10 @@ case $what in
       [ "$(tm capture-pane -p -t 0)" = "$before" ] || fail "screen after fg differs ($how)"
     done
     tm send-keys -t 0 End Enter
+    for ((i = 0; i < 200; i++)); do
+      kill -0 "$pid" 2> /dev/null || break
+      sleep 0.05
+    done
     tm send-keys -t 0 "echo menu-ended-\$?" Enter
     waitfor "menu-ended-0" || fail "menu did not end"
     [ "$(tm display -p -t 0 '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||

@@ -205,6 +205,34 @@ TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
   EXPECT_NO_THROW(readInstall((dir / "orvane.toml").string()));
 }
 
+// Bad command lines and inputs: status 1, the message, and nothing made or changed.
+TEST(Setup, RefusalsChangeNothing) {
+  TempDir d;
+  fs::create_directories(d / "full");
+  writeText(d / "full/notes.txt", "mine");
+  writeText(d / "afile", "bytes");
+  const std::string F = quote((d / "afile").string());
+  const struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"install ''", "orvsetup: the installation's directory is empty"},
+      {"install " + F, "afile is not a directory"},
+      {"install " + F + "/inst", "cannot create the directory"},
+      {"install " + quote((d / "full").string()),
+       "is not empty; choose a new directory or give --force"},
+      {"demo --dictionary-owner TOOLONGNAME " + quote((d / "new/inst").string()),
+       "FIELD.DDF: an owner name has 1 to 8 characters"},
+  };
+  for (const Case& c : cases) {
+    Output r = orvsetup(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(entries(d.path()), (std::set<std::string>{"afile", "full"})) << c.args;
+    EXPECT_EQ(entries(d / "full"), std::set<std::string>{"notes.txt"}) << c.args;
+    EXPECT_EQ(readText(d / "afile"), "bytes") << c.args;
+  }
+}
+
 struct stat statOf(const fs::path& p) {
   struct stat st {};
   EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
@@ -212,8 +240,8 @@ struct stat statOf(const fs::path& p) {
 }
 
 // An existing empty directory is used in place: the same inode, its mode kept; a failed run
-// leaves it empty, and a new directory's missing parents are removed again.
-TEST(Setup, ExistingDirectoryKeptAndFailuresLeaveNothing) {
+// leaves it empty.
+TEST(Setup, ExistingEmptyDirectoryUsedInPlace) {
   TempDir d;
   const fs::path dir = d / "inst";
   fs::create_directories(dir);
@@ -228,11 +256,6 @@ TEST(Setup, ExistingDirectoryKeptAndFailuresLeaveNothing) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(entries(dir), (std::set<std::string>{"drives", "layouts", "orvane.toml", "output"}));
-
-  Output deep = orvsetup("demo --dictionary-owner TOOLONGNAME " + quote((d / "a/b/inst").string()));
-  EXPECT_EQ(deep.status, 1);
-  EXPECT_FALSE(fs::exists(d / "a")) << deep.out;
-  EXPECT_EQ(orvsetup("install ''").status, 1);
 }
 
 // Modes for a group sharing the installation, less the umask: files 0660, directories 0770,
