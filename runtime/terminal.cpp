@@ -173,8 +173,11 @@ void installHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    // Started with it ignored (nohup), or the program handles it itself: keep that.
-    if (old.sa_handler != SIG_DFL) continue;
+    // Started with it ignored (nohup): keep that. A stop the program handles itself (the
+    // posting ends its run on a hangup) stays its own; a crash always gives the terminal back,
+    // also where a sanitizer has a handler of its own.
+    bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
+    if (old.sa_handler == SIG_IGN || (!crash && old.sa_handler != SIG_DFL)) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_handler = onResize;
