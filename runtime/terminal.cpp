@@ -173,8 +173,10 @@ void installHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    // Started with it ignored (nohup), or the program handles it itself: keep that.
-    if (old.sa_handler != SIG_DFL) continue;
+    // Started with it ignored (nohup), or a stop signal the program handles itself: keep
+    // that. A fault's earlier handler (a sanitizer's) gives way, so the terminal comes back.
+    bool stop = sig == SIGINT || sig == SIGTERM || sig == SIGHUP;
+    if (old.sa_handler == SIG_IGN || (stop && old.sa_handler != SIG_DFL)) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_handler = onResize;
