@@ -43,13 +43,13 @@ test: build build-asan build-fuzz
 	tests/fuzz/run.sh $(BUILD_FUZZ) $(CI_FUZZ_SECONDS)
 
 # Every benchmark, then one table of all their figures (bench/table.sh): the Google Benchmark
-# programs write theirs as CSV (BENCHMARK_OUT), the others through bench/figures.h.
+# programs write theirs as JSON (BENCHMARK_OUT), the others through bench/figures.h.
 bench: build
-	@rm -f $(BUILD)/bench-figures.tsv $(BUILD)/bench_*.csv
+	@rm -f $(BUILD)/bench-figures.tsv $(BUILD)/bench_*.json
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; \
-	  BENCHMARK_OUT=$(BUILD)/$${b##*/}.csv BENCHMARK_OUT_FORMAT=csv \
+	  BENCHMARK_OUT=$(BUILD)/$${b##*/}.json BENCHMARK_OUT_FORMAT=json \
 	  ORV_BENCH_FIGURES=$(BUILD)/bench-figures.tsv $$b || exit 1; done
-	@bench/table.sh $(BUILD)/bench-figures.tsv $(BUILD)/bench_*.csv
+	@bench/table.sh $(BUILD)/bench-figures.tsv $(BUILD)/bench_*.json
 
 demo: build
 	@test -d $(DEMO) || $(BUILD)/bin/orvsetup demo $(DEMO)

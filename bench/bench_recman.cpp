@@ -289,6 +289,10 @@ int main() {
       "bytes per record of %d bytes: %.0f in the directory's database, %.0f in the plain "
       "table\n",
       RL, bytes(dir + "/records.db") / records, bytes(plain) / records);
+  char plainBytes[48];
+  std::snprintf(plainBytes, sizeof plainBytes, "plain table %.0f", bytes(plain) / records);
+  orv::bench::figure("recman", "bytes per record of " + std::to_string(RL) + " bytes",
+                     bytes(dir + "/records.db") / records, "bytes", plainBytes);
 
   // Commits: one record updated in each of 1 and 3 files per transaction.
   std::vector<std::string> files = {ours};

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # Prints the figures of a benchmark run as one table, with the machine they came from.
-# Usage: bench/table.sh FIGURES.tsv [NAME.csv ...]; the .csv files are Google Benchmark output.
+# Usage: bench/table.sh FIGURES.tsv [NAME.json ...]; the .json files are Google Benchmark output.
 set -euo pipefail
 figures=$1
 shift
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 [ -f "$figures" ] && cat "$figures" >"$rows"
-for csv in "$@"; do
-  name=$(basename "$csv" .csv)
-  # name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,...
-  awk -F, -v b="${name#bench_}" 'seen && $1 !~ /_(stddev|cv|median)"$/ {
-      gsub(/"/, "", $1)
-      base = $7 != "" ? sprintf("%.3g items/s", $7) : ""
-      printf "%s\t%s\t%.6g\t%s\t%s\n", b, $1, $3, $5, base
-    }
-    /^name,/ { seen = 1 }' "$csv" >>"$rows"
+for out in "$@"; do
+  name=$(basename "$out" .json)
+  # Google Benchmark's JSON output, one member a line: each run's name, time and unit; of
+  # repeated runs only the mean.
+  awk -v b="${name#bench_}" '
+    function value(line) { sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line); return line }
+    /^ *"name":/ { n = value($0); t = ""; u = ""; ips = ""; agg = "" }
+    /^ *"real_time":/ { t = value($0) }
+    /^ *"time_unit":/ { u = value($0) }
+    /^ *"items_per_second":/ { ips = value($0) }
+    /^ *"aggregate_name":/ { agg = value($0) }
+    /^ *}/ && n != "" {
+      if (agg == "" || agg == "mean")
+        printf "%s\t%s\t%s\t%s\t%s\n", b, n, t, u, ips != "" ? sprintf("%.3g items/s", ips) : ""
+      n = ""
+    }' "$out" >>"$rows"
 done
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 echo

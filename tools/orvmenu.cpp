@@ -75,7 +75,11 @@ int menu() {
         ERRMSG(optionErrorText(e));  // the posting does not start on options it cannot use
       }
     } else if (choice == 3) {
-      reprint();
+      try {
+        reprint();
+      } catch (const LeaveRequested&) {  // Esc at the notice: the menu ends as its own Esc would
+        break;
+      }
     } else {
       break;
     }

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(again && saveState(*again) == saved, "an editor block reads back");
   }
   if (auto b = deserialisePostBlock(image)) {
-    auto again = deserialisePostBlock(serialise(*b));
-    fuzz::check(again && *again == *b, "a posting block reads back");
+    // Compared as bytes: a stored NaN is not equal to itself.
+    const std::string saved = serialise(*b);
+    auto again = deserialisePostBlock(saved);
+    fuzz::check(again && serialise(*again) == saved, "a posting block reads back");
   }
   return 0;
 }
