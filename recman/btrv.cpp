@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <thread>
 
+#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "recman/recfile.h"
 #include "recman/reckey.h"
@@ -115,6 +116,11 @@ int startStore(const std::string& hostFile) {
   if (e.store) return Ok;
   // A file-size limit makes a write fail with its error instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (e.config.backend == "postgresql") {
+    std::string why;
+    e.store = pgStore(e.config.url, why);
+    return e.store ? Ok : ServerGone;
+  }
   std::error_code ec;
   for (std::filesystem::path dir :
        {std::filesystem::path(hostFile).parent_path() / ".recman",

@@ -28,12 +28,12 @@ namespace btstat {
 constexpr int Ok = 0, InvalidOperation = 1, IoError = 2, NotOpen = 3, KeyNotFound = 4,
               DuplicateKey = 5, InvalidKeyNumber = 6, KeyNumberChanged = 7, InvalidPositioning = 8,
               EndOfFile = 9, KeyNotModifiable = 10, FileNotFound = 12, DiskFull = 18,
-              BufferTooShort = 22,
-              BadKeyPosition = 27, BadRecordLength = 28, BadKeyLength = 29, NotRecordFile = 30,
-              TransactionActive = 37, NoTransaction = 39, TransactionMaxFiles = 40,
-              InvalidPosition = 43, OwnerWrong = 46, BadKeyType = 49, OwnerAlreadySet = 50,
-              OwnerInvalid = 51, FileExists = 59, Conflict = 80, LockError = 81, RecordLocked = 84,
-              FileLocked = 85, LockTypeMixed = 93;
+              BufferTooShort = 22, BadKeyPosition = 27, BadRecordLength = 28, BadKeyLength = 29,
+              NotRecordFile = 30, TransactionActive = 37, NoTransaction = 39,
+              TransactionMaxFiles = 40, InvalidPosition = 43, OwnerWrong = 46, BadKeyType = 49,
+              OwnerAlreadySet = 50, OwnerInvalid = 51, FileExists = 59, Conflict = 80,
+              LockError = 81, RecordLocked = 84, FileLocked = 85, ServerGone = 91,
+              LockTypeMixed = 93;
 }  // namespace btstat
 
 }  // namespace orv

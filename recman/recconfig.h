@@ -1,5 +1,6 @@
 // What the record manager is told at a program's start: how DOS file names map to host files
-// and the name of this station (its private files are named after it).
+// and the name of this station (its private files are named after it), and where the record
+// files are kept: SQLite databases in their directories, or a PostgreSQL server.
 #pragma once
 #include <string>
 
@@ -10,6 +11,8 @@ namespace orv {
 struct RecConfig {
   DriveMap paths;
   std::string station = "station";
+  std::string backend = "sqlite";  // or "postgresql"
+  std::string url;                 // libpq connection string of the postgresql backend
 };
 
 // Replaces the configuration; files already open keep theirs.

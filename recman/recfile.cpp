@@ -17,6 +17,7 @@
 #include "recman/btrv.h"
 #include "recman/reckey.h"
 #include "recman/reclock.h"
+#include "recman/recsql.h"
 #include "recman/sha256.h"
 #include "runtime/filemode.h"
 #include "runtime/text.h"
@@ -109,10 +110,6 @@ void syncDir(const std::string& dir) {
   ::close(fd);
 }
 
-std::string col(char c, int i) {
-  return std::string(1, c) + std::to_string(i);
-}
-
 // The directory database's catalog: one row per record file, with the counts Stat reports
 // kept up to date by every write, and seq, the last number given to a record or a duplicate's
 // place (numbers are never given twice, so a stale position gives 43).
@@ -195,7 +192,7 @@ struct File {
   }
   int nkeys() const { return int(info.def.keys.size()); }
   bool dup(int k) const { return info.def.keys[k].dup; }
-  std::string order(int k) const { return dup(k) ? col('o', k) : "0"; }
+  std::string order(int k) const { return dup(k) ? keyColumn('o', k) : "0"; }
 };
 
 // Resets a statement when the call that used it returns.
@@ -299,7 +296,6 @@ class SqliteStore final : public RecStore {
   int beginWriting(const std::vector<Dir*>& dirs);
   int started(int rc);
   void dropClosed();
-  std::string seekSql(const File& f, int k, Seek how) const;
   int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
 
   sqlite3* db_;
@@ -567,17 +563,17 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
     std::string sql = "CREATE TABLE " + d->schema + "." + t +
                       "(id INTEGER PRIMARY KEY, ver INT NOT NULL, data BLOB NOT NULL";
     for (size_t k = 0; k < def.keys.size(); ++k) {
-      sql += ", " + col('k', int(k)) + " BLOB";
-      if (def.keys[k].dup) sql += ", " + col('o', int(k)) + " INT";
+      sql += ", " + keyColumn('k', int(k)) + " BLOB";
+      if (def.keys[k].dup) sql += ", " + keyColumn('o', int(k)) + " INT";
     }
     sql += ") STRICT;";
     // NULL (a null key) is never equal to another, so a unique index holds any number.
     for (size_t k = 0; k < def.keys.size(); ++k) {
-      std::string on = " ON " + t + "(" + col('k', int(k));
-      sql += def.keys[k].dup
-                 ? "CREATE INDEX " + d->schema + "." + t + col('x', int(k)) + on + ", " +
-                       col('o', int(k)) + ");"
-                 : "CREATE UNIQUE INDEX " + d->schema + "." + t + col('x', int(k)) + on + ");";
+      std::string on = " ON " + t + "(" + keyColumn('k', int(k));
+      sql += def.keys[k].dup ? "CREATE INDEX " + d->schema + "." + t + keyColumn('x', int(k)) + on +
+                                   ", " + keyColumn('o', int(k)) + ");"
+                             : "CREATE UNIQUE INDEX " + d->schema + "." + t +
+                                   keyColumn('x', int(k)) + on + ");";
     }
     int rc = exec(sql);
     if (rc != SQLITE_OK) st = failed(rc);
@@ -671,7 +667,7 @@ int SqliteStore::load(File& f) {
   f.others.assign(f.nkeys(), nullptr);
   // The record table must have the columns the keys need.
   std::string cols = "id, ver, data";
-  for (int k = 0; k < f.nkeys(); ++k) cols += ", " + col('k', k) + ", " + f.order(k);
+  for (int k = 0; k < f.nkeys(); ++k) cols += ", " + keyColumn('k', k) + ", " + f.order(k);
   rc = sqlite3_prepare_v2(db_, ("SELECT " + cols + " FROM " + f.table + " LIMIT 0").c_str(), -1, &s,
                           nullptr);
   sqlite3_finalize(s);
@@ -698,52 +694,12 @@ void SqliteStore::dropClosed() {
       detach(*d);
 }
 
-std::string SqliteStore::seekSql(const File& f, int k, Seek how) const {
-  std::string kc = col('k', k), oc = col('o', k);
-  bool dup = f.dup(k);
-  std::string sql =
-      "SELECT id, ver, data, " + kc + ", " + f.order(k) + " FROM " + f.table + " WHERE ";
-  std::string asc = dup ? kc + ", " + oc : kc;
-  std::string desc = dup ? kc + " DESC, " + oc + " DESC" : kc + " DESC";
-  switch (how) {
-    case Seek::Equal:
-      sql += kc + " = ?1 ORDER BY " + asc;
-      break;
-    case Seek::Greater:
-      sql += kc + " > ?1 ORDER BY " + asc;
-      break;
-    case Seek::GreaterOrEqual:
-      sql += kc + " >= ?1 ORDER BY " + asc;
-      break;
-    case Seek::Less:
-      sql += kc + " < ?1 ORDER BY " + desc;
-      break;
-    case Seek::LessOrEqual:
-      sql += kc + " <= ?1 ORDER BY " + desc;
-      break;
-    case Seek::First:
-      sql += kc + " IS NOT NULL ORDER BY " + asc;
-      break;
-    case Seek::Last:
-      sql += kc + " IS NOT NULL ORDER BY " + desc;
-      break;
-    case Seek::Next:
-      sql += dup ? kc + " IS NOT NULL AND (" + kc + ", " + oc + ") > (?1, ?2) ORDER BY " + asc
-                 : kc + " > ?1 ORDER BY " + asc;
-      break;
-    case Seek::Previous:
-      sql += dup ? kc + " IS NOT NULL AND (" + kc + ", " + oc + ") < (?1, ?2) ORDER BY " + desc
-                 : kc + " < ?1 ORDER BY " + desc;
-      break;
-  }
-  return sql + " LIMIT 1";
-}
-
 int SqliteStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
   if (int st = ready(h)) return st;
   File& f = *files_[h];
   sqlite3_stmt*& s = f.seeks[keyno][int(how)];
-  if (int rc = prepare(s, [&] { return seekSql(f, keyno, how); })) return failed(rc);
+  if (int rc = prepare(s, [&] { return seekSql(f.table, keyno, f.dup(keyno), how); }))
+    return failed(rc);
   Using u{s};
   if (how != Seek::First && how != Seek::Last) {
     sqlite3_bind_blob(s, 1, k.data(), int(k.size()), SQLITE_STATIC);
@@ -761,7 +717,7 @@ int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   File& f = *files_[h];
   sqlite3_stmt*& s = f.fetches[keyno];
   if (int rc = prepare(s, [&] {
-        return "SELECT id, ver, data, " + col('k', keyno) + ", " + f.order(keyno) + " FROM " +
+        return "SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) + " FROM " +
                f.table + " WHERE id = ?1";
       }))
     return failed(rc);
@@ -778,7 +734,8 @@ int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
 int SqliteStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
   sqlite3_stmt*& s = f.others[k];
   if (int rc = prepare(s, [&] {
-        return "SELECT 1 FROM " + f.table + " WHERE " + col('k', k) + " = ?1 AND id <> ?2 LIMIT 1";
+        return "SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) +
+               " = ?1 AND id <> ?2 LIMIT 1";
       }))
     return failed(rc);
   Using u{s};
@@ -796,9 +753,9 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
     if (!f.ins) {
       std::string cols = "id, ver, data", vals = "?1, 0, ?2";
       for (int k = 0; k < n; ++k) {
-        cols += ", " + col('k', k);
+        cols += ", " + keyColumn('k', k);
         vals += ", ?" + std::to_string(k + 3);
-        if (f.dup(k)) cols += ", " + col('o', k), vals += ", ?1";
+        if (f.dup(k)) cols += ", " + keyColumn('o', k), vals += ", ?1";
       }
       std::string sql = "INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals + ")";
       if (int rc = prepare(f.ins, [&] { return sql; })) return failed(rc);
@@ -874,8 +831,8 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before,
           std::string set = "ver = ver + 1, data = ?2";
           for (int k = 0; k < n; ++k) {
             if (!(mask >> k & 1)) continue;
-            set += ", " + col('k', k) + " = ?" + std::to_string(4 + 2 * k);
-            if (f.dup(k)) set += ", " + col('o', k) + " = ?" + std::to_string(5 + 2 * k);
+            set += ", " + keyColumn('k', k) + " = ?" + std::to_string(4 + 2 * k);
+            if (f.dup(k)) set += ", " + keyColumn('o', k) + " = ?" + std::to_string(5 + 2 * k);
           }
           return "UPDATE " + f.table + " SET " + set + " WHERE id = ?1 AND ver = ?3";
         }))

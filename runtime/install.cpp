@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "runtime/display.h"
 #include "runtime/installtable.h"
@@ -111,6 +112,16 @@ Installation fromDoc(const toml::table& doc, const std::string& path) {
   if (inst->get("dictionary_owner"))
     in.dictionaryOwner = ck.str(*inst, "install", "dictionary_owner", true);
 
+  if (const toml::table* rm = ck.table(doc, "recman")) {
+    if (rm->get("backend")) in.recordBackend = ck.str(*rm, "recman", "backend", true);
+    if (in.recordBackend != "sqlite" && in.recordBackend != "postgresql")
+      ck.fail("[recman] backend must be \"sqlite\" or \"postgresql\"");
+    if (rm->get("url")) in.recordUrl = ck.str(*rm, "recman", "url", true);
+    if (in.recordBackend == "postgresql" && in.recordUrl.empty())
+      ck.fail("[recman] backend \"postgresql\" needs url, a connection string");
+    if (std::string why = refusedUrl(in.recordUrl); !in.recordUrl.empty() && !why.empty())
+      ck.fail("[recman] url: " + why);
+  }
   if (const toml::table* drives = ck.table(doc, "drives")) {
     for (const auto& [k, v] : *drives) {
       std::string key(k.str());
@@ -221,7 +232,8 @@ void loadInstall(const std::string& path) {
     die(e);
   }
   const Installation& in = g_loaded->inst;
-  configureRecords({DriveMap{in.root[0], in.drives}, stationName()});
+  configureRecords(
+      {DriveMap{in.root[0], in.drives}, stationName(), in.recordBackend, in.recordUrl});
 }
 
 std::vector<std::string> recordDirectories(const Installation& in) {

@@ -22,6 +22,8 @@ struct Installation {
   std::string root;  // SYSROOT, e.g. "C:\ORVANE"
   std::string company, station, workdir;
   std::string dictionaryOwner = "..QZ.Y..";
+  std::string recordBackend = "sqlite";           // [recman] backend: "sqlite" or "postgresql"
+  std::string recordUrl;                          // [recman] url: its libpq connection string
   std::map<char, std::string> drives;             // 'C' -> host directory (absolute)
   std::map<std::string, std::string> modules;     // "AR" -> "D:" (codes upper case)
   std::vector<std::string> moduleOrder;           // modules of the configuration area's drive table

@@ -43,13 +43,14 @@ struct Read {
   std::string data, key;
 };
 
-class Ops : public ::testing::Test {
+class Ops : public ::testing::TestWithParam<Backend> {
  protected:
   ScratchDir dir;
   std::string path = dir / "FIX.DAT";
 
   void SetUp() override {
-    useStation("ops");
+    ORV_NEED_BACKEND(GetParam());
+    useStation("ops", GetParam());
     ASSERT_EQ(create(path, fixtureDef()), 0);
     ASSERT_EQ(open(1, path), 0);
   }
@@ -84,18 +85,18 @@ class Ops : public ::testing::Test {
   std::string name(const Read& r) { return r.data.substr(2, 4); }
 };
 
-TEST_F(Ops, IntegerKeyIsNumericWithNegativesFirst) {
+TEST_P(Ops, IntegerKeyIsNumericWithNegativesFirst) {
   fill({rec(5, "a"), rec(-3, "b"), rec(300, "c"), rec(-300, "d"), rec(0, "e"), rec(1, "f")});
   EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{-300, -3, 0, 1, 5, 300}));
   EXPECT_EQ(walk(GetLast, GetPrevious, 0), (std::vector<int>{300, 5, 1, 0, -3, -300}));
 }
 
-TEST_F(Ops, DescendingUnsignedKey) {
+TEST_P(Ops, DescendingUnsignedKey) {
   fill({rec(1, "a", 2), rec(2, "b", 65535), rec(3, "c", 256), rec(4, "d", 1)});
   EXPECT_EQ(walk(GetFirst, GetNext, 2), (std::vector<int>{2, 3, 1, 4}));
 }
 
-TEST_F(Ops, DuplicatesComeInInsertionOrder) {
+TEST_P(Ops, DuplicatesComeInInsertionOrder) {
   fill({rec(1, "BB"), rec(2, "AA"), rec(3, "BB"), rec(4, "CC"), rec(5, "BB")});
   EXPECT_EQ(walk(GetFirst, GetNext, 1), (std::vector<int>{2, 1, 3, 5, 4}));
   EXPECT_EQ(walk(GetLast, GetPrevious, 1), (std::vector<int>{4, 5, 3, 1, 2}));
@@ -113,7 +114,7 @@ TEST_F(Ops, DuplicatesComeInInsertionOrder) {
   }
 }
 
-TEST_F(Ops, SearchesAndTheirStatuses) {
+TEST_P(Ops, SearchesAndTheirStatuses) {
   fill({rec(10, "a"), rec(20, "b"), rec(30, "c")});
   struct Case {
     int op, key, status, id;
@@ -137,7 +138,7 @@ TEST_F(Ops, SearchesAndTheirStatuses) {
   }
 }
 
-TEST_F(Ops, EmptyFileAndUnpositionedNext) {
+TEST_P(Ops, EmptyFileAndUnpositionedNext) {
   EXPECT_EQ(get(GetFirst, 0).status, btstat::EndOfFile);
   EXPECT_EQ(get(GetLast, 1).status, btstat::EndOfFile);
   fill({rec(1, "a")});
@@ -147,7 +148,7 @@ TEST_F(Ops, EmptyFileAndUnpositionedNext) {
   EXPECT_EQ(get(GetPrevious, 0).status, btstat::EndOfFile);
 }
 
-TEST_F(Ops, InsertPositionsOnTheNewRecord) {
+TEST_P(Ops, InsertPositionsOnTheNewRecord) {
   fill({rec(10, "a"), rec(30, "c")});
   std::string key(64, ' '), data = rec(20, "b");
   ASSERT_EQ(bt(Insert, 1, key, data, 0), 0);
@@ -158,7 +159,7 @@ TEST_F(Ops, InsertPositionsOnTheNewRecord) {
   EXPECT_EQ(getI16(get(GetNext, 1).data, 0), 30) << "the newest of group b is last";
 }
 
-TEST_F(Ops, NextAndPreviousAcrossDelete) {
+TEST_P(Ops, NextAndPreviousAcrossDelete) {
   fill({rec(1, "x"), rec(2, "x"), rec(3, "x"), rec(4, "y")});
   Read r = get(GetEqual, 0, mki(2));
   ASSERT_EQ(r.status, 0);
@@ -178,7 +179,7 @@ TEST_F(Ops, NextAndPreviousAcrossDelete) {
   EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{4}));
 }
 
-TEST_F(Ops, UpdateThatChangesAKeyMovesTheRecord) {
+TEST_P(Ops, UpdateThatChangesAKeyMovesTheRecord) {
   fill({rec(1, "A"), rec(2, "A"), rec(3, "B"), rec(4, "C")});
   ASSERT_EQ(get(GetEqual, 1, "A").status, 0);  // id 1
   std::string key(64, '#'), data = rec(1, "B");
@@ -194,7 +195,7 @@ TEST_F(Ops, UpdateThatChangesAKeyMovesTheRecord) {
   EXPECT_EQ(walk(GetFirst, GetNext, 1), (std::vector<int>{2, 3, 1, 4}));
 }
 
-TEST_F(Ops, UpdateFailures) {
+TEST_P(Ops, UpdateFailures) {
   fill({rec(1, "A"), rec(2, "B")});
   std::string key(64, ' '), data;
   EXPECT_EQ(bt(Update, 1, key, data = rec(1, "A"), 0), btstat::InvalidPositioning);
@@ -213,7 +214,7 @@ TEST_F(Ops, UpdateFailures) {
   EXPECT_EQ(name(r), "A   ");
 }
 
-TEST_F(Ops, InsertFailuresChangeNothing) {
+TEST_P(Ops, InsertFailuresChangeNothing) {
   fill({rec(1, "A")});
   std::string key(64, ' '), data;
   EXPECT_EQ(bt(Insert, 1, key, data = rec(1, "B")), btstat::DuplicateKey);
@@ -222,7 +223,7 @@ TEST_F(Ops, InsertFailuresChangeNothing) {
   EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{1}));
 }
 
-TEST_F(Ops, StatusOfMisuse) {
+TEST_P(Ops, StatusOfMisuse) {
   fill({rec(1, "A")});
   std::string key(64, ' '), shortData(RL - 1, ' ');
   EXPECT_EQ(bt(GetFirst, 1, key, shortData), btstat::BufferTooShort);
@@ -243,7 +244,7 @@ TEST_F(Ops, StatusOfMisuse) {
   EXPECT_EQ(bt(GetFirst, 1), btstat::NotOpen);
 }
 
-TEST_F(Ops, PositionAndDirect) {
+TEST_P(Ops, PositionAndDirect) {
   fill({rec(1, "B"), rec(2, "A"), rec(3, "C")});
   ASSERT_EQ(get(GetEqual, 0, mki(1)).status, 0);
   std::string key(64, ' '), pos(RL, ' ');
@@ -265,7 +266,7 @@ TEST_F(Ops, PositionAndDirect) {
   EXPECT_EQ(bt(GetPosition, 1, key, tiny), btstat::InvalidPositioning);
 }
 
-TEST_F(Ops, StatDescribesTheFile) {
+TEST_P(Ops, StatDescribesTheFile) {
   fill({rec(1, "A"), rec(2, "A"), rec(3, "B")});
   std::string key(255, ' '), data(400, ' ');
   ASSERT_EQ(bt(Stat, 1, key, data), 0);
@@ -283,7 +284,7 @@ TEST_F(Ops, StatDescribesTheFile) {
 
 // The counts Stat reports are kept by the writes: after each step they match what a walk of
 // every key finds, rolled-back and refused writes included.
-TEST_F(Ops, StatCountsFollowEveryWrite) {
+TEST_P(Ops, StatCountsFollowEveryWrite) {
   auto stat = [&] {
     std::string key(255, ' '), data(400, ' ');
     EXPECT_EQ(bt(Stat, 1, key, data), 0);
@@ -335,7 +336,7 @@ TEST_F(Ops, StatCountsFollowEveryWrite) {
   }
 }
 
-TEST_F(Ops, CreateBufferFaults) {
+TEST_P(Ops, CreateBufferFaults) {
   RecDef s = fixtureDef();
   struct Case {
     const char* what;
@@ -361,7 +362,7 @@ TEST_F(Ops, CreateBufferFaults) {
   EXPECT_EQ(open(2, dir / "BAD"), btstat::FileNotFound);
 }
 
-TEST_F(Ops, OwnerName) {
+TEST_P(Ops, OwnerName) {
   fill({rec(1, "A")});
   std::string key = std::string("s3cr3tN") + '\0', data = key;
   ASSERT_EQ(bt(SetOwner, 1, key, data, 1), 0);  // 1: reading allowed without the name
@@ -388,7 +389,7 @@ TEST_F(Ops, OwnerName) {
   EXPECT_EQ(bytes.find("s3cr3tN"), std::string::npos);
 }
 
-TEST_F(Ops, SetDirectoryServesRelativeNames) {
+TEST_P(Ops, SetDirectoryServesRelativeNames) {
   std::string key = dir.path + '\0', data;
   ASSERT_EQ(bt(SetDirectory, 0, key, data), 0);
   EXPECT_EQ(open(2, "FIX.DAT"), 0);
@@ -396,7 +397,7 @@ TEST_F(Ops, SetDirectoryServesRelativeNames) {
   EXPECT_EQ(bt(SetDirectory, 0, key, data), btstat::FileNotFound);
 }
 
-TEST_F(Ops, TransactionOverTwoFiles) {
+TEST_P(Ops, TransactionOverTwoFiles) {
   std::string other = dir / "OTHER.DAT";
   ASSERT_EQ(create(other, fixtureDef()), 0);
   ASSERT_EQ(open(2, other), 0);
@@ -418,7 +419,7 @@ TEST_F(Ops, TransactionOverTwoFiles) {
   EXPECT_EQ(bt(GetNext, 2, key, data), btstat::EndOfFile);
 }
 
-TEST_F(Ops, TwoOpensOfOneFileHaveTheirOwnPositions) {
+TEST_P(Ops, TwoOpensOfOneFileHaveTheirOwnPositions) {
   fill({rec(1, "A"), rec(2, "B"), rec(3, "C")});
   ASSERT_EQ(open(2, path), 0);
   std::string k1(64, ' '), k2(64, ' '), d1(RL, ' '), d2(RL, ' ');
@@ -434,7 +435,7 @@ TEST_F(Ops, TwoOpensOfOneFileHaveTheirOwnPositions) {
   EXPECT_EQ(getI16(d1, 0), 3);
 }
 
-TEST_F(Ops, NullKeysStayOutOfTheirPath) {
+TEST_P(Ops, NullKeysStayOutOfTheirPath) {
   RecDef s = fixtureDef();
   s.keys[1].nullAll = true;
   s.keys[1].nullValue = ' ';
@@ -454,7 +455,7 @@ TEST_F(Ops, NullKeysStayOutOfTheirPath) {
   EXPECT_EQ(bt(GetEqual, 2, k, d, 0), 0) << "the record is there on its other keys";
 }
 
-TEST_F(Ops, ManyOpenDirectoriesShareOneConnection) {
+TEST_P(Ops, ManyOpenDirectoriesShareOneConnection) {
   // More directories than SQLite attaches at once: idle ones leave and come back.
   for (int f = 2; f <= 16; ++f) {
     std::filesystem::create_directory(dir / ("D" + std::to_string(f)));
@@ -469,7 +470,16 @@ TEST_F(Ops, ManyOpenDirectoriesShareOneConnection) {
     ASSERT_EQ(bt(GetFirst, f, key, data), 0) << f;
     EXPECT_EQ(getI16(data, 0), f);
   }
-  // A transaction holds every directory it uses: SQLite's ten are the limit.
+  // A transaction holds every directory it uses: SQLite's ten are the limit, a server has none.
+  if (GetParam() == Backend::Postgres) {
+    ASSERT_EQ(bt(BeginTransaction), 0);
+    for (int f = 2; f <= 16; ++f) {
+      std::string key(64, ' '), data = rec(int16_t(100 + f), "t");
+      ASSERT_EQ(bt(Insert, f, key, data), 0) << f;
+    }
+    ASSERT_EQ(bt(EndTransaction), 0);
+    return;
+  }
   EXPECT_EQ(bt(BeginTransaction), btstat::TransactionMaxFiles);
   ASSERT_EQ(bt(BeginTransaction + ConcurrentTransaction), 0);
   for (int f = 2; f <= 11; ++f) {
@@ -482,7 +492,7 @@ TEST_F(Ops, ManyOpenDirectoriesShareOneConnection) {
   EXPECT_EQ(bt(Insert, 12, key, data), 0);
 }
 
-TEST_F(Ops, ManyFilesOfOneDirectoryInOneTransaction) {
+TEST_P(Ops, ManyFilesOfOneDirectoryInOneTransaction) {
   for (int f = 2; f <= 16; ++f) {
     std::string p = dir / ("F" + std::to_string(f));
     ASSERT_EQ(create(p, fixtureDef()), 0);
@@ -496,6 +506,9 @@ TEST_F(Ops, ManyFilesOfOneDirectoryInOneTransaction) {
   ASSERT_EQ(bt(AbortTransaction), 0);
   for (int f = 2; f <= 16; ++f) EXPECT_EQ(bt(GetFirst, f), btstat::EndOfFile) << f;
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Ops, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
 
 // Files that are not record files, or are damaged, give a status and never crash.
 TEST(Damaged, ForeignAndBrokenFiles) {

@@ -39,12 +39,40 @@ inline std::string counterRecord(int id, int value) {
   return r;
 }
 
-// The record manager of this process as the station of that name.
-inline void useStation(const std::string& name) {
+// The backends the scenario tables run against.
+enum class Backend { Sqlite, Postgres };
+
+inline void PrintTo(Backend b, std::ostream* os) {
+  *os << (b == Backend::Sqlite ? "Sqlite" : "Postgres");
+}
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& p) {
+  return ::testing::PrintToString(p.param);
+}
+
+// The test server's connection string (set by the test fixture that starts it), or "".
+inline std::string testServer() {
+  const char* url = std::getenv("ORV_TEST_PG");
+  return url ? url : "";
+}
+
+// The record manager of this process as the station of that name, on backend b.
+inline void useStation(const std::string& name, Backend b = Backend::Sqlite) {
   RecConfig c;
   c.station = name;
+  if (b == Backend::Postgres) {
+    c.backend = "postgresql";
+    c.url = testServer();
+  }
   configureRecords(c);
 }
+
+// Skips a PostgreSQL case when no test server runs, saying so.
+#define ORV_NEED_BACKEND(b)                                                               \
+  do {                                                                                    \
+    if ((b) == ::orv::rectest::Backend::Postgres && ::orv::rectest::testServer().empty()) \
+      GTEST_SKIP() << "no PostgreSQL server for the tests (ORV_TEST_PG is not set)";      \
+  } while (0)
 
 inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
   int st = -1;

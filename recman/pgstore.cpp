@@ -1,0 +1,737 @@
+#include "recman/pgstore.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "recman/btrv.h"
+#include "recman/reckey.h"
+#include "recman/recsql.h"
+#include "recman/sha256.h"
+#include "runtime/text.h"
+
+namespace orv {
+namespace {
+
+// A transaction waits this long for a row another one holds before 85; Begin Transaction
+// and locked reads wait as long for other stations' transactions.
+constexpr const char* LockTimeout = "SET lock_timeout = '5s'";
+constexpr auto BeginPatience = std::chrono::seconds(2);
+// The mark of a file written by a transaction not yet ended (record ids stay below).
+constexpr int64_t WrittenMark = 0xffffffff;
+// The advisory lock that serialises making the catalog (a key of its own space).
+constexpr const char* CatalogLock = "SELECT pg_advisory_xact_lock(1330796109)";
+
+constexpr const char* CatalogSql =
+    "CREATE TABLE IF NOT EXISTS orv_files(tab BIGSERIAL PRIMARY KEY, dir TEXT NOT NULL,"
+    " name TEXT NOT NULL, uname TEXT NOT NULL, file_id BIGINT NOT NULL, def BYTEA NOT NULL,"
+    " owner_salt TEXT NOT NULL DEFAULT '', owner_hash TEXT NOT NULL DEFAULT '',"
+    " owner_level INT NOT NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0,"
+    " records BIGINT NOT NULL DEFAULT 0, uniq BYTEA NOT NULL, UNIQUE(dir, uname))";
+
+// One value bound to a statement: text, or bytes (bytea) sent as they are.
+struct Param {
+  std::string value;
+  bool binary = false;
+  bool null = false;
+};
+
+Param text(std::string v) {
+  return {std::move(v), false, false};
+}
+Param num(int64_t v) {
+  return text(std::to_string(v));
+}
+Param bytes(std::string_view v) {
+  return {std::string(v), true, false};
+}
+Param key(const std::optional<std::string>& k) {
+  return k ? bytes(*k) : Param{"", true, true};
+}
+
+// A result, cleared when it goes; columns come in binary.
+struct Result {
+  PGresult* r = nullptr;
+  Result() = default;
+  explicit Result(PGresult* p) : r(p) {}
+  Result(const Result&) = delete;
+  Result(Result&& o) noexcept : r(std::exchange(o.r, nullptr)) {}
+  Result& operator=(Result&& o) noexcept {
+    std::swap(r, o.r);
+    return *this;
+  }
+  ~Result() { PQclear(r); }
+  int rows() const { return PQntuples(r); }
+  bool null(int row, int c) const { return PQgetisnull(r, row, c); }
+  std::string str(int row, int c) const {
+    return std::string(PQgetvalue(r, row, c), size_t(PQgetlength(r, row, c)));
+  }
+  int64_t i64(int row, int c) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, c));
+    int n = PQgetlength(r, row, c);
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+    // int4 and bool come shorter; int8 fills all 64 bits.
+    if (n == 4) return int32_t(uint32_t(v));
+    return int64_t(v);
+  }
+  int64_t affected() const { return std::atoll(PQcmdTuples(r)); }
+};
+
+std::string uniqueBlob(const std::vector<int64_t>& u) {
+  std::string b(u.size() * 8, '\0');
+  if (!u.empty()) std::memcpy(b.data(), u.data(), b.size());
+  return b;
+}
+
+std::vector<int64_t> uniqueOf(const std::string& b, size_t nkeys) {
+  std::vector<int64_t> u(nkeys, 0);
+  if (b.size() == nkeys * 8 && nkeys) std::memcpy(u.data(), b.data(), b.size());
+  return u;
+}
+
+std::string quotedName(const std::string& ident) {
+  std::string q = "\"";
+  for (char c : ident) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+struct Stats {
+  bool live = false;
+  int64_t seq = 0, records = 0;
+  std::vector<int64_t> unique;
+};
+
+struct File {
+  std::string dir, name;
+  int64_t tab = 0;
+  std::string table;  // quoted
+  int refs = 0;
+  uint32_t fileId = 0;
+  RecFileInfo info;
+  Stats stats;
+  int nkeys() const { return int(info.def.keys.size()); }
+  bool dup(int k) const { return info.def.keys[k].dup; }
+  std::string order(int k) const { return dup(k) ? keyColumn('o', k) : "CAST(0 AS BIGINT)"; }
+};
+
+void readRow(const Result& r, RecRow& row) {
+  row.id = r.i64(0, 0);
+  row.ver = r.i64(0, 1);
+  row.data = r.str(0, 2);
+  row.k = r.null(0, 3) ? "" : r.str(0, 3);
+  row.o = r.i64(0, 4);
+}
+
+int statusOf(PGconn* c, const PGresult* r) {
+  if (PQstatus(c) == CONNECTION_BAD) return btstat::ServerGone;
+  const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  std::string s = code ? code : "";
+  if (s == "23505") return btstat::DuplicateKey;
+  if (s == "40001" || s == "40P01") return btstat::Conflict;
+  if (s == "55P03") return btstat::FileLocked;
+  if (s == "53100") return btstat::DiskFull;
+  if (s == "42P01") return btstat::FileNotFound;
+  if (s.rfind("08", 0) == 0 || s == "57P01" || s == "57P02" || s == "57P03" || s.empty())
+    return btstat::ServerGone;
+  return btstat::IoError;
+}
+
+class PgStore final : public RecStore {
+ public:
+  explicit PgStore(PGconn* c) : conn_(c) {}
+  ~PgStore() override {
+    if (conn_) PQfinish(conn_);
+  }
+  int init();
+
+  int create(const std::string& path, const RecDef& def, bool replace) override;
+  int open(const std::string& path, int& handle) override;
+  const RecFileInfo& info(int h) const override { return files_[h]->info; }
+  void close(int h) override;
+  int seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
+  int fetch(int h, int64_t id, int keyno, RecRow& row) override;
+  int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
+  int update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+             std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
+  int remove(int h, int64_t id, int64_t ver, std::string_view before) override;
+  int count(int h, uint32_t& records, std::vector<uint32_t>& unique) override;
+  int setOwner(int h, const std::string& salt, const std::string& hash, int level) override;
+  int lock(int h, int64_t id) override;
+  void unlock(int h, int64_t id) override;
+  bool locked(int h, int64_t id) const override;
+  bool lockedElsewhere(int h, int64_t id) const override;
+  int markWritten(int h) override { return lock(h, WrittenMark) == 0 ? 0 : btstat::FileLocked; }
+  void unmarkWritten(int h) override { unlock(h, WrittenMark); }
+  int awaitWriters(int h, bool wait) override;
+  int begin(bool exclusive) override;
+  // Waiting stations queue on the rows they want; there is nothing to show.
+  void stopWaiting() override {}
+  int commit() override;
+  int rollback() override;
+  // The connection belongs to the parent: closing it here would end the parent's session.
+  void abandon() override { conn_ = nullptr; }
+
+ private:
+  // Runs sql with params; st gets 0 or the status of its failure.
+  Result run(const std::string& sql, const std::vector<Param>& params, int& st) const;
+  // A statement without parameters, not kept prepared.
+  int exec(const std::string& sql) const {
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return btstat::ServerGone;
+    Result r(PQexec(conn_, sql.c_str()));
+    ExecStatusType es = PQresultStatus(r.r);
+    return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? 0 : statusOf(conn_, r.r);
+  }
+  int fail(int st) {
+    if (inTxn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) txnLost_ = true;
+    return st;
+  }
+  template <class Op>
+  int write(int h, Op op);
+  int liveStats(File& f);
+  int saveStats();
+  void dropStats() {
+    for (auto& f : files_)
+      if (f) f->stats.live = false;
+  }
+  int endTxn(bool commit);
+  int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
+  int load(File& f);
+  void dropClosed();
+  std::pair<int64_t, int64_t> lockKey(int h, int64_t id) const {
+    return {int64_t(files_[h]->fileId), int64_t(int32_t(uint32_t(id)))};
+  }
+
+  PGconn* conn_;
+  mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
+  bool inTxn_ = false;
+  bool txnLost_ = false;
+  std::vector<std::unique_ptr<File>> files_;
+  std::set<std::pair<int64_t, int64_t>> held_;
+};
+
+Result PgStore::run(const std::string& sql, const std::vector<Param>& params, int& st) const {
+  st = 0;
+  if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+    st = btstat::ServerGone;
+    return Result();
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const Param& p : params) {
+    values.push_back(p.null ? nullptr : p.value.data());
+    lengths.push_back(int(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+  auto [it, fresh] = prepared_.try_emplace(sql, "s" + std::to_string(prepared_.size()));
+  if (fresh) {
+    Result p(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(params.size()), nullptr));
+    if (PQresultStatus(p.r) != PGRES_COMMAND_OK) {
+      st = statusOf(conn_, p.r);
+      prepared_.erase(it);
+      return Result();
+    }
+  }
+  Result r(PQexecPrepared(conn_, it->second.c_str(), int(params.size()), values.data(),
+                          lengths.data(), formats.data(), 1));
+  ExecStatusType es = PQresultStatus(r.r);
+  if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) st = statusOf(conn_, r.r);
+  return r;
+}
+
+int PgStore::init() {
+  if (int st = exec(LockTimeout)) return st;
+  if (int st = exec("BEGIN")) return st;
+  int st = exec(CatalogLock);
+  if (st == 0) st = exec(CatalogSql);
+  if (st == 0) return exec("COMMIT");
+  exec("ROLLBACK");
+  return st;
+}
+
+template <class Op>
+int PgStore::write(int h, Op op) {
+  if (txnLost_) return btstat::IoError;
+  File& f = *files_[h];
+  bool own = !inTxn_;
+  if (own) {
+    if (int st = exec("BEGIN")) return st;
+    inTxn_ = true;
+  }
+  int st = liveStats(f);
+  if (st == 0) st = op(f);
+  if (!own) return fail(st);
+  if (st == 0) st = saveStats();
+  st = st == 0 ? endTxn(true) : (endTxn(false), st);
+  return st;
+}
+
+// The file's counts for this transaction; reading them locks the catalog row, so that
+// nobody else changes them meanwhile.
+int PgStore::liveStats(File& f) {
+  if (f.stats.live) return 0;
+  int st;
+  Result r = run("SELECT seq, records, uniq FROM orv_files WHERE tab = $1 FOR UPDATE",
+                 {num(f.tab)}, st);
+  if (st) return fail(st);
+  if (r.rows() != 1) return btstat::FileNotFound;
+  f.stats.seq = r.i64(0, 0);
+  f.stats.records = r.i64(0, 1);
+  f.stats.unique = uniqueOf(r.str(0, 2), size_t(f.nkeys()));
+  f.stats.live = true;
+  return 0;
+}
+
+int PgStore::saveStats() {
+  for (auto& f : files_) {
+    if (!f || !f->stats.live) continue;
+    int st;
+    run("UPDATE orv_files SET seq = $2, records = $3, uniq = $4 WHERE tab = $1",
+        {num(f->tab), num(f->stats.seq), num(f->stats.records),
+         bytes(uniqueBlob(f->stats.unique))},
+        st);
+    if (st) return fail(st);
+  }
+  return 0;
+}
+
+int PgStore::endTxn(bool commit) {
+  int st = 0;
+  if (txnLost_ && commit) {
+    exec("ROLLBACK");
+    st = btstat::IoError;
+  } else if (commit) {
+    if (int s = saveStats()) {
+      exec("ROLLBACK");
+      st = s;
+    } else {
+      st = exec("COMMIT");
+    }
+  } else {
+    st = exec("ROLLBACK");
+  }
+  inTxn_ = txnLost_ = false;
+  dropStats();
+  dropClosed();
+  return st;
+}
+
+std::string dirOf(const std::string& path) {
+  std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+  return p.parent_path().string();
+}
+
+int PgStore::create(const std::string& path, const RecDef& def, bool replace) {
+  std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
+  bool own = !inTxn_;
+  if (own && exec("BEGIN")) return btstat::ServerGone;
+  int st;
+  Result r = run("SELECT tab FROM orv_files WHERE dir = $1 AND uname = $2 FOR UPDATE",
+                 {text(dir), text(upper(name))}, st);
+  int64_t old = st == 0 && r.rows() ? r.i64(0, 0) : 0;
+  if (st == 0 && old && !replace) st = btstat::FileExists;
+  for (const auto& f : files_)
+    if (st == 0 && f && f->tab == old) st = btstat::FileLocked;
+  if (st == 0 && old) st = exec("DROP TABLE " + quotedName("r" + std::to_string(old)));
+  if (st == 0 && old) run("DELETE FROM orv_files WHERE tab = $1", {num(old)}, st);
+  uint32_t fileId = 0;
+  std::string idBytes = randomBytes(4);
+  std::memcpy(&fileId, idBytes.data(), 4);
+  fileId %= 0x7fffffff;
+  if (st == 0)
+    r = run(
+        "INSERT INTO orv_files(dir, name, uname, file_id, def, uniq) VALUES($1, $2, $3, $4, $5, "
+        "$6) RETURNING tab",
+        {text(dir), text(name), text(upper(name)), num(fileId), bytes(createBuffer(def)),
+         bytes(uniqueBlob(std::vector<int64_t>(def.keys.size(), 0)))},
+        st);
+  if (st == 0) {
+    std::string t = "r" + std::to_string(r.i64(0, 0));
+    std::string sql =
+        "CREATE TABLE " + quotedName(t) + "(id BIGINT PRIMARY KEY, ver BIGINT NOT NULL, data BYTEA";
+    for (size_t k = 0; k < def.keys.size(); ++k) {
+      sql += ", " + keyColumn('k', int(k)) + " BYTEA";
+      if (def.keys[k].dup) sql += ", " + keyColumn('o', int(k)) + " BIGINT";
+    }
+    st = exec(sql + ")");
+    // NULL (a null key) is never equal to another, so a unique index holds any number.
+    for (size_t k = 0; st == 0 && k < def.keys.size(); ++k) {
+      std::string kc = keyColumn('k', int(k));
+      std::string ix = quotedName(t + keyColumn('x', int(k)));
+      st = exec(def.keys[k].dup ? "CREATE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ", " +
+                                      keyColumn('o', int(k)) + ")"
+                                : "CREATE UNIQUE INDEX " + ix + " ON " + quotedName(t) + "(" + kc +
+                                      ")");
+    }
+  }
+  if (!own) return fail(st);
+  if (st == 0) return exec("COMMIT");
+  exec("ROLLBACK");
+  return st;
+}
+
+int PgStore::open(const std::string& path, int& handle) {
+  std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
+  for (size_t h = 0; h < files_.size(); ++h) {
+    if (files_[h] && files_[h]->dir == dir && upper(files_[h]->name) == upper(name)) {
+      ++files_[h]->refs;
+      handle = int(h);
+      return btstat::Ok;
+    }
+  }
+  auto f = std::make_unique<File>();
+  f->dir = dir;
+  f->name = name;
+  if (int st = load(*f)) return st;
+  f->refs = 1;
+  size_t h = 0;
+  while (h < files_.size() && files_[h]) ++h;
+  if (h == files_.size()) files_.emplace_back();
+  files_[h] = std::move(f);
+  handle = int(h);
+  return btstat::Ok;
+}
+
+int PgStore::load(File& f) {
+  int st;
+  Result r = run(
+      "SELECT tab, file_id, def, owner_salt, owner_hash, owner_level FROM orv_files"
+      " WHERE dir = $1 AND uname = $2",
+      {text(f.dir), text(upper(f.name))}, st);
+  if (st) return fail(st);
+  if (r.rows() != 1) return btstat::FileNotFound;
+  f.tab = r.i64(0, 0);
+  f.fileId = uint32_t(r.i64(0, 1));
+  f.info.ownerSalt = r.str(0, 3);
+  f.info.ownerHash = r.str(0, 4);
+  f.info.ownerLevel = int(r.i64(0, 5));
+  if (parseCreateBuffer(r.str(0, 2), f.info.def) != 0) return btstat::NotRecordFile;
+  f.table = quotedName("r" + std::to_string(f.tab));
+  return 0;
+}
+
+void PgStore::close(int h) {
+  if (--files_[h]->refs == 0) dropClosed();
+}
+
+// Files no longer open are forgotten, unless the transaction still holds their counts.
+void PgStore::dropClosed() {
+  for (auto& f : files_)
+    if (f && f->refs <= 0 && !f->stats.live) f.reset();
+}
+
+int PgStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
+  File& f = *files_[h];
+  std::vector<Param> params;
+  int n = seekParams(keyno, f.dup(keyno), how);
+  if (n > 0) params.push_back(bytes(k));
+  if (n > 1) params.push_back(num(o));
+  int st;
+  Result r = run(seekSql(f.table, keyno, f.dup(keyno), how), params, st);
+  if (st) return fail(st);
+  if (r.rows() == 0) return how == Seek::Equal ? btstat::KeyNotFound : btstat::EndOfFile;
+  readRow(r, row);
+  return 0;
+}
+
+int PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
+  File& f = *files_[h];
+  int st;
+  Result r = run("SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) +
+                     " FROM " + f.table + " WHERE id = $1",
+                 {num(id)}, st);
+  if (st) return fail(st);
+  if (r.rows() == 0) return btstat::InvalidPosition;
+  readRow(r, row);
+  return 0;
+}
+
+int PgStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
+  int st;
+  Result r = run("SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) +
+                     " = $1 AND id <> $2 LIMIT 1",
+                 {bytes(key), num(id)}, st);
+  if (st) return fail(st);
+  found = r.rows() > 0;
+  return 0;
+}
+
+int PgStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+  return write(h, [&](File& f) {
+    int n = f.nkeys();
+    std::string cols = "id, ver, data", vals = "$1, 0, $2";
+    std::vector<Param> params;
+    int64_t id = f.stats.seq + 1;
+    params.push_back(num(id));
+    params.push_back(bytes(data));
+    std::vector<int> added(n, 0);
+    for (int k = 0; k < n; ++k) {
+      cols += ", " + keyColumn('k', k);
+      vals += ", $" + std::to_string(params.size() + 1);
+      params.push_back(key(keys[k]));
+      if (f.dup(k)) cols += ", " + keyColumn('o', k), vals += ", $1";
+      if (!keys[k]) continue;
+      bool found = false;
+      if (f.dup(k))
+        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
+      added[k] = found ? 0 : 1;
+    }
+    // A duplicate on a unique key inserts nothing, and leaves the transaction as it was.
+    int st;
+    Result r = run("INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals +
+                       ") ON CONFLICT DO NOTHING",
+                   params, st);
+    if (st) return fail(st);
+    if (r.affected() != 1) return int(btstat::DuplicateKey);
+    f.stats.seq = id;
+    ++f.stats.records;
+    for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
+    row.id = id;
+    row.ver = 0;
+    row.o = f.dup(keyno) ? id : 0;
+    row.k = keys[keyno].value_or("");
+    row.data.assign(data);
+    return 0;
+  });
+}
+
+int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                    std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+  return write(h, [&](File& f) {
+    int n = f.nkeys();
+    RecKeys was = recordKeys(f.info.def, before);
+    std::vector<int> change(n, 0);
+    std::vector<bool> changed(n, false);
+    for (int k = 0; k < n; ++k) {
+      if (keys[k] == was[k]) continue;
+      if (!f.info.def.keys[k].mod) {
+        RecRow now;
+        int st = fetch(h, id, keyno, now);
+        return st == 0 && now.ver == ver ? int(btstat::KeyNotModifiable) : int(btstat::Conflict);
+      }
+      changed[k] = true;
+      bool found = false;
+      if (was[k]) {
+        if (f.dup(k))
+          if (int st = othersWithKey(f, k, *was[k], id, found)) return st;
+        change[k] -= found ? 0 : 1;
+      }
+      if (keys[k]) {
+        found = false;
+        // A unique key's new value taken by another record: 5 before the statement, which
+        // would abort the transaction.
+        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
+        if (found && !f.dup(k)) return int(btstat::DuplicateKey);
+        change[k] += found ? 0 : 1;
+      }
+    }
+    if (!changed[keyno] && o < 0 && f.dup(keyno)) {
+      RecRow now;
+      if (int st = fetch(h, id, keyno, now))
+        return st == btstat::InvalidPosition ? int(btstat::Conflict) : st;
+      o = now.o;
+    }
+    std::string set = "ver = ver + 1, data = $2";
+    std::vector<Param> params{num(id), bytes(data), num(ver)};
+    int64_t seq = f.stats.seq;
+    for (int k = 0; k < n; ++k) {
+      if (!changed[k]) continue;
+      set += ", " + keyColumn('k', k) + " = $" + std::to_string(params.size() + 1);
+      params.push_back(key(keys[k]));
+      if (f.dup(k)) {
+        set += ", " + keyColumn('o', k) + " = $" + std::to_string(params.size() + 1);
+        params.push_back(num(++seq));
+        if (k == keyno) o = seq;
+      }
+    }
+    int st;
+    Result r = run("UPDATE " + f.table + " SET " + set + " WHERE id = $1 AND ver = $3", params, st);
+    if (st) return fail(st);
+    if (r.affected() != 1) return int(btstat::Conflict);
+    f.stats.seq = seq;
+    for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
+    row.id = id;
+    row.ver = ver + 1;
+    row.o = f.dup(keyno) ? o : 0;
+    row.k = keys[keyno].value_or("");
+    row.data.assign(data);
+    return 0;
+  });
+}
+
+int PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
+  return write(h, [&](File& f) {
+    RecKeys keys = recordKeys(f.info.def, before);
+    std::vector<int> gone(f.nkeys(), 0);
+    for (int k = 0; k < f.nkeys(); ++k) {
+      if (!keys[k]) continue;
+      bool found = false;
+      if (f.dup(k))
+        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
+      gone[k] = found ? 0 : 1;
+    }
+    int st;
+    Result r = run("DELETE FROM " + f.table + " WHERE id = $1 AND ver = $2", {num(id), num(ver)},
+                   st);
+    if (st) return fail(st);
+    if (r.affected() != 1) return int(btstat::Conflict);
+    --f.stats.records;
+    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] -= gone[k];
+    return 0;
+  });
+}
+
+int PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
+  File& f = *files_[h];
+  int64_t n = f.stats.records;
+  std::vector<int64_t> u = f.stats.unique;
+  if (!f.stats.live) {
+    int st;
+    Result r = run("SELECT records, uniq FROM orv_files WHERE tab = $1", {num(f.tab)}, st);
+    if (st) return fail(st);
+    if (r.rows() != 1) return btstat::FileNotFound;
+    n = r.i64(0, 0);
+    u = uniqueOf(r.str(0, 1), size_t(f.nkeys()));
+  }
+  records = uint32_t(n);
+  unique.assign(u.begin(), u.end());
+  return 0;
+}
+
+int PgStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
+  return write(h, [&](File& f) {
+    int st;
+    run("UPDATE orv_files SET owner_salt = $1, owner_hash = $2, owner_level = $3 WHERE tab = $4",
+        {text(salt), text(hash), num(level), num(f.tab)}, st);
+    if (st) return fail(st);
+    f.info.ownerSalt = salt;
+    f.info.ownerHash = hash;
+    f.info.ownerLevel = level;
+    return 0;
+  });
+}
+
+int PgStore::lock(int h, int64_t id) {
+  auto k = lockKey(h, id);
+  if (held_.count(k)) return 0;
+  int st;
+  Result r = run("SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
+                 {num(k.first), num(k.second)}, st);
+  if (st) return fail(st);
+  if (r.i64(0, 0) == 0) return btstat::RecordLocked;
+  held_.insert(k);
+  return 0;
+}
+
+void PgStore::unlock(int h, int64_t id) {
+  auto k = lockKey(h, id);
+  if (!held_.erase(k)) return;
+  int st;
+  run("SELECT pg_advisory_unlock(CAST($1 AS INT), CAST($2 AS INT))", {num(k.first), num(k.second)},
+      st);
+}
+
+bool PgStore::locked(int h, int64_t id) const {
+  return held_.count(lockKey(h, id)) > 0;
+}
+
+bool PgStore::lockedElsewhere(int h, int64_t id) const {
+  auto k = lockKey(h, id);
+  int st;
+  // pg_locks shows the two keys of a lock as unsigned object ids.
+  Result r = run(
+      "SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database"
+      " WHERE l.locktype = 'advisory' AND d.datname = current_database() AND l.objsubid = 2"
+      " AND l.classid = CAST($1 AS OID) AND l.objid = CAST($2 AS OID)"
+      " AND l.pid <> pg_backend_pid() LIMIT 1",
+      {num(int64_t(uint32_t(k.first))), num(int64_t(uint32_t(k.second)))}, st);
+  return st == 0 && r.rows() > 0;
+}
+
+int PgStore::awaitWriters(int h, bool wait) {
+  auto written = [&] { return lockedElsewhere(h, WrittenMark); };
+  if (!written()) return 0;
+  if (!wait) return btstat::FileLocked;
+  auto end = std::chrono::steady_clock::now() + BeginPatience;
+  bool still;
+  while ((still = written()) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return still ? btstat::FileLocked : 0;
+}
+
+int PgStore::begin(bool exclusive) {
+  if (int st = exec("BEGIN")) return st;
+  inTxn_ = true;
+  txnLost_ = false;
+  if (!exclusive) return 0;
+  // Every open file's catalog row at once, waiting in the queue for them a while.
+  std::string tabs = "{";
+  for (const auto& f : files_)
+    if (f && f->refs > 0) tabs += (tabs.size() > 1 ? "," : "") + std::to_string(f->tab);
+  tabs += "}";
+  int st = exec("SET LOCAL lock_timeout = '2s'");
+  if (st == 0)
+    run("SELECT tab FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) ORDER BY tab FOR UPDATE",
+        {text(tabs)}, st);
+  if (st == 0) st = exec(LockTimeout);
+  if (st) endTxn(false);
+  return st;
+}
+
+int PgStore::commit() {
+  if (!inTxn_) return btstat::IoError;
+  return endTxn(true);
+}
+
+int PgStore::rollback() {
+  if (!inTxn_) return 0;
+  return endTxn(false);
+}
+
+}  // namespace
+
+std::string refusedUrl(const std::string& url) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(url.c_str(), &err);
+  if (!opts) {
+    std::string why = err ? err : "not a connection string";
+    PQfreemem(err);
+    return "the record server's url is not a connection string: " + why;
+  }
+  std::string why;
+  for (PQconninfoOption* o = opts; o->keyword; ++o)
+    if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+      why =
+          "the record server's url carries a password; put it in the password file (~/.pgpass) "
+          "or PGPASSWORD instead";
+  PQconninfoFree(opts);
+  return why;
+}
+
+std::unique_ptr<RecStore> pgStore(const std::string& url, std::string& error) {
+  error = refusedUrl(url);
+  if (!error.empty()) return nullptr;
+  PGconn* c = PQconnectdb(url.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    error = PQerrorMessage(c);
+    PQfinish(c);
+    return nullptr;
+  }
+  // The server's notices (a catalog that already exists) are not the program's output.
+  PQsetNoticeProcessor(
+      c, [](void*, const char*) {}, nullptr);
+  auto s = std::make_unique<PgStore>(c);
+  if (int st = s->init()) {
+    error = "the record server's catalog cannot be made (status " + std::to_string(st) + ")";
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace orv
