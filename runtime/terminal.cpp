@@ -173,8 +173,11 @@ void installHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    // Started with it ignored (nohup), or the program handles it itself: keep that.
-    if (old.sa_handler != SIG_DFL) continue;
+    // Started with it ignored (nohup), or the program handles it itself: keep that. A crash
+    // always passes through the restore, whoever handled the signal before (a sanitizer's
+    // report).
+    const bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
+    if (old.sa_handler == SIG_IGN || (old.sa_handler != SIG_DFL && !crash)) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_handler = onResize;
