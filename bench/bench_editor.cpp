@@ -22,7 +22,7 @@
 #include "editor-shared/vxwin.h"
 #include "editor/orvwedit.h"
 #include "editor/vxcanvas.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
 #include "editor/vxundo.h"
 #include "runtime/bytes.h"

@@ -1,6 +1,8 @@
 #include "editor-shared/vxdict.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "editor-shared/orvbtrca.h"
 #include "runtime/bytes.h"
@@ -83,6 +85,36 @@ int DDFLIST(VxState& S) {
   }
   BTCLOSE(S.BT, kSlot);
   return 0;
+}
+
+DictFile DDFINFO(BtSlotTable& bt, std::string_view name, int keyno) {
+  DictFile info;
+  if ((info.status = BTOPEN(bt, kSlot, 0, "FILE.DDF", "")) != 0) return info;
+  BTSETKEY(bt, kSlot, 1);
+  if (BTGETEQ(bt, kSlot, PADR(name, kNameLen), 0) != 0) {
+    BTCLOSE(bt, kSlot);
+    info.status = -1;
+    return info;
+  }
+  const int16_t fileId = getI16(bt.BTDATA[kSlot], 0);
+  info.location = rtrim(getText(bt.BTDATA[kSlot], 22, 64));
+  BTCLOSE(bt, kSlot);
+  std::vector<std::pair<int, int>> segs;  // segment number, field id
+  if ((info.status = BTOPEN(bt, kSlot, 0, "INDEX.DDF", "")) != 0) return info;
+  for (int st = BTGETEQ(bt, kSlot, mki(fileId), 0); st == 0 && getI16(bt.BTDATA[kSlot], 0) == fileId;
+       st = BTGETNEXT(bt, kSlot, 0))
+    if (getI16(bt.BTDATA[kSlot], 4) == keyno)
+      segs.emplace_back(getI16(bt.BTDATA[kSlot], 6), getI16(bt.BTDATA[kSlot], 2));
+  BTCLOSE(bt, kSlot);
+  std::sort(segs.begin(), segs.end());
+  if ((info.status = BTOPEN(bt, kSlot, 0, "FIELD.DDF", "")) != 0) return info;
+  for (const auto& [seg, field] : segs) {
+    if (BTGETEQ(bt, kSlot, mki(static_cast<int16_t>(field)), 0) != 0) break;
+    const std::string& rec = bt.BTDATA[kSlot];
+    info.key.push_back({getI16(rec, 25), getI16(rec, 27), static_cast<unsigned char>(rec[24])});
+  }
+  BTCLOSE(bt, kSlot);
+  return info;
 }
 
 std::string typeName(int type, int size) {

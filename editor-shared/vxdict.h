@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor-shared/vxstate.h"
 
@@ -14,6 +15,18 @@ int DDFLOAD(VxState& S, std::string_view name, int g);
 // PICKLIST = the data file names of FILE.DDF in name order, up to the dictionary's own "X$"
 // entries. 0 on success, -1 when FILE.DDF lists no file, else the open status.
 int DDFLIST(VxState& S);
+
+// Where a dictionary file's records are and the segments of one of its keys: the file's
+// location in FILE.DDF and, from INDEX.DDF and FIELD.DDF, each segment's field in segment order.
+struct DictKeySegment {
+  int offset = 0, size = 0, type = 0;
+};
+struct DictFile {
+  int status = 0;        // 0, -1 when the file is not in FILE.DDF, else an open status
+  std::string location;  // the record file's name, trailing blanks removed
+  std::vector<DictKeySegment> key;
+};
+DictFile DDFINFO(BtSlotTable& bt, std::string_view name, int keyno);
 
 // A field that a line-item total can sum: data type 1, 8 or 9, a formula, or a name with "~"
 // (free form numeric).

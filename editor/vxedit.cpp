@@ -6,7 +6,7 @@
 #include "editor-shared/vxres.h"
 #include "editor-shared/vxwin.h"
 #include "editor/vxcanvas.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
 #include "editor/vxundo.h"
 #include "runtime/cp437.h"

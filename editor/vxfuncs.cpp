@@ -8,7 +8,7 @@
 #include "editor-shared/vxwin.h"
 #include "editor/vxcanvas.h"
 #include "editor/vxdata.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxstore.h"
 #include "editor/vxtotal.h"
 #include "screen/orvbmsml.h"

@@ -5,8 +5,8 @@
 #include "editor-shared/vxstyle.h"
 #include "editor-shared/vxwin.h"
 #include "editor/vxedit.h"
-#include "editor/vxform.h"
-#include "editor/vxpage.h"
+#include "editor-shared/vxform.h"
+#include "editor-shared/vxpage.h"
 #include "editor/vxundo.h"
 #include "entry/orventry.h"
 #include "recman/btrv.h"
@@ -25,8 +25,6 @@
 namespace orv {
 namespace {
 
-// A page has at most 999 records: sequence 1000 would be the first of the next page.
-constexpr int kMaxSeq = 999, kMaxForms = 50;
 
 void loadDefaults(VxState& S, int g) {
   WAITMSG("Loading Default Fields");
@@ -42,25 +40,12 @@ int FORMTRANS(int op) {
   return status;
 }
 
-std::string titleKey(const VxState& S, std::string_view name) {
-  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
-}
-
 int NEXTFORM(VxState& S) {
   int number = 1;
   BTSETKEY(S.BT, kTitleSlot, 1);
   if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
   BTSETKEY(S.BT, kTitleSlot, 0);
   return number;
-}
-
-std::string STREAMREAD(VxState& S, int form, int page) {
-  std::string stream;
-  for (int seq = 1; seq <= kMaxSeq; ++seq) {
-    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
-    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
-  }
-  return stream;
 }
 
 int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
@@ -72,10 +57,6 @@ int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
     if (insert(S.BT, kDefnSlot) != 0) return seq;
   }
   return 0;
-}
-
-std::string defnKey(int form, int page, int seq) {
-  return mki(static_cast<int16_t>(form)) + mki(static_cast<int16_t>((page - 1) * 1000 + seq));
 }
 
 void DELPAGE(VxState& S, int form, int page) {
@@ -195,24 +176,8 @@ constexpr int kChangedHelp = 105;
 
 }  // namespace
 
-std::string pageStamp(std::string_view stream) {
-  const auto digest = sha256(stream);
-  return hex(std::string_view(reinterpret_cast<const char*>(digest.data()), 16));
-}
-
 bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
   return writePage(S, form, insert, SaveMode::Plain) == Saved::Written;
-}
-
-PageRead LOADPAGE(VxState& S, int form, int page) {
-  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
-  const std::string stream = STREAMREAD(S, form, page);
-  const int st = BTCLOSE(S.BT, kDefnSlot);
-  const bool whole = LOADSTREAM(
-      S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
-  S.PAGESTAMP = pageStamp(stream);
-  if (!S.STYLE.empty()) STYLELOAD(S);
-  return {st, true, !whole};
 }
 
 FormChoice NEWTITLE(VxState& S) {
@@ -248,33 +213,6 @@ FormChoice NEWTITLE(VxState& S) {
   }
   BTCLOSE(S.BT, kTitleSlot);
   return made;
-}
-
-FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic) {
-  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return {};
-  Arr1<std::string, kMaxForms> names;
-  int n = 0;
-  for (int st = BTGETFIRST(S.BT, kTitleSlot, 0); st == 0 && n < kMaxForms;
-       st = BTGETNEXT(S.BT, kTitleSlot, 0))
-    names[++n] = rtrim(getText(S.BT.BTDATA[kTitleSlot], 10, 40));
-  FormChoice chosen;
-  if (n == 0) {
-    ERRMSG("No Forms are defined.~");
-  } else {
-    PROMPT(25, 1, std::string(prompt) + "|Esc=Cancel");
-    std::string state = "!";
-    const int k = BOUNCE(4, 10, 14, kMessageStyle, title, Items(names), helpTopic, state, "");
-    if (k != 0) {
-      if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, names[k]), 0) != 0) {
-        ERRMSG("Can not load Form ... probably already in use.~");
-      } else {
-        const std::string& rec = S.BT.BTDATA[kTitleSlot];
-        chosen = {getI16(rec, 50), rtrim(getText(rec, 10, 40))};
-      }
-    }
-  }
-  BTCLOSE(S.BT, kTitleSlot);
-  return chosen;
 }
 
 EditResult FORMSAVE(VxState& S) {

@@ -74,8 +74,8 @@ class PrinterChannel : public ReportChannel {
   size_t write(std::string_view b) override {
     if (p_ && p_->write(b)) return b.size();
     if (p_) {
+      p_->close();  // a printer program's end says more
       why_ = name_ + " (" + p_->error() + ")";
-      p_->close();
       p_.reset();
     }
     return 0;

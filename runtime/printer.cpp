@@ -128,9 +128,10 @@ bool PrinterOut::write(std::string_view bytes) {
                           : ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      stoppedReading_ = errno == EPIPE || errno == ECONNRESET;
       error_ = name_ + ": " +
-               (errno == EPIPE ? "the printer program stopped reading"
-                               : std::string(std::strerror(errno)));
+               (stoppedReading_ ? "the printer program stopped reading"
+                                : std::string(std::strerror(errno)));
       return false;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
@@ -153,6 +154,7 @@ int PrinterOut::close() {
     }
     pid_ = -1;
     int status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    if (stoppedReading_) error_ += " and ended with status " + std::to_string(status);
     if (status != 0) {
       std::string said;
       if (errFd_ >= 0) {

@@ -29,6 +29,7 @@ class PrinterOut {
   pid_t pid_ = -1;  // a command's process
   int errFd_ = -1;  // what the command wrote to standard error
   std::string name_, error_;
+  bool stoppedReading_ = false;  // a program that closed its input before the end
 };
 
 // Opens a printer device for writing; nullptr with the reason in error when it cannot be.

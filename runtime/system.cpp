@@ -37,6 +37,7 @@ std::string configArea() {
 
 namespace {
 volatile sig_atomic_t g_stop = 0;
+bool g_deferred = false;
 void onStop(int) {
   g_stop = 1;
 }
@@ -47,6 +48,11 @@ void deferStopSignals() {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onStop;
   for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+  g_deferred = true;
+}
+
+bool stopRequestsDeferred() {
+  return g_deferred;
 }
 
 bool stopRequested() {

@@ -13,6 +13,7 @@ void RTINIT();
 // Hangup, SIGTERM and SIGINT no longer end the program at once: stopRequested() becomes true
 // and the program ends at its next safe point (the terminal is still restored at exit).
 void deferStopSignals();
+bool stopRequestsDeferred();
 bool stopRequested();
 // Last call before another program is started: gives the terminal back.
 void RTDONE();

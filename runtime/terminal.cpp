@@ -28,6 +28,7 @@
 #include "runtime/keydecode.h"
 #include "runtime/keys.h"
 #include "runtime/progstart.h"
+#include "runtime/system.h"
 #include "runtime/text.h"
 
 namespace orv {
@@ -173,11 +174,9 @@ void installHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    // Started with it ignored (nohup), or the program handles it itself: keep that. A crash
-    // always passes through the restore, whoever handled the signal before (a sanitizer's
-    // report).
-    const bool crash = sig == SIGSEGV || sig == SIGABRT || sig == SIGBUS || sig == SIGFPE;
-    if (old.sa_handler == SIG_IGN || (old.sa_handler != SIG_DFL && !crash)) continue;
+    if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep that
+    // The program ends by itself on these, and the restore at exit gives the terminal back.
+    if (stopRequestsDeferred() && (sig == SIGHUP || sig == SIGTERM || sig == SIGINT)) continue;
     sigaction(sig, &sa, nullptr);
   }
   sa.sa_handler = onResize;

@@ -18,10 +18,21 @@ namespace {
 constexpr int kMessageState = 502;  // the run-time's message window flag
 constexpr int kMinWidth = 30;
 
+std::function<void(std::string_view)>& sink() {
+  static std::function<void(std::string_view)> s;
+  return s;
+}
+
 }  // namespace
+
+void setMessageSink(std::function<void(std::string_view message)> s) { sink() = std::move(s); }
 
 void ERRMSG(std::string_view message) {
   if (message.empty()) return;
+  if (sink()) {
+    sink()(message);
+    return;
+  }
   const int keep502 = SYSGET(kMessageState);
   SYSPUT(kMessageState, 2);
   const std::string saved = SCRSAVE();

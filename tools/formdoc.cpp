@@ -8,8 +8,8 @@
 
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
-#include "editor/vxpage.h"
+#include "editor-shared/vxform.h"
+#include "editor-shared/vxpage.h"
 #include "overlay1/vxcombin.h"
 #include "overlay2/vxformul.h"
 #include "overlay2/vxjoin.h"

@@ -53,15 +53,15 @@ void reprint() {
 int menu() {
   RTINIT();
   registerProgramHelp();
-  Arr1<std::string, 4> items;
+  Arr1<std::string, 5> items;
   items[1] = "Form designer", items[2] = "Post inventory to job cost";
-  items[3] = "Reprint a posting recap", items[4] = "Exit";
+  items[3] = "Reprint a posting recap", items[4] = "Print invoices", items[5] = "Exit";
   std::string state;
   for (;;) {
     paint();
     int choice = 0;
     try {
-      choice = BOUNCE(0, 0, 4, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
+      choice = BOUNCE(0, 0, 5, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }
@@ -75,7 +75,13 @@ int menu() {
         ERRMSG(optionErrorText(e));  // the posting does not start on options it cannot use
       }
     } else if (choice == 3) {
-      reprint();
+      try {
+        reprint();
+      } catch (const LeaveRequested&) {  // Esc at the notice: the menu ends as its own Esc would
+        break;
+      }
+    } else if (choice == 4) {
+      why = RUNPROG("VXPRINT");
     } else {
       break;
     }

@@ -7,7 +7,7 @@
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxelem.h"
 #include "editor/vxcanvas.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"

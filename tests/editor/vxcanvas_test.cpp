@@ -7,7 +7,7 @@
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
 #include "runtime/cp437.h"
 #include "runtime/headless.h"

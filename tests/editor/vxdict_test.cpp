@@ -34,7 +34,7 @@ TEST_F(Dictionary, LoadsAFileAndItsFields) {
   ASSERT_EQ(DDFLOAD(S, "ARJCHDR -VANTORIX", 1), 0);
   EXPECT_EQ(S.WGNFILE[1], 1);
   EXPECT_EQ(S.WGFILE(1, 1), PADR("ARJCHDR -VANTORIX", 20));
-  EXPECT_EQ(S.WGNFLD[1], 22);
+  EXPECT_EQ(S.WGNFLD[1], 23);
   EXPECT_EQ(S.WGFLD(1, 1), "INVOICE NUMBER");
   EXPECT_EQ(S.WGFLD(1, 21), "AMOUNT~DUE");
   std::string desc = mki(1) + mki(18) + mki(10) + std::string(1, '\0') + mki(0) + mki(8) +
@@ -45,8 +45,8 @@ TEST_F(Dictionary, LoadsAFileAndItsFields) {
   // The same file again: a second entry with its fields again.
   ASSERT_EQ(DDFLOAD(S, "ARJCHDR -VANTORIX", 1), 0);
   EXPECT_EQ(S.WGNFILE[1], 2);
-  EXPECT_EQ(S.WGNFLD[1], 44);
-  EXPECT_EQ(getI16(S.WGDESC(1, 23), 0), 2);
+  EXPECT_EQ(S.WGNFLD[1], 46);
+  EXPECT_EQ(getI16(S.WGDESC(1, 24), 0), 2);
   ASSERT_EQ(DDFLOAD(S, "ARJCLIN -JC_INV_SCR3", 2), 0);
   EXPECT_EQ(S.CANTOTAL, -1);
   EXPECT_EQ(beeps(), 0);
@@ -73,13 +73,13 @@ TEST_F(Dictionary, LimitsAndMissingFiles) {
 TEST_F(Dictionary, ListsTheDataFilesBeforeTheDictionaryEntries) {
   keys("");
   VxState S;
-  S.PICKLIST[8] = "old";
+  S.PICKLIST[9] = "old";
   ASSERT_EQ(DDFLIST(S), 0);
   const char* names[] = {"ARCUST  -CUSTOMERS", "ARJCHDR -VANTORIX",   "ARJCLIN -JC_INV_SCR3",
-                         "ARSLSP  -SALESPEOPLE", "IVITEM  -ITEM MASTER", "JCCOST  -COST CODES",
-                         "JCJOB   -JOB MASTER"};
-  for (int i = 1; i <= 7; ++i) EXPECT_EQ(S.PICKLIST[i], PADR(names[i - 1], 20)) << i;
-  EXPECT_EQ(S.PICKLIST[8], "old");
+                         "ARSLSP  -SALESPEOPLE", "ARTERMS -TERMS CODES", "IVITEM  -ITEM MASTER",
+                         "JCCOST  -COST CODES",  "JCJOB   -JOB MASTER"};
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(S.PICKLIST[i], PADR(names[i - 1], 20)) << i;
+  EXPECT_EQ(S.PICKLIST[9], "old");
 }
 
 TEST(DictionaryTypes, DisplayNames) {

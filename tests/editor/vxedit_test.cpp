@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxmenu.h"
 #include "runtime/headless.h"
 #include "tests/editor/vxrun.h"

@@ -2,7 +2,7 @@
 
 #include "editor-shared/vxcolor.h"
 #include "editor-shared/vxelem.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxtotal.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"

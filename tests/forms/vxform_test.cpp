@@ -1,13 +1,14 @@
 // Forms as text: vxform on the demo installation, and a form saved by the editor's page writer
 // carried through a document into a copy.
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor-shared/vxdict.h"
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "editor/vxstore.h"
 #include "overlay1/vxcombin.h"
 #include "overlay2/vxformul.h"
@@ -105,6 +106,28 @@ TEST_F(Vxform, CommandLineConventions) {
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
   }
   EXPECT_NE(vxform("--help").out.find("import"), std::string::npos);
+}
+
+TEST_F(Vxform, DamagedFormExportsWhatCanBeReadAndFails) {
+  // The demo form's page one loses its second record.
+  const std::string env = "ORV_CONFIG=" + quote(demo_ + "/orvane.toml") + " ";
+  const std::string defn = "'D:\\ORVANE\\CO1\\ARVXDEFN'";
+  std::string kept, lost;
+  std::istringstream dump(testing::run(env + quote(bin("recutil")) + " dump " + defn).out);
+  for (std::string line; std::getline(dump, line);)
+    (line.starts_with("{\"hex\":\"01000200") ? lost : kept) += line + "\n";
+  ASSERT_FALSE(lost.empty());
+  const std::string records = write("kept.jsonl", kept);
+  ASSERT_EQ(testing::run(env + quote(bin("recutil")) + " load " + defn + " " + quote(records) +
+                         " --replace")
+                .status,
+            0);
+  Output doc = vxform("export 'JOB COST INVOICE'");
+  EXPECT_EQ(doc.status, 1);
+  EXPECT_NE(doc.out.find("vxform: form \"JOB COST INVOICE\", page 1 could not be read whole"),
+            std::string::npos)
+      << doc.out;
+  EXPECT_NE(doc.out.find("I N V O I C E"), std::string::npos);  // the first record's text
 }
 
 // The 1-based line of the first occurrence of what in text.

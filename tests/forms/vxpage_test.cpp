@@ -1,4 +1,4 @@
-#include "editor/vxpage.h"
+#include "editor-shared/vxpage.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "editor-shared/vxelem.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 
@@ -281,6 +281,27 @@ TEST(PageStream, DamagedStreamsLoadWhatIsSound) {
       EXPECT_EQ(rtrim(S.TEXT(1, 2)), "sound line");
     }
   }
+}
+
+// The descriptors the overlays give a formula (13 bytes) and a vertical combined field (38
+// bytes, its part lengths after "CV") come back whole.
+TEST(PageStream, FormulaAndVerticalCombinedDescriptorsSurvive) {
+  VxState S = freshForm();
+  const std::string formula = std::string(9, '\0') + mki(15) + '\0' + 'F';
+  std::string vertical = std::string(9, '\0') + mki(30) + '\0' + "CV" + std::string(24, '\0');
+  putI16(vertical, 14, 30);
+  const int before = S.WGNFLD[1];
+  S.WGFLD(1, before + 1) = "NET DUE", S.WGDESC(1, before + 1) = formula;
+  S.WGFLD(1, before + 2) = "ADDRESS", S.WGDESC(1, before + 2) = vertical;
+  S.WGNFLD[1] = static_cast<int16_t>(before + 2);
+  const std::string stream = PAGESTREAM(S);
+  VxState T = freshForm();
+  LOADSTREAM(T, stream, fakeLoad);
+  ASSERT_EQ(T.WGNFLD[1], before + 2);
+  EXPECT_EQ(T.WGFLD(1, before + 1), "NET DUE");
+  EXPECT_EQ(T.WGDESC(1, before + 1), formula);
+  EXPECT_EQ(T.WGFLD(1, before + 2), "ADDRESS");
+  EXPECT_EQ(T.WGDESC(1, before + 2), vertical);
 }
 
 TEST(PageStream, DamagedHeaderKeepsTheGeometryAndLoadsTheItems) {

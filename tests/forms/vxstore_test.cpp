@@ -8,8 +8,8 @@
 
 #include "editor-shared/vxdict.h"
 #include "editor-shared/vxelem.h"
-#include "editor/vxform.h"
-#include "editor/vxpage.h"
+#include "editor-shared/vxform.h"
+#include "editor-shared/vxpage.h"
 #include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"

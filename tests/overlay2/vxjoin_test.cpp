@@ -92,9 +92,9 @@ TEST_F(Join, SavedJoin) {
   EXPECT_EQ(S.WGFILE(1, 2), PADR("ARCUST  -CUSTOMERS", 20));
   EXPECT_EQ(S.WGMARK(1, 1), "");
   EXPECT_EQ(S.WGMARK(1, 2), JOINDEF(1, "ARCUST  -CUSTOMERS", "CUSTOMER NUMBER", "[SORT NAME]"));
-  EXPECT_EQ(S.WGNFLD[1], 22 + 14);
-  EXPECT_EQ(S.WGFLD(1, 23), "CUSTOMER NUMBER");
-  EXPECT_EQ(getI16(S.WGDESC(1, 23), 0), 2);
+  EXPECT_EQ(S.WGNFLD[1], 23 + 14);
+  EXPECT_EQ(S.WGFLD(1, 24), "CUSTOMER NUMBER");
+  EXPECT_EQ(getI16(S.WGDESC(1, 24), 0), 2);
   EXPECT_EQ(S.DIRTY, -1);
   // What the screen showed before the save question.
   const ScreenState& s = rec.waits.back().screen;

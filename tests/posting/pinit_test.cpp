@@ -78,17 +78,21 @@ TEST(Pinit, EscPathsAndRefusedNames) {
   {
     // A path, a drive, a parent directory or a device is refused and asked again.
     Pinit p;
-    PinitResult r = p.run("{Down}{Down}{Enter}..{Enter}C:X{Enter}A\\B{Enter}NUL{Enter}lpt1{Enter}A.B{Enter}OK{Enter}");
+    PinitResult r = p.run(
+        "{Down}{Down}{Enter}..{Enter}C:X{Enter}A\\B{Enter}NUL{Enter}lpt1{Enter}A.B{Enter}OK{"
+        "Enter}");
     EXPECT_EQ(headless()->beeps(), 6);
     EXPECT_EQ(r.DEVICE, 3);
     ASSERT_TRUE(r.channel);
     r.channel->close();
     EXPECT_TRUE(std::filesystem::exists(p.work("OK.OUT")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(p.in.dir + "/ACCT/WORK"),
-                            std::filesystem::directory_iterator()), 1);
+                            std::filesystem::directory_iterator()),
+              1);
   }
   for (const char* ok : {"REPORT", "A", "R_1-2", "12345678"}) EXPECT_TRUE(plainFileName(ok)) << ok;
-  for (const char* bad : {"", "123456789", "..", "A.B", "C:X", "A/B", "A\\B", "CON", "aux", "COM1", "LPT9", "A B"})
+  for (const char* bad :
+       {"", "123456789", "..", "A.B", "C:X", "A/B", "A\\B", "CON", "aux", "COM1", "LPT9", "A B"})
     EXPECT_FALSE(plainFileName(bad)) << bad;
 }
 
@@ -132,6 +136,37 @@ TEST(Pinit, PrintQueueThatAnswersAndOneThatDoesNot) {
   EXPECT_EQ(r.channel->close(), 0);
   EXPECT_EQ(readText(p.in.dir + "/officeq.prn"), "<init>Q\r\n");
   EXPECT_FALSE(std::filesystem::exists(p.in.dir + "/lpt1.prn"));
+}
+
+TEST(Pinit, APrinterThatFailsIsNamedWithWhatTheSystemSaid) {
+  Pinit p;
+  p.blk.NPRINTERS = 1;
+  p.blk.PRTDEF[1][1] = "OFFICE", p.blk.PRTDEF[2][1] = "LPT3:", p.blk.PRTLEN[1] = 66;
+  // A printer program that cannot be started.
+  auto d = std::make_unique<SeenDisplay>("{Enter}{Esc}");
+  const SeenDisplay& shown = *d;
+  setDisplay(std::move(d));
+  EXPECT_EQ(PINIT(p.blk, "INVENTORY TO JOB COST POSTING", p.pitch, p.saved, p.opts).selection, 0);
+  EXPECT_TRUE(shown.saw("Run-time error 68: Device unavailable"));
+  EXPECT_TRUE(shown.saw("OFFICE (LPT3:: cannot start /nonexistent/printer"));
+
+  // One that stops reading after 500 bytes: the write says so, and a retry starts it again.
+  p.blk.PRTDEF[2][1] = "LPT2:", p.blk.PRTCODE[1][5] = "<init>";
+  PinitResult r = p.run("{Enter}");
+  ASSERT_TRUE(r.channel);
+  size_t n = 0;
+  const std::string page(2000, 'x');
+  for (int i = 0; i < 200 && n == 0; ++i) n = page.size() - r.channel->write(page);
+  EXPECT_GT(n, 0u) << "the printer program took everything";
+  EXPECT_EQ(r.channel->errorNumber(), 57);
+  EXPECT_NE(r.channel->error().find(
+                "OFFICE (LPT2:: the printer program stopped reading and ended with status 0)"),
+            std::string::npos)
+      << r.channel->error();
+  r.channel->retry();
+  EXPECT_EQ(r.channel->error(), "");
+  EXPECT_EQ(r.channel->write("LINE\r\n"), 6u);
+  r.channel->close();
 }
 
 TEST(Pinit, PrinterListEscReturnsToTheDevices) {

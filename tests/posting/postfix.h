@@ -56,6 +56,8 @@ struct Install {
         << dir
         << "'\n"
            "[printers]\nLPT1 = { file = 'lpt1.prn' }\n"
+           "LPT2 = { command = ['head', '-c', '500'] }\n"
+           "LPT3 = { command = ['/nonexistent/printer'] }\n"
            "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n";
     loadInstall(dir + "/orvane.toml");
     for (const FileDef& f : kFiles) {

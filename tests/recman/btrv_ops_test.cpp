@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "runtime/bytes.h"
@@ -277,6 +279,60 @@ TEST_F(Ops, StatDescribesTheFile) {
   EXPECT_EQ(createBuffer(back), createBuffer(fixtureDef()));
   std::string small(40, ' ');
   EXPECT_EQ(bt(Stat, 1, key, small), btstat::BufferTooShort);
+}
+
+// The counts Stat reports are kept by the writes: after each step they match what a walk of
+// every key finds, rolled-back and refused writes included.
+TEST_F(Ops, StatCountsFollowEveryWrite) {
+  auto stat = [&] {
+    std::string key(255, ' '), data(400, ' ');
+    EXPECT_EQ(bt(Stat, 1, key, data), 0);
+    std::vector<uint32_t> c = {statRecords(data)};
+    for (int k = 0; k < 3; ++k) c.push_back(uint32_t(getI32(data, 16 + 16 * k + 6)));
+    return c;
+  };
+  auto walked = [&] {
+    std::vector<uint32_t> c = {uint32_t(walk(GetFirst, GetNext, 0).size())};
+    for (int k = 0; k < 3; ++k) {
+      std::set<std::string> values;
+      for (Read r = get(GetFirst, k); r.status == 0; r = get(GetNext, k, r.key))
+        values.insert(k == 1 ? name(r) : r.data.substr(k == 0 ? 0 : 6, 2));
+      c.push_back(uint32_t(values.size()));
+    }
+    return c;
+  };
+  auto update = [&](int id, const std::string& to, uint16_t num) {
+    Read r = get(GetEqual, 0, mki(int16_t(id)));
+    ASSERT_EQ(r.status, 0);
+    std::string d = rec(int16_t(id), to, num);
+    ASSERT_EQ(bt(Update, 1, r.key, d), 0);
+  };
+  auto remove = [&](int id) {
+    ASSERT_EQ(get(GetEqual, 0, mki(int16_t(id))).status, 0);
+    ASSERT_EQ(bt(Delete, 1), 0);
+  };
+  std::vector<std::function<void()>> steps = {
+      [&] {
+        fill({rec(1, "A", 1), rec(2, "A", 1), rec(3, "B", 2)});
+      },
+      [&] { EXPECT_EQ(insert(rec(3, "C")), btstat::DuplicateKey); },
+      [&] { update(2, "C", 1); },  // a new group; A keeps one
+      [&] { update(1, "C", 1); },  // A goes
+      [&] { update(3, "B", 5); },  // B stays, number changes
+      [&] { remove(3); },
+      [&] {
+        ASSERT_EQ(bt(BeginTransaction), 0);
+        ASSERT_EQ(insert(rec(9, "Z", 9)), 0);
+        remove(1);
+        EXPECT_EQ(stat(), walked()) << "inside the transaction";
+        ASSERT_EQ(bt(AbortTransaction), 0);
+      },
+      [&] { ASSERT_EQ(insert(rec(7, "C", 1)), 0); },
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i]();
+    EXPECT_EQ(stat(), walked()) << "after step " << i;
+  }
 }
 
 TEST_F(Ops, CreateBufferFaults) {

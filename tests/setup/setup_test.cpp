@@ -65,7 +65,7 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   const fs::path dir = d / "inst";
   Output r = orvsetup("install " + quote(dir.string()));
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::map<std::string, int> kRecords = {{"FILE.DDF", 3}, {"FIELD.DDF", 17}, {"INDEX.DDF", 7}};
+  const std::map<std::string, int> kRecords = {{"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}};
   std::vector<Layout> ls = layouts();
   ASSERT_GE(ls.size(), 17u);
   // What the programs rely on, independent of the layout files: record lengths and the keys
@@ -132,6 +132,49 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
                 32, 33, 34, 36, 41, 42, 43, 44, 45, 46, 47, 51, 52, 53, 54, 60, 70, 80, 81, 82, 90, 91, 92, 93,
                 100, 101, 102, 103})
     EXPECT_NE(help.find("\n@topic " + std::to_string(t) + " "), std::string::npos) << t;
+}
+
+// Every data file the dictionary names has a layout with the dictionary's record length and
+// the keys its index entries describe, so the designer's files and the data files agree.
+TEST(Setup, DataFilesFollowTheirDictionary) {
+  auto lines = [](const std::string& name) {
+    std::vector<Json> out;
+    std::istringstream in(readText(source("setupdata/install/" + name + ".jsonl")));
+    for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+    return out;
+  };
+  const std::vector<Json> files = lines("FILE.DDF"), fields = lines("FIELD.DDF"), index = lines("INDEX.DDF");
+  int checked = 0;
+  for (const Json& f : files) {
+    const std::string loc = f["location"];
+    if (loc.ends_with(".DDF")) continue;
+    ++checked;
+    const Layout l = readLayout(source("layouts/" + loc + ".json"));
+    std::map<int, Json> byId;
+    int length = 0;
+    for (const Json& x : fields)
+      if (x["file"] == f["id"]) {
+        byId[x["id"]] = x;
+        length = std::max(length, x["offset"].get<int>() + x["size"].get<int>());
+      }
+    EXPECT_EQ(l.length, length) << loc;
+    std::map<int, std::map<int, std::string>> keys;
+    for (const Json& i : index)
+      if (i["file"] == f["id"]) {
+        const Json& x = byId.at(i["field"]);
+        keys[i["key"]][i["segment"]] = std::to_string(x["offset"].get<int>()) + ":" +
+                                       std::to_string(x["size"].get<int>()) +
+                                       (x["type"] == 1 ? ":int" : ":string");
+      }
+    std::vector<std::string> want;
+    for (const auto& [k, segs] : keys) {
+      std::string def;
+      for (const auto& [n, seg] : segs) def += (def.empty() ? "" : "+") + seg;
+      want.push_back(def + (k > 0 ? ",dup" : ""));
+    }
+    EXPECT_EQ(l.keys, want) << loc;
+  }
+  EXPECT_EQ(checked, 8);
 }
 
 TEST(Setup, NonEmptyDirectoryIsRefused) {

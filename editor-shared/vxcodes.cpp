@@ -1,4 +1,4 @@
-#include "overlay3/vxcodes.h"
+#include "editor-shared/vxcodes.h"
 
 #include <array>
 

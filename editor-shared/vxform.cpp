@@ -1,4 +1,4 @@
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 
 #include "editor-shared/vxwin.h"
 #include "runtime/bytes.h"

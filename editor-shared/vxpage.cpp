@@ -1,12 +1,17 @@
-#include "editor/vxpage.h"
+#include "editor-shared/vxpage.h"
 
 #include <algorithm>
 
+#include "editor-shared/orvbtrca.h"
+#include "editor-shared/vxdict.h"
 #include "editor-shared/vxelem.h"
+#include "editor-shared/vxstyle.h"
+#include "editor-shared/vxform.h"
 #include "editor-shared/vxwin.h"
-#include "editor/vxform.h"
+#include "recman/sha256.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -213,6 +218,39 @@ bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
   closeUpElements(S);
   relinkCombined(S);
   return sound && ended;
+}
+
+std::string defnKey(int form, int page, int seq) {
+  return mki(static_cast<int16_t>(form)) + mki(static_cast<int16_t>((page - 1) * 1000 + seq));
+}
+
+std::string titleKey(const VxState& S, std::string_view name) {
+  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
+}
+
+std::string pageStamp(std::string_view stream) {
+  const auto digest = sha256(stream);
+  return hex(std::string_view(reinterpret_cast<const char*>(digest.data()), 16));
+}
+
+std::string STREAMREAD(VxState& S, int form, int page) {
+  std::string stream;
+  for (int seq = 1; seq <= kMaxSeq; ++seq) {
+    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
+    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
+  }
+  return stream;
+}
+
+PageRead LOADPAGE(VxState& S, int form, int page) {
+  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
+  const std::string stream = STREAMREAD(S, form, page);
+  const int st = BTCLOSE(S.BT, kDefnSlot);
+  const bool whole = LOADSTREAM(
+      S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
+  S.PAGESTAMP = pageStamp(stream);
+  if (!S.STYLE.empty()) STYLELOAD(S);
+  return {st, true, !whole};
 }
 
 }  // namespace orv

@@ -1,0 +1,165 @@
+#include "print/job.h"
+
+#include <cstdlib>
+
+#include "editor-shared/vxdict.h"
+#include "runtime/bytes.h"
+
+namespace orv::print {
+namespace {
+
+constexpr int kSysSlot = 27;
+constexpr int kSlotsOne[] = {0, 3, 8}, kSlotsTwo[] = {0, 17, 22};
+
+// Invoice numbers compare as numbers when both are, else as text.
+int compareNumbers(const std::string& a, const std::string& b) {
+  char* ea = nullptr;
+  char* eb = nullptr;
+  const double x = std::strtod(a.c_str(), &ea), y = std::strtod(b.c_str(), &eb);
+  if (!a.empty() && !b.empty() && *ea == '\0' && *eb == '\0') return x < y ? -1 : x > y ? 1 : 0;
+  return a.compare(b);
+}
+
+std::string lowest(const DictKeySegment& s) {
+  // Integer segments sort by value: the lowest is -32768.
+  if (s.type == 1 && s.size == 2) return std::string("\x00\x80", 2);
+  return std::string(static_cast<size_t>(std::max(s.size, 0)), '\0');
+}
+
+}  // namespace
+
+bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
+  req_ = r;
+  const size_t before = problems.size();
+  if (!loadForm(bt_, r.form, form_, problems)) return false;
+  for (int p = 1; p <= (form_.hasTwo ? 2 : 1); ++p) {
+    const FormPage& page = p == 1 ? form_.one : form_.two;
+    for (int g = 1; g <= kGroups; ++g) {
+      if (page.S.WGNFILE[g] == 0) {
+        problems.push_back("form " + form_.name + ": the " + (g == 1 ? "header" : "line-item") +
+                           " windows of page " + (p == 1 ? "one" : "two") + " have no data file");
+        continue;
+      }
+      std::string why;
+      GroupFiles& files = (p == 1 ? one_ : two_)[g];
+      if (!files.open(bt_, page.S, g, page.groups[g], (p == 1 ? kSlotsOne : kSlotsTwo)[g], why))
+        problems.push_back("form " + form_.name + ": " + why);
+    }
+  }
+  if (problems.size() != before) return false;
+  for (int g = 1; g <= kGroups && form_.hasTwo; ++g)
+    if (two_[g].mainLocation() != one_[g].mainLocation())
+      problems.push_back("form " + form_.name + ": page two reads " + two_[g].mainLocation() +
+                         " where page one reads " + one_[g].mainLocation());
+  const DictFile head = DDFINFO(bt_, rtrim(form_.one.S.WGFILE(1, 1)), 0);
+  const DictFile line = DDFINFO(bt_, rtrim(form_.one.S.WGFILE(2, 1)), 0);
+  if (head.key.empty() || line.key.empty()) {
+    problems.push_back("form " + form_.name + ": the dictionary has no key of " +
+                       (head.key.empty() ? head.location : line.location));
+  } else {
+    headKey_ = head.key.front();
+    lineKey_ = line.key.front();
+    lineKeyRest_.clear();
+    for (size_t i = 1; i < line.key.size(); ++i) lineKeyRest_ += lowest(line.key[i]);
+    if (headKey_.size != lineKey_.size)
+      problems.push_back("form " + form_.name + ": the first key of " + line.location +
+                         " does not match the key of " + head.location);
+  }
+  if (problems.size() != before) return false;
+  sys_.open(bt_, kSysSlot, r.date);
+  open_ = true;
+  return true;
+}
+
+void PrintJob::close() {
+  if (!open_) return;
+  for (int g = 1; g <= kGroups; ++g) {
+    one_[g].close(bt_);
+    two_[g].close(bt_);
+  }
+  open_ = false;
+}
+
+bool PrintJob::inRange(const std::string& number) const {
+  if (!req_.from.empty() && compareNumbers(number, req_.from) < 0) return false;
+  if (!req_.to.empty() && compareNumbers(number, req_.to) > 0) return false;
+  return true;
+}
+
+void PrintJob::eachHeader(const std::function<bool(const std::string&)>& f) {
+  const int slot = one_[1].mainSlot();
+  BTSETKEY(bt_, slot, 0);
+  for (int st = BTGETFIRST(bt_, slot, 0); st == 0; st = BTGETNEXT(bt_, slot, 0)) {
+    const std::string number = rtrim(getText(bt_.BTDATA[slot], static_cast<size_t>(headKey_.offset),
+                                             static_cast<size_t>(headKey_.size)));
+    if (inRange(number) && !f(number)) return;
+  }
+}
+
+int PrintJob::count() {
+  int n = 0;
+  eachHeader([&](const std::string&) {
+    ++n;
+    return true;
+  });
+  return n;
+}
+
+void PrintJob::readInvoice(Invoice& inv) {
+  const std::string head = bt_.BTDATA[one_[1].mainSlot()];
+  const std::string key =
+      getText(head, static_cast<size_t>(headKey_.offset), static_cast<size_t>(headKey_.size));
+  const int lslot = one_[2].mainSlot();
+  std::vector<std::string> lines;
+  BTSETKEY(bt_, lslot, 0);
+  for (int st = BTGETGE(bt_, lslot, key + lineKeyRest_, 0);
+       st == 0 && getText(bt_.BTDATA[lslot], static_cast<size_t>(lineKey_.offset),
+                          static_cast<size_t>(lineKey_.size)) == key;
+       st = BTGETNEXT(bt_, lslot, 0))
+    lines.push_back(bt_.BTDATA[lslot]);
+  const int pages = form_.hasTwo && pageCount(form_, static_cast<int>(lines.size())) > 1 ? 2 : 1;
+  for (int p = 1; p <= pages; ++p) {
+    const FormPage& page = p == 1 ? form_.one : form_.two;
+    Arr1<GroupFiles, kGroups>& files = p == 1 ? one_ : two_;
+    GroupRecords& h = inv.header[p];
+    h.fill({});
+    h[1] = head;
+    const SystemValue hsys = [&](std::string_view name, int width) {
+      return sys_.value(1, name, width, page.groups[1], h, 1);
+    };
+    files[1].join(bt_, page.groups[1], h, hsys);
+    inv.lines[p].assign(lines.size(), {});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      GroupRecords& l = inv.lines[p][i];
+      l[1] = lines[i];
+      const SystemValue lsys = [&](std::string_view name, int width) {
+        return sys_.value(2, name, width, page.groups[2], l, 1);
+      };
+      files[2].join(bt_, page.groups[2], l, lsys);
+    }
+  }
+}
+
+bool PrintJob::print(PageWriter& out,
+                     const std::function<void(const std::string&, int)>& progress) {
+  int done = 0;
+  bool ok = true;
+  const SystemSource sys = [this](int g, std::string_view name, int width, const Group& group,
+                                  const GroupRecords& rec, int page) {
+    return sys_.value(g, name, width, group, rec, page);
+  };
+  eachHeader([&](const std::string& number) {
+    if (progress) progress(number, done);
+    Invoice inv;
+    inv.number = number;
+    readInvoice(inv);
+    composeInvoice(form_, inv, sys, [&](const Page& p) {
+      if (ok) ok = out.page(p);
+    });
+    ++done;
+    return ok;
+  });
+  return ok && out.finish();
+}
+
+}  // namespace orv::print

@@ -1,0 +1,52 @@
+// A print run: a form, the invoices of a range of invoice numbers in key order, and a writer.
+// The header records come from the form's first header file, the line items of each from its
+// first line-item file: the records whose first key segment equals the header's.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor-shared/orvbtrca.h"
+#include "editor-shared/vxdict.h"
+#include "print/form.h"
+#include "print/records.h"
+#include "print/sysfields.h"
+#include "print/writer.h"
+
+namespace orv::print {
+
+struct PrintRequest {
+  std::string form;
+  std::string from, to;  // invoice numbers; empty: no limit
+  std::string date;      // the print date, MMDDYY
+};
+
+class PrintJob {
+ public:
+  // Loads the form and opens its files; false with what stands in the way in problems.
+  bool open(const PrintRequest& r, std::vector<std::string>& problems);
+  // The invoices of the range, counted.
+  int count();
+  // Prints the invoices of the range; progress is told each invoice as it starts (its number
+  // and how many came before it). False when the writer failed (its error says why).
+  bool print(PageWriter& out, const std::function<void(const std::string&, int)>& progress);
+  void close();
+  ~PrintJob() { close(); }
+
+ private:
+  bool inRange(const std::string& number) const;
+  // Each invoice in range, header record first read; false from f stops.
+  void eachHeader(const std::function<bool(const std::string& number)>& f);
+  void readInvoice(Invoice& inv);
+
+  BtSlotTable bt_;
+  PrintRequest req_;
+  Form form_;
+  Arr1<GroupFiles, kGroups> one_, two_;
+  SystemFields sys_;
+  DictKeySegment headKey_, lineKey_;
+  std::string lineKeyRest_;  // the lowest value of the line key's other segments
+  bool open_ = false;
+};
+
+}  // namespace orv::print

@@ -1,0 +1,60 @@
+#include "print/records.h"
+
+#include "editor-shared/vxdict.h"
+#include "runtime/bytes.h"
+
+namespace orv::print {
+
+bool GroupFiles::open(BtSlotTable& bt, const VxState& S, int g, const Group& group, int firstSlot,
+                      std::string& error) {
+  firstSlot_ = firstSlot;
+  for (int f = 1; f <= S.WGNFILE[g]; ++f) {
+    const std::string name = rtrim(S.WGFILE(g, f));
+    const DictFile info = DDFINFO(bt, name, 0);
+    if (info.status != 0 || info.location.empty()) {
+      error = "the file " + name + " is not in the dictionary";
+      return false;
+    }
+    const int slot = firstSlot + f - 1;
+    if (int st = BTOPEN(bt, slot, -2, info.location, ""); st != 0) {
+      error = "the file " + info.location + " cannot be opened (status " + std::to_string(st) + ")";
+      return false;
+    }
+    slots_.push_back(slot);
+    if (f == 1) mainLocation_ = info.location;
+    const std::string& mark = S.WGMARK(g, f);
+    if (f == 1 || mark.empty()) continue;
+    // "J", key number, the lengths of the file's name, the key field's name and the index text.
+    const size_t a = static_cast<size_t>(std::max<int16_t>(0, getI16(mark, 3)));
+    const size_t b = static_cast<size_t>(std::max<int16_t>(0, getI16(mark, 5)));
+    const std::string keyName = mark.size() >= 9 + a + b ? mark.substr(9 + a, b) : std::string();
+    Join j{f, slot, getI16(mark, 1), group.find(keyName)};
+    if (mark[0] != 'J' || j.keyField == 0) {
+      error = "the join of " + name + " names the key field \"" + rtrim(keyName) +
+              "\", which the form no longer has";
+      return false;
+    }
+    joins_.push_back(j);
+  }
+  return true;
+}
+
+void GroupFiles::close(BtSlotTable& bt) {
+  for (int slot : slots_) BTCLOSE(bt, slot);
+  slots_.clear();
+  joins_.clear();
+}
+
+void GroupFiles::join(BtSlotTable& bt, const Group& group, GroupRecords& rec,
+                      const SystemValue& sys) const {
+  const Context c{rec, sys};
+  for (const Join& j : joins_) {
+    BTSETKEY(bt, j.slot, j.keyNo);
+    if (BTGETEQ(bt, j.slot, group.bytes(j.keyField, c), 0) == 0)
+      rec[j.file] = bt.BTDATA[j.slot];
+    else
+      rec[j.file].clear();
+  }
+}
+
+}  // namespace orv::print

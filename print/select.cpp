@@ -1,0 +1,127 @@
+#include "print/select.h"
+
+#include <span>
+#include <vector>
+
+#include "editor-shared/vxprfile.h"
+#include "editor-shared/vxtitle.h"
+#include "entry/orventry.h"
+#include "print/output.h"
+#include "runtime/bytes.h"
+#include "runtime/display.h"
+#include "runtime/screen.h"
+#include "runtime/system.h"
+#include "screen/orvbmsml.h"
+#include "screen/orvbounc.h"
+#include "screen/orverror.h"
+#include "screen/orvmisc.h"
+#include "screen/orvprow.h"
+#include "screen/orvwin.h"
+
+namespace orv::print {
+namespace {
+
+void paint() {
+  COLORS(7, 1);
+  for (int r = 2; r <= 24; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
+  COLORS(1, 7);
+  PRINTAT(1, 1, CENTER("PRINT INVOICES", kCols));
+  STATLINE();
+  CUROFF();
+}
+
+// A text typed in a small box; empty when the user backs out with Esc.
+std::string ask(std::string_view title, std::string_view label, int length, bool& esc) {
+  COLORS(0, 7);
+  DRAWWIN(10, 12, 3, 58, title);
+  PRINTAT(12, 15, label);
+  PROMPT(10, 12, "Enter=Done|Esc=Back up");
+  std::string mode = "!";
+  COLORS(0, 7);
+  EntryResult r =
+      ENTRY(12, 15 + static_cast<int>(label.size()) + 1,
+            std::min(length, 50 - static_cast<int>(label.size())), length, 0, "", 0, mode, "");
+  esc = r.exitCode == kExitEsc;
+  return esc ? std::string() : rtrim(r.text);
+}
+
+// The printers of "UTPRNTR"; the id of the one chosen, 0 for none.
+int pickPrinter() {
+  BtSlotTable bt;
+  const PrnList list = PRNLIST(bt);
+  std::vector<std::string> names;
+  for (int i = 1; i <= kMaxPrinters && !list.name[i].empty(); ++i) names.push_back(list.name[i]);
+  if (names.empty()) {
+    ERRMSG("No Orvane printers are defined.~Please set up a printer using the System Manager.~");
+    return 0;
+  }
+  std::string state;
+  PROMPT(25, 1, "Please select printer|Esc=Cancel");
+  const int k = BOUNCE(6, 20, 14, kMessageStyle, "Printers",
+                       Items(std::span<const std::string>(names)), 0, state, "");
+  return k == 0 ? 0 : cvi(list.id[k]);
+}
+
+}  // namespace
+
+int SELECTPRINT(PrintRequest req) {
+  RTINIT();
+  VxState S;
+  formFiles(S);
+  for (;;) {
+    paint();
+    const FormChoice form = PICKFORM(S, "Print Invoices", "Please select a Form to print", 0);
+    if (form.number == 0) break;
+    req.form = form.name;
+    PROMPT(25, 1, "Please select the invoices to print|Esc=Back up");
+    const int range = BOUNCEL(8, 20, kMessageStyle, "Invoices of " + form.name,
+                              "All invoices,A range of invoice numbers", 0, "");
+    if (range == 0) continue;
+    req.from.clear(), req.to.clear();
+    bool esc = false;
+    if (range == 2) {
+      req.from = ask("Invoices from", "First invoice number:", 8, esc);
+      if (esc) continue;
+      req.to = ask("Invoices to", "Last invoice number:", 8, esc);
+      if (esc) continue;
+    }
+    PROMPT(25, 1, "Please select where the invoices go|Esc=Back up");
+    const int where = BOUNCEL(8, 20, kMessageStyle, "Print to",
+                              "Screen (preview),Printer,Text file,PDF file", 0, "");
+    if (where == 0) continue;
+    Output out;
+    if (where == 1) {
+      out.preview = true;
+    } else if (where == 2) {
+      out.printer = pickPrinter();
+      if (out.printer == 0) continue;
+    } else {
+      std::string& file = where == 3 ? out.textFile : out.pdfFile;
+      file = ask(where == 3 ? "Text file" : "PDF file", "File name:", 60, esc);
+      if (esc || file.empty()) continue;
+    }
+    std::string problems;
+    int printed = 0;
+    const bool ok = printRun(
+        req, out, [&](std::string_view m) { problems += std::string(m) + "~"; },
+        [&](const std::string& invoice, int done, int total) {
+          COLORS(0, 7);
+          PRINTAT(25, 1,
+                  PADR(" Printing invoice " + invoice + " (" + std::to_string(done + 1) + " of " +
+                           std::to_string(total) + ")",
+                       kCols));
+          display().flush(screen());
+          printed = done + 1;
+        });
+    if (!ok)
+      ERRMSG(problems.empty() ? std::string("The invoices could not be printed.~") : problems);
+    else if (!out.preview)
+      ERRMSG(std::to_string(printed) + (printed == 1 ? " invoice" : " invoices") + " printed.~");
+  }
+  COLORS(7, 0);
+  for (int r = 1; r <= kRows; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
+  RTDONE();
+  return 0;
+}
+
+}  // namespace orv::print
