@@ -1,6 +1,6 @@
 // The form document reader on any text: it never fails on its own, and a document it accepts
 // is written and read back as the same document.
-#include "editor/vxform.h"
+#include "editor-shared/vxform.h"
 #include "runtime/bytes.h"
 #include "tests/fuzz/fuzz.h"
 #include "tools/formdoc.h"
