@@ -117,6 +117,10 @@ void seed() {
   create("IVHISTRY", 64, {{0, 29}}, true);
   create("IVUSAGE", 535, {{0, 23}}, false);
   create("JCCONTRL", 64, {{0, 2}}, false);
+  // The journal as an installation has it, so that every side starts from the same files.
+  std::string jkey = path("IVJCJRNL") + '\0', jdata = createBuffer(journalDef());
+  if (bt(btop::Create, 0, jkey, jdata) != 0)
+    std::fprintf(stderr, "cannot create IVJCJRNL\n"), exit(1);
   JobSegments s;
   s.width[1] = 5, s.width[2] = 3, s.width[3] = 3;
   s.name[1] = "JOB", s.name[2] = "PHASE", s.name[3] = "COST";

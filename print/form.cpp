@@ -112,10 +112,15 @@ bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
     FormPage& p = page == 1 ? form.one : form.two;
     p.S = S;
     DEFGEOM(p.S);
-    if (!LOADPAGE(p.S, form.number, page).read) {
+    const PageRead r = LOADPAGE(p.S, form.number, page);
+    if (!r.read) {
       problems.push_back("form " + name + ": its pages cannot be read");
       return false;
     }
+    // What a damaged page lost cannot be told apart from what it never had: it does not print.
+    if (r.damaged)
+      problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
+                         ": the stored page is damaged; save it again in the designer");
     preparePage(p, name, page, problems);
   }
   bt = S.BT;

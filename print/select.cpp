@@ -14,6 +14,7 @@
 #include "screen/orvbmsml.h"
 #include "screen/orvbounc.h"
 #include "screen/orverror.h"
+#include "screen/orvhelp.h"
 #include "screen/orvmisc.h"
 #include "screen/orvprow.h"
 #include "screen/orvwin.h"
@@ -31,7 +32,7 @@ void paint() {
 }
 
 // A text typed in a small box; empty when the user backs out with Esc.
-std::string ask(std::string_view title, std::string_view label, int length, bool& esc) {
+std::string ask(std::string_view title, std::string_view label, int length, int topic, bool& esc) {
   COLORS(0, 7);
   DRAWWIN(10, 12, 3, 58, title);
   PRINTAT(12, 15, label);
@@ -40,7 +41,7 @@ std::string ask(std::string_view title, std::string_view label, int length, bool
   COLORS(0, 7);
   EntryResult r =
       ENTRY(12, 15 + static_cast<int>(label.size()) + 1,
-            std::min(length, 50 - static_cast<int>(label.size())), length, 0, "", 0, mode, "");
+            std::min(length, 50 - static_cast<int>(label.size())), length, 0, "", topic, mode, "");
   esc = r.exitCode == kExitEsc;
   return esc ? std::string() : rtrim(r.text);
 }
@@ -58,7 +59,7 @@ int pickPrinter() {
   std::string state;
   PROMPT(25, 1, "Please select printer|Esc=Cancel");
   const int k = BOUNCE(6, 20, 14, kMessageStyle, "Printers",
-                       Items(std::span<const std::string>(names)), 0, state, "");
+                       Items(std::span<const std::string>(names)), topic::PrintPrinter, state, "");
   return k == 0 ? 0 : cvi(list.id[k]);
 }
 
@@ -66,28 +67,30 @@ int pickPrinter() {
 
 int SELECTPRINT(PrintRequest req) {
   RTINIT();
+  registerProgramHelp();
   VxState S;
   formFiles(S);
   for (;;) {
     paint();
-    const FormChoice form = PICKFORM(S, "Print Invoices", "Please select a Form to print", 0);
+    const FormChoice form =
+        PICKFORM(S, "Print Invoices", "Please select a Form to print", topic::PrintForm);
     if (form.number == 0) break;
     req.form = form.name;
     PROMPT(25, 1, "Please select the invoices to print|Esc=Back up");
     const int range = BOUNCEL(8, 20, kMessageStyle, "Invoices of " + form.name,
-                              "All invoices,A range of invoice numbers", 0, "");
+                              "All invoices,A range of invoice numbers", topic::PrintRange, "");
     if (range == 0) continue;
     req.from.clear(), req.to.clear();
     bool esc = false;
     if (range == 2) {
-      req.from = ask("Invoices from", "First invoice number:", 8, esc);
+      req.from = ask("Invoices from", "First invoice number:", 8, topic::PrintNumber, esc);
       if (esc) continue;
-      req.to = ask("Invoices to", "Last invoice number:", 8, esc);
+      req.to = ask("Invoices to", "Last invoice number:", 8, topic::PrintNumber, esc);
       if (esc) continue;
     }
     PROMPT(25, 1, "Please select where the invoices go|Esc=Back up");
     const int where = BOUNCEL(8, 20, kMessageStyle, "Print to",
-                              "Screen (preview),Printer,Text file,PDF file", 0, "");
+                              "Screen (preview),Printer,Text file,PDF file", topic::PrintWhere, "");
     if (where == 0) continue;
     Output out;
     if (where == 1) {
@@ -97,7 +100,7 @@ int SELECTPRINT(PrintRequest req) {
       if (out.printer == 0) continue;
     } else {
       std::string& file = where == 3 ? out.textFile : out.pdfFile;
-      file = ask(where == 3 ? "Text file" : "PDF file", "File name:", 60, esc);
+      file = ask(where == 3 ? "Text file" : "PDF file", "File name:", 60, topic::PrintFile, esc);
       if (esc || file.empty()) continue;
     }
     std::string problems;

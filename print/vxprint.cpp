@@ -10,8 +10,10 @@
 
 #include "print/output.h"
 #include "print/select.h"
+#include "runtime/display.h"
 #include "runtime/install.h"
 #include "runtime/progmain.h"
+#include "runtime/screen.h"
 #include "screen/orverror.h"
 
 using namespace orv;
@@ -89,9 +91,13 @@ int main(int argc, char** argv) {
         std::cerr << '\r' << programName() << ": invoice " << invoice << " (" << done + 1 << " of "
                   << total << ")  " << (done + 1 == total ? "\n" : "") << std::flush;
       };
-    return printRun(
-               req, out, [](std::string_view m) { complain(m); }, progress)
-               ? kExitOk
-               : kExitFailure;
+    const bool ok = printRun(
+        req, out, [](std::string_view m) { complain(m); }, progress);
+    // The viewer hands the terminal back to its caller: give it back to the shell in turn.
+    if (out.preview) {
+      display().flush(screen());
+      shutdownDisplay();
+    }
+    return ok ? kExitOk : kExitFailure;
   });
 }

@@ -6,11 +6,13 @@ namespace orv {
 // Shows the help text of topic now.
 void HELP(int topic);
 
-// Topics of the help file of the menu program, the posting and the report viewer.
+// Topics of the help file of the menu program, the posting, the invoice printing and the report
+// viewer.
 namespace topic {
 constexpr int Menu = 1, RecapOutput = 10, RecapPrinter = 11, DiskFileName = 12, AbortPrint = 13,
               RecordInUse = 14, RecapUnlisted = 15, RecapWriteFailed = 16, Reprint = 17,
-              Viewer = 20;
+              Viewer = 20, PrintForm = 30, PrintRange = 31, PrintNumber = 32, PrintWhere = 33,
+              PrintPrinter = 34, PrintFile = 35;
 }
 // Binds F1 to that help file, root + "\HELP\ORVHELP" (the designer registers its own).
 void registerProgramHelp();

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config git libncurses-dev libsqlite3-dev libtomlplusplus-dev
           libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          tmux clang-format locales libcairo2-dev poppler-utils libpq-dev postgresql clang
+          tmux clang-format locales libcairo2-dev fonts-dejavu-core poppler-utils libpq-dev postgresql clang
           libclang-rt-14-dev sqlite3 strace)
 missing=()
 for p in "${packages[@]}"; do

@@ -223,10 +223,10 @@ TEST_F(Engine, FormsThatCannotPrintSayWhyBeforeAnythingPrints) {
   }
 }
 
-TEST_F(Engine, DamagedFormsNeverCrashThePrinter) {
-  // A page whose stream no longer begins as one: nothing of it loads.
+TEST_F(Engine, DamagedFormsDoNotPrint) {
+  // A page whose stream no longer begins as one, and one with bytes in the middle overwritten:
+  // neither prints, and the printer says why.
   storeInvoiceForm(name("1"));
-  // A page with bytes in the middle overwritten: what is sound loads and prints.
   storeInvoiceForm(name("2"));
   VxState S;
   print::formFiles(S);
@@ -243,17 +243,16 @@ TEST_F(Engine, DamagedFormsNeverCrashThePrinter) {
   };
   damage(name("1"), 4, "XYZ");
   damage(name("2"), 300, std::string(40, '\xff'));
-  print(name("1"), "1001", "1001");
-  EXPECT_FALSE(ok);
-  ASSERT_FALSE(problems.empty());
-  EXPECT_EQ(problems[0],
-            "form " + name("1") + ": the header windows of page one have no data file");
-  problems.clear();
-  std::vector<std::string> got = print(name("2"), "1001", "1001");
-  if (ok)
-    EXPECT_FALSE(got.empty());
-  else
-    EXPECT_FALSE(problems.empty());
+  for (const char* form : {"1", "2"}) {
+    SCOPED_TRACE(form);
+    problems.clear();
+    EXPECT_TRUE(print(name(form), "1001", "1001").empty());
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0],
+              "form " + name(form) +
+                  ", page one: the stored page is damaged; save it again in the designer");
+  }
 }
 
 }  // namespace

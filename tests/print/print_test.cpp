@@ -1,14 +1,11 @@
-// The demo invoices printed through the demo company's form to text (golden file) and to a
-// printer with its codes (golden bytes), and through the invoice form of the tests, which fits
-// a Letter page at pica, to PDF (whose text is the text output).
+// The demo invoices printed through the demo company's form to text (golden file), to a
+// printer with its codes (golden bytes) and to PDF (whose text is the text output).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
-#include "recman/btrv.h"
-#include "runtime/install.h"
-#include "tests/print/formfix.h"
+#include "tests/runtime/toolrun.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"
 
@@ -17,18 +14,13 @@ namespace {
 
 using namespace orv::testing;
 
-const std::string kDemoForm = "'JOB COST INVOICE'", kForm = "'TEST INVOICE'";
+const std::string kDemoForm = "'JOB COST INVOICE'";
 
 class Print : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
     demo_ = makeDemo(*dir_);
-    loadInstall(demo_ + "/orvane.toml");
-    storeInvoiceForm("TEST INVOICE");
-    std::string k(64, ' '), d(128, ' ');
-    int st = 0;
-    BTRV(btop::Stop, st, k, 0, d, 0, 1);
   }
   static void TearDownTestSuite() { delete dir_; }
   static Output vxprint(const std::string& args) {
@@ -68,9 +60,9 @@ TEST_F(Print, DemoInvoicesAsText) {
 }
 
 TEST_F(Print, PdfShowsWhatTheTextShows) {
-  Output r = vxprint("--form " + kForm + " --pdf all.pdf");
+  Output r = vxprint("--form " + kDemoForm + " --pdf all.pdf");
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(vxprint("--form " + kForm + " --text test.txt").status, 0);
+  ASSERT_EQ(vxprint("--form " + kDemoForm + " --text test.txt").status, 0);
   Output info = run("pdfinfo " + quote(demo_ + "/all.pdf"));
   const size_t pages = info.out.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info.out;

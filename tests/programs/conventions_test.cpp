@@ -14,8 +14,9 @@
 namespace orv::testing {
 namespace {
 
-const char* const kPrograms[] = {"vxedit",   "vxovl1", "vxovl2",  "vxovl3",  "matxfer", "orvmenu",
-                                 "orvshell", "rpshow", "orvkeys", "recutil", "orvsetup"};
+const char* const kPrograms[] = {"vxedit",   "vxovl1",   "vxovl2", "vxovl3",  "matxfer",
+                                 "orvmenu",  "orvshell", "rpshow", "orvkeys", "recutil",
+                                 "orvsetup", "vxform",   "vxprint"};
 
 // Without a controlling terminal, and with no ORV_TERM from the test's environment.
 Output start(const std::string& args) {
@@ -103,6 +104,7 @@ TEST(Conventions, WrongCommandLinesAreRefusedWithStatus2) {
       {"recutil frob", "recutil: "},
       {"recutil create f --reclen", "recutil: "},
       {"orvsetup install", "orvsetup: DIR is required"},
+      {"vxprint --bogus", "vxprint: The following argument was not expected: --bogus"},
       {"orvsetup demo d --bogus", "orvsetup: The following argument was not expected: --bogus"},
       {"vxform export", "vxform: NAME is required"},
   };
@@ -171,7 +173,7 @@ void expectTopics(const std::string& dumpPath, const std::vector<std::string>& t
   }
 }
 
-TEST(Help, F1ShowsATopicOfItsOwnInTheMenuThePostingAndTheViewer) {
+TEST(Help, F1ShowsATopicOfItsOwnInTheMenuThePostingThePrintingAndTheViewer) {
   TempDir t;
   const std::string demo = makeDemo(t);
   const std::string env = " | env ORV_TERM=headless ORV_CONFIG=orvane.toml ORV_DUMP=";
@@ -182,6 +184,12 @@ TEST(Help, F1ShowsATopicOfItsOwnInTheMenuThePostingAndTheViewer) {
   EXPECT_EQ(r.status, 3) << r.out;
   expectTopics(t.path() + "/menu", {"The menu", "Output of the recap", "Printer for the recap",
                                     "Disk output file name"});
+  // Printing invoices: the form, which invoices, where they go.
+  r = run("cd " + quote(demo) + " && printf '%s' '{F1}{dump}{Esc}{Enter}{F1}{dump}{Esc}{Enter}" +
+          "{F1}{dump}'" + env + quote(t.path() + "/print") + " " + quote(bin("vxprint")));
+  EXPECT_EQ(r.status, 3) << r.out;
+  expectTopics(t.path() + "/print", {"Print invoices: the form", "Print invoices: which invoices",
+                                     "Print invoices: where they go"});
   // Esc during the run: the abort prompt.
   r = run("cd " + quote(demo) + " && printf '%s' 'P{Enter}{Down}{Enter}{Esc}{F1}{dump}'" + env +
           quote(t.path() + "/abort") + " " + quote(bin("orvmenu")));
