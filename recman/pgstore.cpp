@@ -202,6 +202,11 @@ class PgStore final : public RecStore {
   }
   int endTxn(bool commit);
   int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
+  OthersWithKey others(File& f, int64_t id) {
+    return [this, &f, id](int k, const std::string& key, bool& found) {
+      return othersWithKey(f, k, key, id, found);
+    };
+  }
   int load(File& f);
   void dropClosed();
   std::pair<int64_t, int64_t> lockKey(int h, int64_t id) const {
@@ -277,8 +282,8 @@ int PgStore::write(int h, Op op) {
 int PgStore::liveStats(File& f) {
   if (f.stats.live) return 0;
   int st;
-  Result r = run("SELECT seq, records, uniq FROM orv_files WHERE tab = $1 FOR UPDATE",
-                 {num(f.tab)}, st);
+  Result r =
+      run("SELECT seq, records, uniq FROM orv_files WHERE tab = $1 FOR UPDATE", {num(f.tab)}, st);
   if (st) return fail(st);
   if (r.rows() != 1) return btstat::FileNotFound;
   f.stats.seq = r.i64(0, 0);
@@ -293,8 +298,7 @@ int PgStore::saveStats() {
     if (!f || !f->stats.live) continue;
     int st;
     run("UPDATE orv_files SET seq = $2, records = $3, uniq = $4 WHERE tab = $1",
-        {num(f->tab), num(f->stats.seq), num(f->stats.records),
-         bytes(uniqueBlob(f->stats.unique))},
+        {num(f->tab), num(f->stats.seq), num(f->stats.records), bytes(uniqueBlob(f->stats.unique))},
         st);
     if (st) return fail(st);
   }
@@ -364,10 +368,10 @@ int PgStore::create(const std::string& path, const RecDef& def, bool replace) {
     for (size_t k = 0; st == 0 && k < def.keys.size(); ++k) {
       std::string kc = keyColumn('k', int(k));
       std::string ix = quotedName(t + keyColumn('x', int(k)));
-      st = exec(def.keys[k].dup ? "CREATE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ", " +
-                                      keyColumn('o', int(k)) + ")"
-                                : "CREATE UNIQUE INDEX " + ix + " ON " + quotedName(t) + "(" + kc +
-                                      ")");
+      st = exec(def.keys[k].dup
+                    ? "CREATE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ", " +
+                          keyColumn('o', int(k)) + ")"
+                    : "CREATE UNIQUE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ")");
     }
   }
   if (!own) return fail(st);
@@ -400,10 +404,10 @@ int PgStore::open(const std::string& path, int& handle) {
 
 int PgStore::load(File& f) {
   int st;
-  Result r = run(
-      "SELECT tab, file_id, def, owner_salt, owner_hash, owner_level FROM orv_files"
-      " WHERE dir = $1 AND uname = $2",
-      {text(f.dir), text(upper(f.name))}, st);
+  Result r =
+      run("SELECT tab, file_id, def, owner_salt, owner_hash, owner_level FROM orv_files"
+          " WHERE dir = $1 AND uname = $2",
+          {text(f.dir), text(upper(f.name))}, st);
   if (st) return fail(st);
   if (r.rows() != 1) return btstat::FileNotFound;
   f.tab = r.i64(0, 0);
@@ -454,9 +458,9 @@ int PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
 
 int PgStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
   int st;
-  Result r = run("SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) +
-                     " = $1 AND id <> $2 LIMIT 1",
-                 {bytes(key), num(id)}, st);
+  Result r =
+      run("SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) + " = $1 AND id <> $2 LIMIT 1",
+          {bytes(key), num(id)}, st);
   if (st) return fail(st);
   found = r.rows() > 0;
   return 0;
@@ -470,33 +474,26 @@ int PgStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno
     int64_t id = f.stats.seq + 1;
     params.push_back(num(id));
     params.push_back(bytes(data));
-    std::vector<int> added(n, 0);
     for (int k = 0; k < n; ++k) {
       cols += ", " + keyColumn('k', k);
       vals += ", $" + std::to_string(params.size() + 1);
       params.push_back(key(keys[k]));
       if (f.dup(k)) cols += ", " + keyColumn('o', k), vals += ", $1";
-      if (!keys[k]) continue;
-      bool found = false;
-      if (f.dup(k))
-        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
-      added[k] = found ? 0 : 1;
     }
+    std::vector<int> added;
+    if (int st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added))
+      return st;
     // A duplicate on a unique key inserts nothing, and leaves the transaction as it was.
     int st;
-    Result r = run("INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals +
-                       ") ON CONFLICT DO NOTHING",
-                   params, st);
+    Result r =
+        run("INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals + ") ON CONFLICT DO NOTHING",
+            params, st);
     if (st) return fail(st);
     if (r.affected() != 1) return int(btstat::DuplicateKey);
     f.stats.seq = id;
     ++f.stats.records;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
-    row.id = id;
-    row.ver = 0;
-    row.o = f.dup(keyno) ? id : 0;
-    row.k = keys[keyno].value_or("");
-    row.data.assign(data);
+    writtenRow(row, id, 0, f.dup(keyno) ? id : 0, keys[keyno], data);
     return 0;
   });
 }
@@ -506,7 +503,6 @@ int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int
   return write(h, [&](File& f) {
     int n = f.nkeys();
     RecKeys was = recordKeys(f.info.def, before);
-    std::vector<int> change(n, 0);
     std::vector<bool> changed(n, false);
     for (int k = 0; k < n; ++k) {
       if (keys[k] == was[k]) continue;
@@ -516,21 +512,15 @@ int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int
         return st == 0 && now.ver == ver ? int(btstat::KeyNotModifiable) : int(btstat::Conflict);
       }
       changed[k] = true;
+      // A unique key's new value taken by another record: 5 before the statement, which
+      // would abort the transaction.
       bool found = false;
-      if (was[k]) {
-        if (f.dup(k))
-          if (int st = othersWithKey(f, k, *was[k], id, found)) return st;
-        change[k] -= found ? 0 : 1;
-      }
-      if (keys[k]) {
-        found = false;
-        // A unique key's new value taken by another record: 5 before the statement, which
-        // would abort the transaction.
+      if (!f.dup(k) && keys[k])
         if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
-        if (found && !f.dup(k)) return int(btstat::DuplicateKey);
-        change[k] += found ? 0 : 1;
-      }
+      if (found) return int(btstat::DuplicateKey);
     }
+    std::vector<int> change;
+    if (int st = distinctChange(f.info.def, was, keys, others(f, id), change)) return st;
     if (!changed[keyno] && o < 0 && f.dup(keyno)) {
       RecRow now;
       if (int st = fetch(h, id, keyno, now))
@@ -556,33 +546,24 @@ int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int
     if (r.affected() != 1) return int(btstat::Conflict);
     f.stats.seq = seq;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
-    row.id = id;
-    row.ver = ver + 1;
-    row.o = f.dup(keyno) ? o : 0;
-    row.k = keys[keyno].value_or("");
-    row.data.assign(data);
+    writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
     return 0;
   });
 }
 
 int PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
   return write(h, [&](File& f) {
-    RecKeys keys = recordKeys(f.info.def, before);
-    std::vector<int> gone(f.nkeys(), 0);
-    for (int k = 0; k < f.nkeys(); ++k) {
-      if (!keys[k]) continue;
-      bool found = false;
-      if (f.dup(k))
-        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
-      gone[k] = found ? 0 : 1;
-    }
+    std::vector<int> change;
+    if (int st = distinctChange(f.info.def, recordKeys(f.info.def, before),
+                                RecKeys(size_t(f.nkeys())), others(f, id), change))
+      return st;
     int st;
-    Result r = run("DELETE FROM " + f.table + " WHERE id = $1 AND ver = $2", {num(id), num(ver)},
-                   st);
+    Result r =
+        run("DELETE FROM " + f.table + " WHERE id = $1 AND ver = $2", {num(id), num(ver)}, st);
     if (st) return fail(st);
     if (r.affected() != 1) return int(btstat::Conflict);
     --f.stats.records;
-    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] -= gone[k];
+    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change[k];
     return 0;
   });
 }
@@ -645,12 +626,12 @@ bool PgStore::lockedElsewhere(int h, int64_t id) const {
   auto k = lockKey(h, id);
   int st;
   // pg_locks shows the two keys of a lock as unsigned object ids.
-  Result r = run(
-      "SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database"
-      " WHERE l.locktype = 'advisory' AND d.datname = current_database() AND l.objsubid = 2"
-      " AND l.classid = CAST($1 AS OID) AND l.objid = CAST($2 AS OID)"
-      " AND l.pid <> pg_backend_pid() LIMIT 1",
-      {num(int64_t(uint32_t(k.first))), num(int64_t(uint32_t(k.second)))}, st);
+  Result r =
+      run("SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database"
+          " WHERE l.locktype = 'advisory' AND d.datname = current_database() AND l.objsubid = 2"
+          " AND l.classid = CAST($1 AS OID) AND l.objid = CAST($2 AS OID)"
+          " AND l.pid <> pg_backend_pid() LIMIT 1",
+          {num(int64_t(uint32_t(k.first))), num(int64_t(uint32_t(k.second)))}, st);
   return st == 0 && r.rows() > 0;
 }
 

@@ -297,6 +297,11 @@ class SqliteStore final : public RecStore {
   int started(int rc);
   void dropClosed();
   int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
+  OthersWithKey others(File& f, int64_t id) {
+    return [this, &f, id](int k, const std::string& key, bool& found) {
+      return othersWithKey(f, k, key, id, found);
+    };
+  }
 
   sqlite3* db_;
   int maxAttached_ = 10;
@@ -760,16 +765,10 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
       std::string sql = "INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals + ")";
       if (int rc = prepare(f.ins, [&] { return sql; })) return failed(rc);
     }
-    // A new value of a key is one more distinct value.
-    std::vector<int> added(n, 0);
     int64_t id = f.stats.seq + 1;
-    for (int k = 0; k < n; ++k) {
-      if (!keys[k]) continue;
-      bool found = false;
-      if (f.dup(k))
-        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
-      added[k] = found ? 0 : 1;
-    }
+    std::vector<int> added;
+    if (int st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added))
+      return st;
     sqlite3_stmt* s = f.ins;
     Using u{s};
     sqlite3_bind_int64(s, 1, id);
@@ -780,11 +779,7 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
     f.stats.seq = id;
     ++f.stats.records;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
-    row.id = id;
-    row.ver = 0;
-    row.o = f.dup(keyno) ? id : 0;
-    row.k = keys[keyno].value_or("");
-    row.data.assign(data);
+    writtenRow(row, id, 0, f.dup(keyno) ? id : 0, keys[keyno], data);
     return 0;
   });
 }
@@ -795,7 +790,6 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before,
     int n = f.nkeys();
     RecKeys was = recordKeys(f.info.def, before);
     uint64_t mask = 0;
-    std::vector<int> change(n, 0);
     for (int k = 0; k < n; ++k) {
       if (keys[k] == was[k]) continue;
       if (!f.info.def.keys[k].mod) {
@@ -804,20 +798,9 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before,
         return st == 0 && now.ver == ver ? int(btstat::KeyNotModifiable) : int(btstat::Conflict);
       }
       mask |= uint64_t(1) << k;
-      // The old value may go and the new one may come.
-      bool found = false;
-      if (was[k]) {
-        if (f.dup(k))
-          if (int st = othersWithKey(f, k, *was[k], id, found)) return st;
-        change[k] -= found ? 0 : 1;
-      }
-      if (keys[k]) {
-        found = false;
-        if (f.dup(k))
-          if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
-        change[k] += found ? 0 : 1;
-      }
     }
+    std::vector<int> change;
+    if (int st = distinctChange(f.info.def, was, keys, others(f, id), change)) return st;
     // The order on keyno when its key stays and nobody said it.
     bool moves = mask >> keyno & 1;
     if (!moves && o < 0 && f.dup(keyno)) {
@@ -857,26 +840,17 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before,
     if (sqlite3_changes(db_) != 1) return int(btstat::Conflict);
     f.stats.seq = seq;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
-    row.id = id;
-    row.ver = ver + 1;
-    row.o = f.dup(keyno) ? o : 0;
-    row.k = keys[keyno].value_or("");
-    row.data.assign(data);
+    writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
     return 0;
   });
 }
 
 int SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
   return write(h, [&](File& f) {
-    RecKeys keys = recordKeys(f.info.def, before);
-    std::vector<int> gone(f.nkeys(), 0);
-    for (int k = 0; k < f.nkeys(); ++k) {
-      if (!keys[k]) continue;
-      bool found = false;
-      if (f.dup(k))
-        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
-      gone[k] = found ? 0 : 1;
-    }
+    std::vector<int> change;
+    if (int st = distinctChange(f.info.def, recordKeys(f.info.def, before),
+                                RecKeys(size_t(f.nkeys())), others(f, id), change))
+      return st;
     if (int rc = prepare(f.del,
                          [&] { return "DELETE FROM " + f.table + " WHERE id = ?1 AND ver = ?2"; }))
       return failed(rc);
@@ -887,7 +861,7 @@ int SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before)
     if (rc != SQLITE_DONE) return failed(rc);
     if (sqlite3_changes(db_) != 1) return int(btstat::Conflict);
     --f.stats.records;
-    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] -= gone[k];
+    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change[k];
     return 0;
   });
 }

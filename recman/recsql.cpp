@@ -51,4 +51,29 @@ int seekParams(int, bool dup, Seek how) {
   return dup && (how == Seek::Next || how == Seek::Previous) ? 2 : 1;
 }
 
+int distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
+                   const OthersWithKey& others, std::vector<int>& change) {
+  change.assign(def.keys.size(), 0);
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    if (was[k] == now[k]) continue;
+    for (const auto* image : {&was[k], &now[k]}) {
+      if (!*image) continue;
+      bool found = false;
+      if (def.keys[k].dup)
+        if (int st = others(int(k), **image, found)) return st;
+      if (!found) change[k] += image == &was[k] ? -1 : 1;
+    }
+  }
+  return 0;
+}
+
+void writtenRow(RecRow& row, int64_t id, int64_t ver, int64_t o,
+                const std::optional<std::string>& k, std::string_view data) {
+  row.id = id;
+  row.ver = ver;
+  row.o = o;
+  row.k = k.value_or("");
+  row.data.assign(data);
+}
+
 }  // namespace orv

@@ -1,7 +1,10 @@
 // SQL that both SQL backends share: a record table's columns and its key-path reads. Names
 // here are made by the record manager, never taken from outside.
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "recman/recstore.h"
 
@@ -16,5 +19,18 @@ std::string seekSql(const std::string& table, int k, bool dup, Seek how);
 
 // How many parameters seekSql's read takes.
 int seekParams(int k, bool dup, Seek how);
+
+// Whether a record other than the one written has image on key k; 0 or a status.
+using OthersWithKey = std::function<int(int k, const std::string& image, bool& found)>;
+
+// How a record going from keys was to keys now changes each key's count of distinct values: a
+// value it leaves counts down unless another record keeps it, a value it takes counts up unless
+// another has it (only asked for keys with duplicates). 0 or others' status.
+int distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
+                   const OthersWithKey& others, std::vector<int>& change);
+
+// The row a write leaves: the record as written, with its key image and order on the key read.
+void writtenRow(RecRow& row, int64_t id, int64_t ver, int64_t o,
+                const std::optional<std::string>& k, std::string_view data);
 
 }  // namespace orv
