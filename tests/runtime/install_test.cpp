@@ -72,6 +72,17 @@ COSTMETH = "F"
   EXPECT_EQ(installTable("nosuch"), nullptr);
 }
 
+TEST(Install, RecordBackendAndItsServer) {
+  TempDir t;
+  Installation in = readInstall(t.write("orvane.toml", std::string(kMinimal)));
+  EXPECT_EQ(in.recordBackend, "sqlite");
+  in = readInstall(t.write("orvane.toml", std::string(kMinimal) +
+                                              "[recman]\nbackend = \"postgresql\"\n"
+                                              "url = \"host=db.office dbname=orv user=clerk\"\n"));
+  EXPECT_EQ(in.recordBackend, "postgresql");
+  EXPECT_EQ(in.recordUrl, "host=db.office dbname=orv user=clerk");
+}
+
 TEST(Install, ModuleOrderAndOwnerAsGiven) {
   TempDir t;
   Installation in = readInstall(t.write("orvane.toml", std::string(kMinimal) +
@@ -103,6 +114,11 @@ TEST(Install, ErrorsNameTheFileAndTheFault) {
       {std::string(kMinimal) + "[printers]\nLPT1 = { command = [\"lp\", 1] }\n", "list of strings"},
       {std::string(kMinimal) + "[queues]\nQ = \"lp\"\n", "[queues] Q must be a table"},
       {std::string(kMinimal) + "modules = \"AR\"\n", "[install] modules must be a list"},
+      {std::string(kMinimal) + "[recman]\nbackend = \"mysql\"\n", "[recman] backend must be"},
+      {std::string(kMinimal) + "[recman]\nbackend = \"postgresql\"\n", "needs url"},
+      {std::string(kMinimal) +
+           "[recman]\nbackend = \"postgresql\"\nurl = \"host=db password=pw\"\n",
+       "carries a password"},
   };
   for (const Case& c : cases) {
     TempDir t;
