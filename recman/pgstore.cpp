@@ -19,9 +19,9 @@
 namespace orv {
 namespace {
 
-// A transaction waits this long for a row another one holds before 85; Begin Transaction
-// and locked reads wait as long for other stations' transactions.
-constexpr const char* LockTimeout = "SET lock_timeout = '5s'";
+// A write waits this long for a file another station's transaction holds before 85, as do
+// Begin Transaction and locked reads.
+constexpr const char* LockTimeout = "SET lock_timeout = '2s'";
 constexpr auto BeginPatience = std::chrono::seconds(2);
 // The mark of a file written by a transaction not yet ended (record ids stay below).
 constexpr int64_t WrittenMark = 0xffffffff;
@@ -656,11 +656,9 @@ int PgStore::begin(bool exclusive) {
   for (const auto& f : files_)
     if (f && f->refs > 0) tabs += (tabs.size() > 1 ? "," : "") + std::to_string(f->tab);
   tabs += "}";
-  int st = exec("SET LOCAL lock_timeout = '2s'");
-  if (st == 0)
-    run("SELECT tab FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) ORDER BY tab FOR UPDATE",
-        {text(tabs)}, st);
-  if (st == 0) st = exec(LockTimeout);
+  int st;
+  run("SELECT tab FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) ORDER BY tab FOR UPDATE",
+      {text(tabs)}, st);
   if (st) endTxn(false);
   return st;
 }

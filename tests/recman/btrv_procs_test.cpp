@@ -22,14 +22,15 @@ std::string blank() {
   return std::string(RL, ' ');
 }
 
-class Procs : public ::testing::Test {
+class Procs : public ::testing::TestWithParam<Backend> {
  protected:
   ScratchDir dir;
   std::string path = dir / "COUNT.DAT";
 
   void SetUp() override {
+    ORV_NEED_BACKEND(GetParam());
     signal(SIGPIPE, SIG_IGN);
-    useStation("setup");
+    useStation("setup", GetParam());
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
@@ -42,6 +43,10 @@ class Procs : public ::testing::Test {
     // The stations are processes of their own; this one lets go of everything first.
     ASSERT_EQ(bt(Stop), 0);
   }
+  // A station of its own, on the backend of the test.
+  Peer peer(const std::string& station, PeerTask task = nullptr) {
+    return Peer(station, std::move(task), GetParam());
+  }
   int openIn(Peer& p) { return p.call(Open, 1, path + '\0', std::string(1, '\0')).status; }
   int read(Peer& p, int op, int id) { return p.call(op, 1, key(id), blank()).status; }
   int write(Peer& p, int op, int id, int value) {
@@ -53,8 +58,8 @@ class Procs : public ::testing::Test {
   }
 };
 
-TEST_F(Procs, NoWaitLockGives84AndGoesWithTheNextLockAndTheProcess) {
-  Peer a("A"), b("B");
+TEST_P(Procs, NoWaitLockGives84AndGoesWithTheNextLockAndTheProcess) {
+  Peer a = peer("A"), b = peer("B");
   ASSERT_EQ(openIn(a), 0);
   ASSERT_EQ(openIn(b), 0);
   ASSERT_EQ(read(a, SingleNoWait + GetEqual, 1), 0);
@@ -85,8 +90,8 @@ TEST_F(Procs, NoWaitLockGives84AndGoesWithTheNextLockAndTheProcess) {
   EXPECT_EQ(getI32(r.data, 0), 2);
 }
 
-TEST_F(Procs, WhatReleasesASingleLock) {
-  Peer a("A"), b("B");
+TEST_P(Procs, WhatReleasesASingleLock) {
+  Peer a = peer("A"), b = peer("B");
   ASSERT_EQ(openIn(a), 0);
   ASSERT_EQ(openIn(b), 0);
   struct Case {
@@ -110,8 +115,8 @@ TEST_F(Procs, WhatReleasesASingleLock) {
   EXPECT_EQ(value(b, 1), 5);
 }
 
-TEST_F(Procs, ARecordChangedSinceItWasReadGives80) {
-  Peer a("A"), b("B");
+TEST_P(Procs, ARecordChangedSinceItWasReadGives80) {
+  Peer a = peer("A"), b = peer("B");
   ASSERT_EQ(openIn(a), 0);
   ASSERT_EQ(openIn(b), 0);
   ASSERT_EQ(read(a, GetEqual, 3), 0);
@@ -125,8 +130,8 @@ TEST_F(Procs, ARecordChangedSinceItWasReadGives80) {
   EXPECT_EQ(value(b, 3), 2);
 }
 
-TEST_F(Procs, MultipleLocksPileUpAndOutliveUpdate) {
-  Peer a("A"), b("B");
+TEST_P(Procs, MultipleLocksPileUpAndOutliveUpdate) {
+  Peer a = peer("A"), b = peer("B");
   ASSERT_EQ(openIn(a), 0);
   ASSERT_EQ(openIn(b), 0);
   ASSERT_EQ(read(a, MultiNoWait + GetEqual, 1), 0);
@@ -140,8 +145,8 @@ TEST_F(Procs, MultipleLocksPileUpAndOutliveUpdate) {
   EXPECT_EQ(read(b, MultiNoWait + GetEqual, 2), 0);
 }
 
-TEST_F(Procs, AFileInAnotherStationsTransactionGives85) {
-  Peer a("A"), b("B");
+TEST_P(Procs, AFileInAnotherStationsTransactionGives85) {
+  Peer a = peer("A"), b = peer("B");
   ASSERT_EQ(openIn(a), 0);
   ASSERT_EQ(openIn(b), 0);
   ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, 0);
@@ -200,22 +205,25 @@ int increments(const std::string& path, int n, bool txn) {
   return 0;
 }
 
-TEST_F(Procs, NoLostUpdate) {
+TEST_P(Procs, NoLostUpdate) {
   constexpr int N = 150;
   for (bool txn : {false, true}) {
     auto task = [&](int n) { return increments(path, n, txn); };
     {
-      Peer a("A", task), b("B", task);
+      Peer a = peer("A", task), b = peer("B", task);
       a.startRun(N);
       b.startRun(N);
       EXPECT_EQ(a.receive().status, 0);
       EXPECT_EQ(b.receive().status, 0);
     }
-    Peer c("C");
+    Peer c = peer("C");
     ASSERT_EQ(openIn(c), 0);
     EXPECT_EQ(value(c, 1), (txn ? 4 : 2) * N) << (txn ? "in transactions" : "without");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Procs, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
 
 }  // namespace
 }  // namespace orv

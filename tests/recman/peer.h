@@ -28,15 +28,15 @@ using PeerTask = std::function<int(int)>;
 
 class Peer {
  public:
-  // A process with its own station name; task is what Run asks it to do.
-  explicit Peer(const std::string& station, PeerTask task = nullptr) {
+  // A process with its own station name on backend b; task is what Run asks it to do.
+  explicit Peer(const std::string& station, PeerTask task = nullptr, Backend b = Backend::Sqlite) {
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) abort();
     pid_ = fork();
     if (pid_ == 0) {
       ::close(down[1]);
       ::close(up[0]);
-      useStation(station);
+      useStation(station, b);
       serve(down[0], up[1], task);
       _exit(0);
     }
