@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kHelpColors = 2, kHelpSaveChoice = 0;
 // The colour screen: box at (3, 3), 75 columns, prompt line on row 24.
-constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75, kBoxBottom = 25;
+constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75;
 constexpr int kLabelEnd = 25, kArrowCol = 27, kNamesCol = 30, kSampleCol = 62;
 constexpr int kScreenFg = 0, kScreenBg = 7;
 // The picker is opened at column 1, framed in red, text yellow on black.

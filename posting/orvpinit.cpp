@@ -198,7 +198,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
       PRINTAT(25, 1, std::string(79, ' '));
       KEYFLUSH();
       std::string answer;
-      const HelpTopic help(topic::DiskFileName);
+      const HelpTopic fileHelp(topic::DiskFileName);
       for (;;) {
         answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
         if (answer == blk.ESCKEY || answer == blk.ENTERKEY || plainFileName(answer)) break;

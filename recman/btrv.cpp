@@ -511,8 +511,8 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
         // Nothing open yet: the station file goes beside the current directory.
         char cwd[4096];
         auto dir = resolve(e.directory);
-        std::string base = dir ? *dir : getcwd(cwd, sizeof cwd) ? cwd : ".";
-        if (int st = startStore(base + "/x")) return st;
+        std::string beside = dir ? *dir : getcwd(cwd, sizeof cwd) ? cwd : ".";
+        if (int st = startStore(beside + "/x")) return st;
       }
       Ops ops(e);
       if (base == btop::BeginTransaction) return ops.begin(concurrent);

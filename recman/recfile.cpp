@@ -353,9 +353,9 @@ int SqliteStore::attach(Dir& d) {
   if (rc == SQLITE_OK && sqlite3_get_autocommit(db_))
     rc = exec("PRAGMA " + d.schema + ".synchronous=FULL");
   if (rc != SQLITE_OK) {
-    int st = failed(rc);
+    const int status = failed(rc);
     detach(d);
-    return st;
+    return status;
   }
   s = nullptr;
   sqlite3_prepare_v2(db_, ("PRAGMA " + d.schema + ".application_id").c_str(), -1, &s, nullptr);

@@ -343,10 +343,10 @@ TEST_P(Ops, CreateBufferFaults) {
     void (*spoil)(RecDef&);
     int status;
   } cases[] = {
-      {"segment past the record", [](RecDef& s) { s.keys[0].segs[0].offset = RL - 1; },
+      {"segment past the record", [](RecDef& d) { d.keys[0].segs[0].offset = RL - 1; },
        btstat::BadKeyPosition},
-      {"integer of 3 bytes", [](RecDef& s) { s.keys[0].segs[0].length = 3; }, btstat::BadKeyLength},
-      {"record length 0", [](RecDef& s) { s.reclen = 0; }, btstat::BadRecordLength},
+      {"integer of 3 bytes", [](RecDef& d) { d.keys[0].segs[0].length = 3; }, btstat::BadKeyLength},
+      {"record length 0", [](RecDef& d) { d.reclen = 0; }, btstat::BadRecordLength},
   };
   for (const Case& c : cases) {
     RecDef bad = s;
