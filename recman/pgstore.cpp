@@ -84,29 +84,11 @@ struct Result {
   int64_t affected() const { return std::atoll(PQcmdTuples(r)); }
 };
 
-std::string uniqueBlob(const std::vector<int64_t>& u) {
-  std::string b(u.size() * 8, '\0');
-  if (!u.empty()) std::memcpy(b.data(), u.data(), b.size());
-  return b;
-}
-
-std::vector<int64_t> uniqueOf(const std::string& b, size_t nkeys) {
-  std::vector<int64_t> u(nkeys, 0);
-  if (b.size() == nkeys * 8 && nkeys) std::memcpy(u.data(), b.data(), b.size());
-  return u;
-}
-
 std::string quotedName(const std::string& ident) {
   std::string q = "\"";
   for (char c : ident) q += c == '"' ? std::string("\"\"") : std::string(1, c);
   return q + "\"";
 }
-
-struct Stats {
-  bool live = false;
-  int64_t seq = 0, records = 0;
-  std::vector<int64_t> unique;
-};
 
 struct File {
   std::string dir, name;

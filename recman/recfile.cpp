@@ -119,24 +119,11 @@ constexpr const char* CatalogSql =
     " owner_hash TEXT NOT NULL DEFAULT '', owner_level INT NOT NULL DEFAULT 0,"
     " seq INT NOT NULL DEFAULT 0, records INT NOT NULL DEFAULT 0, uniq BLOB NOT NULL) STRICT;";
 
-// Counts of a file while this process's transaction writes it: read once, written back at
-// its end.
-struct Stats {
-  bool live = false;
-  int64_t seq = 0, records = 0;
-  std::vector<int64_t> unique;
-};
-
-std::string uniqueBlob(const std::vector<int64_t>& u) {
-  std::string b(u.size() * 8, '\0');
-  if (!u.empty()) std::memcpy(b.data(), u.data(), b.size());
-  return b;
-}
-
-std::vector<int64_t> uniqueOf(const void* p, int bytes, size_t nkeys) {
-  std::vector<int64_t> u(nkeys, 0);
-  if (p && size_t(bytes) == nkeys * 8 && nkeys) std::memcpy(u.data(), p, size_t(bytes));
-  return u;
+// A blob column as bytes (none for NULL).
+std::string_view blobOf(sqlite3_stmt* s, int col) {
+  const void* p = sqlite3_column_blob(s, col);
+  return p ? std::string_view(static_cast<const char*>(p), size_t(sqlite3_column_bytes(s, col)))
+           : std::string_view();
 }
 
 void finalizeAll(std::initializer_list<sqlite3_stmt**> ss) {
@@ -209,8 +196,7 @@ void bindKey(sqlite3_stmt* s, int n, const std::optional<std::string>& k) {
 }
 
 void assignBlob(std::string& to, sqlite3_stmt* s, int c) {
-  const char* p = static_cast<const char*>(sqlite3_column_blob(s, c));
-  to.assign(p ? p : "", size_t(sqlite3_column_bytes(s, c)));
+  to.assign(blobOf(s, c));
 }
 
 void readRow(sqlite3_stmt* s, RecRow& row) {
@@ -435,7 +421,7 @@ int SqliteStore::liveStats(File& f) {
   if (rc != SQLITE_ROW) return failed(rc);
   f.stats.seq = sqlite3_column_int64(s, 0);
   f.stats.records = sqlite3_column_int64(s, 1);
-  f.stats.unique = uniqueOf(sqlite3_column_blob(s, 2), sqlite3_column_bytes(s, 2), f.nkeys());
+  f.stats.unique = uniqueOf(blobOf(s, 2), f.nkeys());
   f.stats.live = true;
   rc = sqlite3_step(s);
   return rc == SQLITE_DONE ? 0 : failed(rc);
@@ -886,7 +872,7 @@ int SqliteStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) 
     if (rc == SQLITE_DONE) return btstat::FileNotFound;
     if (rc != SQLITE_ROW) return failed(rc);
     n = sqlite3_column_int64(s, 0);
-    u = uniqueOf(sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1), f.nkeys());
+    u = uniqueOf(blobOf(s, 1), f.nkeys());
   }
   records = uint32_t(n);
   unique.assign(u.begin(), u.end());

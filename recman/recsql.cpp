@@ -1,6 +1,20 @@
 #include "recman/recsql.h"
 
+#include <cstring>
+
 namespace orv {
+
+std::string uniqueBlob(const std::vector<int64_t>& u) {
+  std::string b(u.size() * 8, '\0');
+  if (!u.empty()) std::memcpy(b.data(), u.data(), b.size());
+  return b;
+}
+
+std::vector<int64_t> uniqueOf(std::string_view stored, size_t nkeys) {
+  std::vector<int64_t> u(nkeys, 0);
+  if (stored.size() == nkeys * 8 && nkeys) std::memcpy(u.data(), stored.data(), stored.size());
+  return u;
+}
 
 std::string keyColumn(char c, int i) {
   return std::string(1, c) + std::to_string(i);

@@ -1,6 +1,7 @@
 // SQL that both SQL backends share: a record table's columns and its key-path reads. Names
 // here are made by the record manager, never taken from outside.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,19 @@ using OthersWithKey = std::function<int(int k, const std::string& image, bool& f
 // another has it (only asked for keys with duplicates). 0 or others' status.
 int distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
                    const OthersWithKey& others, std::vector<int>& change);
+
+// Counts of a file while this process's transaction writes it: read once, written back at
+// its end.
+struct Stats {
+  bool live = false;
+  int64_t seq = 0, records = 0;
+  std::vector<int64_t> unique;
+};
+
+// The per-key counts of distinct values as stored in the catalog (8 bytes a key), and back;
+// a stored value of the wrong size reads as zeros.
+std::string uniqueBlob(const std::vector<int64_t>& u);
+std::vector<int64_t> uniqueOf(std::string_view stored, size_t nkeys);
 
 // The row a write leaves: the record as written, with its key image and order on the key read.
 void writtenRow(RecRow& row, int64_t id, int64_t ver, int64_t o,
