@@ -18,16 +18,28 @@ off_t offsetOf(uint32_t fileId, int64_t id) {
 constexpr uint32_t LockFileId = 0x7fffffff;
 constexpr int64_t WaitingByte = 0;
 
-bool setLock(int fd, uint32_t fileId, int64_t id, short type) {
+// A lock of type on the one byte of record id of a file.
+struct flock byteLock(uint32_t fileId, int64_t id, short type) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = offsetOf(fileId, id);
   fl.l_len = 1;
+  return fl;
+}
+
+bool setLock(int fd, uint32_t fileId, int64_t id, short type) {
+  struct flock fl = byteLock(fileId, id, type);
   while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
+}
+
+// Whether another open file description holds a lock that would stop a write lock on the byte.
+bool lockedByOthers(int fd, uint32_t fileId, int64_t id) {
+  struct flock fl = byteLock(fileId, id, F_WRLCK);
+  return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 }  // namespace
@@ -74,22 +86,11 @@ void RecLocks::setWaiting(int lockfd, bool waiting) {
 }
 
 bool RecLocks::othersWaiting(int lockfd) const {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = offsetOf(LockFileId, WaitingByte);
-  fl.l_len = 1;
-  return fcntl(lockfd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  return lockedByOthers(lockfd, LockFileId, WaitingByte);
 }
 
 bool RecLocks::heldElsewhere(int lockfd, uint32_t fileId, int64_t id) const {
-  if (held(lockfd, fileId, id)) return false;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = offsetOf(fileId, id);
-  fl.l_len = 1;
-  return fcntl(lockfd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+  return !held(lockfd, fileId, id) && lockedByOthers(lockfd, fileId, id);
 }
 
 void RecLocks::abandon() {
