@@ -17,14 +17,14 @@
 #include <memory>
 #include <string>
 
-#include "editor-shared/vxcolor.h"
-#include "editor-shared/vxelem.h"
-#include "editor-shared/vxwin.h"
-#include "editor/orvwedit.h"
-#include "editor/vxcanvas.h"
-#include "editor-shared/vxform.h"
-#include "editor/vxmenu.h"
-#include "editor/vxundo.h"
+#include "editor-shared/canvas_windows.h"
+#include "editor-shared/editor_colors.h"
+#include "editor-shared/element.h"
+#include "editor-shared/form.h"
+#include "editor/canvas_loop.h"
+#include "editor/menu_bar.h"
+#include "editor/undo.h"
+#include "editor/window_editor.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
@@ -134,7 +134,6 @@ void BM_TypedCharacter(benchmark::State& state) {
   setDisplay(nullptr);
 }
 BENCHMARK(BM_TypedCharacter)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
 
 // The whole screen drawn and sent, from a blank terminal.
 void BM_FullRedraw(benchmark::State& state) {
@@ -298,15 +297,16 @@ double runEditor(const std::string& bin, const std::string& config, const std::s
   if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv, envp.data()) != 0) std::abort();
   posix_spawn_file_actions_destroy(&fa);
   close(in[0]);
-  if (write(in[1], script.data(), script.size()) != static_cast<ssize_t>(script.size())) std::abort();
+  if (write(in[1], script.data(), script.size()) != static_cast<ssize_t>(script.size()))
+    std::abort();
   close(in[1]);
   int ws = 0;
   waitpid(pid, &ws, 0);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Editor to a trivial overlay (Layout / Lines) and back, on the demo installation: the time of ten trips less that of a
-// run without any, per trip.
+// Editor to a trivial overlay (Layout / Lines) and back, on the demo installation: the time of ten
+// trips less that of a run without any, per trip.
 void BM_OverlayRoundTrip(benchmark::State& state) {
   namespace fs = std::filesystem;
   fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
@@ -330,8 +330,12 @@ void BM_OverlayRoundTrip(benchmark::State& state) {
   }
   fs::remove_all(dir);
 }
-BENCHMARK(BM_OverlayRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OverlayRoundTrip)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace orv

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "entry/orvd2s.h"
-#include "entry/orvformt.h"
+#include "entry/number_mask.h"
+#include "entry/number_text.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "editor-shared/orvbtrca.h"
-#include "editor-shared/vxdict.h"
+#include "editor-shared/dictionary.h"
+#include "editor-shared/file_slots.h"
 #include "print/form.h"
 #include "print/output.h"
 #include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "runtime/screen.h"
-#include "screen/orverror.h"
+#include "screen/message_box.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
-#include "screen/orvcolor.h"
-#include "screen/orvmisc.h"
-#include "screen/orvprow.h"
-#include "screen/orvwin.h"
+#include "screen/color_schemes.h"
+#include "screen/dialog_box.h"
+#include "screen/prompt_lines.h"
+#include "screen/status_line.h"
 
 namespace orv {
 namespace {
@@ -88,7 +88,8 @@ ScreenState dialogScreen() {
   SETCLR(6);
   DRAWWIN(3, 5, 12, 60, "Report Layout: Lines");
   int r = 4;
-  for (int i = 1; i <= 12; ++i) PROW(r, 7, "Line " + std::to_string(i) + " of the page layout ....");
+  for (int i = 1; i <= 12; ++i)
+    PROW(r, 7, "Line " + std::to_string(i) + " of the page layout ....");
   PROMPT(3, 5, "F2=Save|Esc=Cancel|~U~D=Move");
   SETCLR(5);
   DRAWWIN(-18, 20, 2, 40, "");
@@ -139,8 +140,8 @@ void decoderScaling() {
     while (paste.size() < kb * 1024) paste += "1234567890;";
     while (typed.size() < paste.size()) typed += "abcdefghij";
     const double pasted = decodeSeconds(paste) * 1e3, plain = decodeSeconds(typed) * 1e3;
-    std::printf("decode %3zu KB: unterminated sequence %7.2f ms, typed text %7.2f ms\n", kb,
-                pasted, plain);
+    std::printf("decode %3zu KB: unterminated sequence %7.2f ms, typed text %7.2f ms\n", kb, pasted,
+                plain);
     char what[64], baseline[48];
     std::snprintf(what, sizeof what, "decoding %zu KB of an unterminated sequence", kb);
     std::snprintf(baseline, sizeof baseline, "as much typed text %.2f ms", plain);
@@ -166,7 +167,8 @@ void run() {
 
   ScreenState worst = s, worst2 = s;
   for (int i = 0; i < kRows * kCols; ++i) {
-    worst.cells[i] = {static_cast<unsigned char>('A' + i % 26), static_cast<unsigned char>(i % 128)};
+    worst.cells[i] = {static_cast<unsigned char>('A' + i % 26),
+                      static_cast<unsigned char>(i % 128)};
     worst2.cells[i] = {static_cast<unsigned char>(cp437("╬")[0]),
                        static_cast<unsigned char>((i + 61) % 128)};
   }
@@ -199,7 +201,8 @@ void run() {
   pty.settled();
   constexpr int kTyped = 50;
   for (int i = 0; i < kTyped; ++i) {
-    s.cells[(s.curRow - 1) * kCols + s.curCol - 1] = {static_cast<unsigned char>('a' + i % 26), 0x1f};
+    s.cells[(s.curRow - 1) * kCols + s.curCol - 1] = {static_cast<unsigned char>('a' + i % 26),
+                                                      0x1f};
     ++s.curCol;
     d->flush(s);
   }
@@ -216,7 +219,8 @@ void run() {
     double t0 = cpuSeconds();
     std::string got = d->readKey(true).value_or("");
     std::string shown = PADR(describeKey(got), 8);
-    for (int c = 0; c < 8; ++c) s.cells[12 * kCols + 40 + c].ch = static_cast<unsigned char>(shown[c]);
+    for (int c = 0; c < 8; ++c)
+      s.cells[12 * kCols + 40 + c].ch = static_cast<unsigned char>(shown[c]);
     d->flush(s);
     spent += cpuSeconds() - t0;
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 
 namespace orv {
 

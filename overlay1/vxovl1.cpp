@@ -1,8 +1,8 @@
 #include "overlay1/vxovl1.h"
 
-#include "editor-shared/vxovl.h"
-#include "overlay1/vxcolors.h"
-#include "overlay1/vxcombin.h"
+#include "editor-shared/overlay_frame.h"
+#include "overlay1/combined_fields.h"
+#include "overlay1/set_colors.h"
 
 namespace orv {
 

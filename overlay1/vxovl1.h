@@ -1,7 +1,7 @@
 // Overlay program 1 of the form designer: started by the editor with FUNC in the shared state
 // block, it runs that one function (3 colours, 4 combined fields) and starts the editor again.
 #pragma once
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 
 namespace orv {
 

@@ -1,10 +1,10 @@
 #include "overlay2/vxovl2.h"
 
-#include "editor-shared/vxovl.h"
-#include "editor-shared/vxwin.h"
-#include "overlay2/vxformul.h"
-#include "overlay2/vxjoin.h"
-#include "overlay2/vxlines.h"
+#include "editor-shared/canvas_windows.h"
+#include "editor-shared/overlay_frame.h"
+#include "overlay2/formulas.h"
+#include "overlay2/joins.h"
+#include "overlay2/page_lines.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 // in the shared state block, it runs that one function (join a data file, page lines,
 // formulas) and starts the editor again with the block.
 #pragma once
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 
 namespace orv {
 

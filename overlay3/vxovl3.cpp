@@ -1,8 +1,8 @@
 #include "overlay3/vxovl3.h"
 
-#include "editor-shared/vxovl.h"
-#include "overlay3/vxprattr.h"
-#include "overlay3/vxprcode.h"
+#include "editor-shared/overlay_frame.h"
+#include "overlay3/print_attributes.h"
+#include "overlay3/printer_codes_dialog.h"
 
 namespace orv {
 

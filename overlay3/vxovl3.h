@@ -1,7 +1,7 @@
 // The third overlay program of the form designer: it performs the one function the editor
 // handed it in FUNC (8 the print attributes, 9 the printer codes) and starts the editor again.
 #pragma once
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 
 namespace orv {
 

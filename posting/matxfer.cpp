@@ -9,8 +9,8 @@
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
-#include "screen/orverror.h"
-#include "screen/orvhelp.h"
+#include "screen/message_box.h"
+#include "screen/topic_help.h"
 
 namespace orv {
 namespace {

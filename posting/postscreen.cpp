@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "posting/orvabmac.h"
+#include "posting/key_wait.h"
 #include "posting/postfile.h"
 #include "runtime/display.h"
 #include "runtime/keyboard.h"
@@ -12,9 +12,9 @@
 #include "runtime/stdscreen.h"
 #include "runtime/system.h"
 #include "runtime/terminal.h"
-#include "screen/orvbounc.h"
-#include "screen/orverror.h"
-#include "screen/orvhelp.h"
+#include "screen/message_box.h"
+#include "screen/picklist.h"
+#include "screen/topic_help.h"
 
 namespace orv {
 

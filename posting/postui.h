@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posting/orvpinit.h"
+#include "posting/output_select.h"
 #include "posting/postblock.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "entry/orvd2s.h"
+#include "entry/number_text.h"
 #include "posting/postcalc.h"
 #include "runtime/bytes.h"
 

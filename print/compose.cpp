@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entry/orvformt.h"
+#include "entry/number_mask.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 

@@ -1,9 +1,9 @@
 #include "print/form.h"
 
-#include "editor-shared/vxelem.h"
-#include "editor-shared/vxform.h"
-#include "editor-shared/vxpage.h"
-#include "editor-shared/vxtitle.h"
+#include "editor-shared/element.h"
+#include "editor-shared/form.h"
+#include "editor-shared/form_list.h"
+#include "editor-shared/page_stream.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 #include "print/group.h"
 #include "runtime/array1.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "entry/orvformt.h"
+#include "entry/number_mask.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 #include "print/formula.h"
 #include "runtime/array1.h"
 

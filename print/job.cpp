@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "editor-shared/vxdict.h"
+#include "editor-shared/dictionary.h"
 #include "runtime/bytes.h"
 
 namespace orv::print {

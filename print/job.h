@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/orvbtrca.h"
-#include "editor-shared/vxdict.h"
+#include "editor-shared/dictionary.h"
+#include "editor-shared/file_slots.h"
 #include "print/form.h"
 #include "print/records.h"
 #include "print/sysfields.h"

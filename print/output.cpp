@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "editor-shared/vxcodes.h"
-#include "editor-shared/vxprfile.h"
+#include "editor-shared/code_strings.h"
+#include "editor-shared/printer_codes.h"
 #include "runtime/bytes.h"
 #include "runtime/printer.h"
 #include "runtime/progstart.h"

@@ -1,6 +1,6 @@
 #include "print/records.h"
 
-#include "editor-shared/vxdict.h"
+#include "editor-shared/dictionary.h"
 #include "runtime/bytes.h"
 
 namespace orv::print {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/orvbtrca.h"
-#include "editor-shared/vxstate.h"
+#include "editor-shared/file_slots.h"
+#include "editor-shared/state_block.h"
 #include "print/group.h"
 
 namespace orv::print {

@@ -3,21 +3,21 @@
 #include <span>
 #include <vector>
 
-#include "editor-shared/vxprfile.h"
-#include "editor-shared/vxtitle.h"
-#include "entry/orventry.h"
+#include "editor-shared/form_list.h"
+#include "editor-shared/printer_codes.h"
+#include "entry/entry_field.h"
 #include "print/output.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
-#include "screen/orvbmsml.h"
-#include "screen/orvbounc.h"
-#include "screen/orverror.h"
-#include "screen/orvhelp.h"
-#include "screen/orvmisc.h"
-#include "screen/orvprow.h"
-#include "screen/orvwin.h"
+#include "screen/dialog_box.h"
+#include "screen/message_box.h"
+#include "screen/picklist.h"
+#include "screen/prompt_lines.h"
+#include "screen/shortlist.h"
+#include "screen/status_line.h"
+#include "screen/topic_help.h"
 
 namespace orv::print {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "editor-shared/vxdict.h"
-#include "editor-shared/vxstate.h"
+#include "editor-shared/dictionary.h"
+#include "editor-shared/state_block.h"
 #include "runtime/bytes.h"
 #include "runtime/installtable.h"
 #include "runtime/system.h"

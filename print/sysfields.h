@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor-shared/orvbtrca.h"
+#include "editor-shared/file_slots.h"
 #include "print/group.h"
 
 namespace orv::print {

@@ -14,7 +14,7 @@
 #include "runtime/install.h"
 #include "runtime/progmain.h"
 #include "runtime/screen.h"
-#include "screen/orverror.h"
+#include "screen/message_box.h"
 
 using namespace orv;
 using namespace orv::print;

@@ -6,13 +6,13 @@
 #include <map>
 #include <set>
 
-#include "editor-shared/vxelem.h"
-#include "editor-shared/vxwin.h"
-#include "editor-shared/vxform.h"
-#include "editor-shared/vxpage.h"
-#include "overlay1/vxcombin.h"
-#include "overlay2/vxformul.h"
-#include "overlay2/vxjoin.h"
+#include "editor-shared/canvas_windows.h"
+#include "editor-shared/element.h"
+#include "editor-shared/form.h"
+#include "editor-shared/page_stream.h"
+#include "overlay1/combined_fields.h"
+#include "overlay2/formulas.h"
+#include "overlay2/joins.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
 #include "runtime/screen.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 #include "tools/formdoc.h"
 
 namespace orv {

@@ -10,10 +10,10 @@
 #include "runtime/keys.h"
 #include "runtime/progmain.h"
 #include "runtime/screen.h"
-#include "screen/orvcolor.h"
-#include "screen/orvmisc.h"
-#include "screen/orvprow.h"
-#include "screen/orvwin.h"
+#include "screen/color_schemes.h"
+#include "screen/dialog_box.h"
+#include "screen/prompt_lines.h"
+#include "screen/status_line.h"
 
 namespace orv {
 namespace {
@@ -24,9 +24,9 @@ constexpr int kLogTop = 4, kLogLines = 18, kLogCol = 44;
 std::string notation(const std::string& key) {
   static const std::map<std::string, std::string> names = [] {
     std::map<std::string, std::string> m;
-    const char* const named[] = {"Enter", "Esc",   "Tab",     "BS",      "C-Enter", "S-Tab",
-                                 "Up",    "Down",  "Left",    "Right",   "Home",    "End",
-                                 "PgUp",  "PgDn",  "Ins",     "Del",     "C-Left",  "C-Right",
+    const char* const named[] = {"Enter",  "Esc",   "Tab",    "BS",    "C-Enter", "S-Tab",
+                                 "Up",     "Down",  "Left",   "Right", "Home",    "End",
+                                 "PgUp",   "PgDn",  "Ins",    "Del",   "C-Left",  "C-Right",
                                  "C-Home", "C-End", "C-PgUp", "C-PgDn"};
     auto add = [&m](const std::string& name) {
       std::string token = "{" + name + "}";

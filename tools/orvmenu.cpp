@@ -14,10 +14,10 @@
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
-#include "screen/orvbounc.h"
-#include "screen/orverror.h"
-#include "screen/orvhelp.h"
-#include "screen/orvmisc.h"
+#include "screen/message_box.h"
+#include "screen/picklist.h"
+#include "screen/status_line.h"
+#include "screen/topic_help.h"
 
 namespace orv {
 namespace {

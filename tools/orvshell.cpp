@@ -7,7 +7,7 @@
 #include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/system.h"
-#include "screen/orverror.h"
+#include "screen/message_box.h"
 
 namespace orv {
 namespace {

@@ -18,8 +18,8 @@
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
-#include "screen/orverror.h"
-#include "screen/orvhelp.h"
+#include "screen/message_box.h"
+#include "screen/topic_help.h"
 
 namespace orv {
 namespace {
@@ -40,7 +40,8 @@ std::vector<std::string> readLines(const std::string& path, bool& ok) {
 
 class Viewer {
  public:
-  Viewer(std::string name, std::vector<std::string> lines) : name_(std::move(name)), lines_(std::move(lines)) {
+  Viewer(std::string name, std::vector<std::string> lines)
+      : name_(std::move(name)), lines_(std::move(lines)) {
     for (auto& l : lines_) width_ = std::max(width_, static_cast<int>(l.size()));
   }
 
@@ -63,15 +64,32 @@ class Viewer {
     if (k.size() != 2 || k[0] != 0) return false;
     int top = top_, left = left_;
     switch (static_cast<unsigned char>(k[1])) {
-      case scan::Up: --top; break;
-      case scan::Down: ++top; break;
-      case scan::PgUp: top -= kPage; break;
-      case scan::PgDn: top += kPage; break;
-      case scan::Left: --left; break;
-      case scan::Right: ++left; break;
-      case scan::Home: top = 0, left = 0; break;
-      case scan::End: top = lastTop(); break;
-      default: return false;
+      case scan::Up:
+        --top;
+        break;
+      case scan::Down:
+        ++top;
+        break;
+      case scan::PgUp:
+        top -= kPage;
+        break;
+      case scan::PgDn:
+        top += kPage;
+        break;
+      case scan::Left:
+        --left;
+        break;
+      case scan::Right:
+        ++left;
+        break;
+      case scan::Home:
+        top = 0, left = 0;
+        break;
+      case scan::End:
+        top = lastTop();
+        break;
+      default:
+        return false;
     }
     top = std::clamp(top, 0, lastTop());
     left = std::clamp(left, 0, lastLeft());
@@ -84,7 +102,8 @@ class Viewer {
     COLORS(7, 0);
     for (int r = 1; r <= kPage; ++r) {
       int i = top_ + r - 1;
-      std::string l = i < count() && left_ < static_cast<int>(lines_[i].size()) ? lines_[i].substr(left_) : "";
+      std::string l =
+          i < count() && left_ < static_cast<int>(lines_[i].size()) ? lines_[i].substr(left_) : "";
       PRINTAT(r, 1, PADR(l, kCols));
     }
     std::ostringstream s;

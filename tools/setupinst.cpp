@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "editor-shared/orvfpath.h"
+#include "editor-shared/file_path.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/recconfig.h"

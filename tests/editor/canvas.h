@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/vxcolor.h"
-#include "editor-shared/vxelem.h"
-#include "editor/vxcanvas.h"
-#include "editor-shared/vxform.h"
-#include "editor/vxmenu.h"
+#include "editor-shared/editor_colors.h"
+#include "editor-shared/element.h"
+#include "editor-shared/form.h"
+#include "editor/canvas_loop.h"
+#include "editor/menu_bar.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
 

@@ -1,22 +1,26 @@
 #include <gtest/gtest.h>
 
-#include "editor-shared/vxcolor.h"
-#include "editor-shared/vxelem.h"
-#include "editor-shared/vxopts.h"
-#include "editor-shared/vxres.h"
-#include "editor-shared/vxwin.h"
+#include "editor-shared/canvas_windows.h"
+#include "editor-shared/editor_colors.h"
+#include "editor-shared/element.h"
+#include "editor-shared/options_file.h"
+#include "editor-shared/resource_window.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
 #include "runtime/screen.h"
-#include "screen/orvcolor.h"
-#include "screen/orvgetcl.h"
+#include "screen/cell_colors.h"
+#include "screen/color_schemes.h"
 #include "tests/runtime/tmpdir.h"
 
 namespace orv {
 namespace {
 
-std::string row(int r) { return toUtf8(rowText(r)); }
-std::string cols(int r, int from, int n) { return toUtf8(rowText(r).substr(from - 1, n)); }
+std::string row(int r) {
+  return toUtf8(rowText(r));
+}
+std::string cols(int r, int from, int n) {
+  return toUtf8(rowText(r).substr(from - 1, n));
+}
 
 struct Canvas {
   VxState S;
@@ -42,7 +46,7 @@ TEST(Drawing, TitleBars) {
   for (int i = 0; i < 17; ++i) shade += "░";
   EXPECT_EQ(cols(11, 21, 42), shade + " Items = 1 line/record " + "░░");
   EXPECT_EQ(GETCL(11, 21), (ColorPair{8, 2}));  // inactive title
-  c.S.WDESC[3] = std::string(70, 'T');  // longer than the view: leading blank, cut
+  c.S.WDESC[3] = std::string(70, 'T');          // longer than the view: leading blank, cut
   DRAWTITLE(c.S, 3);
   EXPECT_EQ(cols(13, 21, 60), " " + std::string(59, 'T'));
   EXPECT_EQ(cellAt(13, 20).ch, 0);  // nothing left of the view
@@ -73,14 +77,14 @@ TEST(Drawing, ElementsClipAndOverhang) {
   DRAWELEM(c.S, 1, elem(1, 3, 10, "@Date"), 0);
   EXPECT_EQ(cols(5, 3, 11), "@Date      ");  // padded to the print length
   EXPECT_EQ(GETCL(5, 3), (ColorPair{1, 5}));
-  EXPECT_EQ(GETCL(5, 13), (ColorPair{0, 7}));  // text behind it
+  EXPECT_EQ(GETCL(5, 13), (ColorPair{0, 7}));      // text behind it
   DRAWELEM(c.S, 1, elem(2, 3, 4, "CUSTNAME"), 0);  // overhang off: only the print length
   EXPECT_EQ(cols(6, 3, 9), "CUST     ");
   DRAWELEM(c.S, 1, elem(3, 3, 4, "CUSTNAME"), 1);
   EXPECT_EQ(cols(7, 3, 9), "CUSTNAME ");
   EXPECT_EQ(GETCL(7, 6), (ColorPair{1, 5}));
   EXPECT_EQ(GETCL(7, 7), (ColorPair{1, 7}));  // overhang colours
-  c.S.HPOS[1] = 60;  // view shows columns 61-140
+  c.S.HPOS[1] = 60;                           // view shows columns 61-140
   DRAWTEXT(c.S, 1);
   DRAWELEM(c.S, 1, elem(4, 135, 10, "TOTAL"), 0);  // cut at column 140
   EXPECT_EQ(cols(8, 75, 6), "TOTAL ");
@@ -98,16 +102,16 @@ TEST(Drawing, ElementsClipAndOverhang) {
 TEST(Drawing, VerticalCombinedFieldParts) {
   Canvas c(0);
   std::string def(27, '\0');
-  putI16(def, 3, 6);   // part 2
-  putI16(def, 5, 0);   // part 3 empty: takes no line
-  putI16(def, 7, 3);   // part 4
+  putI16(def, 3, 6);  // part 2
+  putI16(def, 5, 0);  // part 3 empty: takes no line
+  putI16(def, 7, 3);  // part 4
   c.S.CF(3, 2) = def;
   Elem e;
   e.line = 4, e.col = 2, e.printLen = 5, e.type = "CV", e.fieldNo = 2, e.name = "ADDR";
   DRAWTEXT(c.S, 1);
   DRAWELEM(c.S, 1, elemRecord(e), 0);
   EXPECT_EQ(GETCL(8, 2), (ColorPair{1, 5}));
-  EXPECT_EQ(GETCL(9, 7), (ColorPair{1, 5}));   // part 2: 6 wide
+  EXPECT_EQ(GETCL(9, 7), (ColorPair{1, 5}));  // part 2: 6 wide
   EXPECT_EQ(GETCL(9, 8), (ColorPair{0, 7}));
   EXPECT_EQ(GETCL(10, 4), (ColorPair{1, 5}));  // part 4 right below
   EXPECT_EQ(GETCL(10, 5), (ColorPair{0, 7}));
@@ -127,15 +131,14 @@ TEST(ResourceWindow, PanelRows) {
   c.S.CANTOTAL = -1;
   c.S.CFCOUNT[1] = 1;
   DRAWRES(c.S);
-  const char* expect[] = {
-      "┌──────────────────┐", "│ Header Files     │", "│ ────────────     │",
-      "│ ARJCHDR          │", "│  ARJCHDR         │", "│ CUSTOMER         │",
-      "│ -LEADING         │", "│ ABCDEFGHIJKLMN   │", "│                  │",
-      "│                  │", "├──────────────────┤", "│ Other Resources  │",
-      "│ ───────────────  │", "│ SYSTEM DEFAULTS  │", "│ LETTER.STY       │",
-      "│ COMBINED FIELDS  │", "│                  │", "│                  │",
-      "│                  │", "│                  │", "│                  │",
-      "│                  │", "└──────────────────┘"};
+  const char* expect[] = {"┌──────────────────┐", "│ Header Files     │", "│ ────────────     │",
+                          "│ ARJCHDR          │", "│  ARJCHDR         │", "│ CUSTOMER         │",
+                          "│ -LEADING         │", "│ ABCDEFGHIJKLMN   │", "│                  │",
+                          "│                  │", "├──────────────────┤", "│ Other Resources  │",
+                          "│ ───────────────  │", "│ SYSTEM DEFAULTS  │", "│ LETTER.STY       │",
+                          "│ COMBINED FIELDS  │", "│                  │", "│                  │",
+                          "│                  │", "│                  │", "│                  │",
+                          "│                  │", "└──────────────────┘"};
   for (int r = 2; r <= 24; ++r) EXPECT_EQ(cols(r, 1, 20), expect[r - 2]) << "row " << r;
   EXPECT_EQ(GETCL(2, 1), (ColorPair{7, 1}));
   c.S.CURWIN = 3;

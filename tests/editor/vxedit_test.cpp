@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "editor-shared/vxform.h"
-#include "editor/vxmenu.h"
+#include "editor-shared/form.h"
+#include "editor/menu_bar.h"
 #include "runtime/headless.h"
 #include "tests/editor/vxrun.h"
 #include "tests/screen/fixture.h"

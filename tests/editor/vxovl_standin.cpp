@@ -2,11 +2,11 @@
 // must keep (a text line, the form name and page) and starts the editor again.
 #include <string>
 
-#include "editor-shared/vxstate.h"
+#include "editor-shared/state_block.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"
-#include "screen/orvmisc.h"
+#include "screen/status_line.h"
 
 int main() {
   using namespace orv;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "entry/orventry.h"
+#include "entry/entry_field.h"
 #include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"

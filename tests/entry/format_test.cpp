@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "entry/orvd2s.h"
-#include "entry/orvformt.h"
+#include "entry/number_mask.h"
+#include "entry/number_text.h"
 
 namespace orv {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor-shared/orvbtrca.h"
+#include "editor-shared/file_slots.h"
 #include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/vxdict.h"
-#include "editor-shared/vxelem.h"
-#include "editor-shared/vxwin.h"
-#include "editor-shared/vxform.h"
-#include "editor/vxstore.h"
-#include "overlay1/vxcombin.h"
-#include "overlay2/vxformul.h"
-#include "overlay2/vxjoin.h"
+#include "editor-shared/canvas_windows.h"
+#include "editor-shared/dictionary.h"
+#include "editor-shared/element.h"
+#include "editor-shared/form.h"
+#include "editor/form_storage.h"
+#include "overlay1/combined_fields.h"
+#include "overlay2/formulas.h"
+#include "overlay2/joins.h"
 #include "recman/btrv.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"

@@ -1,6 +1,6 @@
 // The printer code-string parser on any text: a valid string decodes, a faulty one names an
 // error and a place inside the string.
-#include "editor-shared/vxcodes.h"
+#include "editor-shared/code_strings.h"
 #include "tests/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

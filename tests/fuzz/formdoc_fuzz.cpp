@@ -1,6 +1,6 @@
 // The form document reader on any text: it never fails on its own, and a document it accepts
 // is written and read back as the same document.
-#include "editor-shared/vxform.h"
+#include "editor-shared/form.h"
 #include "runtime/bytes.h"
 #include "tests/fuzz/fuzz.h"
 #include "tools/formdoc.h"
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     S.WGFILE(g, f) = name;
     const int n = ++S.WGNFLD[g];
     S.WGFLD(g, n) = "F1";
-    S.WGDESC(g, n) = mki(static_cast<int16_t>(f)) + std::string(4, '\0') + '\x09' +
-                     std::string(5, '\0') + "X ";
+    S.WGDESC(g, n) =
+        mki(static_cast<int16_t>(f)) + std::string(4, '\0') + '\x09' + std::string(5, '\0') + "X ";
     return "";
   };
   static const VxState base = [] {

@@ -1,6 +1,6 @@
 // The options file reader on any file: the three options are read as stored, and an options
 // record written from them reads back the same.
-#include "editor-shared/vxopts.h"
+#include "editor-shared/options_file.h"
 #include "runtime/bytes.h"
 #include "tests/fuzz/fuzz.h"
 

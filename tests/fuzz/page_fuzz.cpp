@@ -1,6 +1,6 @@
 // The stored page reader on any item stream: it loads what is sound, and the page it loaded
 // is stored and read back as the same stream.
-#include "editor-shared/vxpage.h"
+#include "editor-shared/page_stream.h"
 #include "tests/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // The style-sheet reader on any file: at most 128 tags, sorted, none of the hidden "Z_" ones.
 #include <algorithm>
 
-#include "editor-shared/vxstyle.h"
+#include "editor-shared/style_sheets.h"
 #include "tests/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,4 @@
-#include "posting/orvpinit.h"
+#include "posting/output_select.h"
 
 #include <gtest/gtest.h>
 

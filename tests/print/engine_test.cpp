@@ -8,7 +8,7 @@
 #include "print/output.h"
 #include "recman/btrv.h"
 #include "runtime/install.h"
-#include "screen/orverror.h"
+#include "screen/message_box.h"
 #include "tests/print/formfix.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/vxdict.h"
-#include "editor-shared/vxelem.h"
-#include "editor-shared/vxform.h"
-#include "editor-shared/vxpage.h"
-#include "editor/vxstore.h"
+#include "editor-shared/dictionary.h"
+#include "editor-shared/element.h"
+#include "editor-shared/form.h"
+#include "editor-shared/page_stream.h"
+#include "editor/form_storage.h"
 #include "print/form.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"

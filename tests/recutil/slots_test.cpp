@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor-shared/orvbtrca.h"
-#include "editor-shared/orvfpath.h"
+#include "editor-shared/file_path.h"
+#include "editor-shared/file_slots.h"
 #include "runtime/bytes.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"

@@ -2,9 +2,9 @@
 
 #include "fixture.h"
 #include "runtime/keys.h"
-#include "screen/orvcolor.h"
-#include "screen/orvmisc.h"
-#include "screen/orvxlat.h"
+#include "screen/alt_keys.h"
+#include "screen/color_schemes.h"
+#include "screen/status_line.h"
 
 namespace orv {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "editor-shared/orvbtrca.h"
+#include "editor-shared/file_slots.h"
 #include "posting/postinst.h"
 #include "posting/postrun.h"
 #include "runtime/bytes.h"
@@ -22,7 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orv::testing;
 
-Output orvsetup(const std::string& args) { return run(quote(bin("orvsetup")) + " " + args); }
+Output orvsetup(const std::string& args) {
+  return run(quote(bin("orvsetup")) + " " + args);
+}
 
 // Where each record file of an installation lies: the dictionary, the station's printer files,
 // everything else with the company data.
@@ -34,19 +36,22 @@ std::string dosPath(const std::string& file) {
 
 std::vector<Layout> layouts() {
   std::vector<Layout> out;
-  for (const auto& e : fs::directory_iterator(source("layouts"))) out.push_back(readLayout(e.path().string()));
+  for (const auto& e : fs::directory_iterator(source("layouts")))
+    out.push_back(readLayout(e.path().string()));
   return out;
 }
 
 Json recutilJson(const fs::path& dir, const std::string& args) {
-  Output r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " " + args);
+  Output r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " +
+                 quote(bin("recutil")) + " " + args);
   EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
   return r.status == 0 ? Json::parse(r.out) : Json();
 }
 
 std::vector<Json> dumpRecords(const fs::path& dir, const std::string& file) {
-  Output r = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) + " dump " +
-              quote(dosPath(file)) + " --layout layouts/" + file + ".json");
+  Output r =
+      run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) +
+          " dump " + quote(dosPath(file)) + " --layout layouts/" + file + ".json");
   EXPECT_EQ(r.status, 0) << r.out;
   std::vector<Json> out;
   std::istringstream in(r.out);
@@ -65,7 +70,8 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   const fs::path dir = d / "inst";
   Output r = orvsetup("install " + quote(dir.string()));
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::map<std::string, int> kRecords = {{"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}};
+  const std::map<std::string, int> kRecords = {
+      {"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}};
   std::vector<Layout> ls = layouts();
   ASSERT_GE(ls.size(), 17u);
   // What the programs rely on, independent of the layout files: record lengths and the keys
@@ -111,26 +117,28 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
     EXPECT_EQ(st["records"], kRecords.count(l.file) ? kRecords.at(l.file) : 0) << l.file;
   }
   // The dictionary needs its owner name.
-  Output denied = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) +
-                   " stat 'E:\\ORVANE\\RESOURCE\\FILE.DDF'");
+  Output denied = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " +
+                      quote(bin("recutil")) + " stat 'E:\\ORVANE\\RESOURCE\\FILE.DDF'");
   EXPECT_NE(denied.status, 0);
 
   Installation in = readInstall((dir / "orvane.toml").string());
   EXPECT_EQ(in.root, "C:\\ORVANE");
   EXPECT_EQ(in.dictionaryOwner, "..QZ.Y..");
   EXPECT_EQ(in.printers.count("LPT1:"), 1u);
-  EXPECT_TRUE(in.printers.at("LPT1:").file.starts_with(dir.string())) << "printers write inside the installation";
+  EXPECT_TRUE(in.printers.at("LPT1:").file.starts_with(dir.string()))
+      << "printers write inside the installation";
   std::set<int> settings;
   for (auto [n, v] : in.settings) settings.insert(n);
   EXPECT_TRUE(settings.count(13) && settings.count(14));
-  for (const char* sub : {"drives/C/ORVANE/ST1", "drives/F/ORVANE/WORK", "drives/D/ORVANE/CO1", "output"})
+  for (const char* sub :
+       {"drives/C/ORVANE/ST1", "drives/F/ORVANE/WORK", "drives/D/ORVANE/CO1", "output"})
     EXPECT_TRUE(fs::is_directory(dir / sub)) << sub;
 
   // A topic for every help number the programs use.
   const std::string help = readText(dir / "drives/C/ORVANE/HELP/VXHELP");
-  for (int t : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-                32, 33, 34, 36, 41, 42, 43, 44, 45, 46, 47, 51, 52, 53, 54, 60, 70, 80, 81, 82, 90, 91, 92, 93,
-                100, 101, 102, 103})
+  for (int t : {0,  1,  2,  3,  5,  6,  7,  8,  9,  10, 11, 12, 13, 19, 20,  21,  22,  23,
+                24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 41, 42, 43,  44,  45,  46,
+                47, 51, 52, 53, 54, 60, 70, 80, 81, 82, 90, 91, 92, 93, 100, 101, 102, 103})
     EXPECT_NE(help.find("\n@topic " + std::to_string(t) + " "), std::string::npos) << t;
 }
 
@@ -143,7 +151,8 @@ TEST(Setup, DataFilesFollowTheirDictionary) {
     for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
     return out;
   };
-  const std::vector<Json> files = lines("FILE.DDF"), fields = lines("FIELD.DDF"), index = lines("INDEX.DDF");
+  const std::vector<Json> files = lines("FILE.DDF"), fields = lines("FIELD.DDF"),
+                          index = lines("INDEX.DDF");
   int checked = 0;
   for (const Json& f : files) {
     const std::string loc = f["location"];
@@ -410,11 +419,13 @@ DictFile lookUp(BtSlotTable& bt, const std::string& name) {
   EXPECT_NE(f.id, 0) << name;
   EXPECT_EQ(BTOPEN(bt, 1, 0, "FIELD.DDF", ""), 0);
   BTSETKEY(bt, 1, 1);
-  for (int st = BTGETEQ(bt, 1, mki(f.id), 0); st == 0 && getI16(bt.BTDATA[1], 2) == f.id; st = BTGETNEXT(bt, 1, 0)) {
+  for (int st = BTGETEQ(bt, 1, mki(f.id), 0); st == 0 && getI16(bt.BTDATA[1], 2) == f.id;
+       st = BTGETNEXT(bt, 1, 0)) {
     const std::string& r = bt.BTDATA[1];
     f.fields.push_back(rtrim(getText(r, 4, 20)));
     f.byId[getI16(r, 0)] = {f.fields.back(), getI16(r, 27)};
-    f.types.push_back(std::to_string(static_cast<unsigned char>(r[24])) + "/" + std::to_string(getI16(r, 27)));
+    f.types.push_back(std::to_string(static_cast<unsigned char>(r[24])) + "/" +
+                      std::to_string(getI16(r, 27)));
   }
   BTCLOSE(bt, 1);
   return f;
@@ -424,7 +435,8 @@ DictFile lookUp(BtSlotTable& bt, const std::string& name) {
 std::map<int, std::vector<int>> indexes(BtSlotTable& bt, int16_t file) {
   std::map<int, std::vector<int>> out;
   EXPECT_EQ(BTOPEN(bt, 1, 0, "INDEX.DDF", ""), 0);
-  for (int st = BTGETEQ(bt, 1, mki(file), 0); st == 0 && getI16(bt.BTDATA[1], 0) == file; st = BTGETNEXT(bt, 1, 0))
+  for (int st = BTGETEQ(bt, 1, mki(file), 0); st == 0 && getI16(bt.BTDATA[1], 0) == file;
+       st = BTGETNEXT(bt, 1, 0))
     out[getI16(bt.BTDATA[1], 4)].push_back(getI16(bt.BTDATA[1], 2));
   BTCLOSE(bt, 1);
   return out;
@@ -438,14 +450,17 @@ TEST_F(Demo, DictionaryAnswersTheEditorsLookups) {
   };
   // Text, integer and double fields, and a free-form numeric one with "~" in its name.
   EXPECT_TRUE(has(hdr.types, "0/8") && has(hdr.types, "1/2") && has(hdr.types, "9/8"));
-  EXPECT_TRUE(std::any_of(hdr.fields.begin(), hdr.fields.end(), [](auto& n) { return n.find('~') != n.npos; }));
-  for (const char* f : {"QUANTITY", "UNIT PRICE", "EXTENSION", "COST CODE"}) EXPECT_TRUE(has(lin.fields, f)) << f;
+  EXPECT_TRUE(std::any_of(hdr.fields.begin(), hdr.fields.end(),
+                          [](auto& n) { return n.find('~') != n.npos; }));
+  for (const char* f : {"QUANTITY", "UNIT PRICE", "EXTENSION", "COST CODE"})
+    EXPECT_TRUE(has(lin.fields, f)) << f;
 
   // The files to join: every file listed before the dictionary's own entries.
   ASSERT_EQ(BTOPEN(bt, 1, 0, "FILE.DDF", ""), 0);
   BTSETKEY(bt, 1, 1);
   std::vector<std::string> names;
-  for (int st = BTGETFIRST(bt, 1, 0); st == 0 && !bt.BTDATA[1].starts_with("X$"); st = BTGETNEXT(bt, 1, 0))
+  for (int st = BTGETFIRST(bt, 1, 0); st == 0 && !bt.BTDATA[1].starts_with("X$");
+       st = BTGETNEXT(bt, 1, 0))
     names.push_back(rtrim(getText(bt.BTDATA[1], 2, 20)));
   BTCLOSE(bt, 1);
   ASSERT_GE(names.size(), 6u);
@@ -465,7 +480,8 @@ TEST_F(Demo, DictionaryAnswersTheEditorsLookups) {
       std::string text;
       for (int fid : segs) {
         len += f.byId[fid].second;
-        text += (text.empty() ? "[" : "+[") + f.byId[fid].first.substr(0, f.byId[fid].first.find(',')) + "]";
+        text += (text.empty() ? "[" : "+[") +
+                f.byId[fid].first.substr(0, f.byId[fid].first.find(',')) + "]";
       }
       joinable += fieldSizes.count(len) ? 1 : 0;
       longText += text.size() > 40 ? 1 : 0;
@@ -483,9 +499,12 @@ TEST_F(Demo, PostingFilesHoldTheCases) {
                     layers = dumpRecords(dir_, "IVLAYER");
   EXPECT_GE(txns.size(), 20u);
   std::map<std::string, double> layerQty;
-  for (const Json& l : layers) layerQty[l["item"].get<std::string>() + "|" + l["location"].get<std::string>()] += l["quantity"].get<double>();
+  for (const Json& l : layers)
+    layerQty[l["item"].get<std::string>() + "|" + l["location"].get<std::string>()] +=
+        l["quantity"].get<double>();
   std::set<std::string> located, months;
-  for (const Json& l : locs) located.insert(l["item"].get<std::string>() + "|" + l["location"].get<std::string>());
+  for (const Json& l : locs)
+    located.insert(l["item"].get<std::string>() + "|" + l["location"].get<std::string>());
   int withLayers = 0, missing = 0, beyondLayers = 0, returns = 0, blankDate = 0;
   for (const Json& t : txns) {
     const std::string key = t["item"].get<std::string>() + "|" + t["location"].get<std::string>();
@@ -495,8 +514,10 @@ TEST_F(Demo, PostingFilesHoldTheCases) {
     beyondLayers += layerQty.count(key) && units > layerQty[key] ? 1 : 0;
     returns += units < 0 ? 1 : 0;
     const std::string date = t["date"].get<std::string>();
-    if (date.empty()) ++blankDate;
-    else months.insert(date.substr(0, 2));
+    if (date.empty())
+      ++blankDate;
+    else
+      months.insert(date.substr(0, 2));
   }
   EXPECT_GT(withLayers, 0);
   EXPECT_GT(missing, 0);
@@ -507,7 +528,8 @@ TEST_F(Demo, PostingFilesHoldTheCases) {
   // Layers of several dates for one item.
   std::map<std::string, int> datesPerItem;
   for (const Json& l : layers) ++datesPerItem[l["item"].get<std::string>()];
-  EXPECT_TRUE(std::any_of(datesPerItem.begin(), datesPerItem.end(), [](auto& p) { return p.second >= 3; }));
+  EXPECT_TRUE(
+      std::any_of(datesPerItem.begin(), datesPerItem.end(), [](auto& p) { return p.second >= 3; }));
 
   std::vector<Json> r2 = dumpRecords(dir_, "JCONE");
   ASSERT_EQ(r2.size(), 1u);
@@ -522,7 +544,8 @@ TEST_F(Demo, PostingFilesHoldTheCases) {
 TEST_F(Demo, PrintersAndStyleSheets) {
   std::vector<Json> printers = dumpRecords(dir_, "UTPRNTR"), codes = dumpRecords(dir_, "UTVXPRNT");
   EXPECT_EQ(printers.size(), 3u);
-  EXPECT_TRUE(std::any_of(printers.begin(), printers.end(), [](const Json& p) { return p["path1"] != ""; }));
+  EXPECT_TRUE(std::any_of(printers.begin(), printers.end(),
+                          [](const Json& p) { return p["path1"] != ""; }));
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_NE(codes[0]["code1"], "");
 
@@ -565,7 +588,8 @@ TEST_F(DemoPosting, EveryTransactionPosts) {
   PostBlock blk = postBlockFromInstall();
   posttest::ScriptUi ui;
   const CfgLocation cfg = CFGAREA();
-  std::string next = MATXFER(blk, ui, [cfg](long off) { return cfgPeek(cfg.segment, static_cast<int>(off)); });
+  std::string next =
+      MATXFER(blk, ui, [cfg](long off) { return cfgPeek(cfg.segment, static_cast<int>(off)); });
   for (const std::string& s : ui.said) EXPECT_FALSE(s.starts_with("FATAL")) << s;
   EXPECT_EQ(next, "JCSHELL");
   EXPECT_EQ(ui.items, static_cast<int>(pending));

@@ -1,0 +1,73 @@
+#include "editor-shared/element.h"
+
+#include <algorithm>
+
+#include "runtime/bytes.h"
+
+namespace orv {
+namespace {
+
+constexpr size_t kHead = 20;
+
+// Up to len bytes from pos, fewer when the record ends first; a negative length takes none.
+std::string part(std::string_view rec, size_t& pos, int len) {
+  if (len <= 0 || pos >= rec.size()) return {};
+  size_t n = std::min(static_cast<size_t>(len), rec.size() - pos);
+  std::string out(rec.substr(pos, n));
+  pos += n;
+  return out;
+}
+
+}  // namespace
+
+std::string elemRecord(const Elem& e) {
+  std::string rec(kHead, '\0');
+  putI16(rec, 0, static_cast<int16_t>(e.line));
+  putI16(rec, 2, static_cast<int16_t>(e.col));
+  putI16(rec, 4, static_cast<int16_t>(e.name.size()));
+  putI16(rec, 6, static_cast<int16_t>(e.printLen));
+  putI16(rec, 8, static_cast<int16_t>(e.printCode));
+  putText(rec, 10, 2, e.type);
+  putI16(rec, 12, static_cast<int16_t>(e.format.size()));
+  putI16(rec, 14, static_cast<int16_t>(e.fieldNo));
+  putI16(rec, 18, static_cast<int16_t>(e.tag.size()));
+  return rec + e.name + e.format + e.tag;
+}
+
+Elem parseElem(std::string_view rec) {
+  Elem e;
+  e.line = getI16(rec, 0);
+  e.col = getI16(rec, 2);
+  e.printLen = getI16(rec, 6);
+  e.printCode = getI16(rec, 8);
+  e.type = getText(rec, 10, 2);
+  e.fieldNo = getI16(rec, 14);
+  size_t pos = kHead;
+  e.name = part(rec, pos, getI16(rec, 4));
+  e.format = part(rec, pos, getI16(rec, 12));
+  e.tag = part(rec, pos, getI16(rec, 18));
+  return e;
+}
+
+int elemLine(std::string_view rec) {
+  return getI16(rec, 0);
+}
+int elemCol(std::string_view rec) {
+  return getI16(rec, 2);
+}
+
+std::string elemName(std::string_view rec) {
+  size_t pos = kHead;
+  return part(rec, pos, getI16(rec, 4));
+}
+
+void setElemPos(std::string& rec, int line, int col) {
+  putI16(rec, 0, static_cast<int16_t>(line));
+  putI16(rec, 2, static_cast<int16_t>(col));
+}
+
+bool elemCombined(std::string_view rec) {
+  return rec.size() > 10 && rec[10] == 'C';
+}
+
+}  // namespace orv

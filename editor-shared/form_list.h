@@ -1,0 +1,20 @@
+// The form list: the titles of the form title file, as the designer offers them for Load,
+// Delete and Copy and the printer for printing.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "editor-shared/state_block.h"
+
+namespace orv {
+
+constexpr int kTitleSlot = 16;
+
+struct FormChoice {
+  int number = 0;  // 0: nothing chosen or created
+  std::string name;
+};
+// Lists the names of the first 50 titles and returns the form chosen.
+FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic);
+
+}  // namespace orv

@@ -1,0 +1,31 @@
+#include "editor-shared/overlay_frame.h"
+
+#include <string>
+
+#include "runtime/display.h"
+#include "runtime/progstart.h"
+#include "runtime/screen.h"
+#include "runtime/system.h"
+#include "screen/message_box.h"
+#include "screen/status_line.h"
+
+namespace orv {
+
+int runOverlay(void (&function)(VxState&)) {
+  RTINIT();
+  STATLINE();
+  CUROFF();  // the dialogs show a cursor only in their entry fields
+  VxState S = inheritedState();
+  const VxState given = S;
+  try {
+    function(S);
+  } catch (const LeaveRequested&) {
+    S = given;  // left at the notice of a too small terminal: the function is cancelled
+  }
+  const std::string why = STARTPROG("VXEDIT.EXE", saveState(S));
+  ERRMSG("Unable to start VXEDIT.EXE.~~" + why.substr(0, 70) + "~");
+  RTDONE();
+  return 1;
+}
+
+}  // namespace orv

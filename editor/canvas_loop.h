@@ -1,0 +1,32 @@
+// The edit loop of the current canvas window: keys go to a picked-up data element, to the menu
+// bar and its functions, or to the window text editor; the loop ends with a window-loop code.
+#pragma once
+#include <string>
+
+#include "editor-shared/state_block.h"
+
+namespace orv {
+
+// The text the menu bar shows on its right.
+inline constexpr const char* kMenuRight = "\xb3 VANTORIX 6 \xb3 F1=Help";
+
+// Returned by EDITWIN when an undo or redo took the cursor to another window: edit CURWIN.
+constexpr int kEditCurrent = 10;
+
+// Edits window CURWIN until it is left: 0 next window, 1 quit, 2 restart at the header window,
+// 3-9 the overlay function of that code, kEditCurrent. Every change ends up recorded as a step
+// of the page's history; Alt-U and Alt-R undo and redo them.
+int EDITWIN(VxState& S);
+// The text line of window w and the canvas column under the cursor (both from 1).
+int cursorLine(const VxState& S, int w);
+int cursorCol(const VxState& S);
+// rec becomes the active element the cursor carries, with the help line on line 25.
+void holdElem(VxState& S, std::string rec);
+// Menu bar, ruler, resource window, the three windows, the shade below them and line 25.
+void FULLREDRAW(const VxState& S);
+// Ruler rows 2 and 3 through the view.
+void DRAWRULER(const VxState& S);
+// Line 25: the element help while an element is active, else the form name and page.
+void DRAWLINE25(const VxState& S);
+
+}  // namespace orv

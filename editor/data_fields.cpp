@@ -1,0 +1,256 @@
+#include "editor/data_fields.h"
+
+#include <cmath>
+
+#include "editor-shared/dictionary.h"
+#include "editor-shared/editor_colors.h"
+#include "editor-shared/element.h"
+#include "editor-shared/print_names.h"
+#include "editor/canvas_loop.h"
+#include "entry/entry_field.h"
+#include "entry/number_mask.h"
+#include "runtime/bytes.h"
+#include "runtime/cp437.h"
+#include "runtime/screen.h"
+#include "screen/choice_field.h"
+#include "screen/color_schemes.h"
+#include "screen/message_box.h"
+#include "screen/picklist.h"
+#include "screen/prompt_lines.h"
+#include "screen/shortlist.h"
+#include "screen/status_line.h"
+
+namespace orv {
+namespace {
+
+constexpr char kTotalMark = '\xe4';  // "Σ"
+
+std::string fieldListState;
+
+int descType(std::string_view desc) {
+  return desc.size() > 6 ? static_cast<unsigned char>(desc[6]) : -1;
+}
+int descSize(std::string_view desc) {
+  return getI16(desc, 9);
+}
+
+// The default print format of a new element of field n of group g.
+std::string defaultFormat(const VxState& S, int g, int n) {
+  const std::string& desc = S.WGDESC(g, n);
+  const std::string type = getText(desc, 12, 2);
+  if (type == "X ") {
+    if (descType(desc) == 1) return "-##,###";
+    if (descType(desc) == 9 || S.WGFLD(g, n).find('~') != std::string::npos)
+      return "-###,###,###.##";
+    return "";
+  }
+  if (type == "F ") return formulaFormat(S, g, S.WGFLD(g, n));
+  return "";
+}
+
+bool begins(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
+
+// The parameters being edited.
+struct Parms {
+  std::string name, typeName, format, tag;
+  int printLen = 0, code = 0;
+  bool combined() const { return begins(typeName, "COM"); }
+  bool hasLength() const { return begins(typeName, "STR") || begins(typeName, "SYS"); }
+};
+
+void drawParms(const Parms& p) {
+  SETCLR(clr::Menu);
+  const std::string outer = cp437("║") + std::string(74, ' ') + cp437("║");
+  const std::string inner = cp437("║│") + std::string(72, ' ') + cp437("│║");
+  const std::string in = cp437("║│ "), out = cp437("│║");
+  int row = 3;
+  PROW(row, 3,
+       cp437("╔═════════════════════════╡ Data Field Parameters ╞════════════════════════╗"));
+  PROW(row, 3, outer);
+  PROW(row, 3, cp437("║  Field name:  ") + PADR(p.name, 20) + std::string(39, ' ') + cp437("║"));
+  PROW(row, 3, outer);
+  PROW(row, 3,
+       cp437("║  Field type:  ") + PADR(p.typeName, 20) + std::string(39, ' ') + cp437("║"));
+  PROW(row, 3, outer);
+  PROW(row, 3, cp437("╟┬") + std::string(72, cp437("─")[0]) + cp437("┬╢"));
+  PROW(row, 3, inner);
+  PROW(row, 3,
+       in + "Print pitch:       " + PADR(PITCHNAME(p.code), 20) + std::string(32, ' ') + out);
+  PROW(row, 3, inner);
+  PROW(row, 3,
+       in + "Print attribute:   " + PADR(ATTRNAME(p.code), 20) + std::string(32, ' ') + out);
+  PROW(row, 3, inner);
+  PROW(row, 3, in + "Paragraph tag:     " + PADR(p.tag, 30) + std::string(22, ' ') + out);
+  if (!p.combined()) {
+    PROW(row, 3, inner);
+    PROW(row, 3, in + "Print format:      " + PADR(p.format, 20) + std::string(32, ' ') + out);
+    if (p.hasLength()) PRINTAT(17, 49, "Print length:      " + FMTNUM(p.printLen, "###,###"));
+  }
+  while (row <= 19) PROW(row, 3, inner);
+  PROW(row, 3, cp437("╟┴") + std::string(72, cp437("─")[0]) + cp437("┴╢"));
+  PROW(row, 3, outer);
+  PROW(row, 3, cp437("╚") + std::string(74, cp437("═")[0]) + cp437("╝"));
+}
+
+// Steps of the field sequence.
+enum class Step { Pitch, Attribute, Tag, Format, Length, Choice };
+
+}  // namespace
+
+int FINDFLD(const VxState& S, int g, std::string_view name) {
+  if (g < 1 || g > kGroups) return 0;
+  for (int n = 1; n <= std::min<int>(S.WGNFLD[g], kMaxFields); ++n)
+    if (rtrim(S.WGFLD(g, n)) == name) return n;
+  return 0;
+}
+
+std::string formulaFormat(const VxState& S, int g, std::string_view name) {
+  for (int k = 1; k <= kMaxFormula; ++k) {
+    if (S.FORMULA(g, k).empty() || rtrim(S.FORMULA(g, k)) != rtrim(name)) continue;
+    const std::string& def = S.FORMULA(g + 2, k);
+    const int exprLen = std::max<int>(0, getI16(def, 0)), fmtLen = std::max<int>(0, getI16(def, 2));
+    const size_t at = std::min(def.size(), static_cast<size_t>(4 + exprLen));
+    return def.substr(at, static_cast<size_t>(fmtLen));
+  }
+  return "";
+}
+
+std::string fieldTypeName(const VxState& S, std::string_view elem) {
+  const Elem e = parseElem(elem);
+  if (e.type == "CV") return "COMBINED VERTICAL";
+  if (e.type == "CH") return "COMBINED HORIZONTAL";
+  if (e.type == "F ") return "FORMULA";
+  if (e.type == "S ") return "SYSTEM DEFAULT";
+  if (e.type != "X ") return "UNSUPPORTED";
+  if (e.name.find('~') != std::string::npos) return "FREE FORM NUMERIC";
+  int g = S.CURGRP == 2 ? 2 : 1;
+  std::string name = e.name;
+  if (begins(name, std::string{kTotalMark, '('})) {
+    g = 2;
+    name =
+        name.substr(2, name.size() > 2 && name.back() == ')' ? name.size() - 3 : std::string::npos);
+  }
+  // A field that left its group since the element was placed has no data type to show.
+  const int n = FINDFLD(S, g, name);
+  if (n == 0) return "UNSUPPORTED";
+  return typeName(descType(S.WGDESC(g, n)), descSize(S.WGDESC(g, n)));
+}
+
+void FIELDLISTRESET() {
+  fieldListState.clear();
+}
+
+EditResult DATAFIELD(VxState& S) {
+  const int g = S.CURGRP == 2 ? 2 : 1, w = S.CURWIN;
+  if (S.WGNFLD[g] == 0) {
+    ERRMSG(
+        "No fields have been defined yet.~~You must select at least one file~before you can "
+        "select a field.~");
+    return std::nullopt;
+  }
+  if (S.ELEMCNT[w] >= kMaxElem) {
+    ERRMSG("Maximum of 50 fields are~already used in this window.~");
+    return std::nullopt;
+  }
+  PROMPT(25, 1, "Esc=Cancel");
+  const int n = BOUNCE(3, 4, 17, kMessageStyle, "Select Data Field", column(S.WGFLD, g), 34,
+                       fieldListState, "");
+  if (n == 0) return std::nullopt;
+  Elem e;
+  e.line = cursorLine(S, S.CURWIN), e.col = cursorCol(S);
+  e.name = S.WGFLD(g, n);
+  e.type = getText(S.WGDESC(g, n), 12, 2);
+  e.format = defaultFormat(S, g, n);
+  e.printLen = e.format.empty() ? descSize(S.WGDESC(g, n)) : static_cast<int>(e.format.size());
+  e.fieldNo = n;
+  if (e.type[0] == 'C') {
+    e.fieldNo = 0;
+    for (int k = 1; k <= kMaxCombined && e.fieldNo == 0; ++k)
+      if (!S.CF(g, k).empty() && rtrim(S.CF(g, k)) == rtrim(e.name)) e.fieldNo = k;
+  }
+  S.DIRTY = -1;
+  holdElem(S, elemRecord(e));
+  return std::nullopt;
+}
+
+void PARMWIN(VxState& S) {
+  const Elem e = parseElem(S.CURELEM);
+  Parms p;
+  p.name = e.name, p.printLen = e.printLen, p.code = e.printCode, p.format = e.format;
+  p.tag = e.tag.empty() ? "Body Text" : e.tag;
+  p.typeName = fieldTypeName(S, S.CURELEM);
+  STATLINE();
+  drawParms(p);
+  const int fmtHelp = begins(p.typeName, "FREE") || begins(p.typeName, "FORM") ||
+                              begins(p.typeName, "INTE") || begins(p.typeName, "SING") ||
+                              begins(p.typeName, "DOUB")
+                          ? 44
+                          : 103;
+  Step step = Step::Pitch;
+  for (;;) {
+    int done = kAccepted;
+    switch (step) {
+      case Step::Pitch:
+        done = PICKPITCH(11, 25, 10, 50, p.code);
+        step = done == kEscaped || done == kPrevious ? Step::Choice : Step::Attribute;
+        break;
+      case Step::Attribute:
+        done = PICKATTR(13, 25, 10, 50, p.code);
+        step = done == kEscaped ? Step::Choice : done == kPrevious ? Step::Pitch : Step::Tag;
+        break;
+      case Step::Tag:
+        done = PICKTAG(S, 15, 25, 10, 50, p.tag);
+        step = done == kEscaped    ? Step::Choice
+               : done == kPrevious ? Step::Attribute
+               : p.combined()      ? Step::Choice
+                                   : Step::Format;
+        break;
+      case Step::Format: {
+        PROMPT(3, 3, "Please enter output format for value|Esc=Done");
+        std::string mode = "!";
+        EntryResult r = ENTRY(17, 25, 20, 80, 0, p.format, fmtHelp, mode, "");
+        p.format = rtrim(r.text);
+        if (!p.format.empty()) p.printLen = static_cast<int>(p.format.size());
+        drawParms(p);
+        step = r.exitCode == kExitEsc              ? Step::Choice
+               : r.exitCode == kExitPrevious       ? Step::Tag
+               : p.hasLength() && p.format.empty() ? Step::Length
+                                                   : Step::Choice;
+        break;
+      }
+      case Step::Length: {
+        PROMPT(3, 3, "Please enter print length|Esc=Done");
+        double len = p.printLen;
+        done = NUMENTRY(17, 68, "###,###", p.printLen, len, 102);
+        p.printLen = static_cast<int>(std::nearbyint(len));
+        step = done == kExitPrevious ? Step::Format : Step::Choice;
+        break;
+      }
+      case Step::Choice: {
+        PROMPT(3, 3, "Esc=Back up");
+        const int choice =
+            BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 33, "");
+        if (choice == 0) {
+          step = Step::Pitch;
+          break;
+        }
+        if (choice == 1) {
+          std::string head = S.CURELEM.substr(0, std::min<size_t>(S.CURELEM.size(), 20));
+          head.resize(20, '\0');
+          putI16(head, 4, static_cast<int16_t>(p.name.size()));
+          putI16(head, 6, static_cast<int16_t>(p.printLen));
+          putI16(head, 8, static_cast<int16_t>(p.code));
+          putI16(head, 12, static_cast<int16_t>(p.format.size()));
+          putI16(head, 18, static_cast<int16_t>(p.tag.size()));
+          S.CURELEM = head + p.name + p.format + p.tag;
+          S.DIRTY = -1;
+        }
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,56 @@
+#include "editor/undo_steps.h"
+
+#include "editor/canvas_loop.h"
+#include "editor/undo.h"
+#include "runtime/keys.h"
+
+namespace orv {
+
+std::string elementStep(const CanvasSteps& st, ElemEnd end) {
+  if (end == ElemEnd::Drop) return "element dropped";
+  if (st.split) return end == ElemEnd::Put ? "element placed" : "element parameters";
+  if (!st.from.empty()) return st.from;
+  if (end == ElemEnd::Split) return "element picked up";
+  return st.params ? "element parameters" : "element moved";
+}
+
+VxSpot spotOf(const VxState& S, int w) {
+  return {static_cast<int16_t>(w), static_cast<int16_t>(cursorLine(S, w)),
+          static_cast<int16_t>(cursorCol(S))};
+}
+
+void settle(VxState& S, CanvasSteps& st, VxSpot now) {
+  switch (st.open) {
+    case Pending::None:
+      return;
+    case Pending::Typing:
+      HISTCOMMIT(S, "typing", st.before, now);
+      break;
+    case Pending::Deleting:
+      HISTCOMMIT(S, "deleting", st.before, now);
+      break;
+    case Pending::Element:
+      HISTCOMMIT(S, elementStep(st, ElemEnd::Split), st.before, now);
+      st.split = true, st.params = false;
+      break;
+  }
+  st.open = Pending::None;
+}
+
+void endElement(VxState& S, CanvasSteps& st, ElemEnd end, VxSpot now) {
+  if (st.open == Pending::Typing || st.open == Pending::Deleting) settle(S, st, now);
+  const bool picked = st.open == Pending::Element && st.from.empty() && !st.split;
+  HISTCOMMIT(S, elementStep(st, end), picked ? st.before : now, now);
+  st = CanvasSteps{};
+}
+
+Pending runOf(std::string_view key) {
+  if (key.size() == 2 && key[0] == '\0') {
+    const int sc = static_cast<unsigned char>(key[1]);
+    return sc == scan::F3 ? Pending::Typing : sc == scan::Del ? Pending::Deleting : Pending::None;
+  }
+  if (key.size() != 1 || key[0] == kEnter || key[0] == kTab) return Pending::None;
+  return key[0] == kBackspace ? Pending::Deleting : Pending::Typing;
+}
+
+}  // namespace orv

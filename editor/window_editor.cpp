@@ -1,0 +1,262 @@
+#include "editor/window_editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "editor-shared/canvas_windows.h"
+#include "runtime/keyboard.h"
+#include "runtime/keys.h"
+#include "runtime/screen.h"
+
+namespace orv {
+namespace {
+
+std::string g_lastTyped;  // repeated by F3
+
+// Cursor and view of one window, with the moves the keys share.
+struct Cursor {
+  VxState& S;
+  int w;
+  int16_t& top() { return S.WPOS(w, 1); }
+  int16_t& row() { return S.WPOS(w, 2); }
+  int16_t& left() { return S.HPOS[1]; }
+  int16_t& col() { return S.HPOS[2]; }
+  int line() const { return S.WPOS(w, 1) + S.WPOS(w, 2); }
+  int column() const { return S.HPOS[1] + S.HPOS[2]; }
+  int vis() const { return S.WINVIS[w]; }
+  int len() const { return S.WINLEN[w]; }
+  std::string& text(int L) {
+    std::string& t = S.TEXT(w, L + 1);
+    if (t.size() != static_cast<size_t>(S.MAXCOL)) t = PADR(t, S.MAXCOL);
+    return t;
+  }
+
+  // One column left or right; true when the view scrolled.
+  bool stepLeft() {
+    if (col() > 1) return --col(), false;
+    return --left(), true;
+  }
+  bool stepRight() {
+    if (col() < S.VIEWW) return ++col(), false;
+    return ++left(), true;
+  }
+  void home() { left() = 0, col() = 1; }
+  // Cursor to column t, scrolling only when t is outside the view.
+  int toColumn(int t) {
+    if (t >= left() + 1 && t <= left() + S.VIEWW) {
+      col() = static_cast<int16_t>(t - left());
+      return kRedrawNone;
+    }
+    if (t > S.VIEWW) {
+      col() = S.VIEWW, left() = static_cast<int16_t>(t - S.VIEWW);
+    } else {
+      left() = 0, col() = static_cast<int16_t>(t);
+    }
+    return kRedrawAll;
+  }
+  // Cursor to window line T, scrolling only when T is outside the view.
+  void toLine(int T) {
+    if (T < top() + 1) {
+      top() = static_cast<int16_t>(T - 1), row() = 1;
+    } else if (T > top() + vis()) {
+      top() = static_cast<int16_t>(T - vis()), row() = static_cast<int16_t>(vis());
+    } else {
+      row() = static_cast<int16_t>(T - top());
+    }
+  }
+};
+
+int beep() {
+  BEEP();
+  return kRedrawNone;
+}
+
+int scrolled(int code) {
+  SCRLNOTE();
+  return code;
+}
+
+int type(Cursor& c, const std::string& k) {
+  c.S.DIRTY = -1;
+  if (!k.empty()) {
+    std::string& t = c.text(c.line());
+    size_t at = static_cast<size_t>(c.column() - 1);
+    if (c.S.INSMODE != 0) {
+      t.insert(at, k);
+      t.resize(static_cast<size_t>(c.S.MAXCOL));
+    } else {
+      t[at] = k[0];
+    }
+  }
+  if (c.column() == c.S.MAXCOL) {
+    BEEP();
+    return kRedrawLine;
+  }
+  return c.stepRight() ? scrolled(kRedrawAll) : kRedrawLine;
+}
+
+int extended(Cursor& c, int code) {
+  VxState& S = c.S;
+  const int L = c.line(), C = c.column();
+  switch (code) {
+    case scan::ShiftTab: {
+      size_t p = C > 1 ? S.RULER[1].rfind(kTabStop, static_cast<size_t>(C - 2)) : std::string::npos;
+      if (p == std::string::npos) return beep();
+      int r = c.toColumn(static_cast<int>(p) + 1);
+      return r == kRedrawAll ? scrolled(r) : r;
+    }
+    case scan::Home:
+      if (C == 1) return beep();
+      c.home();
+      return scrolled(kRedrawAll);
+    case scan::CtrlHome:
+      if (L == 1 && C == 1) return beep();
+      c.top() = 0, c.row() = 1;
+      c.home();
+      return scrolled(kRedrawAll);
+    case scan::End: {
+      // Column 140 is not looked at: the cursor can only go to the column after the text.
+      const std::string& t = c.text(L);
+      size_t k = t.find_last_not_of(' ', static_cast<size_t>(S.MAXCOL - 2));
+      if (k == std::string::npos) {
+        BEEP();
+        c.home();
+        return scrolled(kRedrawAll);
+      }
+      int r = c.toColumn(static_cast<int>(k) + 2);
+      return r == kRedrawAll ? scrolled(r) : r;
+    }
+    case scan::CtrlEnd: {
+      int last = 0;
+      for (int l = c.len() - 1; l >= 1 && last == 0; --l)
+        if (c.text(l).find_first_not_of(' ') != std::string::npos) last = l;
+      if (last == 0) BEEP();
+      c.toLine(last + 1);
+      c.home();
+      return scrolled(kRedrawAll);
+    }
+    case scan::Up:
+      if (L == 1) return beep();
+      if (c.row() > 1) return --c.row(), kRedrawNone;
+      --c.top();
+      return scrolled(kRedrawWindow);
+    case scan::PgUp:
+      if (L == 1) return beep();
+      if (c.row() != 1) return c.row() = 1, kRedrawNone;
+      c.top() = static_cast<int16_t>(std::max(0, c.top() - c.vis()));
+      return scrolled(kRedrawWindow);
+    case scan::Down:
+      if (L == c.len()) return beep();
+      if (c.row() < c.vis()) return ++c.row(), kRedrawNone;
+      ++c.top();
+      return scrolled(kRedrawWindow);
+    case scan::PgDn:
+      if (L == c.len()) return beep();
+      if (c.row() != c.vis()) return c.row() = static_cast<int16_t>(c.vis()), kRedrawNone;
+      c.top() = static_cast<int16_t>(std::min(c.top() + c.vis(), c.len() - c.vis()));
+      return scrolled(kRedrawWindow);
+    case scan::Left:
+      if (C == 1) return beep();
+      return c.stepLeft() ? scrolled(kRedrawAll) : kRedrawNone;
+    case scan::CtrlLeft: {
+      if (C == 1) return beep();
+      if (c.col() > 10) return c.col() -= 10, kRedrawNone;
+      int t = std::max(1, C - 10), old = c.left();
+      c.left() = static_cast<int16_t>(t - 1), c.col() = 1;
+      return c.left() != old ? scrolled(kRedrawAll) : kRedrawNone;
+    }
+    case scan::Right:
+      if (C == S.MAXCOL) return beep();
+      return c.stepRight() ? scrolled(kRedrawAll) : kRedrawNone;
+    case scan::CtrlRight: {
+      if (C == S.MAXCOL) return beep();
+      if (c.col() < S.VIEWW - 9) return c.col() += 10, kRedrawNone;
+      int old = c.left();
+      int by = c.col() - S.VIEWW + 10;
+      c.col() = S.VIEWW;
+      c.left() = static_cast<int16_t>(std::min(c.left() + by, S.MAXCOL - S.VIEWW));
+      return c.left() != old ? scrolled(kRedrawAll) : kRedrawNone;
+    }
+    case scan::Ins:
+      S.INSMODE = S.INSMODE != 0 ? 0 : -1;
+      return kRedrawNone;
+    case scan::Del: {
+      std::string& t = c.text(L);
+      t.erase(static_cast<size_t>(C - 1), 1);
+      t += ' ';
+      S.DIRTY = -1;
+      return kRedrawLine;
+    }
+    case scan::F7:
+      for (int l = c.len(); l > L; --l) c.text(l) = c.text(l - 1);
+      c.text(L) = std::string(static_cast<size_t>(S.MAXCOL), ' ');
+      S.DIRTY = -1;
+      return kRedrawInserted;
+    case scan::F8:
+      for (int l = L; l < c.len(); ++l) c.text(l) = c.text(l + 1);
+      c.text(c.len()) = std::string(static_cast<size_t>(S.MAXCOL), ' ');
+      S.DIRTY = -1;
+      return kRedrawDeleted;
+    case scan::F3:
+      return type(c, g_lastTyped);
+    default:
+      return beep();
+  }
+}
+
+}  // namespace
+
+void CURSORTO(VxState& S, int w, int L, int C) {
+  if (S.WINLEN[w] < 1 || S.WINVIS[w] < 1) return;
+  Cursor c{S, w};
+  c.toLine(std::clamp(L, 1, static_cast<int>(S.WINLEN[w])));
+  c.toColumn(std::clamp(C, 1, static_cast<int>(S.MAXCOL)));
+}
+
+int WEDIT(VxState& S, int w, std::string_view key) {
+  Cursor c{S, w};
+  if (key.size() == 2 && key[0] == '\0') return extended(c, static_cast<unsigned char>(key[1]));
+  if (key.size() != 1) return beep();
+  const int L = c.line(), C = c.column();
+  switch (key[0]) {
+    case kEnter: {
+      bool sideways = c.left() != 0;
+      c.home();
+      if (L == c.len()) {
+        BEEP();
+        return sideways ? scrolled(kRedrawAll) : kRedrawNone;
+      }
+      if (c.row() < c.vis()) {
+        ++c.row();
+        return sideways ? scrolled(kRedrawAll) : kRedrawNone;
+      }
+      ++c.top();
+      return scrolled(kRedrawAll);
+    }
+    case kBackspace: {
+      if (C == 1) return beep();
+      bool moved = c.stepLeft();
+      std::string& t = c.text(L);
+      size_t at = static_cast<size_t>(C - 2);
+      if (S.INSMODE != 0) {
+        t.erase(at, 1);
+        t += ' ';
+      } else {
+        t[at] = ' ';
+      }
+      S.DIRTY = -1;
+      return moved ? scrolled(kRedrawAll) : kRedrawLine;
+    }
+    case kTab: {
+      size_t p = S.RULER[1].find(kTabStop, static_cast<size_t>(C));
+      if (p == std::string::npos) return beep();
+      int r = c.toColumn(static_cast<int>(p) + 1);
+      return r == kRedrawAll ? scrolled(r) : r;
+    }
+    default:
+      g_lastTyped = std::string(key);
+      return type(c, g_lastTyped);
+  }
+}
+
+}  // namespace orv

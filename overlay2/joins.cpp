@@ -1,0 +1,254 @@
+#include "overlay2/joins.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "editor-shared/dictionary.h"
+#include "editor-shared/editor_colors.h"
+#include "editor-shared/file_slots.h"
+#include "runtime/bytes.h"
+#include "runtime/cp437.h"
+#include "runtime/screen.h"
+#include "screen/color_schemes.h"
+#include "screen/message_box.h"
+#include "screen/picklist.h"
+#include "screen/prompt_lines.h"
+#include "screen/shortlist.h"
+
+namespace orv {
+namespace {
+
+constexpr int kBoxRow = 3, kBoxCol = 3, kFileLen = 20;
+constexpr int kShownFiles = 8;
+
+// A field name as an index text shows it: cut before its first ",".
+std::string segmentName(std::string_view name) {
+  return std::string(name.substr(0, name.find(',')));
+}
+
+struct Segment {
+  int size = 0;
+  std::string name;
+};
+using SegmentTable = std::array<std::array<std::optional<Segment>, kMaxSegments>, kMaxKeys>;
+
+class Dialog {
+ public:
+  explicit Dialog(VxState& S) : S_(S), g_(S.CURGRP == 2 ? 2 : 1) {}
+
+  void run() {
+    S_.PICKLIST.fill({});
+    if (DDFLIST(S_) != 0) return;
+    for (;;) {
+      // Step 2, also after Esc on the key field.
+      if (S_.WGNFILE[g_] >= kMaxFiles) {
+        ERRMSG("The maximum 5 files are already joined.~");
+        return;
+      }
+      file_.clear(), keyField_.clear(), keyText_.clear();
+      fileState_.clear();
+      draw();
+      if (S_.WGNFILE[g_] == 0) {
+        ERRMSG(
+            "No main files have been selected yet.~~You must select at least one main file~"
+            "before you can join another file.~");
+        return;
+      }
+      PROMPT(kBoxRow, kBoxCol, "Please select file you wish to join to active files|Esc=Cancel");
+      const int f = BOUNCE(4, 50, 14, kMessageStyle, "Data Files", Items(S_.PICKLIST), 51,
+                           fileState_, lastFile_);
+      if (f == 0) return;
+      file_ = rtrim(S_.PICKLIST[f]);
+      lastFile_ = S_.PICKLIST[f];
+      draw();
+      if (!keyStep()) return;
+    }
+  }
+
+ private:
+  void draw() const {
+    const std::string side = cp437("║"), blank = side + std::string(74, ' ') + side;
+    const std::string inner = cp437("║│") + std::string(72, ' ') + cp437("│║");
+    SETCLR(clr::Menu);
+    int row = kBoxRow;
+    PROW(row, kBoxCol,
+         cp437("╔════════════════════════════════╡ Join file ╞═════════════════════════════╗"));
+    PROW(row, kBoxCol, blank);
+    PROW(row, kBoxCol,
+         side + "  New file name to join:    " + PADR(file_, kFileLen) + std::string(26, ' ') +
+             side);
+    PROW(row, kBoxCol, blank);
+    PROW(row, kBoxCol,
+         side + "  Data field to use as key: " + PADR(keyField_, kFileLen) + std::string(26, ' ') +
+             side);
+    PROW(row, kBoxCol, blank);
+    PROW(row, kBoxCol,
+         side + "  Key index into new file:  " + PADR(keyText_, kKeyTextLen) + "      " + side);
+    PROW(row, kBoxCol, blank);
+    PROW(row, kBoxCol,
+         cp437("╟┬────────────────────────────────────────────────────────────────────────┬╢"));
+    const std::string title = g_ == 1 ? "Header/Footer" : "Line-item";
+    PROW(row, kBoxCol,
+         cp437("║│ ") + PADR(title + " active files:", 30) + std::string(41, ' ') + cp437("│║"));
+    PROW(row, kBoxCol,
+         cp437("║├────────────────────────────────────────────────────────────────────────┤║"));
+    for (int i = 14; i <= 21; ++i) PROW(row, kBoxCol, inner);
+    PROW(row, kBoxCol,
+         cp437("╠╧════════════════════════════════════════════════════════════════════════╧╣"));
+    PROW(row, kBoxCol, blank);
+    PROW(row, kBoxCol,
+         cp437("╚══════════════════════════════════════════════════════════════════════════╝"));
+    for (int n = 1; n <= std::min<int>(S_.WGNFILE[g_], kShownFiles) && n <= kMaxFiles; ++n)
+      PRINTAT(13 + n, 6, PADR(S_.WGFILE(g_, n), kFileLen));
+  }
+
+  // Steps 4 to 7. False when the dialog ends, true for a new start (Esc on the key field).
+  bool keyStep() {
+    for (;;) {
+      PROMPT(kBoxRow, kBoxCol, "Please select existing data field to use as key|Esc=Back up");
+      std::string state = "!";
+      const int count = std::clamp<int>(S_.WGNFLD[g_], 0, kMaxFields);
+      const int n =
+          BOUNCE(4, 50, 14, kMessageStyle, "Data Fields",
+                 Items(std::span<const std::string>(&S_.WGFLD(g_, 1), static_cast<size_t>(count))),
+                 52, state, "");
+      if (n == 0) return true;
+      const std::string& desc = S_.WGDESC(g_, n);
+      if (desc.size() >= 14 && desc.substr(12, 2) == "CV") {
+        ERRMSG(
+            "You may not use a vertically combined field as a key.~Please select another data "
+            "field.~");
+        continue;
+      }
+      const int keySize = getI16(desc, 9);
+      keyField_ = rtrim(S_.WGFLD(g_, n));
+      keyText_.clear();
+      draw();
+      switch (indexStep(keySize)) {
+        case Back:
+          continue;
+        case Done:
+          return false;
+      }
+    }
+  }
+
+  enum Outcome { Back, Done };
+
+  // Steps 5 to 7 for the chosen key field.
+  Outcome indexStep(int keySize) {
+    for (;;) {
+      std::vector<IndexEntry> list;
+      IDXLIST(S_.BT, file_, keySize, list);
+      if (list.empty()) {
+        ERRMSG(
+            "No index fields were found in the selected file which match~the length of the data "
+            "field you selected. Please select~another field or file.~");
+        return Back;
+      }
+      PROMPT(kBoxRow, kBoxCol, "Please select key index into new file|Esc=Back up");
+      std::vector<std::string> texts;
+      for (const IndexEntry& e : list) texts.push_back(e.text);
+      std::string state = "!";
+      const int k = BOUNCE(4, 4, 5, kMessageStyle, "Key Index into " + rtrim(file_.substr(0, 8)),
+                           Items(std::span(std::as_const(texts))), 53, state, "");
+      if (k == 0) return Back;
+      const IndexEntry& chosen = list[static_cast<size_t>(k - 1)];
+      keyText_ = chosen.text;
+      draw();
+      PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
+      const int pick =
+          BOUNCEL(13, 28, kMessageStyle, "", "Save new joined file,Cancel joined file", 54, "");
+      if (pick == 0) continue;
+      if (pick == 1) save(chosen.keyNo);
+      return Done;
+    }
+  }
+
+  void save(int keyNo) {
+    S_.DIRTY = -1;
+    const int before = S_.WGNFILE[g_];
+    DDFLOAD(S_, file_, g_);
+    // The join belongs to the file just added; when none was added there is nothing to mark.
+    if (S_.WGNFILE[g_] > before)
+      S_.WGMARK(g_, S_.WGNFILE[g_]) = JOINDEF(keyNo, file_, keyField_, keyText_);
+  }
+
+  VxState& S_;
+  const int g_;
+  std::string file_, keyField_, keyText_;
+  std::string fileState_, lastFile_;
+};
+
+}  // namespace
+
+int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<IndexEntry>& list) {
+  list.clear();
+  int st = BTOPEN(bt, 1, 0, "FILE.DDF", "");
+  if (st != 0) return st;
+  BTSETKEY(bt, 1, 1);
+  if (BTGETEQ(bt, 1, PADR(name, kFileLen), 0) != 0) {
+    ERRMSG("Unable to find file:~~  " + std::string(name) + "~");
+    BTCLOSE(bt, 1);
+    return -1;
+  }
+  const int16_t fileId = getI16(bt.BTDATA[1], 0);
+  BTCLOSE(bt, 1);
+
+  st = BTOPEN(bt, 1, 0, "INDEX.DDF", "");
+  if (st != 0) return st;
+  if (BTOPEN(bt, 2, 0, "FIELD.DDF", "") != 0) {
+    BTCLOSE(bt, 1);
+    return -1;
+  }
+  auto table = std::make_unique<SegmentTable>();
+  BTSETKEY(bt, 1, 0);
+  BTSETKEY(bt, 2, 0);
+  for (st = BTGETEQ(bt, 1, mki(fileId), 0); st == 0; st = BTGETNEXT(bt, 1, 0)) {
+    const std::string seg = bt.BTDATA[1];
+    if (getI16(seg, 0) != fileId) break;
+    if (BTGETEQ(bt, 2, seg.substr(2, 2), 0) != 0) {
+      ERRMSG("Unable to load index field name~");
+      BTCLOSE(bt, 1);
+      BTCLOSE(bt, 2);
+      return -1;
+    }
+    const int key = getI16(seg, 4), part = getI16(seg, 6);
+    if (key < 0 || key >= kMaxKeys || part < 0 || part >= kMaxSegments) continue;
+    const std::string& field = bt.BTDATA[2];
+    (*table)[key][part] = Segment{getI16(field, 27), rtrim(getText(field, 4, 20))};
+  }
+  BTCLOSE(bt, 1);
+  BTCLOSE(bt, 2);
+
+  for (int key = 0; key < kMaxKeys && (*table)[key][0]; ++key) {
+    std::string text;
+    int total = 0;
+    for (const auto& s : (*table)[key]) {
+      if (!s) continue;
+      text += (text.empty() ? "[" : "+[") + segmentName(s->name) + "]";
+      total += s->size;
+    }
+    if (keySize != 0 && keySize != total) continue;
+    if (static_cast<int>(text.size()) > kKeyTextLen) text = text.substr(0, 37) + "...";
+    list.push_back({text, total, key});
+  }
+  return 0;
+}
+
+std::string JOINDEF(int keyNo, std::string_view file, std::string_view keyField,
+                    std::string_view keyText) {
+  const std::string f = rtrim(file), k = rtrim(keyField), t(keyText);
+  return "J" + mki(static_cast<int16_t>(keyNo)) + mki(static_cast<int16_t>(f.size())) +
+         mki(static_cast<int16_t>(k.size())) + mki(static_cast<int16_t>(t.size())) + f + k + t;
+}
+
+void JOINDLG(VxState& S) {
+  Dialog(S).run();
+}
+
+}  // namespace orv

@@ -1,0 +1,131 @@
+#include "overlay3/print_attributes.h"
+
+#include "editor-shared/editor_colors.h"
+#include "editor-shared/print_names.h"
+#include "runtime/bytes.h"
+#include "runtime/cp437.h"
+#include "runtime/screen.h"
+#include "screen/choice_field.h"
+#include "screen/color_schemes.h"
+#include "screen/picklist.h"
+#include "screen/prompt_lines.h"
+#include "screen/shortlist.h"
+
+namespace orv {
+namespace {
+
+constexpr int kFieldCol = 25, kPopRow = 10, kPopCol = 50;
+constexpr int kPageBreakField = 10;
+
+// Screen row of the pitch line of window w; the attribute and the tag follow it.
+int pitchRow(int w) {
+  return 7 + 6 * (w - 1);
+}
+
+void drawWindow(int& row, const VxState& S, int w, std::string_view title) {
+  const std::string t(title);
+  PROW(row, 3, cp437("║│ ") + PADR(t, 71) + cp437("│║"));
+  PROW(row, 3, cp437("║│ ") + PADR(std::string(t.size() - 1, '\xC4'), 71) + cp437("│║"));
+  PROW(row, 3,
+       cp437("║│ Print pitch:       ") + PADR(PITCHNAME(S.WPRINT[w]), 20) + std::string(32, ' ') +
+           cp437("│║"));
+  PROW(row, 3,
+       cp437("║│ Print attribute:   ") + PADR(ATTRNAME(S.WPRINT[w]), 20) + std::string(32, ' ') +
+           cp437("│║"));
+  PROW(row, 3,
+       cp437("║│ Paragraph tag:     ") + PADR(S.WTAG[w], 30) + std::string(22, ' ') + cp437("│║"));
+}
+
+void drawScreen(const VxState& S) {
+  const std::string rule =
+      cp437("╟┼────────────────────────────────────────────────────────────────────────┼╢");
+  SETCLR(clr::Menu);
+  int row = 3;
+  PROW(row, 3,
+       cp437("╔═══════════════════════════╡ Print Attributes ╞═══════════════════════════╗"));
+  PROW(row, 3,
+       cp437("╟┬────────────────────────────────────────────────────────────────────────┬╢"));
+  drawWindow(row, S, kHeaderWin, "Header Text:");
+  PROW(row, 3, rule);
+  drawWindow(row, S, kItemWin, "Line Item Text:");
+  PROW(row, 3, rule);
+  drawWindow(row, S, kFooterWin, "Footer Text:");
+  PROW(row, 3,
+       cp437("║│ Send page break?   ") + PRTOPTTEXT(S.PRTOPT) + std::string(49, ' ') + cp437("│║"));
+  PROW(row, 3,
+       cp437("╟┴────────────────────────────────────────────────────────────────────────┴╢"));
+  PROW(row, 3, cp437("║") + std::string(74, ' ') + cp437("║"));
+  PROW(row, 3,
+       cp437("╚══════════════════════════════════════════════════════════════════════════╝"));
+}
+
+// Field f of the dialog (1-9 the pickers of the three windows, 10 the page break); returns
+// its completion.
+int runField(VxState& S, int f) {
+  if (f == kPageBreakField) {
+    PROMPT(3, 3, "Send Page Break after Footer?|Esc=Done");
+    const Choice c = CHOICEL(22, kFieldCol, 3, PopUp{17, 54, 2, kMessageStyle, "Send Page Break"},
+                             rtrim(PRTOPTTEXT(S.PRTOPT)), "Yes,No", 93);
+    S.PRTOPT = std::string(1, static_cast<char>(c.index));
+    return c.code;
+  }
+  const int w = (f - 1) / 3 + 1, row = pitchRow(w) + (f - 1) % 3, kind = (f - 1) % 3;
+  // The pickers show fewer columns than the screen gives the value: nothing of a longer value
+  // may stay beside the item they show.
+  const int shown = kind == 2 ? 30 : 20;
+  SETCLR(clr::Menu);
+  PRINTAT(row, kFieldCol, std::string(shown, ' '));
+  int done = 0;
+  if (kind == 2) {
+    done = PICKTAG(S, row, kFieldCol, kPopRow, kPopCol, S.WTAG[w]);
+  } else {
+    int code = S.WPRINT[w];
+    done = kind == 0 ? PICKPITCH(row, kFieldCol, kPopRow, kPopCol, code)
+                     : PICKATTR(row, kFieldCol, kPopRow, kPopCol, code);
+    S.WPRINT[w] = static_cast<int16_t>(code);
+  }
+  const std::string value = kind == 0   ? PITCHNAME(S.WPRINT[w])
+                            : kind == 1 ? ATTRNAME(S.WPRINT[w])
+                                        : S.WTAG[w];
+  SETCLR(clr::Menu);
+  PRINTAT(row, kFieldCol, PADR(value, shown));
+  return done;
+}
+
+}  // namespace
+
+std::string PRTOPTTEXT(const std::string& prtopt) {
+  return prtopt == "\x01" ? "Yes" : prtopt == "\x02" ? "No " : "   ";
+}
+
+void PRINTATTR(VxState& S) {
+  const Arr1<int16_t, kWindows> print = S.WPRINT;
+  const Arr1<std::string, kWindows> tag = S.WTAG;
+  const std::string prtopt = S.PRTOPT;
+  drawScreen(S);
+  int f = 1;
+  for (;;) {
+    const int done = runField(S, f);
+    if (done == kPrevious) {
+      if (f > 1) --f;
+      continue;
+    }
+    if (done != kEscaped && f < kPageBreakField) {
+      ++f;
+      continue;
+    }
+    PROMPT(3, 3, "Esc=Back up");
+    const int c = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 60, "");
+    if (c == 1) {
+      S.DIRTY = -1;
+      return;
+    }
+    if (c == 2) {
+      S.WPRINT = print, S.WTAG = tag, S.PRTOPT = prtopt;
+      return;
+    }
+    f = 1;
+  }
+}
+
+}  // namespace orv

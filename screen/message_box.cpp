@@ -1,0 +1,70 @@
+#include "screen/message_box.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/keyboard.h"
+#include "runtime/keys.h"
+#include "runtime/screen.h"
+#include "runtime/settings.h"
+#include "screen/calc.h"
+#include "screen/dialog_box.h"
+#include "screen/prompt_lines.h"
+
+namespace orv {
+namespace {
+
+constexpr int kMessageState = 502;  // the run-time's message window flag
+constexpr int kMinWidth = 30;
+
+std::function<void(std::string_view)>& sink() {
+  static std::function<void(std::string_view)> s;
+  return s;
+}
+
+}  // namespace
+
+void setMessageSink(std::function<void(std::string_view message)> s) {
+  sink() = std::move(s);
+}
+
+void ERRMSG(std::string_view message) {
+  if (message.empty()) return;
+  if (sink()) {
+    sink()(message);
+    return;
+  }
+  const int keep502 = SYSGET(kMessageState);
+  SYSPUT(kMessageState, 2);
+  const std::string saved = SCRSAVE();
+
+  std::vector<std::string_view> lines;
+  int w = kMinWidth;
+  size_t start = 0;
+  for (size_t p = message.find('~'); p != std::string_view::npos; p = message.find('~', start)) {
+    lines.push_back(message.substr(start, p - start));
+    w = std::max(w, static_cast<int>(p - start) + 1);
+    start = p + 1;
+  }
+  const int n = static_cast<int>(lines.size());
+  // Kept on the screen even for a message too long to fit.
+  const int top = std::max(1, roundEven(14 - (n + 5) / 2.0));
+  const int left = std::max(1, roundEven(39 - w / 2.0));
+
+  MSGCOLR();
+  DRAWWIN(-top, left, n, w + 3, "");
+  PROMPT(top, left, "Esc=Continue");
+  MSGCOLR();
+  int r = top + 1;
+  for (std::string_view line : lines) PROW(r, left + 2, PADR(line, w));
+
+  do {
+    BEEP();
+  } while (GETKEY() != std::string(1, kEsc));
+
+  SCRREST(saved);
+  SYSPUT(kMessageState, keep502);
+}
+
+}  // namespace orv
