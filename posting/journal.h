@@ -14,6 +14,12 @@
 namespace orv {
 
 constexpr size_t kJrnLen = 347;
+// Where the journal record's fields start, and the sizes of its texts.
+namespace jrnfield {
+constexpr size_t kDate = 0, kTime = 8, kStation = 16, kSeq = 24, kState = 28, kStatus = 29,
+                 kAmount = 31, kTxn = 39, kLine = 145, kListed = 277, kDevice = 281, kOutput = 283;
+constexpr size_t kIdLen = 8, kTxnLen = 106, kLineLen = 132, kOutputLen = 64;
+}  // namespace jrnfield
 constexpr int kJournalSlot = 20;
 
 struct RunId {

@@ -4,44 +4,55 @@
 
 namespace orv {
 
+namespace {
+
+std::string get(std::string_view r, RecField f) {
+  return getText(r, f.at, f.size);
+}
+void put(std::string& r, RecField f, std::string_view v) {
+  putText(r, f.at, f.size, v);
+}
+
+}  // namespace
+
 IvjcTxn readIvjc(std::string_view r) {
-  return {getText(r, 0, 18),  getText(r, 18, 30), getText(r, 48, 5),
-          getText(r, 53, 10), getText(r, 63, 6),  getText(r, 69, 20),
-          getText(r, 89, 1),  getText(r, 90, 8),  getText(r, 98, 8)};
+  return {get(r, kIvjcItem),  get(r, kIvjcDesc),   get(r, kIvjcLoc),
+          get(r, kIvjcUnits), get(r, kIvjcDate),   get(r, kIvjcJob),
+          get(r, kIvjcType),  get(r, kIvjcCredit), get(r, kIvjcDebit)};
 }
 
 std::string ivjcRecord(const IvjcTxn& t) {
   std::string r(kIvjcLen, ' ');
-  putText(r, 0, 18, t.item), putText(r, 18, 30, t.desc), putText(r, 48, 5, t.loc);
-  putText(r, 53, 10, t.units), putText(r, 63, 6, t.date), putText(r, 69, 20, t.job);
-  putText(r, 89, 1, t.type), putText(r, 90, 8, t.cracct), putText(r, 98, 8, t.dbacct);
+  put(r, kIvjcItem, t.item), put(r, kIvjcDesc, t.desc), put(r, kIvjcLoc, t.loc);
+  put(r, kIvjcUnits, t.units), put(r, kIvjcDate, t.date), put(r, kIvjcJob, t.job);
+  put(r, kIvjcType, t.type), put(r, kIvjcCredit, t.cracct), put(r, kIvjcDebit, t.dbacct);
   return r;
 }
 
 std::string jcTrnRecord(const IvjcTxn& t, double units, double amount, size_t reclen) {
   std::string r(reclen, ' ');
-  putText(r, 0, 20, t.job), putText(r, 20, 6, t.date), putText(r, 26, 1, t.type);
-  putText(r, 29, 30, t.desc), putText(r, 59, 6, "IVTRNS");
-  putF64(r, 71, units), putF64(r, 79, amount);
-  putText(r, 87, 1, "7");
+  put(r, kJcTrnJob, t.job), put(r, kJcTrnDate, t.date), put(r, kJcTrnType, t.type);
+  put(r, kJcTrnDesc, t.desc), put(r, kJcTrnSource, "IVTRNS");
+  putF64(r, kJcTrnUnits, units), putF64(r, kJcTrnAmount, amount);
+  put(r, kJcTrnKind, "7");
   return r;
 }
 
 std::string distRecord(std::string_view account, std::string_view date, std::string_view ref,
                        double amount, size_t reclen) {
   std::string r(reclen, ' ');
-  putText(r, 0, 8, account), putText(r, 8, 6, date), putText(r, 14, 30, ref);
-  putF64(r, 44, amount);
+  put(r, kDistAccount, account), put(r, kDistDate, date), put(r, kDistRef, ref);
+  putF64(r, kDistAmount, amount);
   return r;
 }
 
 Layer readLayer(std::string_view r) {
-  return {getText(r, 23, 6), getF64(r, kLayerQty), getF64(r, kLayerCost)};
+  return {get(r, kLayerDate), getF64(r, kLayerQty), getF64(r, kLayerCost)};
 }
 
 std::string layerRecord(std::string_view itemLoc, const Layer& l) {
   std::string r(kLayerLen, ' ');
-  putText(r, 0, 23, itemLoc), putText(r, 23, 6, l.date);
+  put(r, kItemLoc, itemLoc), put(r, kLayerDate, l.date);
   putF64(r, kLayerQty, l.qty), putF64(r, kLayerCost, l.cost);
   return r;
 }
@@ -49,20 +60,21 @@ std::string layerRecord(std::string_view itemLoc, const Layer& l) {
 std::string histRecord(std::string_view item, std::string_view loc, std::string_view date,
                        double units, double cost, size_t reclen) {
   std::string r(reclen, ' ');
-  putText(r, 0, 18, item), putText(r, 18, 5, loc), putText(r, 23, 6, date);
-  putText(r, 29, 1, "S"), putText(r, 30, 5, "JCTRN");
-  putF64(r, 35, units), putF64(r, 43, cost), putF64(r, 51, cost);
+  put(r, kHistItem, item), put(r, kHistLoc, loc), put(r, kHistDate, date);
+  put(r, kHistType, "S"), put(r, kHistSource, "JCTRN");
+  putF64(r, kHistUnits, units), putF64(r, kHistCost, cost), putF64(r, kHistCost2, cost);
   return r;
 }
 
-char controlRefOption(std::string_view r) { return getText(r, 19, 1)[0]; }
+char controlRefOption(std::string_view r) {
+  return get(r, kControlRef)[0];
+}
 
 JobSegments readR2(std::string_view r) {
   JobSegments s;
   for (int i = 1; i <= 5; ++i) {
-    size_t at = 2 + 32 * (i - 1);
-    s.width[i] = getI16(r, at);
-    s.name[i] = getText(r, at + 2, 10);
+    s.width[i] = getI16(r, r2Width(i));
+    s.name[i] = getText(r, r2Name(i), kR2NameLen);
   }
   return s;
 }
@@ -71,9 +83,8 @@ std::string r2Record(const JobSegments& s) {
   std::string r(kR2Len, ' ');
   putText(r, 0, 2, "R2");
   for (int i = 1; i <= 5; ++i) {
-    size_t at = 2 + 32 * (i - 1);
-    putI16(r, at, static_cast<int16_t>(s.width[i]));
-    putText(r, at + 2, 10, s.name[i]);
+    putI16(r, r2Width(i), static_cast<int16_t>(s.width[i]));
+    putText(r, r2Name(i), kR2NameLen, s.name[i]);
   }
   return r;
 }

@@ -37,7 +37,7 @@ class SlotLayers : public LayerFile {
     key_ = itemLoc_ + (lifo ? "999999" : "      ");
     int stat = pf_.BTCALL(kLayers, lifo ? 211 : 209, key_, 0);
     const std::string& r = pf_.blk().SLOTREC[kLayers];
-    if (stat != 0 || r.compare(0, 23, itemLoc_) != 0) return std::nullopt;
+    if (stat != 0 || r.compare(kItemLoc.at, kItemLoc.size, itemLoc_) != 0) return std::nullopt;
     return readLayer(r);
   }
   void remove() override { write(btop::Delete); }
