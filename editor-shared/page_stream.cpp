@@ -7,6 +7,7 @@
 #include "editor-shared/element.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/form.h"
+#include "editor-shared/form_list.h"
 #include "editor-shared/style_sheets.h"
 #include "recman/sha256.h"
 #include "runtime/bytes.h"
@@ -225,7 +226,8 @@ std::string defnKey(int form, int page, int seq) {
 }
 
 std::string titleKey(const VxState& S, std::string_view name) {
-  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
+  return PADR(S.MODCODE, int(kTitleModule.size)) + PADR(S.PROGID, int(kTitleProgram.size)) +
+         PADR(name, int(kTitleName.size));
 }
 
 std::string pageStamp(std::string_view stream) {

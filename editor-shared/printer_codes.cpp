@@ -24,8 +24,8 @@ PrnList PRNLIST(BtSlotTable& bt) {
   for (int status = BTGETFIRST(bt, kPrinterSlot, 0); status == 0 && n < kMaxPrinters;
        status = BTGETNEXT(bt, kPrinterSlot, 0)) {
     ++n;
-    list.name[n] = rtrim(getText(bt.BTDATA[kPrinterSlot], 2, 20));
-    list.id[n] = getText(bt.BTDATA[kPrinterSlot], 0, 2);
+    list.name[n] = rtrim(getText(bt.BTDATA[kPrinterSlot], kPrinterName));
+    list.id[n] = getText(bt.BTDATA[kPrinterSlot], kPrinterId);
   }
   BTCLOSE(bt, kPrinterSlot);
   return list;
@@ -36,8 +36,8 @@ void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::stri
   if (BTOPEN(bt, kPrinterSlot, 0, kPrinterFile, "") != 0) return;
   path1.clear(), path2.clear();
   if (BTGETEQ(bt, kPrinterSlot, id, 0) == 0) {
-    path1 = rtrim(getText(bt.BTDATA[kPrinterSlot], 44, 16));
-    path2 = rtrim(getText(bt.BTDATA[kPrinterSlot], 60, 16));
+    path1 = rtrim(getText(bt.BTDATA[kPrinterSlot], kPrinterPath1));
+    path2 = rtrim(getText(bt.BTDATA[kPrinterSlot], kPrinterPath2));
   }
   BTCLOSE(bt, kPrinterSlot);
   CODEREAD(bt, id, codes);
@@ -49,7 +49,7 @@ void CODEREAD(BtSlotTable& bt, std::string_view id, PrnCodes& codes) {
   codes = blankCodes();
   if (found)
     for (int n = 1; n <= kCodes; ++n)
-      codes[n] = getText(bt.BTDATA[kPrinterSlot], 5 + kCodeLen * (n - 1), kCodeLen);
+      codes[n] = getText(bt.BTDATA[kPrinterSlot], codeAt(n), kCodeLen);
   BTCLOSE(bt, kPrinterSlot);
 }
 
@@ -57,8 +57,8 @@ int CODESAVE(BtSlotTable& bt, std::string_view id, const PrnCodes& codes) {
   if (int status = BTOPEN(bt, kPrinterSlot, 0, kCodesFile, ""); status != 0) return status;
   const bool found = BTGETEQ(bt, kPrinterSlot, id, 0) == 0;
   std::string rec(kCodesRecLen, ' ');
-  putText(rec, 0, 2, id);
-  for (int n = 1; n <= kCodes; ++n) putText(rec, 5 + kCodeLen * (n - 1), kCodeLen, codes[n]);
+  putText(rec, kCodesId, id);
+  for (int n = 1; n <= kCodes; ++n) putText(rec, codeAt(n), kCodeLen, codes[n]);
   bt.BTDATA[kPrinterSlot] = rec;
   const int status = found ? BTUPDATE(bt, kPrinterSlot) : BTINSERT(bt, kPrinterSlot);
   BTCLOSE(bt, kPrinterSlot);

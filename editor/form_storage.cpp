@@ -42,7 +42,7 @@ int FORMTRANS(int op) {
 int NEXTFORM(VxState& S) {
   int number = 1;
   BTSETKEY(S.BT, kTitleSlot, 1);
-  if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
+  if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) number = getI16(S.BT.BTDATA[kTitleSlot], kTitleForm) + 1;
   BTSETKEY(S.BT, kTitleSlot, 0);
   return number;
 }
@@ -88,7 +88,7 @@ void closeForms(VxState& S) {
 // The title file holds form number form under name (the title file open in its slot).
 bool titleHolds(VxState& S, std::string_view name, int form) {
   return BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) == 0 &&
-         getI16(S.BT.BTDATA[kTitleSlot], 50) == form;
+         getI16(S.BT.BTDATA[kTitleSlot], kTitleForm) == form;
 }
 
 // Puts back the title of a form deleted at another station; false (reported) when its name

@@ -196,7 +196,7 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
     BTCLOSE(bt, 1);
     return -1;
   }
-  const int16_t fileId = getI16(bt.BTDATA[1], 0);
+  const int16_t fileId = getI16(bt.BTDATA[1], kDdfFileId);
   BTCLOSE(bt, 1);
 
   st = BTOPEN(bt, 1, 0, "INDEX.DDF", "");
@@ -210,17 +210,18 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
   BTSETKEY(bt, 2, 0);
   for (st = BTGETEQ(bt, 1, mki(fileId), 0); st == 0; st = BTGETNEXT(bt, 1, 0)) {
     const std::string seg = bt.BTDATA[1];
-    if (getI16(seg, 0) != fileId) break;
-    if (BTGETEQ(bt, 2, seg.substr(2, 2), 0) != 0) {
+    if (getI16(seg, kDdfIndexFile) != fileId) break;
+    if (BTGETEQ(bt, 2, seg.substr(kDdfIndexField, 2), 0) != 0) {
       ERRMSG("Unable to load index field name~");
       BTCLOSE(bt, 1);
       BTCLOSE(bt, 2);
       return -1;
     }
-    const int key = getI16(seg, 4), part = getI16(seg, 6);
+    const int key = getI16(seg, kDdfIndexKey), part = getI16(seg, kDdfIndexSegment);
     if (key < 0 || key >= kMaxKeys || part < 0 || part >= kMaxSegments) continue;
     const std::string& field = bt.BTDATA[2];
-    (*table)[key][part] = Segment{getI16(field, 27), rtrim(getText(field, 4, 20))};
+    (*table)[key][part] =
+        Segment{getI16(field, kDdfFieldSize), rtrim(getText(field, kDdfFieldName))};
   }
   BTCLOSE(bt, 1);
   BTCLOSE(bt, 2);

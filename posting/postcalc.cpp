@@ -85,7 +85,7 @@ std::string usageRecord(const std::optional<std::string>& rec, std::string_view 
     r = *rec;
   } else {
     r.assign(reclen, ' ');
-    putText(r, kItemLoc.at, kItemLoc.size, itemLoc);
+    putText(r, kItemLoc, itemLoc);
     // A new record's numbers start at zero, not as blanks read as numbers.
     for (int p = 1; p <= 13; ++p) {
       size_t at = usagePeriod(p);

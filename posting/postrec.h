@@ -5,14 +5,9 @@
 #include <string_view>
 
 #include "runtime/array1.h"
+#include "runtime/bytes.h"
 
 namespace orv {
-
-// A text field of a record image: where it starts and how many bytes it holds. Numbers are
-// named by their offset alone; their type gives the size.
-struct RecField {
-  size_t at, size;
-};
 
 // Pending transaction ("IVJC").
 struct IvjcTxn {

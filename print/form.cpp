@@ -97,7 +97,7 @@ bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
     return false;
   }
   const int found = BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0);
-  if (found == 0) form.number = getI16(S.BT.BTDATA[kTitleSlot], 50);
+  if (found == 0) form.number = getI16(S.BT.BTDATA[kTitleSlot], kTitleForm);
   BTCLOSE(S.BT, kTitleSlot);
   if (found != 0) {
     problems.push_back("there is no form named \"" + name + "\"");

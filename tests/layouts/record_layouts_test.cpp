@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "editor-shared/dictionary.h"
+#include "editor-shared/form_list.h"
+#include "editor-shared/printer_codes.h"
 #include "posting/journal.h"
 #include "posting/postrec.h"
+#include "print/sysfields.h"
 #include "tools/reclayout.h"
 
 namespace orv {
@@ -24,6 +28,9 @@ Field text(std::string file, std::string name, RecField f) {
 }
 Field f64(std::string file, std::string name, size_t at) {
   return {std::move(file), std::move(name), at, 8, "float64"};
+}
+Field i16(std::string file, std::string name, size_t at) {
+  return {std::move(file), std::move(name), at, 2, "int16"};
 }
 
 const Layout& layout(const std::string& file) {
@@ -48,10 +55,17 @@ void expectFields(const std::vector<Field>& fields) {
 }
 
 TEST(RecordLayouts, RecordLengths) {
-  const std::pair<const char*, size_t> lengths[] = {
-      {"IVJC", kIvjcLen},     {"JCCURTRN", kJcTrnLen}, {"IVJCDIST", kDistLen},
-      {"IVLOC", kLocLen},     {"IVLAYER", kLayerLen},  {"IVHIST", kHistLen},
-      {"IVUSAGE", kUsageLen}, {"JCONE", kR2Len},       {"IVJCJRNL", kJrnLen}};
+  const std::pair<const char*, size_t> lengths[] = {{"IVJC", kIvjcLen},
+                                                    {"JCCURTRN", kJcTrnLen},
+                                                    {"IVJCDIST", kDistLen},
+                                                    {"IVLOC", kLocLen},
+                                                    {"IVLAYER", kLayerLen},
+                                                    {"IVHIST", kHistLen},
+                                                    {"IVUSAGE", kUsageLen},
+                                                    {"JCONE", kR2Len},
+                                                    {"IVJCJRNL", kJrnLen},
+                                                    {"ARVXTITL", kTitleLen},
+                                                    {"UTVXPRNT", size_t(kCodesRecLen)}};
   for (auto [file, len] : lengths) EXPECT_EQ(size_t(layout(file).length), len) << file;
 }
 
@@ -112,8 +126,14 @@ TEST(RecordLayouts, InventoryRecords) {
   }
   for (int i = 1; i <= 5; ++i) {
     const std::string n = std::to_string(i);
-    fields.push_back({"JCONE", "width" + n, r2Width(i), 2, "int16"});
+    fields.push_back(i16("JCONE", "width" + n, r2Width(i)));
     fields.push_back(text("JCONE", "name" + n, {r2Name(i), kR2NameLen}));
+    // The printed form reads the same levels.
+    fields.push_back(i16("JCONE", "width" + n, print::levelAt(i)));
+    fields.push_back(text("JCONE", "name" + n,
+                          {print::levelAt(i) + print::kLevelShort.at, print::kLevelShort.size}));
+    fields.push_back(text("JCONE", "desc" + n,
+                          {print::levelAt(i) + print::kLevelLong.at, print::kLevelLong.size}));
   }
   expectFields(fields);
 }
@@ -140,6 +160,37 @@ TEST(RecordLayouts, PostingJournal) {
   ASSERT_EQ(def.keys.size(), l.keys.size());
   for (size_t k = 0; k < def.keys.size(); ++k) EXPECT_EQ(keyDefText(def.keys[k]), l.keys[k]) << k;
   EXPECT_EQ(kTxnLen, kIvjcLen);
+}
+
+TEST(RecordLayouts, FormsPrintersAndTheDictionary) {
+  std::vector<Field> fields = {
+      text("ARVXTITL", "module", kTitleModule),
+      text("ARVXTITL", "program", kTitleProgram),
+      text("ARVXTITL", "name", kTitleName),
+      i16("ARVXTITL", "form", kTitleForm),
+      {"UTPRNTR", "id", kPrinterId.at, kPrinterId.size, "int16"},
+      text("UTPRNTR", "name", kPrinterName),
+      text("UTPRNTR", "device", kPrinterDevice),
+      text("UTPRNTR", "path1", kPrinterPath1),
+      text("UTPRNTR", "path2", kPrinterPath2),
+      {"UTVXPRNT", "id", kCodesId.at, kCodesId.size, "int16"},
+      i16("FILE.DDF", "id", kDdfFileId),
+      text("FILE.DDF", "name", kDdfFileName),
+      text("FILE.DDF", "location", kDdfFileLocation),
+      i16("FIELD.DDF", "id", kDdfFieldId),
+      i16("FIELD.DDF", "file", kDdfFieldFile),
+      text("FIELD.DDF", "name", kDdfFieldName),
+      {"FIELD.DDF", "type", kDdfFieldType, 1, "uint8"},
+      i16("FIELD.DDF", "offset", kDdfFieldOffset),
+      i16("FIELD.DDF", "size", kDdfFieldSize),
+      i16("INDEX.DDF", "file", kDdfIndexFile),
+      i16("INDEX.DDF", "field", kDdfIndexField),
+      i16("INDEX.DDF", "key", kDdfIndexKey),
+      i16("INDEX.DDF", "segment", kDdfIndexSegment),
+  };
+  for (int n = 1; n <= kCodes; ++n)
+    fields.push_back(text("UTVXPRNT", "code" + std::to_string(n), {codeAt(n), size_t(kCodeLen)}));
+  expectFields(fields);
 }
 
 }  // namespace
