@@ -226,23 +226,28 @@ void Journal::begin(JournalRun& run) {
   }
 }
 
-void Journal::add(const RunId& id, const JournalEntry& e) {
+int Journal::add(const RunId& id, const JournalEntry& e) {
   pf_.blk().SLOTREC[kJournalSlot] = entryRecord(id, e);
   std::string key(30, ' ');
-  if (int st = pf_.BTCALL(kJournalSlot, btop::Insert, key, 0))
-    pf_.fatalStatus(kJournalSlot, btop::Insert, st);
+  int st = pf_.BTCALL(kJournalSlot, btop::Insert, key, 0);
+  if (st && !PostFiles::handedBack(st)) pf_.fatalStatus(kJournalSlot, btop::Insert, st);
+  return st;
 }
 
-void Journal::mark(const JournalRun& run) {
+int Journal::mark(const JournalRun& run) {
   const bool own = !pf_.inTransaction();
   if (own) pf_.BEGIN();
-  if (read(btop::GetEqual, run.id, 0) == 0) {
+  int st = read(btop::GetEqual, run.id, 0);
+  if (PostFiles::handedBack(st)) return st;
+  if (st == 0) {
     pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
     std::string key = key0(run.id, 0);
-    if (int st = pf_.BTCALL(kJournalSlot, btop::Update, key, 0))
-      pf_.fatalStatus(kJournalSlot, btop::Update, st);
+    st = pf_.BTCALL(kJournalSlot, btop::Update, key, 0);
+    if (PostFiles::handedBack(st)) return st;
+    if (st) pf_.fatalStatus(kJournalSlot, btop::Update, st);
   }
   if (own) pf_.COMMIT();
+  return 0;
 }
 
 void Journal::drop(const RunId& id) {
