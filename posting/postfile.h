@@ -20,14 +20,6 @@ struct EndRun {};
 // then the end of the run.
 void untilEndRun(const std::function<void()>& steps);
 
-// Why the posting's transaction under way stopped short: a record still locked after the
-// retries, an update conflict, or a status handed back by a write (refused). The run rolls the
-// transaction back before anything is asked.
-struct Interrupted {
-  enum Why { Locked, Conflict, Refused } why;
-  int status = 0;
-};
-
 class PostFiles {
  public:
   PostFiles(PostBlock& blk, PostUi& ui, CfgPeek peek)

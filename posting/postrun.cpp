@@ -24,7 +24,14 @@ namespace {
 constexpr int kLoc = 2, kLayers = 3, kHist = 4, kUsage = 5, kControl = 10, kJcOne = 16, kIvjc = 17,
               kJcTrn = 18, kDist = 19;
 
-// What stopped the posting's transaction under way; nullopt: it goes on.
+// Why the transaction under way stopped short: a record still locked after the retries, an
+// update conflict, or a status handed back by a write (refused). The run rolls the transaction
+// back before anything is asked.
+struct Interrupted {
+  enum Why { Locked, Conflict, Refused } why;
+  int status = 0;
+};
+// What stopped the transaction under way; nullopt: it goes on.
 using Stop = std::optional<Interrupted>;
 
 // The kinds of call in the transaction: one that waits for a lock (BTCALL), one that does not
