@@ -17,10 +17,10 @@ std::string g_lastTyped;  // repeated by F3
 struct Cursor {
   VxState& S;
   int w;
-  int16_t& top() { return S.WPOS(w, 1); }
-  int16_t& row() { return S.WPOS(w, 2); }
-  int16_t& left() { return S.HPOS[1]; }
-  int16_t& col() { return S.HPOS[2]; }
+  int& top() { return S.WPOS(w, 1); }
+  int& row() { return S.WPOS(w, 2); }
+  int& left() { return S.HPOS[1]; }
+  int& col() { return S.HPOS[2]; }
   int line() const { return S.WPOS(w, 1) + S.WPOS(w, 2); }
   int column() const { return S.HPOS[1] + S.HPOS[2]; }
   int vis() const { return S.WINVIS[w]; }
@@ -44,24 +44,24 @@ struct Cursor {
   // Cursor to column t, scrolling only when t is outside the view.
   int toColumn(int t) {
     if (t >= left() + 1 && t <= left() + S.VIEWW) {
-      col() = static_cast<int16_t>(t - left());
+      col() = t - left();
       return kRedrawNone;
     }
     if (t > S.VIEWW) {
-      col() = S.VIEWW, left() = static_cast<int16_t>(t - S.VIEWW);
+      col() = S.VIEWW, left() = t - S.VIEWW;
     } else {
-      left() = 0, col() = static_cast<int16_t>(t);
+      left() = 0, col() = t;
     }
     return kRedrawAll;
   }
   // Cursor to window line T, scrolling only when T is outside the view.
   void toLine(int T) {
     if (T < top() + 1) {
-      top() = static_cast<int16_t>(T - 1), row() = 1;
+      top() = T - 1, row() = 1;
     } else if (T > top() + vis()) {
-      top() = static_cast<int16_t>(T - vis()), row() = static_cast<int16_t>(vis());
+      top() = T - vis(), row() = vis();
     } else {
-      row() = static_cast<int16_t>(T - top());
+      row() = T - top();
     }
   }
 };
@@ -143,7 +143,7 @@ int extended(Cursor& c, int code) {
     case scan::PgUp:
       if (L == 1) return beep();
       if (c.row() != 1) return c.row() = 1, kRedrawNone;
-      c.top() = static_cast<int16_t>(std::max(0, c.top() - c.vis()));
+      c.top() = std::max(0, c.top() - c.vis());
       return scrolled(kRedrawWindow);
     case scan::Down:
       if (L == c.len()) return beep();
@@ -152,8 +152,8 @@ int extended(Cursor& c, int code) {
       return scrolled(kRedrawWindow);
     case scan::PgDn:
       if (L == c.len()) return beep();
-      if (c.row() != c.vis()) return c.row() = static_cast<int16_t>(c.vis()), kRedrawNone;
-      c.top() = static_cast<int16_t>(std::min(c.top() + c.vis(), c.len() - c.vis()));
+      if (c.row() != c.vis()) return c.row() = c.vis(), kRedrawNone;
+      c.top() = std::min(c.top() + c.vis(), c.len() - c.vis());
       return scrolled(kRedrawWindow);
     case scan::Left:
       if (C == 1) return beep();
@@ -162,7 +162,7 @@ int extended(Cursor& c, int code) {
       if (C == 1) return beep();
       if (c.col() > 10) return c.col() -= 10, kRedrawNone;
       int t = std::max(1, C - 10), old = c.left();
-      c.left() = static_cast<int16_t>(t - 1), c.col() = 1;
+      c.left() = t - 1, c.col() = 1;
       return c.left() != old ? scrolled(kRedrawAll) : kRedrawNone;
     }
     case scan::Right:
@@ -174,7 +174,7 @@ int extended(Cursor& c, int code) {
       int old = c.left();
       int by = c.col() - S.VIEWW + 10;
       c.col() = S.VIEWW;
-      c.left() = static_cast<int16_t>(std::min(c.left() + by, S.MAXCOL - S.VIEWW));
+      c.left() = std::min(c.left() + by, S.MAXCOL - S.VIEWW);
       return c.left() != old ? scrolled(kRedrawAll) : kRedrawNone;
     }
     case scan::Ins:

@@ -78,7 +78,7 @@ class Storage : public ScreenTest {
   }
   void addTitle(const std::string& name, int number, const std::string& prog = "ARJCIVPT") {
     ASSERT_EQ(BTOPEN(S.BT, 20, 0, "ARVXTITL", ""), 0);
-    S.BT.BTDATA[20] = "AR" + PADR(prog, 8) + PADR(name, 40) + mki(static_cast<int16_t>(number));
+    S.BT.BTDATA[20] = "AR" + PADR(prog, 8) + PADR(name, 40) + mki(number);
     EXPECT_EQ(BTINSERT(S.BT, 20), 0);
     BTCLOSE(S.BT, 20);
   }
