@@ -130,8 +130,7 @@ bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
   // Line counts no window can have are damage: the page keeps the geometry it had.
   if (inRange(hdr, 0, kMaxLines) && inRange(ftr, 0, kMaxLines) && inRange(itm, 0, kMaxLines) &&
       inRange(page, 0, kMaxLines)) {
-    S.HDRLINES = hdr, S.FTRLINES = ftr;
-    S.ITEMLINES = itm, S.PAGELINES = page;
+    S.HDRLINES = hdr, S.FTRLINES = ftr, S.ITEMLINES = itm, S.PAGELINES = page;
     CLEARFORM(S);
   } else {
     sound = false;

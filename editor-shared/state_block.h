@@ -97,12 +97,11 @@ constexpr int kStateFixedSize = 7956;
 // The kind name of the block for program starts.
 constexpr std::string_view kStateKind = "VXEDIT";
 
-// The image: the fixed part with integers in place (16 bits each; a member that fits no 16-bit
-// field is a programming error and throws std::out_of_range, see putI16) and a 4-byte length in
-// each string slot (two-dimensional arrays with the first index varying fastest), then the texts in
+// The image: the fixed part with integers in place, 16 bits each, and a 4-byte length in each
+// string slot (two-dimensional arrays with the first index varying fastest), then the texts in
 // slot order, then, once the page has a history, the section "HIST": a 2-byte version, a 4-byte
 // length and the history. A reader skips a section of a version it does not know (the history is
-// empty).
+// empty). A member no 16-bit field can hold is refused as putI16 refuses it.
 std::string saveState(const VxState& s);
 // The block of an image; nullopt for an image that is short, too long or inconsistent.
 std::optional<VxState> loadState(std::string_view image);

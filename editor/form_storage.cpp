@@ -1,5 +1,7 @@
 #include "editor/form_storage.h"
 
+#include <cstdint>
+
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
@@ -205,6 +207,12 @@ FormChoice NEWTITLE(VxState& S) {
     break;
   }
   FormChoice made{NEXTFORM(S), name};
+  // Form numbers are 16-bit in the title and definition keys: past the last one none is left.
+  if (made.number > INT16_MAX) {
+    ERRMSG("Unable to save new Form title.~No form number is left.~");
+    BTCLOSE(S.BT, kTitleSlot);
+    return {};
+  }
   S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(made.number);
   if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
     ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");

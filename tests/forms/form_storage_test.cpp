@@ -227,6 +227,17 @@ TEST_F(Storage, NewTitleAsksForAnUnusedName) {
   EXPECT_EQ(titles().size(), 3u);
 }
 
+// The form numbers of the keys end at 32767: a new form after it is refused, never numbered
+// below zero.
+TEST_F(Storage, NewTitleAfterTheLastFormNumberIsRefused) {
+  addTitle("LAST", 32767);
+  Recorder& rec = record("Next{Enter}{Esc}");
+  EXPECT_EQ(NEWTITLE(S).number, 0);
+  EXPECT_NE(seen(rec).find("No form number is left."), std::string::npos);
+  EXPECT_EQ(titles(), std::vector<std::string>{"LAST=32767"});
+  EXPECT_EQ(S.BT.BTISOPEN[kTitleSlot], 0);
+}
+
 TEST_F(Storage, PickFormListsTheFirstFiftyTitles) {
   Recorder& none = record("{Esc}");
   EXPECT_EQ(PICKFORM(S, "Load Form Definition", "Please select a Form to load", 5).number, 0);
