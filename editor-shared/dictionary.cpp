@@ -56,8 +56,8 @@ int DDFLOAD(VxState& S, std::string_view name, int g) {
     int n = ++S.WGNFLD[g];
     S.WGFLD(g, n) = rtrim(getText(rec, kDdfFieldName));
     // The descriptor keeps the field's id and file, then its type, offset, size and decimals.
-    S.WGDESC(g, n) = mki(static_cast<int16_t>(fileNo)) + getText(rec, kDdfFieldId, 4) +
-                     getText(rec, kDdfFieldType, 6) + "X ";
+    S.WGDESC(g, n) =
+        mki(fileNo) + getText(rec, kDdfFieldId, 4) + getText(rec, kDdfFieldType, 6) + "X ";
   }
   BTCLOSE(S.BT, kSlot);
   for (int n = 1; n <= S.WGNFLD[2]; ++n) {
@@ -112,7 +112,7 @@ DictFile DDFINFO(BtSlotTable& bt, std::string_view name, int keyno) {
   std::sort(segs.begin(), segs.end());
   if ((info.status = BTOPEN(bt, kSlot, 0, "FIELD.DDF", "")) != 0) return info;
   for (const auto& [seg, field] : segs) {
-    if (BTGETEQ(bt, kSlot, mki(static_cast<int16_t>(field)), 0) != 0) break;
+    if (BTGETEQ(bt, kSlot, mki(field), 0) != 0) break;
     const std::string& rec = bt.BTDATA[kSlot];
     info.key.push_back({getI16(rec, kDdfFieldOffset), getI16(rec, kDdfFieldSize),
                         static_cast<unsigned char>(rec[kDdfFieldType])});

@@ -73,7 +73,7 @@ std::string r2Record(const JobSegments& s) {
   std::string r(kR2Len, ' ');
   putText(r, 0, 2, "R2");
   for (int i = 1; i <= 5; ++i) {
-    putI16(r, r2Width(i), static_cast<int16_t>(s.width[i]));
+    putI16(r, r2Width(i), s.width[i]);
     putText(r, r2Name(i), kR2NameLen, s.name[i]);
   }
   return r;
