@@ -238,7 +238,7 @@ std::string STREAMREAD(VxState& S, int form, int page) {
   std::string stream;
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
     if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
-    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
+    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], kDefnPart), kPagePart);
   }
   return stream;
 }

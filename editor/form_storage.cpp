@@ -67,7 +67,8 @@ void DELPAGE(VxState& S, int form, int page) {
   for (int n = 0; n < kMaxSeq; ++n) {
     if (BTGETGE(S.BT, kDefnSlot, first, 0) != 0) break;
     const std::string& rec = S.BT.BTDATA[kDefnSlot];
-    if (getI16(rec, 0) != form || getI16(rec, 2) > (page - 1) * 1000 + kMaxSeq) break;
+    if (getI16(rec, kDefnForm) != form || getI16(rec, kDefnIndex) > (page - 1) * 1000 + kMaxSeq)
+      break;
     BTDELETE(S.BT, kDefnSlot);
   }
 }

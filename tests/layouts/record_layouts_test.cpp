@@ -8,6 +8,7 @@
 
 #include "editor-shared/dictionary.h"
 #include "editor-shared/form_list.h"
+#include "editor-shared/page_stream.h"
 #include "editor-shared/printer_codes.h"
 #include "posting/journal.h"
 #include "posting/postrec.h"
@@ -65,6 +66,7 @@ TEST(RecordLayouts, RecordLengths) {
                                                     {"JCONE", kR2Len},
                                                     {"IVJCJRNL", kJrnLen},
                                                     {"ARVXTITL", kTitleLen},
+                                                    {"ARVXDEFN", kDefnPart.at + kDefnPart.size},
                                                     {"UTVXPRNT", size_t(kCodesRecLen)}};
   for (auto [file, len] : lengths) EXPECT_EQ(size_t(layout(file).length), len) << file;
 }
@@ -168,6 +170,9 @@ TEST(RecordLayouts, FormsPrintersAndTheDictionary) {
       text("ARVXTITL", "program", kTitleProgram),
       text("ARVXTITL", "name", kTitleName),
       i16("ARVXTITL", "form", kTitleForm),
+      i16("ARVXDEFN", "form", kDefnForm),
+      i16("ARVXDEFN", "index", kDefnIndex),
+      {"ARVXDEFN", "stream", kDefnPart.at, kDefnPart.size, "bytes"},
       {"UTPRNTR", "id", kPrinterId.at, kPrinterId.size, "int16"},
       text("UTPRNTR", "name", kPrinterName),
       text("UTPRNTR", "device", kPrinterDevice),
