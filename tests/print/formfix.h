@@ -114,11 +114,11 @@ class FormBuilder {
   void store(const std::string& name, int page) {
     S.PAGE = static_cast<int16_t>(page);
     if (page == 1) {
-      BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
+      (void)BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
       S.FORMID = static_cast<int16_t>(NEXTFORM(S));
       S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(S.FORMID);
-      BTINSERT(S.BT, kTitleSlot);
-      BTCLOSE(S.BT, kTitleSlot);
+      (void)BTINSERT(S.BT, kTitleSlot);
+      (void)BTCLOSE(S.BT, kTitleSlot);
     }
     SAVEPAGE(S, S.FORMID);
   }
