@@ -72,7 +72,7 @@ void BTCLOSEALL(BtSlotTable& bt) {
 }
 
 void BTSETKEY(BtSlotTable& bt, int slot, int keyno) {
-  bt.BTKEYNO[slot] = static_cast<int16_t>(keyno);
+  bt.BTKEYNO[slot] = keyno;
 }
 
 Status BTGETEQ(BtSlotTable& bt, int slot, std::string_view key, Lock lock) {
