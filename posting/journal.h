@@ -76,18 +76,18 @@ class Journal {
   // Adds the run record of a new run (its time moved on by hundredths while taken) and keeps
   // it locked while the run lasts, so other stations leave its recap to it.
   void begin(JournalRun& run);
-  // An entry of the run, inside the posting's transaction; 0, or the status handed back that
+  // An entry of the run, inside the posting's transaction; Ok, or the status handed back that
   // stops the transaction (PostFiles::handedBack).
-  int add(const RunId& id, const JournalEntry& e);
+  Status add(const RunId& id, const JournalEntry& e);
   // Writes the run record again (listed, complete): inside the posting's transaction when one
-  // is open, 0 or a status handed back as add's; else in a transaction of its own (which takes
-  // its turn with other stations), 0.
-  int mark(const JournalRun& run);
+  // is open, Ok or a status handed back as add's; else in a transaction of its own (which takes
+  // its turn with other stations), Ok.
+  Status mark(const JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);
 
  private:
-  int read(int op, const RunId& id, int seq);
+  Status read(Op op, const RunId& id, int seq);
   PostFiles& pf_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "posting/postblock.h"
 #include "posting/postui.h"
+#include "recman/btcodes.h"
 
 namespace orv {
 
@@ -36,12 +37,14 @@ class PostFiles {
   // One call on slot F; returns STAT in {0, 4, 5, 8, 9, 10}, or 3 after Close or Unlock. In a
   // transaction begun to hand back, a record still locked after the retries (84, 85) and an
   // update conflict (80) come back too, unasked (handedBack).
-  int BTCALL(int F, int OP, std::string& KEY, int KEYNO);
+  Status BTCALL(int F, OpCode OP, std::string& KEY, int KEYNO);
   // As BTCALL, but a locked record, a busy file or a record no longer there comes back at once
   // as 84, 85 or 43.
-  int BTTRY(int F, int OP, std::string& KEY, int KEYNO);
+  Status BTTRY(int F, OpCode OP, std::string& KEY, int KEYNO);
   // A status that a transaction begun to hand back gives to its caller instead of asking.
-  static bool handedBack(int STAT) { return STAT == 84 || STAT == 85 || STAT == 80; }
+  static bool handedBack(Status STAT) {
+    return STAT == Status::RecordLocked || STAT == Status::FileLocked || STAT == Status::Conflict;
+  }
 
   // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. The
   // record manager lets a station that waits to begin in before one that has just committed.
@@ -56,15 +59,15 @@ class PostFiles {
   bool serverGone() const { return serverGone_; }
 
   // The fatal display for a status the caller cannot go on from; ends the run.
-  [[noreturn]] void fatalStatus(int F, int OP, int STAT) { fatal(F, OP, 0, "", STAT); }
+  [[noreturn]] void fatalStatus(int F, OpCode OP, Status STAT) { fatal(F, OP, 0, "", STAT); }
 
   PostBlock& blk() { return blk_; }
   const CfgPeek& peek() const { return peek_; }
   PostUi& ui() { return ui_; }
 
  private:
-  int call(int F, int OP, std::string& KEY, int KEYNO, bool wait);
-  [[noreturn]] void fatal(int F, int OP, int KEYNO, const std::string& KEY, int STAT);
+  Status call(int F, OpCode OP, std::string& KEY, int KEYNO, bool wait);
+  [[noreturn]] void fatal(int F, OpCode OP, int KEYNO, const std::string& KEY, Status STAT);
 
   PostBlock& blk_;
   PostUi& ui_;

@@ -29,7 +29,7 @@ constexpr int kLoc = 2, kLayers = 3, kHist = 4, kUsage = 5, kControl = 10, kJcOn
 // back before anything is asked.
 struct Interrupted {
   enum Why { Locked, Conflict, Refused } why;
-  int status = 0;
+  Status status = Status::Ok;
 };
 // What stopped the transaction under way; nullopt: it goes on.
 using Stop = std::optional<Interrupted>;
@@ -40,11 +40,11 @@ enum class Call { Waits, Tries, Writes };
 
 // What a call's status means for the transaction under way: a record still locked or a
 // conflict stops it, and so does any status a write hands back (the transaction is refused).
-Stop stopOn(int stat, Call call) {
-  if (stat == 80) return Interrupted{Interrupted::Conflict, stat};
+Stop stopOn(Status stat, Call call) {
+  if (stat == Status::Conflict) return Interrupted{Interrupted::Conflict, stat};
   if (call != Call::Tries && PostFiles::handedBack(stat))
     return Interrupted{Interrupted::Locked, stat};
-  if (call == Call::Writes && stat != 0) return Interrupted{Interrupted::Refused, stat};
+  if (call == Call::Writes && stat != Status::Ok) return Interrupted{Interrupted::Refused, stat};
   return std::nullopt;
 }
 
@@ -57,20 +57,23 @@ class SlotLayers : public LayerFile {
   std::optional<Layer> find(bool lifo) override {
     if (stop_) return std::nullopt;
     key_ = itemLoc_ + (lifo ? "999999" : "      ");
-    int stat = pf_.BTCALL(kLayers, lifo ? 211 : 209, key_, 0);
+    Status stat = pf_.BTCALL(
+        kLayers, withLock(lifo ? Op::GetLessOrEqual : Op::GetGreaterOrEqual, Lock::SingleNoWait),
+        key_, 0);
     const std::string& r = pf_.blk().SLOTREC[kLayers];
     if ((stop_ = stopOn(stat, Call::Waits))) return std::nullopt;
-    if (stat != 0 || r.compare(kItemLoc.at, kItemLoc.size, itemLoc_) != 0) return std::nullopt;
+    if (stat != Status::Ok || r.compare(kItemLoc.at, kItemLoc.size, itemLoc_) != 0)
+      return std::nullopt;
     return readLayer(r);
   }
-  void remove() override { write(btop::Delete); }
+  void remove() override { write(Op::Delete); }
   void rewrite(double qty) override {
     putF64(pf_.blk().SLOTREC[kLayers], kLayerQty, qty);
-    write(btop::Update);
+    write(Op::Update);
   }
 
  private:
-  void write(int op) {
+  void write(Op op) {
     if (!stop_) stop_ = stopOn(pf_.BTCALL(kLayers, op, key_, 0), Call::Writes);
   }
   PostFiles& pf_;
@@ -118,9 +121,9 @@ class Run {
   Stop fillGroup(std::vector<int32_t>& done, bool& more);
   void recover(std::vector<int32_t>& done, Interrupted& why);
   Stop repost(int32_t pos);
-  Stop addRefused(JournalEntry refused, int status);
+  Stop addRefused(JournalEntry refused, Status status);
   Flow settle(const Interrupted& why);
-  Stop nextPending(bool first, std::string& key, int& stat);
+  Stop nextPending(bool first, std::string& key, Status& stat);
   Stop postOne();
   Stop history(const IvjcTxn& t, double units, double cost);
   Stop insert(int F, std::string rec);
@@ -179,8 +182,8 @@ std::string Run::run() {
 
 Flow Run::prepare() {
   std::string key = "JC";
-  int stat = pf_.BTCALL(kControl, btop::GetEqual, key, 0);
-  ref_ = stat == 0 ? controlRefOption(blk_.SLOTREC[kControl]) : 'J';
+  Status stat = pf_.BTCALL(kControl, Op::GetEqual, key, 0);
+  ref_ = stat == Status::Ok ? controlRefOption(blk_.SLOTREC[kControl]) : 'J';
 
   const std::pair<int, const char*> files[] = {
       {kIvjc, "IVJC"}, {kJcTrn, "JCCURTRN"}, {kDist, "IVJCDIST"}, {kJcOne, "JCONE"}};
@@ -193,7 +196,7 @@ Flow Run::prepare() {
 
   key = "R2";
   JobSegments seg;
-  if (pf_.BTCALL(kJcOne, btop::GetEqual, key, 0) == 0)
+  if (pf_.BTCALL(kJcOne, Op::GetEqual, key, 0) == Status::Ok)
     seg = readR2(blk_.SLOTREC[kJcOne]);
   else
     seg.name.fill(std::string(10, ' '));
@@ -205,12 +208,12 @@ Flow Run::prepare() {
   finishEarlierRuns();
 
   key.assign(30, ' ');
-  if (pf_.BTCALL(kIvjc, btop::GetFirst + btop::SingleNoWait, key, 0) != 0) {
+  if (pf_.BTCALL(kIvjc, withLock(Op::GetFirst, Lock::SingleNoWait), key, 0) != Status::Ok) {
     ui_.noTransactions();
     return Flow::End;
   }
   // Other stations may post while this user chooses the output.
-  pf_.BTCALL(kIvjc, btop::Unlock, key, 0);
+  (void)pf_.BTCALL(kIvjc, Op::Unlock, key, 0);
 
   out_ = ui_.chooseOutput(blk_);
   if (!out_) return Flow::End;
@@ -251,7 +254,7 @@ void Run::finishEarlierRuns() {
         printJournalRun(blk_, ui_, jrn_, r, r.listed, std::string(kRecapTitle) + " (CONTINUED)"))
       r.listed = r.count;
     r.complete = r.listed >= r.count;
-    jrn_.mark(r);
+    (void)jrn_.mark(r);  // in a transaction of its own, which hands nothing back
   }
   jrn_.release();
 }
@@ -271,18 +274,18 @@ void Run::post() {
 }
 
 // The next pending transaction not refused in this run, locked, and its status in stat.
-Stop Run::nextPending(bool first, std::string& key, int& stat) {
-  stat = first ? pf_.BTCALL(kIvjc, btop::GetFirst + btop::SingleNoWait, key, 0)
-               : pf_.BTTRY(kIvjc, btop::GetNext + btop::SingleNoWait, key, 0);
+Stop Run::nextPending(bool first, std::string& key, Status& stat) {
+  stat = first ? pf_.BTCALL(kIvjc, withLock(Op::GetFirst, Lock::SingleNoWait), key, 0)
+               : pf_.BTTRY(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key, 0);
   if (Stop s = stopOn(stat, first ? Call::Waits : Call::Tries)) return s;
-  while (stat == 0) {
+  while (stat == Status::Ok) {
     std::string rec = blk_.SLOTREC[kIvjc];
     std::string k(30, ' ');
-    if (Stop s = stopOn(pf_.BTCALL(kIvjc, btop::GetPosition, k, 0), Call::Waits)) return s;
+    if (Stop s = stopOn(pf_.BTCALL(kIvjc, Op::GetPosition, k, 0), Call::Waits)) return s;
     currentPos_ = getI32(blk_.SLOTREC[kIvjc], 0);
     blk_.SLOTREC[kIvjc] = rec;
     if (!refused_.count(currentPos_)) break;
-    stat = pf_.BTTRY(kIvjc, btop::GetNext + btop::SingleNoWait, key, 0);
+    stat = pf_.BTTRY(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key, 0);
     if (Stop s = stopOn(stat, Call::Tries)) return s;
   }
   return std::nullopt;
@@ -315,12 +318,12 @@ Stop Run::fillGroup(std::vector<int32_t>& done, bool& more) {
   auto start = Clock::now();
   for (int n = 0;; ++n) {
     std::string key(30, ' ');
-    int stat = 0;
+    Status stat = Status::Ok;
     if (Stop s = nextPending(n == 0, key, stat)) return s;
     // A locked next transaction is waited for in a group of its own, so that what this group
     // posted is committed before anybody is asked.
-    if (n > 0 && (stat == 84 || stat == 85)) return std::nullopt;
-    if (stat != 0) {
+    if (n > 0 && (stat == Status::RecordLocked || stat == Status::FileLocked)) return std::nullopt;
+    if (stat != Status::Ok) {
       more = false;
       return std::nullopt;
     }
@@ -362,18 +365,18 @@ Stop Run::repost(int32_t pos) {
   std::string& rec = blk_.SLOTREC[kIvjc];
   rec.assign(static_cast<size_t>(blk_.SLOTLEN[kIvjc]), ' ');
   putI32(rec, 0, pos);
-  int stat = pf_.BTTRY(kIvjc, btop::GetDirect + btop::SingleNoWait, key, 0);
+  Status stat = pf_.BTTRY(kIvjc, withLock(Op::GetDirect, Lock::SingleNoWait), key, 0);
   if (Stop s = stopOn(stat, Call::Tries)) return s;
   // Gone meanwhile: another station has posted it.
-  if (stat != 0) return std::nullopt;
+  if (stat != Status::Ok) return std::nullopt;
   currentPos_ = pos;
   return postOne();
 }
 
 // The journal entry of a refused transaction, listed with the group.
-Stop Run::addRefused(JournalEntry refused, int status) {
+Stop Run::addRefused(JournalEntry refused, Status status) {
   refused.seq = seq_ + static_cast<int>(group_.size()) + 1;
-  refused.posted = false, refused.status = status, refused.amount = 0;
+  refused.posted = false, refused.status = statusNumber(status), refused.amount = 0;
   if (Stop s = stopOn(jrn_.add(run_.id, refused), Call::Waits)) return s;
   group_.push_back(refused);
   return std::nullopt;
@@ -393,7 +396,7 @@ Stop Run::beginGroup() {
 // Before anything waits for the user: the journal knows every line listed so far.
 void Run::markListed() {
   if (run_.listed == marked_) return;
-  jrn_.mark(run_);
+  (void)jrn_.mark(run_);  // between groups: in a transaction of its own
   marked_ = run_.listed;
 }
 
@@ -427,19 +430,19 @@ Stop Run::postOne() {
   IvjcTxn t = readIvjc(rec);
   std::string j = fmtJobKey(t.job, width_);
   current_ = {seq_ + static_cast<int>(group_.size()) + 1, true, 0, 0, rec, recapDetail(t, j)};
-  if (Stop s = stopOn(pf_.BTCALL(kIvjc, btop::Delete, key, 0), Call::Writes)) return s;
+  if (Stop s = stopOn(pf_.BTCALL(kIvjc, Op::Delete, key, 0), Call::Writes)) return s;
   ui_.showItem(t.item);
 
   const double q = textValue(t.units);
   double amt = 0;
   std::string itemLoc = t.item + t.loc;
   key = itemLoc;
-  int stat = pf_.BTCALL(kLoc, btop::GetEqual + btop::SingleNoWait, key, 0);
+  Status stat = pf_.BTCALL(kLoc, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0);
   if (Stop s = stopOn(stat, Call::Waits)) return s;
-  if (stat == 0) {
+  if (stat == Status::Ok) {
     std::string& loc = blk_.SLOTREC[kLoc];
     putF64(loc, kLocOnHand, RND2(getF64(loc, kLocOnHand) - q));
-    if (Stop s = stopOn(pf_.BTCALL(kLoc, btop::Update, key, 0), Call::Writes)) return s;
+    if (Stop s = stopOn(pf_.BTCALL(kLoc, Op::Update, key, 0), Call::Writes)) return s;
     double u = getF64(loc, kLocCost);
     if (blk_.COSTMETH == "L" || blk_.COSTMETH == "F") {
       Stop stop;
@@ -454,13 +457,13 @@ Stop Run::postOne() {
     }
     if (blk_.IVUSAGE == "Y") {
       key = itemLoc;
-      int got = pf_.BTCALL(kUsage, btop::GetEqual + btop::SingleNoWait, key, 0);
+      Status got = pf_.BTCALL(kUsage, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0);
       if (Stop s = stopOn(got, Call::Waits)) return s;
       std::optional<std::string> old;
-      if (got == 0) old = blk_.SLOTREC[kUsage];
+      if (got == Status::Ok) old = blk_.SLOTREC[kUsage];
       blk_.SLOTREC[kUsage] =
           usageRecord(old, itemLoc, t.date, q, amt, static_cast<size_t>(blk_.SLOTLEN[kUsage]));
-      int op = got == 0 ? btop::Update : btop::Insert;
+      Op op = got == Status::Ok ? Op::Update : Op::Insert;
       if (Stop s = stopOn(pf_.BTCALL(kUsage, op, key, 0), Call::Writes)) return s;
     }
   }
@@ -486,7 +489,7 @@ Stop Run::history(const IvjcTxn& t, double units, double cost) {
 Stop Run::insert(int F, std::string rec) {
   blk_.SLOTREC[F] = std::move(rec);
   std::string key(30, ' ');
-  return stopOn(pf_.BTCALL(F, btop::Insert, key, 0), Call::Writes);
+  return stopOn(pf_.BTCALL(F, Op::Insert, key, 0), Call::Writes);
 }
 
 // The committed group's lines to the output, each one counted as listed once it is there.
@@ -538,7 +541,7 @@ std::string Run::endRun() {
       if (begun_ && seq_ == 0) jrn_.drop(run_.id);
       if (begun_ && seq_ > 0) {
         run_.complete = run_.listed >= seq_;
-        jrn_.mark(run_);
+        (void)jrn_.mark(run_);
       }
       for (int F : {kIvjc, kDist, kJcTrn, kJournalSlot}) pf_.CLOSESLOT(F);
     });
@@ -546,9 +549,9 @@ std::string Run::endRun() {
     // The terminal went during the end: the rest of the end needs none.
   }
   // A failure here changes nothing for the run.
-  int stat = 0;
+  Status stat = Status::Ok;
   std::string key = blk_.SLOTPATH[0] + blk_.ROOTDIR + std::string(1, '\0'), data;
-  BTRV(btop::SetDirectory, stat, key, 0, data, 0, 0);
+  BTRV(Op::SetDirectory, stat, key, 0, data, 0, 0);
   // The server gone, the program ends without a next program.
   return stopped_ || pf_.serverGone() ? "" : next;
 }
