@@ -315,6 +315,9 @@ std::string dirOf(const std::string& path) {
 
 int PgStore::create(const std::string& path, const RecDef& def, bool replace) {
   std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
+  // As on SQLite, a file goes only into a directory that exists on this host.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return btstat::FileNotFound;
   bool own = !inTxn_;
   if (own && exec("BEGIN")) return btstat::ServerGone;
   int st;
@@ -337,25 +340,9 @@ int PgStore::create(const std::string& path, const RecDef& def, bool replace) {
         {text(dir), text(name), text(upper(name)), num(fileId), bytes(createBuffer(def)),
          bytes(uniqueBlob(std::vector<int64_t>(def.keys.size(), 0)))},
         st);
-  if (st == 0) {
-    std::string t = "r" + std::to_string(r.i64(0, 0));
-    std::string sql =
-        "CREATE TABLE " + quotedName(t) + "(id BIGINT PRIMARY KEY, ver BIGINT NOT NULL, data BYTEA";
-    for (size_t k = 0; k < def.keys.size(); ++k) {
-      sql += ", " + keyColumn('k', int(k)) + " BYTEA";
-      if (def.keys[k].dup) sql += ", " + keyColumn('o', int(k)) + " BIGINT";
-    }
-    st = exec(sql + ")");
-    // NULL (a null key) is never equal to another, so a unique index holds any number.
-    for (size_t k = 0; st == 0 && k < def.keys.size(); ++k) {
-      std::string kc = keyColumn('k', int(k));
-      std::string ix = quotedName(t + keyColumn('x', int(k)));
-      st = exec(def.keys[k].dup
-                    ? "CREATE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ", " +
-                          keyColumn('o', int(k)) + ")"
-                    : "CREATE UNIQUE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ")");
-    }
-  }
+  if (st == 0)
+    for (const std::string& sql : recordTableSql(r.i64(0, 0), def))
+      if (st == 0) st = exec(sql);
   if (!own) return fail(st);
   if (st == 0) return exec("COMMIT");
   exec("ROLLBACK");
@@ -524,6 +511,9 @@ int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int
     }
     int st;
     Result r = run("UPDATE " + f.table + " SET " + set + " WHERE id = $1 AND ver = $3", params, st);
+    // Another transaction took the key after the look above; the server has ended this
+    // transaction, so the caller must start it again, as after any change by another.
+    if (st == btstat::DuplicateKey) st = btstat::Conflict;
     if (st) return fail(st);
     if (r.affected() != 1) return int(btstat::Conflict);
     f.stats.seq = seq;
@@ -656,6 +646,27 @@ int PgStore::rollback() {
 }
 
 }  // namespace
+
+std::vector<std::string> recordTableSql(int64_t tab, const RecDef& def) {
+  std::string t = "r" + std::to_string(tab);
+  std::string sql =
+      "CREATE TABLE " + quotedName(t) + "(id BIGINT PRIMARY KEY, ver BIGINT NOT NULL, data BYTEA";
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    sql += ", " + keyColumn('k', int(k)) + " BYTEA";
+    if (def.keys[k].dup) sql += ", " + keyColumn('o', int(k)) + " BIGINT";
+  }
+  std::vector<std::string> out{sql + ")"};
+  // NULL (a null key) is never equal to another, so a unique index holds any number.
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    std::string kc = keyColumn('k', int(k));
+    std::string ix = quotedName(t + keyColumn('x', int(k)));
+    out.push_back(def.keys[k].dup
+                      ? "CREATE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ", " +
+                            keyColumn('o', int(k)) + ")"
+                      : "CREATE UNIQUE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ")");
+  }
+  return out;
+}
 
 std::string refusedUrl(const std::string& url) {
   char* err = nullptr;
