@@ -69,5 +69,21 @@ TEST(PostgresServer, AServerGoneGives91) {
   EXPECT_EQ(bt(Insert, 1, key, data), btstat::ServerGone);
 }
 
+// Files are found by their host directories: on both backends a file goes only into a
+// directory that exists.
+TEST(PostgresServer, ACreateInADirectoryThatIsNotThereGives12AsOnSqlite) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+    useStation("nodir", b);
+    ScratchDir dir;
+    EXPECT_EQ(create(dir / "missing/F.DAT", def), btstat::FileNotFound)
+        << ::testing::PrintToString(b);
+    EXPECT_EQ(create(dir / "F.DAT", def), 0) << ::testing::PrintToString(b);
+  }
+}
+
 }  // namespace
 }  // namespace orv
