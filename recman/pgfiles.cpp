@@ -81,6 +81,7 @@ int64_t resultInt(const PGresult* r, int row, int col) {
   int n = PQgetlength(r, row, col);
   uint64_t v = 0;
   for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+  // bool is one byte, unsigned; the integers are signed, int8 fills all 64 bits.
   if (n == 2) return int16_t(uint16_t(v));
   if (n == 4) return int32_t(uint32_t(v));
   return int64_t(v);

@@ -38,7 +38,8 @@ class ServerSession {
   PGconn* conn_ = nullptr;
 };
 
-// A binary result's column as an integer (int2, int4, int8), or as its bytes.
+// A binary result's column as an integer (bool, int2, int4 and int8 read as what they hold),
+// or as its bytes.
 int64_t resultInt(const PGresult* r, int row, int col);
 std::string resultBytes(const PGresult* r, int row, int col);
 

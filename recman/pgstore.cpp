@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "recman/btrv.h"
+#include "recman/pgfiles.h"
 #include "recman/reckey.h"
 #include "recman/recsql.h"
 #include "recman/sha256.h"
@@ -72,15 +73,7 @@ struct Result {
   std::string str(int row, int c) const {
     return std::string(PQgetvalue(r, row, c), size_t(PQgetlength(r, row, c)));
   }
-  int64_t i64(int row, int c) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, c));
-    int n = PQgetlength(r, row, c);
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
-    // int4 and bool come shorter; int8 fills all 64 bits.
-    if (n == 4) return int32_t(uint32_t(v));
-    return int64_t(v);
-  }
+  int64_t i64(int row, int c) const { return resultInt(r, row, c); }
   int64_t affected() const { return std::atoll(PQcmdTuples(r)); }
 };
 
@@ -253,6 +246,10 @@ int PgStore::write(int h, Op op) {
   }
   int st = liveStats(f);
   if (st == 0) st = op(f);
+  // A duplicate that only the server saw (a key another transaction took after the look for
+  // it) has ended the transaction: the caller starts it again, as after a change by another.
+  if (!own && st == btstat::DuplicateKey && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    st = btstat::Conflict;
   if (!own) return fail(st);
   if (st == 0) st = saveStats();
   st = st == 0 ? endTxn(true) : (endTxn(false), st);
@@ -511,9 +508,6 @@ int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int
     }
     int st;
     Result r = run("UPDATE " + f.table + " SET " + set + " WHERE id = $1 AND ver = $3", params, st);
-    // Another transaction took the key after the look above; the server has ended this
-    // transaction, so the caller must start it again, as after any change by another.
-    if (st == btstat::DuplicateKey) st = btstat::Conflict;
     if (st) return fail(st);
     if (r.affected() != 1) return int(btstat::Conflict);
     f.stats.seq = seq;
