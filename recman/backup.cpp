@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -276,15 +277,20 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
       if (error.empty()) error = pg.exec(sql);
     sqlite3_prepare_v2(in, ("SELECT * FROM r" + std::to_string(e.n)).c_str(), -1, &s, nullptr);
     const int ncols = sqlite3_column_count(s);
-    std::string cols, marks;
-    for (int c = 0; c < ncols; ++c) {
-      cols += std::string(c ? ", " : "") + sqlite3_column_name(s, c);
-      marks += (c ? ", $" : "$") + std::to_string(c + 1);
-    }
-    const std::string insert =
-        "INSERT INTO r" + std::to_string(tab) + "(" + cols + ") VALUES(" + marks + ")";
+    std::string cols;
+    for (int c = 0; c < ncols; ++c) cols += std::string(c ? ", " : "") + sqlite3_column_name(s, c);
+    // Records go in many to a statement: one round trip each would make a large file slow.
+    const size_t perStatement = size_t(std::max(1, 20000 / std::max(ncols, 1)));
+    std::vector<ServerSession::Value> values;
+    auto flush = [&] {
+      if (values.empty() || !error.empty()) return;
+      std::string sql = "INSERT INTO r" + std::to_string(tab) + "(" + cols + ") VALUES";
+      for (size_t v = 0; v < values.size(); ++v)
+        sql += (v % size_t(ncols) == 0 ? (v ? "), ($" : "($") : ", $") + std::to_string(v + 1);
+      pg.run(sql + ")", values, error);
+      values.clear();
+    };
     while (error.empty() && sqlite3_step(s) == SQLITE_ROW) {
-      std::vector<ServerSession::Value> values;
       for (int c = 0; c < ncols; ++c) {
         if (sqlite3_column_type(s, c) == SQLITE_NULL)
           values.push_back({"", false, true});
@@ -293,8 +299,9 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
         else
           values.push_back({col(c), true});
       }
-      pg.run(insert, values, error);
+      if (values.size() >= perStatement * size_t(ncols)) flush();
     }
+    flush();
     sqlite3_finalize(s);
   }
   if (error.empty()) error = pg.exec("COMMIT");
