@@ -249,7 +249,7 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
   for (const Entry& e : entries) {
     if (!error.empty()) break;
     RecDef def;
-    if (parseCreateBuffer(e.def, def) != 0) {
+    if (parseCreateBuffer(e.def, def) != Status::Ok) {
       error = file + ": a file of " + e.dir + " has a bad definition";
       break;
     }

@@ -14,7 +14,7 @@ namespace orv {
 namespace {
 
 using namespace rectest;
-using namespace btop;
+using enum Op;
 
 TEST(PostgresUrl, APasswordInTheUrlIsRefused) {
   EXPECT_EQ(refusedUrl("host=/run/db dbname=orv user=clerk"), "");
@@ -30,7 +30,7 @@ TEST(PostgresUrl, APasswordInTheUrlIsRefused) {
   c.url = "host=/nonexistent password=secret";
   configureRecords(c);
   ScratchDir dir;
-  EXPECT_EQ(create(dir / "F.DAT", RecDef{}), btstat::ServerGone);
+  EXPECT_EQ(create(dir / "F.DAT", RecDef{}), Status::ServerGone);
 }
 
 TEST(PostgresServer, AServerGoneGives91) {
@@ -43,10 +43,10 @@ TEST(PostgresServer, AServerGoneGives91) {
   RecDef def;
   def.reclen = CounterLength;
   def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-  ASSERT_EQ(create(dir / "C.DAT", def), 0);
-  ASSERT_EQ(open(1, dir / "C.DAT"), 0);
+  ASSERT_EQ(create(dir / "C.DAT", def), Status::Ok);
+  ASSERT_EQ(open(1, dir / "C.DAT"), Status::Ok);
   std::string key(64, ' '), data = counterRecord(1, 1);
-  ASSERT_EQ(bt(Insert, 1, key, data), 0);
+  ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
 
   unsetenv("PGAPPNAME");
   PGconn* admin = PQconnectdb(testServer().c_str());
@@ -68,9 +68,9 @@ TEST(PostgresServer, AServerGoneGives91) {
   }
   PQfinish(admin);
 
-  EXPECT_EQ(bt(GetFirst, 1, key, data), btstat::ServerGone);
-  EXPECT_EQ(bt(BeginTransaction), btstat::ServerGone);
-  EXPECT_EQ(bt(Insert, 1, key, data), btstat::ServerGone);
+  EXPECT_EQ(bt(GetFirst, 1, key, data), Status::ServerGone);
+  EXPECT_EQ(bt(BeginTransaction), Status::ServerGone);
+  EXPECT_EQ(bt(Insert, 1, key, data), Status::ServerGone);
 }
 
 // Another station's transaction takes a unique key value after this station's transaction has
@@ -88,11 +88,11 @@ TEST(PostgresServer, AUniqueKeyTakenMeanwhileInATransactionGives80) {
   RecKey value{{RecSeg{4, 4, SegType::Integer}}};
   value.mod = true;
   def.keys.push_back(value);
-  ASSERT_EQ(create(dir / "R.DAT", def), 0);
-  ASSERT_EQ(open(1, dir / "R.DAT"), 0);
+  ASSERT_EQ(create(dir / "R.DAT", def), Status::Ok);
+  ASSERT_EQ(open(1, dir / "R.DAT"), Status::Ok);
   for (int id : {1, 2}) {
     std::string key(64, ' '), data = counterRecord(id, id * 10);
-    ASSERT_EQ(bt(Insert, 1, key, data), 0);
+    ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
   }
   PGconn* other = PQconnectdb(testServer().c_str());
   ASSERT_EQ(PQstatus(other), CONNECTION_OK);
@@ -114,23 +114,23 @@ TEST(PostgresServer, AUniqueKeyTakenMeanwhileInATransactionGives80) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PQclear(PQexec(other, "COMMIT"));
   });
-  ASSERT_EQ(bt(BeginTransaction), 0);
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
   std::string key = counterRecord(2, 0).substr(0, 4), data(CounterLength, ' ');
-  ASSERT_EQ(bt(GetEqual, 1, key, data), 0);
+  ASSERT_EQ(bt(GetEqual, 1, key, data), Status::Ok);
   data = counterRecord(2, 99);
-  EXPECT_EQ(bt(Update, 1, key, data), btstat::Conflict);
+  EXPECT_EQ(bt(Update, 1, key, data), Status::Conflict);
   commit.join();
   PQfinish(other);
-  EXPECT_EQ(bt(AbortTransaction), 0);
+  EXPECT_EQ(bt(AbortTransaction), Status::Ok);
   // Started again, the value is seen as taken, and the transaction goes on.
-  ASSERT_EQ(bt(BeginTransaction), 0);
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
   key = counterRecord(2, 0).substr(0, 4);
-  ASSERT_EQ(bt(GetEqual, 1, key, data), 0);
+  ASSERT_EQ(bt(GetEqual, 1, key, data), Status::Ok);
   data = counterRecord(2, 99);
-  EXPECT_EQ(bt(Update, 1, key, data), btstat::DuplicateKey);
+  EXPECT_EQ(bt(Update, 1, key, data), Status::DuplicateKey);
   data = counterRecord(2, 98);
-  EXPECT_EQ(bt(Update, 1, key, data), 0);
-  EXPECT_EQ(bt(EndTransaction), 0);
+  EXPECT_EQ(bt(Update, 1, key, data), Status::Ok);
+  EXPECT_EQ(bt(EndTransaction), Status::Ok);
 }
 
 // Files are found by their host directories: on both backends a file goes only into a
@@ -143,9 +143,9 @@ TEST(PostgresServer, ACreateInADirectoryThatIsNotThereGives12AsOnSqlite) {
   for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
     useStation("nodir", b);
     ScratchDir dir;
-    EXPECT_EQ(create(dir / "missing/F.DAT", def), btstat::FileNotFound)
+    EXPECT_EQ(create(dir / "missing/F.DAT", def), Status::FileNotFound)
         << ::testing::PrintToString(b);
-    EXPECT_EQ(create(dir / "F.DAT", def), 0) << ::testing::PrintToString(b);
+    EXPECT_EQ(create(dir / "F.DAT", def), Status::Ok) << ::testing::PrintToString(b);
   }
 }
 
