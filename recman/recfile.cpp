@@ -19,6 +19,7 @@
 #include "recman/reclock.h"
 #include "recman/recsql.h"
 #include "recman/sha256.h"
+#include "recman/sqlturns.h"
 #include "runtime/filemode.h"
 #include "runtime/text.h"
 
@@ -27,13 +28,6 @@ namespace {
 
 // A file busy in another process's commit is waited for this long before 85.
 constexpr int BusyMs = 500;
-// Begin Transaction and locked reads wait this long for other stations' transactions before
-// 85, and a station that has just ended one lets a waiting one go first for at most
-// YieldPatience.
-constexpr auto BeginPatience = std::chrono::seconds(2);
-constexpr auto YieldPatience = std::chrono::seconds(1);
-// The lock that marks a file written by a transaction not yet ended (record ids stay below).
-constexpr int64_t WrittenMark = 0xffffffff;
 // End Transaction waits this long for readers to leave the files it commits; a read waits as
 // long for commits (each short, but they may follow one another closely).
 constexpr auto CommitPatience = std::chrono::seconds(5);
@@ -235,17 +229,15 @@ class SqliteStore final : public RecStore {
   void unlock(int h, int64_t id) override;
   bool locked(int h, int64_t id) const override;
   bool lockedElsewhere(int h, int64_t id) const override;
-  Status markWritten(int h) override;
-  void unmarkWritten(int h) override;
-  Status awaitWriters(int h, bool wait) override;
+  Status claim(int h) override;
+  Status awaitClaims(int h, bool wait) override;
   Status begin(bool exclusive) override;
-  void stopWaiting() override {
-    for (int fd : waitingFds_) locks_.setWaiting(fd, false);
-    waitingFds_.clear();
-  }
   Status commit() override;
   Status rollback() override;
-  void abandon() override { locks_.abandon(); }
+  void abandon() override {
+    turns_.abandon();
+    locks_.abandon();
+  }
 
  private:
   int exec(const std::string& sql) {
@@ -267,7 +259,9 @@ class SqliteStore final : public RecStore {
   Status detach(Dir& d);
   bool detachIdle();
   Status load(File& f);
+  // Every call but a Begin ends showing that the station waits to begin.
   Status ready(int h) {
+    turns_.stopWaiting();
     File& f = *files_[h];
     f.dir->used = ++clock_;
     return f.dir->attached ? Status::Ok : attach(*f.dir);
@@ -281,6 +275,7 @@ class SqliteStore final : public RecStore {
   Status commitNow();
   int beginWriting(const std::vector<Dir*>& dirs);
   Status started(int rc);
+  void ended();
   void dropClosed();
   Status othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
   OthersWithKey others(File& f, int64_t id) {
@@ -299,7 +294,7 @@ class SqliteStore final : public RecStore {
   std::vector<std::unique_ptr<File>> files_;
   std::vector<std::unique_ptr<Dir>> dirs_;
   RecLocks locks_;
-  std::vector<int> waitingFds_;  // lock files showing that this station waits to begin
+  StationTurns turns_{locks_};
 };
 
 // The directory of path as the connection knows it, made when missing (not yet attached).
@@ -467,6 +462,7 @@ Status SqliteStore::commitNow() {
 }
 
 Status SqliteStore::create(const std::string& path, const RecDef& def, bool replace) {
+  turns_.stopWaiting();
   Dir* d = dirFor(path);
   if (!d) return Status::FileNotFound;
   std::string name = baseOf(path);
@@ -576,6 +572,7 @@ Status SqliteStore::create(const std::string& path, const RecDef& def, bool repl
 }
 
 Status SqliteStore::open(const std::string& path, int& handle) {
+  turns_.stopWaiting();
   Dir* d = dirFor(path);
   if (!d) return Status::FileNotFound;
   std::string name = baseOf(path);
@@ -666,6 +663,7 @@ Status SqliteStore::load(File& f) {
 }
 
 void SqliteStore::close(int h) {
+  turns_.stopWaiting();
   if (--files_[h]->refs == 0) dropClosed();
 }
 
@@ -907,12 +905,14 @@ Status SqliteStore::setOwner(int h, const std::string& salt, const std::string& 
 }
 
 Status SqliteStore::lock(int h, int64_t id) {
+  turns_.stopWaiting();
   const File& f = *files_[h];
   if (f.dir->lockfd < 0) return Status::LockError;
   return locks_.take(f.dir->lockfd, f.fileId, id) ? Status::Ok : Status::RecordLocked;
 }
 
 void SqliteStore::unlock(int h, int64_t id) {
+  turns_.stopWaiting();
   const File& f = *files_[h];
   if (f.dir->lockfd >= 0) locks_.give(f.dir->lockfd, f.fileId, id);
 }
@@ -927,27 +927,16 @@ bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
   return f.dir->lockfd >= 0 && locks_.heldElsewhere(f.dir->lockfd, f.fileId, id);
 }
 
-Status SqliteStore::markWritten(int h) {
-  return lock(h, WrittenMark) == Status::Ok ? Status::Ok : Status::FileLocked;
-}
-
-void SqliteStore::unmarkWritten(int h) {
-  unlock(h, WrittenMark);
-}
-
-Status SqliteStore::awaitWriters(int h, bool wait) {
+Status SqliteStore::claim(int h) {
+  turns_.stopWaiting();
   const File& f = *files_[h];
-  int fd = f.dir->lockfd;
-  auto written = [&] { return fd >= 0 && locks_.heldElsewhere(fd, f.fileId, WrittenMark); };
-  if (!written()) return Status::Ok;
-  if (!wait) return Status::FileLocked;
-  locks_.setWaiting(fd, true);
-  auto end = std::chrono::steady_clock::now() + BeginPatience;
-  bool still;
-  while ((still = written()) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  locks_.setWaiting(fd, false);
-  return still ? Status::FileLocked : Status::Ok;
+  return turns_.claim(f.dir->lockfd, f.fileId);
+}
+
+Status SqliteStore::awaitClaims(int h, bool wait) {
+  turns_.stopWaiting();
+  const File& f = *files_[h];
+  return turns_.awaitClaims(f.dir->lockfd, f.fileId, wait);
 }
 
 Status SqliteStore::begin(bool exclusive) {
@@ -964,28 +953,11 @@ Status SqliteStore::begin(bool exclusive) {
   for (Dir* d : open)
     if (!d->attached)
       if (Status st = attach(*d); st != Status::Ok) return st;
-  auto othersWaiting = [&] {
-    return std::any_of(lockfds.begin(), lockfds.end(),
-                       [&](int fd) { return locks_.othersWaiting(fd); });
-  };
-  // A station that has just committed lets one that waits to begin go first; waiting, it
-  // shows so through the lock files. Without that the one that commits would begin again
-  // before the other ever looked.
-  auto now = [] { return std::chrono::steady_clock::now(); };
-  for (auto end = now() + YieldPatience; othersWaiting() && now() < end;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   sqlite3_busy_timeout(db_, 0);
-  int rc;
-  for (auto end = now() + BeginPatience; (rc = beginWriting(open)) == SQLITE_BUSY && now() < end;) {
+  int rc = turns_.begin(lockfds, [&] {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-    if (waitingFds_.empty()) {
-      for (int fd : lockfds) locks_.setWaiting(fd, true);
-      waitingFds_ = lockfds;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // Refused, the station keeps showing that it waits while its caller pauses to begin again.
-  if (rc != SQLITE_BUSY) stopWaiting();
+    return beginWriting(open);
+  });
   sqlite3_busy_timeout(db_, BusyMs);
   return started(rc);
 }
@@ -1012,29 +984,33 @@ Status SqliteStore::started(int rc) {
 }
 
 Status SqliteStore::commit() {
+  turns_.stopWaiting();
+  Status st = Status::IoError;
   if (txnLost_ || sqlite3_get_autocommit(db_)) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-    inTxn_ = txnLost_ = false;
-    dropStats();
-    dropClosed();
-    return Status::IoError;
+  } else {
+    st = commitNow();
+    // Still busy: the transaction stays open for the caller to retry or abort.
+    if (st == Status::FileLocked) return st;
+    if (st != Status::Ok && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
   }
-  Status st = commitNow();
-  // Still busy: the transaction stays open for the caller to retry or abort.
-  if (st == Status::FileLocked) return st;
-  if (st != Status::Ok && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-  dropStats();
-  inTxn_ = txnLost_ = false;
-  dropClosed();
+  ended();
   return st;
 }
 
 Status SqliteStore::rollback() {
+  turns_.stopWaiting();
   int rc = sqlite3_get_autocommit(db_) ? SQLITE_OK : exec("ROLLBACK");
+  ended();
+  return statusOf(rc);
+}
+
+// After the transaction: its counts, its claims and the files closed meanwhile go.
+void SqliteStore::ended() {
   inTxn_ = txnLost_ = false;
   dropStats();
   dropClosed();
-  return statusOf(rc);
+  turns_.endClaims();
 }
 
 }  // namespace
