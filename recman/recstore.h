@@ -79,7 +79,7 @@ class RecStore {
 
   // exclusive: the write locks of every open file are taken at once (85 when busy). A station
   // that has just ended a transaction lets one that waits to begin go first; a refused Begin
-  // keeps the station shown as waiting until its next call.
+  // keeps the station shown as waiting until its next call on the store.
   virtual Status begin(bool exclusive) = 0;
   virtual Status commit() = 0;
   virtual Status rollback() = 0;
