@@ -256,7 +256,7 @@ EditResult FORMLOAD(VxState& S) {
   if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
   if (r.damaged) damaged(S, pick.name, 1);
   HISTRESET(S);
-  return 2;
+  return LoopCode::Restart;
 }
 
 EditResult FORMNEW(VxState& S) {
@@ -271,7 +271,7 @@ EditResult FORMNEW(VxState& S) {
   DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0;
   HISTRESET(S);
-  return 2;
+  return LoopCode::Restart;
 }
 
 namespace {
@@ -370,7 +370,7 @@ EditResult FORMCOPY(VxState& S) {
     if (r.damaged) damaged(S, pick.name, page);
     S.DIRTY = -1;
     HISTRESET(S);  // the page of another form, taken as a load
-    return 2;
+    return LoopCode::Restart;
   }
 }
 
@@ -396,7 +396,7 @@ EditResult changePage(VxState& S, int page) {
   S.DIRTY = 0;
   if (r.damaged) damaged(S, rtrim(S.FORMNAME), page);
   HISTRESET(S);
-  return 2;
+  return LoopCode::Restart;
 }
 
 }  // namespace
