@@ -23,15 +23,18 @@ EditResult quit(VxState& S) {
   return LoopCode::Quit;
 }
 
+// The choices of the option bar of Colors ..., numbered as it returns them.
+enum ColorChoice { kEditColors = 1, kMonochrome, kStandard };
+
 EditResult colors(VxState&) {
   switch (BOUNCEL(10, 27, kMessageStyle, "Change Screen Colors",
                   "Edit Colors,Monochrome (Orvane),Color (Standard)", 100, "")) {
-    case 1:
+    case kEditColors:
       return LoopCode::run(OverlayFunc::EditColors);
-    case 2:
+    case kMonochrome:
       CLRMONO();
       break;
-    case 3:
+    case kStandard:
       CLRSTD();
       break;
   }
@@ -108,26 +111,33 @@ struct Row {
 };
 
 constexpr Row kFunctions[] = {
-    {MenuCode::Quit, quit},           {MenuCode::DataField, DATAFIELD},
-    {MenuCode::Colors, colors},       {MenuCode::ResourceWindow, resourceWindow},
-    {MenuCode::Tabs, tabs},           {MenuCode::Totals, TOTALS},
-    {MenuCode::Load, FORMLOAD},       {MenuCode::Save, FORMSAVE},
-    {MenuCode::Delete, FORMDELETE},   {MenuCode::New, FORMNEW},
-    {MenuCode::EraseTabs, eraseTabs}, {MenuCode::SaveOptions, saveOptions},
-    {MenuCode::Overhang, overhang},   {MenuCode::Anchor, anchor},
-    {MenuCode::HideData, hideData},   {MenuCode::StyleSheets, styleSheets},
-    {MenuCode::Copy, FORMCOPY},       {MenuCode::ElementParams, elementParams},
-    {MenuCode::PageOne, PAGEONE},     {MenuCode::PageTwo, PAGETWO},
+    {MenuCode::Load, FORMLOAD},
+    {MenuCode::Save, FORMSAVE},
+    {MenuCode::New, FORMNEW},
+    {MenuCode::Delete, FORMDELETE},
+    {MenuCode::Copy, FORMCOPY},
+    {MenuCode::Quit, quit},
+    {MenuCode::DataField, DATAFIELD},
+    {MenuCode::Totals, TOTALS},
+    {MenuCode::Colors, colors},
+    {MenuCode::StyleSheets, styleSheets},
+    {MenuCode::ResourceWindow, resourceWindow},
+    {MenuCode::Overhang, overhang},
+    {MenuCode::Anchor, anchor},
+    {MenuCode::HideData, hideData},
+    {MenuCode::SaveOptions, saveOptions},
+    {MenuCode::Tabs, tabs},
+    {MenuCode::EraseTabs, eraseTabs},
+    // The canvas keys.
+    {MenuCode::ElementParams, elementParams},
+    {MenuCode::PageOne, PAGEONE},
+    {MenuCode::PageTwo, PAGETWO},
 };
 
 // The table holds every menu function the editor runs itself, and only those.
 constexpr bool inTable(MenuCode code) {
   return std::ranges::any_of(kFunctions, [&](const Row& r) { return r.code == code; });
 }
-static_assert(std::ranges::all_of(kFunctions, [](const Row& r) {
-  const FunctionRow* row = functionRow(r.code);
-  return !row || row->program == Program::Editor;
-}));
 static_assert(std::ranges::all_of(kFunctionTable, [](const FunctionRow& row) {
   return row.code == MenuCode::None || inTable(row.code) == (row.program == Program::Editor);
 }));
