@@ -1,8 +1,9 @@
 // The designer's function codes and the one table that binds them: the code each menu item
-// gives the edit loop, what the menu shows for it, and the program that runs it, the editor
-// itself or an overlay program handed the function in the state block's FUNC. The codes keep
-// the numbers they have always had: menu codes stand in the menu table, FUNC travels between
-// the four programs in the block image.
+// gives the edit loop, what the menu shows for it, and the program that runs it. A function of
+// an overlay program ends the window edit with its code; the editor puts the code in the state
+// block's FUNC and starts the program, which runs that function on the block and starts the
+// editor again with the block as the function left it (CURWIN as it was). The codes keep the
+// numbers they have always had: FUNC travels between the four programs in the block image.
 #pragma once
 #include <cstdint>
 #include <string_view>

@@ -354,7 +354,8 @@ PartStep enterFormat(FieldPart& f) {
 }
 
 Step fieldPart(Run& r) {
-  FieldPart f{r, r.part(), r.part().size};
+  const CfPart p = r.part();
+  FieldPart f{r, p, p.size};
   for (PartStep step = PartStep::Field;;) {
     switch (step) {
       case PartStep::Field:
