@@ -128,8 +128,8 @@ constexpr std::string_view programName(Program p) {
 }
 
 // FUNC as the block holds it, and the function of a FUNC value (None for any other value).
-constexpr int16_t funcValue(OverlayFunc f) {
-  return static_cast<int16_t>(f);
+constexpr int funcValue(OverlayFunc f) {
+  return static_cast<int>(f);
 }
 constexpr OverlayFunc overlayFunc(int value) {
   for (const FunctionRow& r : kFunctionTable)

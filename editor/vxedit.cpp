@@ -84,8 +84,7 @@ void WINLOOP(VxState& S) {
   for (;;) {
     // A first start and a restart at the header window come in with CURWIN 0; a return from an
     // overlay, an undo or a redo checks its own window first.
-    if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0)
-      S.CURWIN = static_cast<int16_t>(nextWindow(S));
+    if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0) S.CURWIN = nextWindow(S);
     if (S.CURWIN == 0) {
       // A page stored with no lines at all: edit a one-line header rather than spin.
       S.HDRLINES = 1;
@@ -107,7 +106,7 @@ void WINLOOP(VxState& S) {
       continue;  // the same window, redrawn
     }
     if (code == LoopCode::Restart) S.CURWIN = 0;
-    S.CURWIN = static_cast<int16_t>(nextWindow(S));
+    S.CURWIN = nextWindow(S);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace orv {
 namespace {
@@ -38,7 +39,11 @@ std::string getText(std::string_view rec, size_t off, size_t len) {
   return out;
 }
 
-void putI16(std::string& rec, size_t off, int16_t v) { putRaw(rec, off, v); }
+void putI16(std::string& rec, size_t off, int v) {
+  if (v < INT16_MIN || v > UINT16_MAX)
+    throw std::out_of_range("value " + std::to_string(v) + " does not fit a 16-bit field");
+  putRaw(rec, off, static_cast<uint16_t>(v));
+}
 void putI32(std::string& rec, size_t off, int32_t v) { putRaw(rec, off, v); }
 void putF32(std::string& rec, size_t off, float v) { putRaw(rec, off, v); }
 void putF64(std::string& rec, size_t off, double v) { putRaw(rec, off, v); }
@@ -53,7 +58,7 @@ std::string rtrim(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
-std::string mki(int16_t v) {
+std::string mki(int v) {
   std::string s(2, '\0');
   putI16(s, 0, v);
   return s;

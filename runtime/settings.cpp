@@ -21,7 +21,7 @@ SettingsTable& settings() { return g_settings; }
 int SYSGET(int index) { return index >= 0 && index < kSettings ? g_settings[index] : 0; }
 
 void SYSPUT(int index, int value) {
-  if (index >= 0 && index < kSettings) g_settings[index] = static_cast<int16_t>(value);
+  if (index >= 0 && index < kSettings) g_settings[index] = value;
 }
 
 }  // namespace orv
