@@ -55,7 +55,9 @@ std::string histRecord(std::string_view item, std::string_view loc, std::string_
   return r;
 }
 
-char controlRefOption(std::string_view r) { return getText(r, 19, 1)[0]; }
+char controlRefOption(std::string_view r) {
+  return getText(r, 19, 1)[0];
+}
 
 JobSegments readR2(std::string_view r) {
   JobSegments s;

@@ -402,7 +402,9 @@ std::string STARTPROG(std::string_view dosName, std::string_view block, std::str
   return "Cannot start " + std::string(dosName) + ": " + l.path + ": " + std::strerror(err);
 }
 
-bool hasWaitingCaller() { return std::getenv(kReturnVar) != nullptr; }
+bool hasWaitingCaller() {
+  return std::getenv(kReturnVar) != nullptr;
+}
 
 std::string RUNPROG(std::string_view dosName) {
   Launch l = prepare(dosName, {}, {});

@@ -16,9 +16,13 @@ SettingsTable g_settings = initialTable();
 
 }  // namespace
 
-SettingsTable& settings() { return g_settings; }
+SettingsTable& settings() {
+  return g_settings;
+}
 
-int SYSGET(int index) { return index >= 0 && index < kSettings ? g_settings[index] : 0; }
+int SYSGET(int index) {
+  return index >= 0 && index < kSettings ? g_settings[index] : 0;
+}
 
 void SYSPUT(int index, int value) {
   if (index >= 0 && index < kSettings) g_settings[index] = value;
