@@ -40,7 +40,9 @@
 namespace {
 
 struct Call {
-  int op, keyno, fileno, mode, status;
+  orv::OpCode op;
+  int keyno, fileno, mode;
+  orv::Status status;
   std::string key, data;
 };
 std::vector<Call> gTrace;
@@ -49,14 +51,16 @@ bool gRecord = false;
 }  // namespace
 
 // Every record-manager call of the posting is seen on its way through (linked with --wrap).
-#define BTRV_SYM _ZN3orv4BTRVEiRiRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiS7_ii
+#define BTRV_SYM \
+  _ZN3orv4BTRVENS_6OpCodeERNS_6StatusERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiS9_ii
 #define CAT(a, b) a##b
 #define WRAP(s) CAT(__wrap_, s)
 #define REAL(s) CAT(__real_, s)
-extern "C" void REAL(BTRV_SYM)(int, int&, std::string&, int, std::string&, int, int);
-extern "C" void WRAP(BTRV_SYM)(int op, int& st, std::string& key, int keyno, std::string& data,
-                               int file, int mode) {
-  if (gRecord) gTrace.push_back({op, keyno, file, mode, 0, key, data});
+extern "C" void REAL(BTRV_SYM)(orv::OpCode, orv::Status&, std::string&, int, std::string&, int,
+                               int);
+extern "C" void WRAP(BTRV_SYM)(orv::OpCode op, orv::Status& st, std::string& key, int keyno,
+                               std::string& data, int file, int mode) {
+  if (gRecord) gTrace.push_back({op, keyno, file, mode, orv::Status::Ok, key, data});
   REAL(BTRV_SYM)(op, st, key, keyno, data, file, mode);
   if (gRecord) gTrace.back().status = st;
 }
@@ -68,14 +72,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kItems = 2000;
 int kTxns = 10000;  // pending transactions; fewer on PostgreSQL, whose commits wait on its disk
 
-int bt(int op, int file, std::string& key, std::string& data) {
-  int st = -1;
+Status bt(OpCode op, int file, std::string& key, std::string& data) {
+  Status st = Status::Ok;
   REAL(BTRV_SYM)(op, st, key, 0, data, file, 1);
   return st;
 }
 void stop() {
   std::string k, d;
-  bt(btop::Stop, 0, k, d);
+  (void)bt(Op::Stop, 0, k, d);
 }
 
 std::string path(const char* name) {
@@ -89,21 +93,21 @@ void create(const char* name, int reclen, std::vector<RecSeg> segs, bool dup) {
   k.segs = std::move(segs), k.dup = dup;
   def.keys.push_back(k);
   std::string key = path(name) + '\0', data = createBuffer(def);
-  if (bt(btop::Create, 0, key, data) != 0)
+  if (bt(Op::Create, 0, key, data) != Status::Ok)
     std::fprintf(stderr, "cannot create %s\n", name), exit(1);
 }
 
 void load(const char* name, const std::vector<std::string>& recs) {
   std::string key = path(name) + '\0', data(1, '\0');
-  bt(btop::Open, 1, key, data);
-  bt(btop::BeginTransaction, 1, key, data);
+  (void)bt(Op::Open, 1, key, data);
+  (void)bt(Op::BeginTransaction, 1, key, data);
   for (const std::string& r : recs) {
     data = r;
-    if (bt(btop::Insert, 1, key, data) != 0)
+    if (bt(Op::Insert, 1, key, data) != Status::Ok)
       std::fprintf(stderr, "cannot load %s\n", name), exit(1);
   }
-  bt(btop::EndTransaction, 1, key, data);
-  bt(btop::Close, 1, key, data);
+  (void)bt(Op::EndTransaction, 1, key, data);
+  (void)bt(Op::Close, 1, key, data);
 }
 
 std::string itemOf(int i) {
@@ -124,7 +128,7 @@ void seed() {
   create("JCCONTRL", 64, {{0, 2}}, false);
   // The journal as an installation has it, so that every side starts from the same files.
   std::string jkey = path("IVJCJRNL") + '\0', jdata = createBuffer(journalDef());
-  if (bt(btop::Create, 0, jkey, jdata) != 0)
+  if (bt(Op::Create, 0, jkey, jdata) != Status::Ok)
     std::fprintf(stderr, "cannot create IVJCJRNL\n"), exit(1);
   JobSegments s;
   s.width[1] = 5, s.width[2] = 3, s.width[3] = 3;
@@ -227,12 +231,12 @@ std::string blob(std::string_view bytes) {
 // The definition of the file at host path, through Stat.
 RecDef defOf(const std::string& host) {
   std::string key = host + '\0', data(1, '\0');
-  bt(btop::Open, 1, key, data);
+  (void)bt(Op::Open, 1, key, data);
   data.assign(512, ' ');
-  bt(btop::Stat, 1, key, data);
+  (void)bt(Op::Stat, 1, key, data);
   RecDef def;
-  parseCreateBuffer(data, def);
-  bt(btop::Close, 1, key, data);
+  (void)parseCreateBuffer(data, def);
+  (void)bt(Op::Close, 1, key, data);
   return def;
 }
 
@@ -253,46 +257,47 @@ RowWork rowWork(const std::string& startDir, const std::vector<Call>& calls) {
   RowWork w;
   std::map<int, RecDef> defs;  // by file number
   for (const Call& c : calls) {
-    int base = c.op % 100;
-    if (base == btop::Open) {
+    Op base = c.op.op();
+    if (base == Op::Open) {
       std::string name = c.key.substr(c.key.rfind('\\') + 1);
       name = name.substr(0, name.find('\0'));
       defs[c.fileno] = defOf(startDir + "/" + name);
       auto& rows = w.start[c.fileno];
       rows.clear();
       std::string key = startDir + "/" + name + '\0', data(1, '\0');
-      bt(btop::Open, 1, key, data);
+      (void)bt(Op::Open, 1, key, data);
       data.assign(size_t(defs[c.fileno].reclen), ' ');
-      for (int st = bt(btop::GetFirst, 1, key, data); st == 0; st = bt(btop::GetNext, 1, key, data))
+      for (Status st = bt(Op::GetFirst, 1, key, data); st == Status::Ok;
+           st = bt(Op::GetNext, 1, key, data))
         rows.emplace_back(keyBytes(defs[c.fileno].keys[0], data), data);
-      bt(btop::Close, 1, key, data);
+      (void)bt(Op::Close, 1, key, data);
       continue;
     }
-    if (base == btop::BeginTransaction) w.ops.push_back({RowOp::Begin, 0, "", ""});
-    if (base == btop::EndTransaction) w.ops.push_back({RowOp::Commit, 0, "", ""});
-    if (base == btop::AbortTransaction) w.ops.push_back({RowOp::Rollback, 0, "", ""});
+    if (base == Op::BeginTransaction) w.ops.push_back({RowOp::Begin, 0, "", ""});
+    if (base == Op::EndTransaction) w.ops.push_back({RowOp::Commit, 0, "", ""});
+    if (base == Op::AbortTransaction) w.ops.push_back({RowOp::Rollback, 0, "", ""});
     if (!defs.count(c.fileno)) continue;
     const RecDef& def = defs[c.fileno];
     std::string k = def.keys.empty() ? "" : c.key.substr(0, size_t(keyLength(def.keys[0])));
     switch (base) {
-      case btop::GetEqual:
-      case btop::GetGreaterOrEqual:
+      case Op::GetEqual:
+      case Op::GetGreaterOrEqual:
         w.ops.push_back({RowOp::AtLeast, c.fileno, k, ""});
         break;
-      case btop::GetNext:
-      case btop::GetGreater:
+      case Op::GetNext:
+      case Op::GetGreater:
         w.ops.push_back({RowOp::After, c.fileno, k, ""});
         break;
-      case btop::GetFirst:
+      case Op::GetFirst:
         w.ops.push_back({RowOp::First, c.fileno, "", ""});
         break;
-      case btop::Insert:
+      case Op::Insert:
         w.ops.push_back({RowOp::Insert, c.fileno, keyBytes(def.keys[0], c.data), c.data});
         break;
-      case btop::Update:
+      case Op::Update:
         w.ops.push_back({RowOp::Update, c.fileno, keyBytes(def.keys[0], c.data), c.data});
         break;
-      case btop::Delete:
+      case Op::Delete:
         w.ops.push_back({RowOp::Delete, c.fileno, k, ""});
         break;
       default:
@@ -480,10 +485,10 @@ double openAll(const std::string& dir) {
     for (const char* name : {"IVJC", "JCCURTRN", "IVJCDIST", "JCONE", "IVITMLOC", "IVLAYERS",
                              "IVHISTRY", "IVUSAGE", "JCCONTRL"}) {
       std::string key = dir + "/" + name + '\0', data(1, '\0');
-      bt(btop::Open, 1, key, data);
+      (void)bt(Op::Open, 1, key, data);
       data.assign(512, ' ');
-      bt(btop::Stat, 1, key, data);
-      bt(btop::Close, 1, key, data);
+      (void)bt(Op::Stat, 1, key, data);
+      (void)bt(Op::Close, 1, key, data);
     }
     best = std::min(best, seconds(Clock::now() - t0) * 1e6);
   }
@@ -527,10 +532,10 @@ double replay(std::vector<Call> calls, long& differ, long& commits, double* cpu 
   auto t0 = Clock::now();
   std::clock_t c0 = std::clock();
   for (Call& c : calls) {
-    int st = -1;
+    Status st = Status::Ok;
     REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     if (st != c.status) ++differ;
-    if (c.op == btop::EndTransaction) ++commits;
+    if (c.op == Op::EndTransaction) ++commits;
   }
   if (cpu) *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
   return seconds(Clock::now() - t0);
@@ -629,11 +634,11 @@ int main() {
     for (size_t i = 0; i < calls.size(); ++i) {
       const Call& c = calls[i];
       skip[i] = c.fileno == kJournalSlot ||
-                (c.op == btop::Create && c.key.find("IVJCJRNL") != std::string::npos);
-      if (c.op != btop::BeginTransaction) continue;
+                (c.op == Op::Create && c.key.find("IVJCJRNL") != std::string::npos);
+      if (c.op != Op::BeginTransaction) continue;
       size_t end = i + 1;
       bool onlyJournal = true;
-      for (; end < calls.size() && calls[end].op != btop::EndTransaction; ++end)
+      for (; end < calls.size() && calls[end].op != Op::EndTransaction; ++end)
         onlyJournal = onlyJournal && calls[end].fileno == kJournalSlot;
       if (onlyJournal && end < calls.size()) skip[i] = skip[end] = true;
     }
@@ -642,7 +647,7 @@ int main() {
     for (size_t i = 0; i < calls.size(); ++i) {
       if (skip[i]) continue;
       Call& c = calls[i];
-      int st = -1;
+      Status st = Status::Ok;
       REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     }
     bareNoJournal = std::min(bareNoJournal, seconds(Clock::now() - t2));
