@@ -483,6 +483,8 @@ std::string Run::endRun() {
     for (int F : {kIvjc, kDist, kJcTrn, kJournalSlot}) pf_.CLOSESLOT(F);
   } catch (const EndRun&) {
   } catch (const TerminalUnusable&) {
+  } catch (const ServerGone&) {
+    return "";  // the user has been told; the program ends
   }
   // A failure here changes nothing for the run, and must not lead back into the end of it.
   Status stat = Status::Ok;

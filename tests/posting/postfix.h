@@ -41,10 +41,11 @@ inline Status bt(OpCode op, int file, std::string& key, std::string& data, int k
   return st;
 }
 
-// The scratch installation: drive C is the directory, the files are in C:\ACCT\CO1.
+// The scratch installation: drive C is the directory, the files are in C:\ACCT\CO1; recman is
+// the installation file's [recman] table (none: SQLite).
 struct Install {
   std::string dir;
-  Install() {
+  explicit Install(const std::string& recman = "") {
     std::string tmpl = (std::filesystem::temp_directory_path() / "postXXXXXX").string();
     dir = mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir + "/ACCT/CO1");
@@ -58,7 +59,8 @@ struct Install {
            "[printers]\nLPT1 = { file = 'lpt1.prn' }\n"
            "LPT2 = { command = ['head', '-c', '500'] }\n"
            "LPT3 = { command = ['/nonexistent/printer'] }\n"
-           "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n";
+           "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n"
+        << recman;
     loadInstall(dir + "/orvane.toml");
     for (const FileDef& f : kFiles) {
       RecDef def;
