@@ -21,6 +21,7 @@
 #include "runtime/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
+#include "tests/recman/rectest.h"
 
 namespace orv::posttest {
 
@@ -41,11 +42,12 @@ inline Status bt(OpCode op, int file, std::string& key, std::string& data, int k
   return st;
 }
 
-// The scratch installation: drive C is the directory, the files are in C:\ACCT\CO1; recman is
-// the installation file's [recman] table (none: SQLite).
+// The scratch installation: drive C is the directory, the files are in C:\ACCT\CO1.
 struct Install {
   std::string dir;
-  explicit Install(const std::string& recman = "") {
+  // On backend postgresql the files are on the test server, or on the one url names.
+  explicit Install(rectest::Backend backend = rectest::Backend::Sqlite, std::string url = "") {
+    if (url.empty()) url = rectest::testServer();
     std::string tmpl = (std::filesystem::temp_directory_path() / "postXXXXXX").string();
     dir = mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir + "/ACCT/CO1");
@@ -60,7 +62,9 @@ struct Install {
            "LPT2 = { command = ['head', '-c', '500'] }\n"
            "LPT3 = { command = ['/nonexistent/printer'] }\n"
            "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n"
-        << recman;
+        << (backend == rectest::Backend::Postgres
+                ? "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n"
+                : "");
     loadInstall(dir + "/orvane.toml");
     for (const FileDef& f : kFiles) {
       RecDef def;

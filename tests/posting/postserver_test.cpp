@@ -48,7 +48,7 @@ TEST(PostServer, AServerGoneMidRunLosesAndDoublesNothing) {
   for (int haltAfter : {1, n}) {
     OwnServer server;
     if (server.url.empty()) GTEST_SKIP() << "no PostgreSQL server could be started";
-    Install in("[recman]\nbackend = 'postgresql'\nurl = '" + server.url + "'\n");
+    Install in(rectest::Backend::Postgres, server.url);
     JobSegments s;
     s.width[1] = 5, s.width[2] = 3, s.width[3] = 3;
     in.insert("JCONE", r2Record(s));
