@@ -4,7 +4,10 @@
 // replayed once more without the journal's calls (what the posting cost before it), and the
 // same row work (a plain table per file with an index on its first key, the same commits) run
 // by the sqlite3 shell on one database file. Syncs per commit, and opening the files with Stat
-// after the posting against before it.
+// after the posting against before it. Then the posting with its files on PostgreSQL (a private
+// server unless ORV_BENCH_PG names one; its record files stay there) against the same calls
+// replayed and the same row work on plain tables through libpq.
+#include <libpq-fe.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/pgserver.h"
 #include "bench/synccount.h"
 #include "posting/journal.h"
 #include "posting/postrec.h"
@@ -65,7 +69,8 @@ namespace {
 
 using namespace orv;
 using Clock = std::chrono::steady_clock;
-constexpr int kTxns = 10000, kItems = 2000;
+constexpr int kItems = 2000;
+int kTxns = 10000;  // pending transactions; fewer on PostgreSQL, whose commits wait on its disk
 
 Status bt(OpCode op, int file, std::string& key, std::string& data) {
   Status st = Status::Ok;
@@ -235,80 +240,214 @@ RecDef defOf(const std::string& host) {
   return def;
 }
 
-// The row work of the traced calls as SQL for the shell: a table per file, rows found by the
-// first key's bytes; the starting records go in first, the posting's work after a marker.
-void shellScripts(const std::string& dir, const std::vector<Call>& calls, const std::string& load,
-                  const std::string& work) {
-  std::ofstream l(load), w(work);
-  l << "PRAGMA journal_mode=DELETE;\nBEGIN;\n";
+// The row work of the traced calls on plain tables, one per file with rows found by the first
+// key's bytes: the starting records of each table, and the posting's statements.
+struct RowOp {
+  enum Kind { Begin, Commit, Rollback, AtLeast, After, First, Insert, Update, Delete } kind;
+  int table;
+  std::string k, data;
+};
+struct RowWork {
+  std::map<int, std::vector<std::pair<std::string, std::string>>> start;  // table -> (k, data)
+  std::vector<RowOp> ops;
+};
+
+// startDir holds the files as they were before the posting.
+RowWork rowWork(const std::string& startDir, const std::vector<Call>& calls) {
+  RowWork w;
   std::map<int, RecDef> defs;  // by file number
-  std::set<std::string> made;
   for (const Call& c : calls) {
     Op base = c.op.op();
     if (base == Op::Open) {
       std::string name = c.key.substr(c.key.rfind('\\') + 1);
       name = name.substr(0, name.find('\0'));
-      defs[c.fileno] = defOf(dir + "/start/" + name);
-      std::string t = "f" + std::to_string(c.fileno);
-      if (made.insert(t).second)
-        l << "CREATE TABLE " << t << "(id INTEGER PRIMARY KEY, k BLOB, data BLOB NOT NULL);"
-          << "CREATE INDEX " << t << "k ON " << t << "(k);\n";
-      // The starting records.
-      std::string key = dir + "/start/" + name + '\0', data(1, '\0');
+      defs[c.fileno] = defOf(startDir + "/" + name);
+      auto& rows = w.start[c.fileno];
+      rows.clear();
+      std::string key = startDir + "/" + name + '\0', data(1, '\0');
       (void)bt(Op::Open, 1, key, data);
       data.assign(size_t(defs[c.fileno].reclen), ' ');
       for (Status st = bt(Op::GetFirst, 1, key, data); st == Status::Ok;
            st = bt(Op::GetNext, 1, key, data))
-        l << "INSERT INTO " << t << "(k, data) VALUES("
-          << blob(keyBytes(defs[c.fileno].keys[0], data)) << ", " << blob(data) << ");\n";
+        rows.emplace_back(keyBytes(defs[c.fileno].keys[0], data), data);
       (void)bt(Op::Close, 1, key, data);
       continue;
     }
-    if (!defs.count(c.fileno) && base != Op::BeginTransaction && base != Op::EndTransaction &&
-        base != Op::AbortTransaction)
-      continue;
-    std::string t = "f" + std::to_string(c.fileno);
+    if (base == Op::BeginTransaction) w.ops.push_back({RowOp::Begin, 0, "", ""});
+    if (base == Op::EndTransaction) w.ops.push_back({RowOp::Commit, 0, "", ""});
+    if (base == Op::AbortTransaction) w.ops.push_back({RowOp::Rollback, 0, "", ""});
+    if (!defs.count(c.fileno)) continue;
     const RecDef& def = defs[c.fileno];
-    std::string k = def.keys.empty() ? "" : blob(c.key.substr(0, size_t(keyLength(def.keys[0]))));
-    std::string one = "(SELECT id FROM " + t + " WHERE k = " + k + " LIMIT 1)";
+    std::string k = def.keys.empty() ? "" : c.key.substr(0, size_t(keyLength(def.keys[0])));
     switch (base) {
-      case Op::BeginTransaction:
-        w << "BEGIN;\n";
-        break;
-      case Op::EndTransaction:
-        w << "COMMIT;\n";
-        break;
-      case Op::AbortTransaction:
-        w << "ROLLBACK;\n";
-        break;
       case Op::GetEqual:
       case Op::GetGreaterOrEqual:
-        w << "SELECT data FROM " << t << " WHERE k >= " << k << " ORDER BY k LIMIT 1;\n";
+        w.ops.push_back({RowOp::AtLeast, c.fileno, k, ""});
         break;
       case Op::GetNext:
       case Op::GetGreater:
-        w << "SELECT data FROM " << t << " WHERE k > " << k << " ORDER BY k LIMIT 1;\n";
+        w.ops.push_back({RowOp::After, c.fileno, k, ""});
         break;
       case Op::GetFirst:
-        w << "SELECT data FROM " << t << " ORDER BY k LIMIT 1;\n";
+        w.ops.push_back({RowOp::First, c.fileno, "", ""});
         break;
       case Op::Insert:
-        w << "INSERT INTO " << t << "(k, data) VALUES(" << blob(keyBytes(def.keys[0], c.data))
-          << ", " << blob(c.data) << ");\n";
+        w.ops.push_back({RowOp::Insert, c.fileno, keyBytes(def.keys[0], c.data), c.data});
         break;
       case Op::Update:
-        w << "UPDATE " << t << " SET data = " << blob(c.data) << " WHERE id = "
-          << "(SELECT id FROM " << t << " WHERE k = " << blob(keyBytes(def.keys[0], c.data))
-          << " LIMIT 1);\n";
+        w.ops.push_back({RowOp::Update, c.fileno, keyBytes(def.keys[0], c.data), c.data});
         break;
       case Op::Delete:
-        w << "DELETE FROM " << t << " WHERE id = " << one << ";\n";
+        w.ops.push_back({RowOp::Delete, c.fileno, k, ""});
         break;
       default:
         break;
     }
   }
+  return w;
+}
+
+// The row work as SQL for the shell: the starting records into load, the posting's into work.
+void shellScripts(const RowWork& rw, const std::string& load, const std::string& work) {
+  std::ofstream l(load), w(work);
+  l << "PRAGMA journal_mode=DELETE;\nBEGIN;\n";
+  for (const auto& [table, rows] : rw.start) {
+    std::string t = "f" + std::to_string(table);
+    l << "CREATE TABLE " << t << "(id INTEGER PRIMARY KEY, k BLOB, data BLOB NOT NULL);"
+      << "CREATE INDEX " << t << "k ON " << t << "(k);\n";
+    for (const auto& [k, data] : rows)
+      l << "INSERT INTO " << t << "(k, data) VALUES(" << blob(k) << ", " << blob(data) << ");\n";
+  }
   l << "COMMIT;\n";
+  for (const RowOp& o : rw.ops) {
+    std::string t = "f" + std::to_string(o.table);
+    std::string one = "(SELECT id FROM " + t + " WHERE k = " + blob(o.k) + " LIMIT 1)";
+    switch (o.kind) {
+      case RowOp::Begin:
+        w << "BEGIN;\n";
+        break;
+      case RowOp::Commit:
+        w << "COMMIT;\n";
+        break;
+      case RowOp::Rollback:
+        w << "ROLLBACK;\n";
+        break;
+      case RowOp::AtLeast:
+        w << "SELECT data FROM " << t << " WHERE k >= " << blob(o.k) << " ORDER BY k LIMIT 1;\n";
+        break;
+      case RowOp::After:
+        w << "SELECT data FROM " << t << " WHERE k > " << blob(o.k) << " ORDER BY k LIMIT 1;\n";
+        break;
+      case RowOp::First:
+        w << "SELECT data FROM " << t << " ORDER BY k LIMIT 1;\n";
+        break;
+      case RowOp::Insert:
+        w << "INSERT INTO " << t << "(k, data) VALUES(" << blob(o.k) << ", " << blob(o.data)
+          << ");\n";
+        break;
+      case RowOp::Update:
+        w << "UPDATE " << t << " SET data = " << blob(o.data) << " WHERE id = " << one << ";\n";
+        break;
+      case RowOp::Delete:
+        w << "DELETE FROM " << t << " WHERE id = " << one << ";\n";
+        break;
+    }
+  }
+}
+
+// The same row work through libpq with prepared statements, on plain tables in a schema of its
+// own on the server at url: the starting records loaded first, untimed; seconds of the rest
+// (-1 when a statement fails).
+double libpqRun(const std::string& url, const RowWork& rw) {
+  PGconn* c = PQconnectdb(url.c_str());
+  if (PQstatus(c) != CONNECTION_OK) return PQfinish(c), -1;
+  PQsetNoticeProcessor(
+      c, [](void*, const char*) {}, nullptr);
+  std::string schema = "bench_rows_" + std::to_string(getpid());
+  auto exec = [&](const std::string& sql) {
+    PGresult* r = PQexec(c, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    return ok;
+  };
+  auto prepared = [&](const std::string& name, const std::string* k, const std::string* data) {
+    const char* v[] = {k ? k->data() : nullptr, data ? data->data() : nullptr};
+    int len[] = {k ? int(k->size()) : 0, data ? int(data->size()) : 0}, fmt[] = {1, 1};
+    PGresult* r = PQexecPrepared(c, name.c_str(), data ? 2 : k ? 1 : 0, v, len, fmt, 1);
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    return ok;
+  };
+  bool ok = exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE") &&
+            exec("CREATE SCHEMA " + schema) && exec("SET search_path = " + schema) && exec("BEGIN");
+  for (const auto& [table, rows] : rw.start) {
+    std::string t = "f" + std::to_string(table), n = std::to_string(table);
+    ok = ok &&
+         exec("CREATE TABLE " + t + "(id BIGSERIAL PRIMARY KEY, k BYTEA, data BYTEA NOT NULL)") &&
+         exec("CREATE INDEX " + t + "k ON " + t + "(k)");
+    const std::pair<const char*, std::string> stmts[] = {
+        {"ge", "SELECT data FROM " + t + " WHERE k >= $1 ORDER BY k LIMIT 1"},
+        {"gt", "SELECT data FROM " + t + " WHERE k > $1 ORDER BY k LIMIT 1"},
+        {"first", "SELECT data FROM " + t + " ORDER BY k LIMIT 1"},
+        {"ins", "INSERT INTO " + t + "(k, data) VALUES($1, $2)"},
+        {"upd", "UPDATE " + t + " SET data = $2 WHERE id = (SELECT id FROM " + t +
+                    " WHERE k = $1 LIMIT 1)"},
+        {"del",
+         "DELETE FROM " + t + " WHERE id = (SELECT id FROM " + t + " WHERE k = $1 LIMIT 1)"}};
+    // Prepared once the records are in, as a program finds its tables.
+    for (const auto& [k, data] : rows) {
+      const char* v[] = {k.data(), data.data()};
+      int len[] = {int(k.size()), int(data.size())}, fmt[] = {1, 1};
+      PGresult* r = PQexecParams(c, ("INSERT INTO " + t + "(k, data) VALUES($1, $2)").c_str(), 2,
+                                 nullptr, v, len, fmt, 1);
+      ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+    }
+    for (const auto& [name, sql] : stmts) {
+      PGresult* r = PQprepare(c, (name + n).c_str(), sql.c_str(), 0, nullptr);
+      ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+    }
+  }
+  ok = ok && exec("COMMIT");
+  auto t0 = Clock::now();
+  for (const RowOp& o : rw.ops) {
+    if (!ok) break;
+    std::string n = std::to_string(o.table);
+    switch (o.kind) {
+      case RowOp::Begin:
+        ok = exec("BEGIN");
+        break;
+      case RowOp::Commit:
+        ok = exec("COMMIT");
+        break;
+      case RowOp::Rollback:
+        ok = exec("ROLLBACK");
+        break;
+      case RowOp::AtLeast:
+        ok = prepared("ge" + n, &o.k, nullptr);
+        break;
+      case RowOp::After:
+        ok = prepared("gt" + n, &o.k, nullptr);
+        break;
+      case RowOp::First:
+        ok = prepared("first" + n, nullptr, nullptr);
+        break;
+      case RowOp::Insert:
+        ok = prepared("ins" + n, &o.k, &o.data);
+        break;
+      case RowOp::Update:
+        ok = prepared("upd" + n, &o.k, &o.data);
+        break;
+      case RowOp::Delete:
+        ok = prepared("del" + n, &o.k, nullptr);
+        break;
+    }
+  }
+  double t = seconds(Clock::now() - t0);
+  exec("DROP SCHEMA " + schema + " CASCADE");
+  PQfinish(c);
+  return ok ? t : -1;
 }
 
 // Seconds the shell takes for script on db; syncs: its fsync and fdatasync calls when strace
@@ -356,20 +495,113 @@ double openAll(const std::string& dir) {
   return best;
 }
 
+// An installation with drive C at dir and its files seeded; recman is its [recman] table.
+void install(const std::string& dir, const std::string& recman = "") {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir + "/ACCT/CO1");
+  fs::create_directories(dir + "/ACCT/WORK");
+  std::ofstream(dir + "/orvane.toml")
+      << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\nstation = 'ST1'\n"
+         "workdir = 'WORK'\n[drives]\nC = '"
+      << dir << "'\n"
+      << recman;
+  loadInstall(dir + "/orvane.toml");
+  seed();
+  stop();
+}
+
+// One posting run on the installation loaded; its seconds (and CPU seconds in cpu).
+double postOnce(const std::string& dir, bool record, double* cpu = nullptr) {
+  FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
+  BenchUi ui(recap);
+  PostBlock blk = block();
+  gRecord = record;
+  auto t0 = Clock::now();
+  std::clock_t c0 = std::clock();
+  MATXFER(blk, ui, [](long) { return 'C'; });
+  double t = seconds(Clock::now() - t0);
+  if (cpu) *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
+  gRecord = false;
+  std::fclose(recap);
+  return t;
+}
+
+// The calls replayed; differ counts statuses other than traced, commits the commits.
+double replay(std::vector<Call> calls, long& differ, long& commits, double* cpu = nullptr) {
+  commits = 0;
+  auto t0 = Clock::now();
+  std::clock_t c0 = std::clock();
+  for (Call& c : calls) {
+    Status st = Status::Ok;
+    REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
+    if (st != c.status) ++differ;
+    if (c.op == Op::EndTransaction) ++commits;
+  }
+  if (cpu) *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
+  return seconds(Clock::now() - t0);
+}
+
+// The posting with its files on the PostgreSQL server at url, against the same record calls
+// replayed and the same row work through libpq; each side three times, the best counting.
+// Every run starts from files seeded afresh under a directory of its own.
+long postgres(const std::string& url, const std::string& dir) {
+  std::string recman = "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n";
+  int n = 0;
+  auto fresh = [&] {
+    std::string d = dir + "/r" + std::to_string(n++);
+    install(d, recman);
+    return d;
+  };
+  std::string start = fresh();
+  double run = 1e9, bare = 1e9, rows = 1e9;
+  long differ = 0, commits = 0;
+  std::vector<Call> trace;
+  for (int round = 0; round < 3; ++round) {
+    gTrace.clear();
+    std::string d = fresh();
+    run = std::min(run, postOnce(d, round == 0));
+    if (round == 0) trace = gTrace;
+    fresh();
+    bare = std::min(bare, replay(trace, differ, commits));
+    stop();
+  }
+  RowWork work = rowWork(start + "/ACCT/CO1", trace);
+  stop();
+  for (int round = 0; round < 3; ++round) {
+    double t = libpqRun(url, work);
+    if (t < 0) {
+      std::fprintf(stderr, "bench_posting: the row work through libpq failed\n");
+      return 1;
+    }
+    rows = std::min(rows, t);
+  }
+  std::printf(
+      "PostgreSQL posting: %d transactions in %.3f s = %.0f transactions/s (%zu record calls, %ld "
+      "commits; goal 1000/s)\n",
+      kTxns, run, kTxns / run, trace.size(), commits);
+  std::printf("PostgreSQL bare record operations, same calls and commits: %.3f s = %.0f /s%s\n",
+              bare, kTxns / bare, differ ? " (replayed statuses differ!)" : "");
+  std::printf(
+      "PostgreSQL plain tables through libpq, same row work and commits: %.3f s = %.0f "
+      "transactions/s; posting / libpq %.2fx\n",
+      rows, kTxns / rows, run / rows);
+  char text[80];
+  std::snprintf(text, sizeof text, "libpq on plain tables %.0f /s (%.2fx); goal 1000 /s",
+                kTxns / rows, run / rows);
+  orv::bench::figure("posting", "PostgreSQL: posting run", kTxns / run, "transactions/s", text);
+  std::snprintf(text, sizeof text, "bare record calls %.0f /s (%.2fx)", kTxns / bare, run / bare);
+  orv::bench::figure("posting", "PostgreSQL: posting run, against the bare calls", kTxns / run,
+                     "transactions/s", text);
+  return differ;
+}
+
 }  // namespace
 
 int main() {
   namespace fs = std::filesystem;
   std::string tmpl = (fs::temp_directory_path() / "benchpostXXXXXX").string();
   std::string dir = mkdtemp(tmpl.data());
-  fs::create_directories(dir + "/ACCT/CO1");
-  fs::create_directories(dir + "/ACCT/WORK");
-  std::ofstream(dir + "/orvane.toml")
-      << "[install]\nroot = 'C:\\ACCT'\ncompany = 'CO1'\nstation = 'ST1'\n"
-         "workdir = 'WORK'\n[drives]\nC = '"
-      << dir << "'\n";
-  loadInstall(dir + "/orvane.toml");
-  seed();
+  install(dir);
   stop();
   fs::copy(dir + "/ACCT/CO1", dir + "/start", fs::copy_options::recursive);
 
@@ -381,41 +613,23 @@ int main() {
   };
   // The machine is shared: each side runs three times, in turn, and the best run counts.
   double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9, bareNoJournal = 1e9;
-  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0;
+  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0, s0 = 0;
   for (int round = 0; round < 3; ++round) {
     restore();
-    FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
-    BenchUi ui(recap);
-    PostBlock blk = block();
-    gRecord = round == 0;
-    auto t0 = Clock::now();
-    std::clock_t c0 = std::clock();
-    long s0 = gSyncs;
-    MATXFER(blk, ui, [](long) { return 'C'; });
+    s0 = gSyncs;
+    double cpu;
+    run = std::min(run, postOnce(dir, round == 0, &cpu));
     runSyncs = gSyncs - s0;
-    run = std::min(run, seconds(Clock::now() - t0));
-    runCpu = std::min(runCpu, double(std::clock() - c0) / CLOCKS_PER_SEC);
-    gRecord = false;
-    std::fclose(recap);
+    runCpu = std::min(runCpu, cpu);
 
     restore();
-    std::vector<Call> calls = gTrace;  // the replay's buffers are its own
-    commits = 0;
-    auto t1 = Clock::now();
-    std::clock_t c1 = std::clock();
-    for (Call& c : calls) {
-      Status st = Status::Ok;
-      REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
-      if (st != c.status) ++differ;
-      if (c.op == Op::EndTransaction) ++commits;
-    }
-    bare = std::min(bare, seconds(Clock::now() - t1));
-    bareCpu = std::min(bareCpu, double(std::clock() - c1) / CLOCKS_PER_SEC);
+    bare = std::min(bare, replay(gTrace, differ, commits, &cpu));
+    bareCpu = std::min(bareCpu, cpu);
 
     // The posting as it was before the journal: the same calls without the journal's, and
     // without the transactions that wrote only the run record.
     restore();
-    calls = gTrace;
+    std::vector<Call> calls = gTrace;
     std::vector<bool> skip(calls.size());
     for (size_t i = 0; i < calls.size(); ++i) {
       const Call& c = calls[i];
@@ -442,7 +656,7 @@ int main() {
   stop();
   // The shell: the starting rows loaded first, untimed; then the posting's row work.
   std::string load = dir + "/load.sql", work = dir + "/work.sql", db = dir + "/shell.db";
-  shellScripts(dir, gTrace, load, work);
+  shellScripts(rowWork(dir + "/start", gTrace), load, work);
   stop();
   double shell = 1e9;
   long shellSyncs = -1;
@@ -497,5 +711,16 @@ int main() {
                 100 * (1 - bareNoJournal / bare));
   orv::bench::figure("posting", "record calls without the journal", kTxns / bareNoJournal,
                      "transactions/s", journalText);
+
+  orv::bench::PgServer server;
+  if (server.url().empty()) {
+    std::printf("PostgreSQL: not run (%s)\n", server.why().c_str());
+  } else {
+    kTxns = 3000;
+    std::string pgdir =
+        mkdtemp(tmpl.assign((fs::temp_directory_path() / "benchpostXXXXXX").string()).data());
+    differ += postgres(server.url(), pgdir);
+    fs::remove_all(pgdir);
+  }
   return differ ? 1 : 0;
 }

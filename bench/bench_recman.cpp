@@ -1,7 +1,10 @@
-// What the record manager costs over SQLite itself: Get Equal, Get Next, Insert and Update
-// through BTRV against a plain SQLite table with one index doing the same row work on the C
-// API, in the same run, inside and outside a transaction; bytes per record; then fsyncs per
-// commit and commits per second.
+// What the record manager costs over its database itself, on each backend: Get Equal, Get
+// Next, Insert and Update through BTRV against a plain table with one index doing the same row
+// work (SQLite's C API, or libpq on the same PostgreSQL server), in the same run, inside and
+// outside a transaction; bytes per record; then commits per second (and SQLite's fsyncs per
+// commit) against the plain table's. The PostgreSQL server is a private one unless ORV_BENCH_PG
+// names one (its record files then stay there).
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/pgserver.h"
 #include "bench/synccount.h"
 #include "recman/btrv.h"
 #include "recman/recconfig.h"
@@ -66,13 +70,30 @@ void check(bool ok, const char* what) {
   }
 }
 
-// The honest baseline: a plain SQLite table with one index, on the key, doing the same row
-// work on a connection of our own, synced as ours.
+// The honest baseline: a plain table with one index, on the key, doing the same row work on
+// a connection of our own, synced as ours.
 struct Plain {
+  virtual ~Plain() = default;
+  virtual bool getEqual(int id, int64_t& rid, std::string& data) = 0;
+  // The record after key id; id gets its key.
+  virtual bool getNext(int64_t& id, std::string& data) = 0;
+  virtual bool insert(const std::string& data) = 0;
+  virtual bool set(int64_t rid, const std::string& data) = 0;
+  virtual void exec(const char* sql) = 0;
+  bool update(int id, int version) {
+    std::string old;
+    int64_t rid;
+    if (!getEqual(id, rid, old)) return false;
+    return set(rid, record(id, version));
+  }
+};
+
+// SQLite on its C API.
+struct PlainSqlite final : Plain {
   sqlite3* db = nullptr;
   sqlite3_stmt *eq = nullptr, *next = nullptr, *ins = nullptr, *upd = nullptr;
 
-  explicit Plain(const std::string& path) {
+  explicit PlainSqlite(const std::string& path) {
     check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "plain open");
     exec(
         "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
@@ -83,7 +104,7 @@ struct Plain {
     prep(ins, "INSERT INTO t(k, data) VALUES(?1, ?2)");
     prep(upd, "UPDATE t SET data = ?2 WHERE id = ?1");
   }
-  ~Plain() {
+  ~PlainSqlite() override {
     for (auto* s : {eq, next, ins, upd}) sqlite3_finalize(s);
     sqlite3_close(db);
   }
@@ -102,11 +123,11 @@ struct Plain {
     sqlite3_reset(s);
     return found;
   }
-  bool getEqual(int id, int64_t& rid, std::string& data) {
+  bool getEqual(int id, int64_t& rid, std::string& data) override {
     sqlite3_bind_int64(eq, 1, id);
     return row(eq, rid, data);
   }
-  bool getNext(int64_t& id, std::string& data) {
+  bool getNext(int64_t& id, std::string& data) override {
     sqlite3_bind_int64(next, 1, id);
     return row(next, id, data);
   }
@@ -115,21 +136,81 @@ struct Plain {
     sqlite3_reset(s);
     return ok;
   }
-  bool insert(const std::string& data) {
+  bool insert(const std::string& data) override {
     sqlite3_bind_int64(ins, 1, getI32(data, 0));
     sqlite3_bind_blob(ins, 2, data.data(), int(data.size()), SQLITE_STATIC);
     return step(ins);
   }
-  bool update(int id, int version) {
-    std::string old;
-    int64_t rid;
-    if (!getEqual(id, rid, old)) return false;
-    std::string data = record(id, version);
+  bool set(int64_t rid, const std::string& data) override {
     sqlite3_bind_int64(upd, 1, rid);
     sqlite3_bind_blob(upd, 2, data.data(), int(data.size()), SQLITE_STATIC);
     return step(upd);
   }
-  void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+  void exec(const char* sql) override { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+// PostgreSQL through libpq, with prepared statements, in a schema of its own on the server.
+struct PlainPg final : Plain {
+  PGconn* c;
+  std::string schema;
+
+  PlainPg(const std::string& url, std::string name) : c(PQconnectdb(url.c_str())), schema(name) {
+    check(PQstatus(c) == CONNECTION_OK, "plain connect");
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
+    exec(("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema +
+          "; SET search_path = " + schema +
+          "; CREATE TABLE t(id BIGSERIAL PRIMARY KEY, k BIGINT NOT NULL, data BYTEA NOT NULL);"
+          "CREATE UNIQUE INDEX t_k ON t(k)")
+             .c_str());
+    prep("eq", "SELECT id, data FROM t WHERE k = $1");
+    prep("next", "SELECT k, data FROM t WHERE k > $1 ORDER BY k LIMIT 1");
+    prep("ins", "INSERT INTO t(k, data) VALUES($1, $2)");
+    prep("upd", "UPDATE t SET data = $2 WHERE id = $1");
+  }
+  ~PlainPg() override {
+    exec(("DROP SCHEMA " + schema + " CASCADE").c_str());
+    PQfinish(c);
+  }
+  void prep(const char* name, const char* sql) {
+    PGresult* r = PQprepare(c, name, sql, 0, nullptr);
+    check(PQresultStatus(r) == PGRES_COMMAND_OK, sql);
+    PQclear(r);
+  }
+  // Runs a prepared statement on a number and, when given, bytes; results come in binary.
+  PGresult* run(const char* name, int64_t n, const std::string* bytes = nullptr) {
+    std::string num = std::to_string(n);
+    const char* values[] = {num.c_str(), bytes ? bytes->data() : nullptr};
+    int lengths[] = {0, bytes ? int(bytes->size()) : 0}, formats[] = {0, 1};
+    return PQexecPrepared(c, name, bytes ? 2 : 1, values, lengths, formats, 1);
+  }
+  static int64_t i64(const PGresult* r, int col) {
+    const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(r, 0, col));
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+    return int64_t(v);
+  }
+  bool row(PGresult* r, int64_t& id, std::string& data) {
+    bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    if (found) {
+      id = i64(r, 0);
+      data.assign(PQgetvalue(r, 0, 1), size_t(PQgetlength(r, 0, 1)));
+    }
+    PQclear(r);
+    return found;
+  }
+  bool done(PGresult* r) {
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && std::atoi(PQcmdTuples(r)) == 1;
+    PQclear(r);
+    return ok;
+  }
+  bool getEqual(int id, int64_t& rid, std::string& data) override {
+    return row(run("eq", id), rid, data);
+  }
+  bool getNext(int64_t& id, std::string& data) override { return row(run("next", id), id, data); }
+  bool insert(const std::string& data) override { return done(run("ins", getI32(data, 0), &data)); }
+  bool set(int64_t rid, const std::string& data) override { return done(run("upd", rid, &data)); }
+  void exec(const char* sql) override { PQclear(PQexec(c, sql)); }
 };
 
 // Through BTRV, file number 1.
@@ -163,24 +244,33 @@ struct Row {
   double oursSyncs, directSyncs;  // per operation
 };
 
-void print(const Row& r) {
-  std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx   %4.1f %4.1f\n", r.what, r.ops / r.ours,
-              r.ops / r.direct, r.ours / r.direct, r.oursSyncs, r.directSyncs);
+// One backend's side of the run: where its record files go and its baseline.
+struct Backend {
+  const char* name;   // as the figures say it
+  std::string label;  // the prefix of its figures
+  RecConfig config;
+  Plain& plain;
+  bool syncsHere;  // its syncs are this process's (not a server's)
+};
+
+void print(const Backend& b, const Row& r) {
+  if (b.syncsHere)
+    std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx   %4.1f %4.1f\n", r.what, r.ops / r.ours,
+                r.ops / r.direct, r.ours / r.direct, r.oursSyncs, r.directSyncs);
+  else
+    std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx\n", r.what, r.ops / r.ours, r.ops / r.direct,
+                r.ours / r.direct);
   char plain[64];
   std::snprintf(plain, sizeof plain, "plain table %.0f /s (%.2fx)", r.ops / r.direct,
                 r.ours / r.direct);
-  orv::bench::figure("recman", r.what, r.ops / r.ours, "/s", plain);
+  orv::bench::figure("recman", b.label + r.what, r.ops / r.ours, "/s", plain);
 }
 
-}  // namespace
-
-int main() {
-  std::string dir = (std::filesystem::temp_directory_path() / "bench_recmanXXXXXX").string();
-  check(mkdtemp(dir.data()) != nullptr, "scratch directory");
-  RecConfig config;
-  config.station = "bench";
-  configureRecords(config);
-  std::string ours = dir + "/OURS.DAT", plain = dir + "/plain.db";
+// The operations through BTRV against the plain table, then the commits; dir names the
+// record files (a scratch directory).
+void measure(Backend& b, const std::string& dir) {
+  configureRecords(b.config);
+  std::string ours = dir + "/OURS.DAT";
   {
     std::string k = ours + '\0', d = createBuffer(def());
     check(bt(Op::Create, 0, k, d) == Status::Ok, "create");
@@ -189,7 +279,7 @@ int main() {
     std::string k = ours + '\0', d(1, '\0');
     check(bt(Op::Open, 1, k, d) == Status::Ok, "open");
   }
-  Plain sq(plain);
+  Plain& sq = b.plain;
   Btrv us;
   std::mt19937 rnd(7);
   std::vector<int> ids(N);
@@ -202,14 +292,14 @@ int main() {
   // Both sides run reps times, alternating, and the best time of each counts: the machine's
   // other work then weighs on the ratio as little as it can. Each run gets its number.
   auto compare = [&](const char* what, int ops, int reps, const std::function<void(int)>& a,
-                     const std::function<void(int)>& b) {
+                     const std::function<void(int)>& c) {
     double ta = 1e9, tb = 1e9;
     long sa = 0, sb = 0;
     for (int r = 0; r < reps; ++r) {
       long s0 = gSyncs;
       ta = std::min(ta, seconds([&] { a(r); }));
       long s1 = gSyncs;
-      tb = std::min(tb, seconds([&] { b(r); }));
+      tb = std::min(tb, seconds([&] { c(r); }));
       sa += s1 - s0, sb += gSyncs - s1;
     }
     rows.push_back({what, ops, ta, tb, double(sa) / reps / ops, double(sb) / reps / ops});
@@ -282,26 +372,30 @@ int main() {
                 check(sq.update(probes[i], ++version), "direct update");
             }));
   }
-  std::printf("%-34s %11s %11s   %s   %s\n", "operation", "BTRV", "plain", "ratio", "syncs/op");
-  for (const Row& r : rows) print(r);
-  auto bytes = [](const std::string& path) { return double(std::filesystem::file_size(path)); };
-  int records = N + Autocommits;
-  std::printf(
-      "bytes per record of %d bytes: %.0f in the directory's database, %.0f in the plain "
-      "table\n",
-      RL, bytes(dir + "/records.db") / records, bytes(plain) / records);
-  char plainBytes[48];
-  std::snprintf(plainBytes, sizeof plainBytes, "plain table %.0f", bytes(plain) / records);
-  orv::bench::figure("recman", "bytes per record of " + std::to_string(RL) + " bytes",
-                     bytes(dir + "/records.db") / records, "bytes", plainBytes);
+  std::printf("%s\n%-34s %11s %11s   %s%s\n", b.name, "operation", "BTRV", "plain", "ratio",
+              b.syncsHere ? "   syncs/op" : "");
+  for (const Row& r : rows) print(b, r);
+  if (b.syncsHere) {
+    auto bytes = [](const std::string& path) { return double(std::filesystem::file_size(path)); };
+    int records = N + Autocommits;
+    double plainBytes = bytes(dir + "/plain.db") / records;
+    std::printf(
+        "bytes per record of %d bytes: %.0f in the directory's database, %.0f in the plain "
+        "table\n",
+        RL, bytes(dir + "/records.db") / records, plainBytes);
+    char plainText[48];
+    std::snprintf(plainText, sizeof plainText, "plain table %.0f", plainBytes);
+    orv::bench::figure("recman", b.label + "bytes per record of " + std::to_string(RL) + " bytes",
+                       bytes(dir + "/records.db") / records, "bytes", plainText);
+  }
 
-  // Commits: one record updated in each of 1 and 3 files per transaction.
-  std::vector<std::string> files = {ours};
+  // Commits: one record updated in each of 1 and 3 files per transaction, against the same
+  // updates of the plain table's records, committed as often.
   for (int f = 2; f <= 3; ++f) {
-    files.push_back(dir + "/F" + std::to_string(f) + ".DAT");
-    std::string k = files.back() + '\0', d = createBuffer(def());
+    std::string path = dir + "/F" + std::to_string(f) + ".DAT";
+    std::string k = path + '\0', d = createBuffer(def());
     check(bt(Op::Create, 0, k, d) == Status::Ok, "create");
-    k = files.back() + '\0', d.assign(1, '\0');
+    k = path + '\0', d.assign(1, '\0');
     check(bt(Op::Open, f, k, d) == Status::Ok, "open");
     for (int id = 0; id < 10; ++id) {
       std::string kk(14, ' '), dd = record(id);
@@ -309,7 +403,7 @@ int main() {
     }
   }
   for (int nfiles : {1, 3}) {
-    constexpr int Commits = 100;
+    constexpr int Commits = 200;
     long syncs0 = gSyncs;
     double t = seconds([&] {
       for (int c = 0; c < Commits; ++c) {
@@ -324,16 +418,58 @@ int main() {
         check(bt(Op::EndTransaction, 0, kx, dx) == Status::Ok, "end");
       }
     });
-    std::printf("transaction updating %d file%s: %5.1f fsyncs per commit, %6.0f commits/s\n",
-                nfiles, nfiles > 1 ? "s" : " ", double(gSyncs - syncs0) / Commits, Commits / t);
-    char what[48], syncs[32];
+    double syncs = double(gSyncs - syncs0) / Commits;
+    double tp = seconds([&] {
+      for (int c = 0; c < Commits; ++c) {
+        sq.exec("BEGIN");
+        for (int f = 1; f <= nfiles; ++f)
+          check(sq.update(ids[(c % 10) * 3 + f - 1], c), "direct update");
+        sq.exec("COMMIT");
+      }
+    });
+    std::printf("transaction updating %d file%s: %6.0f commits/s, plain table %6.0f commits/s",
+                nfiles, nfiles > 1 ? "s" : " ", Commits / t, Commits / tp);
+    if (b.syncsHere) std::printf(", %.1f fsyncs per commit", syncs);
+    std::printf("\n");
+    char what[48], base[64];
     std::snprintf(what, sizeof what, "transaction updating %d file%s", nfiles,
                   nfiles > 1 ? "s" : "");
-    std::snprintf(syncs, sizeof syncs, "%.1f fsyncs per commit", double(gSyncs - syncs0) / Commits);
-    orv::bench::figure("recman", what, Commits / t, "commits/s", syncs);
+    if (b.syncsHere)
+      std::snprintf(base, sizeof base, "plain table %.0f /s; %.1f fsyncs per commit", Commits / tp,
+                    syncs);
+    else
+      std::snprintf(base, sizeof base, "plain table %.0f /s (%.2fx)", Commits / tp, t / tp);
+    orv::bench::figure("recman", b.label + what, Commits / t, "commits/s", base);
   }
   std::string k, d;
   (void)bt(Op::Stop, 0, k, d);
+}
+
+}  // namespace
+
+int main() {
+  std::string dir = (std::filesystem::temp_directory_path() / "bench_recmanXXXXXX").string();
+  check(mkdtemp(dir.data()) != nullptr, "scratch directory");
+  RecConfig config;
+  config.station = "bench";
+  {
+    PlainSqlite plain(dir + "/plain.db");
+    Backend sqlite{"SQLite", "", config, plain, true};
+    measure(sqlite, dir);
+  }
+  // The same on a PostgreSQL server, its record files named by another directory.
+  orv::bench::PgServer server;
+  if (server.url().empty()) {
+    std::printf("PostgreSQL: not run (%s)\n", server.why().c_str());
+  } else {
+    config.backend = "postgresql";
+    config.url = server.url();
+    std::string pgdir = dir + "/pg";
+    std::string schema = "bench_plain_" + std::to_string(getpid());
+    PlainPg plain(server.url(), schema);
+    Backend pg{"PostgreSQL", "PostgreSQL: ", config, plain, false};
+    measure(pg, pgdir);
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -24,6 +24,9 @@ namespace {
 // A write waits this long for a file another station's transaction holds before 85, as do
 // Begin Transaction and locked reads.
 constexpr const char* LockTimeout = "SET lock_timeout = '2s'";
+// Every read goes by an index: a plan kept from when a table was small would otherwise go on
+// scanning it whole as it grows.
+constexpr const char* IndexReads = "SET enable_seqscan = off";
 constexpr auto BeginPatience = std::chrono::seconds(2);
 // The lock that claims a file for a transaction not yet ended (record ids stay below).
 constexpr int64_t ClaimMark = 0xffffffff;
@@ -121,7 +124,7 @@ Status statusOf(PGconn* c, const PGresult* r) {
 
 class PgStore final : public RecStore {
  public:
-  explicit PgStore(PGconn* c) : conn_(c) {}
+  PgStore(PGconn* c, std::string url) : conn_(c), url_(std::move(url)) {}
   ~PgStore() override {
     if (conn_) PQfinish(conn_);
   }
@@ -154,13 +157,32 @@ class PgStore final : public RecStore {
  private:
   // Runs sql with params; st gets 0 or the status of its failure.
   Result run(const std::string& sql, const std::vector<Param>& params, Status& st) const;
+  // The name sql is prepared under, preparing it the first time; null on a failure, in st.
+  const std::string* statement(const std::string& sql, size_t nparams, Status& st) const;
+  // Statements sent together and run in turn, each seeing what those before it did; their
+  // results, and in st the status of the first that failed.
+  struct Stmt {
+    std::string sql;
+    std::vector<Param> params;
+  };
+  std::vector<Result> pipeline(const std::vector<Stmt>& stmts, Status& st) const;
   // A statement without parameters, not kept prepared.
   Status exec(const std::string& sql) const {
-    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return Status::ServerGone;
+    if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) return gone(Status::ServerGone);
     Result r(PQexec(conn_, sql.c_str()));
     ExecStatusType es = PQresultStatus(r.r);
-    return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? Status::Ok : statusOf(conn_, r.r);
+    return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? Status::Ok
+                                                           : gone(statusOf(conn_, r.r));
   }
+  // Notes a session found gone: every statement gives 91 until a later call makes a new one.
+  Status gone(Status st) const {
+    if (st == Status::ServerGone) gone_ = true;
+    return st;
+  }
+  // A new session for one found gone, outside a transaction (inside one, the transaction went
+  // with it); the record locks of the old one are taken again. Every call starts here, so the
+  // call after the one that found the session gone makes it again.
+  void reconnect();
   Status fail(Status st) {
     if (inTxn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) txnLost_ = true;
     return st;
@@ -174,6 +196,15 @@ class PgStore final : public RecStore {
       if (f) f->stats.live = false;
   }
   Status endTxn(bool commit);
+  void releaseKept();
+  static std::string fetchSql(const File& f, int keyno);
+  // The answers of others already asked, by key.
+  static OthersWithKey known(const std::vector<bool>& found) {
+    return [&found](int k, const std::string&, bool& f) {
+      f = found[size_t(k)];
+      return Status::Ok;
+    };
+  }
   Status othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
   OthersWithKey others(File& f, int64_t id) {
     return [this, &f, id](int k, const std::string& key, bool& found) {
@@ -188,45 +219,140 @@ class PgStore final : public RecStore {
   }
 
   PGconn* conn_;
+  std::string url_;
+  mutable bool gone_ = false;
   mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
+  // The file and key of the last seek, and a record read with a lock ahead of its fetch; any
+  // other statement drops that read.
+  std::pair<int, int> lastSeek_{-1, 0};
+  struct Ahead {
+    int h = -1;
+    int64_t id = 0;
+    int keyno = 0;
+    Result r;
+  };
+  mutable Ahead ahead_;
   bool inTxn_ = false;
   bool txnLost_ = false;
   std::vector<std::unique_ptr<File>> files_;
   std::set<std::pair<int64_t, int64_t>> held_;
   std::vector<std::pair<int64_t, int64_t>> claims_;  // of the transaction under way
+  std::set<int64_t> rowsHeld_;                  // files whose catalog rows this transaction holds
+  std::set<std::pair<int64_t, int64_t>> kept_;  // locks let go, held to the transaction's end
 };
 
-Result PgStore::run(const std::string& sql, const std::vector<Param>& params, Status& st) const {
-  st = Status::Ok;
-  if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
-    st = Status::ServerGone;
-    return Result();
-  }
+// Params as libpq takes them.
+struct Bound {
   std::vector<const char*> values;
   std::vector<int> lengths, formats;
-  for (const Param& p : params) {
-    values.push_back(p.null ? nullptr : p.value.data());
-    lengths.push_back(int(p.value.size()));
-    formats.push_back(p.binary ? 1 : 0);
+  explicit Bound(const std::vector<Param>& params) {
+    for (const Param& p : params) {
+      values.push_back(p.null ? nullptr : p.value.data());
+      lengths.push_back(int(p.value.size()));
+      formats.push_back(p.binary ? 1 : 0);
+    }
+  }
+};
+
+const std::string* PgStore::statement(const std::string& sql, size_t nparams, Status& st) const {
+  st = Status::Ok;
+  ahead_.r = Result();
+  if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+    st = gone(Status::ServerGone);
+    return nullptr;
   }
   auto [it, fresh] = prepared_.try_emplace(sql, "s" + std::to_string(prepared_.size()));
   if (fresh) {
-    Result p(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(params.size()), nullptr));
+    Result p(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(nparams), nullptr));
     if (PQresultStatus(p.r) != PGRES_COMMAND_OK) {
-      st = statusOf(conn_, p.r);
+      st = gone(statusOf(conn_, p.r));
       prepared_.erase(it);
-      return Result();
+      return nullptr;
     }
   }
-  Result r(PQexecPrepared(conn_, it->second.c_str(), int(params.size()), values.data(),
-                          lengths.data(), formats.data(), 1));
+  return &it->second;
+}
+
+Result PgStore::run(const std::string& sql, const std::vector<Param>& params, Status& st) const {
+  const std::string* name = statement(sql, params.size(), st);
+  if (!name) return Result();
+  Bound b(params);
+  Result r(PQexecPrepared(conn_, name->c_str(), int(params.size()), b.values.data(),
+                          b.lengths.data(), b.formats.data(), 1));
   ExecStatusType es = PQresultStatus(r.r);
-  if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) st = statusOf(conn_, r.r);
+  if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) st = gone(statusOf(conn_, r.r));
   return r;
+}
+
+std::vector<Result> PgStore::pipeline(const std::vector<Stmt>& stmts, Status& st) const {
+  std::vector<const std::string*> names;
+  for (const Stmt& s : stmts) {
+    names.push_back(statement(s.sql, s.params.size(), st));
+    if (!names.back()) return {};
+  }
+  bool sent = PQenterPipelineMode(conn_) == 1;
+  for (size_t i = 0; sent && i < stmts.size(); ++i) {
+    Bound b(stmts[i].params);
+    sent = PQsendQueryPrepared(conn_, names[i]->c_str(), int(stmts[i].params.size()),
+                               b.values.data(), b.lengths.data(), b.formats.data(), 1) == 1;
+  }
+  sent = sent && PQpipelineSync(conn_) == 1;
+  std::vector<Result> out;
+  // Each statement's result comes followed by a null, then the end of the pipeline.
+  for (size_t i = 0; sent && i < stmts.size(); ++i) {
+    out.emplace_back(PQgetResult(conn_));
+    if (!out.back().r) break;
+    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+  }
+  if (out.size() == stmts.size()) PQclear(PQgetResult(conn_));
+  PQexitPipelineMode(conn_);
+  st = Status::Ok;
+  for (const Result& r : out) {
+    ExecStatusType es = PQresultStatus(r.r);
+    if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) {
+      st = gone(statusOf(conn_, r.r));
+      break;
+    }
+  }
+  if (out.size() < stmts.size() && st == Status::Ok) st = gone(statusOf(conn_, nullptr));
+  return out;
+}
+
+void quiet(PGconn* c) {
+  // The server's notices (a catalog that already exists) are not the program's output.
+  PQsetNoticeProcessor(
+      c, [](void*, const char*) {}, nullptr);
+}
+
+void PgStore::reconnect() {
+  if (!gone_ || inTxn_) return;
+  PGconn* c = PQconnectdb(url_.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    PQfinish(c);
+    return;
+  }
+  quiet(c);
+  if (conn_) PQfinish(conn_);
+  conn_ = c;
+  gone_ = false;
+  prepared_.clear();
+  lastSeek_ = {-1, 0};
+  if (exec(LockTimeout) != Status::Ok || exec(IndexReads) != Status::Ok) return;
+  // A lock another station took meanwhile stays with it: a write of that record gives 84.
+  std::set<std::pair<int64_t, int64_t>> had;
+  had.swap(held_);
+  for (const auto& k : had) {
+    Status st;
+    Result r = run("SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
+                   {num(k.first), num(k.second)}, st);
+    if (st != Status::Ok) return;
+    if (r.i64(0, 0)) held_.insert(k);
+  }
 }
 
 Status PgStore::init() {
   if (Status st = exec(LockTimeout); st != Status::Ok) return st;
+  if (Status st = exec(IndexReads); st != Status::Ok) return st;
   if (Status st = exec("BEGIN"); st != Status::Ok) return st;
   Status st = exec(CatalogLock);
   if (st == Status::Ok) st = exec(CatalogSql);
@@ -269,6 +395,7 @@ Status PgStore::liveStats(File& f) {
   f.stats.records = r.i64(0, 1);
   f.stats.unique = uniqueOf(r.str(0, 2), size_t(f.nkeys()));
   f.stats.live = true;
+  rowsHeld_.insert(f.tab);
   return Status::Ok;
 }
 
@@ -286,7 +413,11 @@ Status PgStore::saveStats() {
 
 Status PgStore::endTxn(bool commit) {
   Status st = Status::Ok;
-  if (txnLost_ && commit) {
+  if (gone_) {
+    // The session went with the transaction: nothing of it was committed.
+    st = commit ? Status::ServerGone : Status::Ok;
+    kept_.clear();
+  } else if (txnLost_ && commit) {
     (void)exec("ROLLBACK");
     st = Status::IoError;
   } else if (commit) {
@@ -300,11 +431,27 @@ Status PgStore::endTxn(bool commit) {
     st = exec("ROLLBACK");
   }
   inTxn_ = txnLost_ = false;
+  rowsHeld_.clear();
+  releaseKept();
   dropStats();
   dropClosed();
   for (auto k : claims_) unlockKey(k);
   claims_.clear();
   return st;
+}
+
+void PgStore::releaseKept() {
+  if (kept_.empty()) return;
+  std::string firsts = "{", seconds = "{";
+  for (const auto& [a, b] : kept_) {
+    firsts += (firsts.size() > 1 ? "," : "") + std::to_string(a);
+    seconds += (seconds.size() > 1 ? "," : "") + std::to_string(b);
+  }
+  kept_.clear();
+  Status st;
+  run("SELECT pg_advisory_unlock(a, b) FROM unnest(CAST($1 AS INT[]), CAST($2 AS INT[])) AS u(a, "
+      "b)",
+      {text(firsts + "}"), text(seconds + "}")}, st);
 }
 
 std::string dirOf(const std::string& path) {
@@ -313,6 +460,7 @@ std::string dirOf(const std::string& path) {
 }
 
 Status PgStore::create(const std::string& path, const RecDef& def, bool replace) {
+  reconnect();
   std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
   // As on SQLite, a file goes only into a directory that exists on this host.
   std::error_code ec;
@@ -349,6 +497,7 @@ Status PgStore::create(const std::string& path, const RecDef& def, bool replace)
 }
 
 Status PgStore::open(const std::string& path, int& handle) {
+  reconnect();
   std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
   for (size_t h = 0; h < files_.size(); ++h) {
     if (files_[h] && files_[h]->dir == dir && upper(files_[h]->name) == upper(name)) {
@@ -399,6 +548,7 @@ void PgStore::dropClosed() {
 }
 
 Status PgStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
+  reconnect();
   File& f = *files_[h];
   std::vector<Param> params;
   int n = seekParams(keyno, f.dup(keyno), how);
@@ -406,18 +556,26 @@ Status PgStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, 
   if (n > 1) params.push_back(num(o));
   Status st;
   Result r = run(seekSql(f.table, keyno, f.dup(keyno), how), params, st);
+  lastSeek_ = {h, keyno};
   if (st != Status::Ok) return fail(st);
   if (r.rows() == 0) return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
   readRow(r, row);
   return Status::Ok;
 }
 
+std::string PgStore::fetchSql(const File& f, int keyno) {
+  return "SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) + " FROM " +
+         f.table + " WHERE id = $1";
+}
+
 Status PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
-  File& f = *files_[h];
-  Status st;
-  Result r = run("SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) +
-                     " FROM " + f.table + " WHERE id = $1",
-                 {num(id)}, st);
+  reconnect();
+  Result r;
+  Status st = Status::Ok;
+  if (ahead_.r.r && ahead_.h == h && ahead_.id == id && ahead_.keyno == keyno)
+    r = std::move(ahead_.r);
+  else
+    r = run(fetchSql(*files_[h], keyno), {num(id)}, st);
   if (st != Status::Ok) return fail(st);
   if (r.rows() == 0) return Status::InvalidPosition;
   readRow(r, row);
@@ -435,6 +593,7 @@ Status PgStore::othersWithKey(File& f, int k, const std::string& key, int64_t id
 }
 
 Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+  reconnect();
   return write(h, [&](File& f) {
     int n = f.nkeys();
     std::string cols = "id, ver, data", vals = "$1, 0, $2";
@@ -448,17 +607,31 @@ Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int ke
       params.push_back(key(keys[k]));
       if (f.dup(k)) cols += ", " + keyColumn('o', k), vals += ", $1";
     }
-    std::vector<int> added;
-    if (Status st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added);
-        st != Status::Ok)
-      return st;
+    // Whether other records have the new values of its keys with duplicates (for the counts of
+    // distinct values) is asked in the same statement, before the record is in; key k's image
+    // is parameter 3 + k.
+    std::string with, returning;
+    for (int k = 0; k < n; ++k) {
+      if (!f.dup(k) || !keys[k]) continue;
+      with += std::string(with.empty() ? "" : ", ") + "EXISTS(SELECT 1 FROM " + f.table +
+              " WHERE " + keyColumn('k', k) + " = $" + std::to_string(3 + k) +
+              " AND id <> $1) AS " + keyColumn('e', k);
+      returning += std::string(returning.empty() ? " RETURNING " : ", ") + "(SELECT " +
+                   keyColumn('e', k) + " FROM e)";
+    }
     // A duplicate on a unique key inserts nothing, and leaves the transaction as it was.
     Status st;
     Result r =
-        run("INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals + ") ON CONFLICT DO NOTHING",
+        run((with.empty() ? "" : "WITH e AS (SELECT " + with + ") ") + "INSERT INTO " + f.table +
+                "(" + cols + ") VALUES(" + vals + ") ON CONFLICT DO NOTHING" + returning,
             params, st);
     if (st != Status::Ok) return fail(st);
     if (r.affected() != 1) return Status::DuplicateKey;
+    std::vector<bool> taken(size_t(n), false);
+    for (int k = 0, col = 0; k < n; ++k)
+      if (f.dup(k) && keys[k]) taken[size_t(k)] = r.i64(0, col++) != 0;
+    std::vector<int> added;
+    (void)distinctChange(f.info.def, RecKeys(size_t(n)), keys, known(taken), added);
     f.stats.seq = id;
     ++f.stats.records;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
@@ -469,6 +642,7 @@ Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int ke
 
 Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
                        std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+  reconnect();
   return write(h, [&](File& f) {
     int n = f.nkeys();
     RecKeys was = recordKeys(f.info.def, before);
@@ -522,24 +696,38 @@ Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, 
 }
 
 Status PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
+  reconnect();
   return write(h, [&](File& f) {
-    std::vector<int> change;
-    if (Status st = distinctChange(f.info.def, recordKeys(f.info.def, before),
-                                   RecKeys(size_t(f.nkeys())), others(f, id), change);
-        st != Status::Ok)
-      return st;
+    // Whether other records keep the values of its keys with duplicates is asked in the same
+    // statement, which still sees the record.
+    int n = f.nkeys();
+    RecKeys was = recordKeys(f.info.def, before);
+    std::string sql = "WITH d AS (DELETE FROM " + f.table +
+                      " WHERE id = $1 AND ver = $2 RETURNING 1) SELECT (SELECT count(*) FROM d)";
+    std::vector<Param> params{num(id), num(ver)};
+    for (int k = 0; k < n; ++k) {
+      if (!f.dup(k) || !was[k]) continue;
+      params.push_back(bytes(*was[k]));
+      sql += ", EXISTS(SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) + " = $" +
+             std::to_string(params.size()) + " AND id <> $1)";
+    }
     Status st;
-    Result r =
-        run("DELETE FROM " + f.table + " WHERE id = $1 AND ver = $2", {num(id), num(ver)}, st);
+    Result r = run(sql, params, st);
     if (st != Status::Ok) return fail(st);
-    if (r.affected() != 1) return Status::Conflict;
+    if (r.i64(0, 0) != 1) return Status::Conflict;
+    std::vector<bool> kept(size_t(n), false);
+    for (int k = 0, col = 1; k < n; ++k)
+      if (f.dup(k) && was[k]) kept[size_t(k)] = r.i64(0, col++) != 0;
+    std::vector<int> change;
+    (void)distinctChange(f.info.def, was, RecKeys(size_t(n)), known(kept), change);
     --f.stats.records;
-    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change[k];
+    for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
     return Status::Ok;
   });
 }
 
 Status PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
+  reconnect();
   File& f = *files_[h];
   int64_t n = f.stats.records;
   std::vector<int64_t> u = f.stats.unique;
@@ -557,6 +745,7 @@ Status PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
 }
 
 Status PgStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
+  reconnect();
   return write(h, [&](File& f) {
     Status st;
     run("UPDATE orv_files SET owner_salt = $1, owner_hash = $2, owner_level = $3 WHERE tab = $4",
@@ -570,19 +759,35 @@ Status PgStore::setOwner(int h, const std::string& salt, const std::string& hash
 }
 
 Status PgStore::lock(int h, int64_t id) {
+  reconnect();
   auto k = lockKey(h, id);
+  if (kept_.erase(k)) held_.insert(k);
   if (held_.count(k)) return Status::Ok;
+  // A locked read reads the record again once it holds the lock: that read goes in the same
+  // trip, after the lock (a statement of its own, so it sees what was committed before).
+  std::vector<Stmt> stmts{{"SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
+                           {num(k.first), num(k.second)}}};
+  bool ahead = lastSeek_.first == h && id != ClaimMark;
+  if (ahead) stmts.push_back({fetchSql(*files_[h], lastSeek_.second), {num(id)}});
   Status st;
-  Result r = run("SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
-                 {num(k.first), num(k.second)}, st);
+  std::vector<Result> r = pipeline(stmts, st);
   if (st != Status::Ok) return fail(st);
-  if (r.i64(0, 0) == 0) return Status::RecordLocked;
+  if (r[0].i64(0, 0) == 0) return Status::RecordLocked;
   held_.insert(k);
+  if (ahead) ahead_ = {h, id, lastSeek_.second, std::move(r[1])};
   return Status::Ok;
 }
 
 void PgStore::unlock(int h, int64_t id) {
-  unlockKey(lockKey(h, id));
+  auto k = lockKey(h, id);
+  // Inside a transaction, a record of a file it has claimed is let go at its end: until then
+  // the claim keeps every other station's locked read and write of the file waiting, so none
+  // can tell the difference.
+  if (inTxn_ && id != ClaimMark && held_.count(lockKey(h, ClaimMark)) && held_.erase(k)) {
+    kept_.insert(k);
+    return;
+  }
+  unlockKey(k);
 }
 
 void PgStore::unlockKey(std::pair<int64_t, int64_t> k) {
@@ -598,6 +803,7 @@ bool PgStore::locked(int h, int64_t id) const {
 
 bool PgStore::lockedElsewhere(int h, int64_t id) const {
   auto k = lockKey(h, id);
+  if (held_.count(k) || kept_.count(k)) return false;  // the lock is exclusive: it is ours
   Status st;
   // pg_locks shows the two keys of a lock as unsigned object ids.
   Result r =
@@ -612,6 +818,7 @@ bool PgStore::lockedElsewhere(int h, int64_t id) const {
 // A claim is a session lock on the record number no record has; waiting stations queue on
 // the rows they want, so there is no waiting to show.
 Status PgStore::claim(int h) {
+  reconnect();
   auto k = lockKey(h, ClaimMark);
   if (std::find(claims_.begin(), claims_.end(), k) != claims_.end()) return Status::Ok;
   if (lock(h, ClaimMark) != Status::Ok) return Status::FileLocked;
@@ -620,6 +827,10 @@ Status PgStore::claim(int h) {
 }
 
 Status PgStore::awaitClaims(int h, bool wait) {
+  reconnect();
+  // A transaction writes a file only holding its catalog row: while this one holds it, no
+  // other has the file claimed.
+  if (inTxn_ && rowsHeld_.count(files_[h]->tab)) return Status::Ok;
   auto written = [&] { return lockedElsewhere(h, ClaimMark); };
   if (!written()) return Status::Ok;
   if (!wait) return Status::FileLocked;
@@ -631,6 +842,7 @@ Status PgStore::awaitClaims(int h, bool wait) {
 }
 
 Status PgStore::begin(bool exclusive) {
+  reconnect();
   if (Status st = exec("BEGIN"); st != Status::Ok) return st;
   inTxn_ = true;
   txnLost_ = false;
@@ -641,10 +853,12 @@ Status PgStore::begin(bool exclusive) {
     if (f && f->refs > 0) tabs += (tabs.size() > 1 ? "," : "") + std::to_string(f->tab);
   tabs += "}";
   Status st;
-  run("SELECT tab FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) ORDER BY tab FOR UPDATE",
-      {text(tabs)}, st);
-  if (st != Status::Ok) (void)endTxn(false);
-  return st;
+  Result r =
+      run("SELECT tab FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) ORDER BY tab FOR UPDATE",
+          {text(tabs)}, st);
+  if (st != Status::Ok) return (void)endTxn(false), st;
+  for (int i = 0; i < r.rows(); ++i) rowsHeld_.insert(r.i64(i, 0));
+  return Status::Ok;
 }
 
 Status PgStore::commit() {
@@ -707,10 +921,8 @@ std::unique_ptr<RecStore> pgStore(const std::string& url, std::string& error) {
     PQfinish(c);
     return nullptr;
   }
-  // The server's notices (a catalog that already exists) are not the program's output.
-  PQsetNoticeProcessor(
-      c, [](void*, const char*) {}, nullptr);
-  auto s = std::make_unique<PgStore>(c);
+  quiet(c);
+  auto s = std::make_unique<PgStore>(c, url);
   if (Status st = s->init(); st != Status::Ok) {
     error = "the record server's catalog cannot be made (status " +
             std::to_string(statusNumber(st)) + ")";

@@ -4,12 +4,14 @@
 #   pgtest.sh start DIR   start it (a fresh cluster), print its connection string
 #   pgtest.sh stop DIR    stop it by its pid file and remove DIR
 #   pgtest.sh url DIR     the connection string
+#   pgtest.sh halt DIR    stop it, keeping its cluster (a server that went away)
+#   pgtest.sh resume DIR  start it again on that cluster
 # PostgreSQL refuses to run as root: then the server runs as nobody, owning DIR.
 set -eu
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|url DIR" >&2; exit 2; }
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|url|halt|resume DIR" >&2; exit 2; }
 user=orvtest
 
 bindir() {
@@ -29,6 +31,13 @@ as_owner() {
 
 url() { echo "host=$dir/sock port=5432 user=$user dbname=postgres"; }
 
+serve() {
+  # fsync stays on: the tests of durability run against it as against a real server.
+  as_owner "$1/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir/sock' -c max_connections=100" \
+    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+}
+
 case "$cmd" in
   start)
     bin=$(bindir) || { echo "pgtest: no PostgreSQL binaries found" >&2; exit 3; }
@@ -40,11 +49,16 @@ case "$cmd" in
     [ "$(id -u)" = 0 ] && chown -R nobody "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U "$user" --auth=trust --no-sync -E UTF8 \
       --locale=C >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
-    # fsync stays on: the tests of durability run against it as against a real server.
-    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir/sock' -c max_connections=100" \
-      start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    serve "$bin"
     url
+    ;;
+  halt)
+    bin=$(bindir) || exit 3
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+  resume)
+    bin=$(bindir) || exit 3
+    serve "$bin"
     ;;
   stop)
     bin=$(bindir) || exit 0
@@ -57,7 +71,7 @@ case "$cmd" in
     url
     ;;
   *)
-    echo "usage: $0 start|stop|url DIR" >&2
+    echo "usage: $0 start|stop|url|halt|resume DIR" >&2
     exit 2
     ;;
 esac

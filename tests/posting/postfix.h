@@ -45,8 +45,9 @@ inline Status bt(OpCode op, int file, std::string& key, std::string& data, int k
 // The scratch installation: drive C is the directory, the files are in C:\ACCT\CO1.
 struct Install {
   std::string dir;
-  // On backend postgresql the files are on the test server.
-  explicit Install(rectest::Backend backend = rectest::Backend::Sqlite) {
+  // On backend postgresql the files are on the test server, or on the one url names.
+  explicit Install(rectest::Backend backend = rectest::Backend::Sqlite, std::string url = "") {
+    if (url.empty()) url = rectest::testServer();
     std::string tmpl = (std::filesystem::temp_directory_path() / "postXXXXXX").string();
     dir = mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir + "/ACCT/CO1");
@@ -62,7 +63,7 @@ struct Install {
            "LPT3 = { command = ['/nonexistent/printer'] }\n"
            "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n"
         << (backend == rectest::Backend::Postgres
-                ? "[recman]\nbackend = 'postgresql'\nurl = '" + rectest::testServer() + "'\n"
+                ? "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n"
                 : "");
     loadInstall(dir + "/orvane.toml");
     for (const FileDef& f : kFiles) {

@@ -1,5 +1,5 @@
 // The PostgreSQL backend's own rules: a url may not carry a password, and a server that goes
-// away gives 91 to the calls that need it.
+// away gives 91 to the call that finds it gone; a later call connects again.
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -33,23 +33,9 @@ TEST(PostgresUrl, APasswordInTheUrlIsRefused) {
   EXPECT_EQ(create(dir / "F.DAT", RecDef{}), Status::ServerGone);
 }
 
-TEST(PostgresServer, AServerGoneGives91) {
-  ORV_NEED_BACKEND(Backend::Postgres);
-  // The session is found by its application name, unique to this process.
-  std::string app = "orvgone" + std::to_string(getpid());
-  setenv("PGAPPNAME", app.c_str(), 1);
-  useStation("gone", Backend::Postgres);
-  ScratchDir dir;
-  RecDef def;
-  def.reclen = CounterLength;
-  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-  ASSERT_EQ(create(dir / "C.DAT", def), Status::Ok);
-  ASSERT_EQ(open(1, dir / "C.DAT"), Status::Ok);
-  std::string key(64, ' '), data = counterRecord(1, 1);
-  ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
-
-  unsetenv("PGAPPNAME");
-  PGconn* admin = PQconnectdb(testServer().c_str());
+// Ends the server session of the application named app, as a server restart would.
+void endSession(const std::string& app) {
+  PGconn* admin = PQconnectdb((testServer() + " application_name=admin").c_str());
   ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
   const char* params[] = {app.c_str()};
   PGresult* r = PQexecParams(
@@ -67,10 +53,62 @@ TEST(PostgresServer, AServerGoneGives91) {
     usleep(10000);
   }
   PQfinish(admin);
+}
 
+// Advisory locks the sessions of app hold.
+int locksOf(const std::string& app) {
+  PGconn* admin = PQconnectdb((testServer() + " application_name=admin").c_str());
+  const char* params[] = {app.c_str()};
+  PGresult* r = PQexecParams(admin,
+                             "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid)"
+                             " WHERE l.locktype = 'advisory' AND a.application_name = $1",
+                             1, nullptr, params, nullptr, nullptr, 0);
+  int n = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+  PQclear(r);
+  PQfinish(admin);
+  return n;
+}
+
+// The call that finds the session gone gives 91; a later one starts a new session, with the
+// record locks of the old one. Inside a transaction every call gives 91 until it ends, and
+// nothing of it is committed.
+TEST(PostgresServer, AServerGoneGives91AndALaterCallReconnects) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  // The session is found by its application name, unique to this process.
+  std::string app = "orvgone" + std::to_string(getpid());
+  setenv("PGAPPNAME", app.c_str(), 1);
+  useStation("gone", Backend::Postgres);
+  ScratchDir dir;
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  ASSERT_EQ(create(dir / "C.DAT", def), Status::Ok);
+  ASSERT_EQ(open(1, dir / "C.DAT"), Status::Ok);
+  std::string key(64, ' '), data = counterRecord(1, 1);
+  ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
+  ASSERT_EQ(bt(withLock(GetEqual, Lock::SingleNoWait), 1, key, data), Status::Ok);
+  ASSERT_EQ(locksOf(app), 1);
+
+  endSession(app);
   EXPECT_EQ(bt(GetFirst, 1, key, data), Status::ServerGone);
-  EXPECT_EQ(bt(BeginTransaction), Status::ServerGone);
+  EXPECT_EQ(bt(GetFirst, 1, key, data), Status::Ok);
+  EXPECT_EQ(data, counterRecord(1, 1));
+  EXPECT_EQ(locksOf(app), 1) << "the record lock is taken again";
+
+  ASSERT_EQ(bt(Unlock, 1, key, data), Status::Ok);
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+  data = counterRecord(2, 2);
+  ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
+  endSession(app);
+  data = counterRecord(3, 3);
   EXPECT_EQ(bt(Insert, 1, key, data), Status::ServerGone);
+  EXPECT_EQ(bt(GetFirst, 1, key, data), Status::ServerGone) << "the transaction is lost";
+  EXPECT_EQ(bt(EndTransaction), Status::ServerGone);
+  unsetenv("PGAPPNAME");
+  key = counterRecord(2, 0).substr(0, 4);
+  EXPECT_EQ(bt(GetEqual, 1, key, data), Status::KeyNotFound);
+  data = counterRecord(3, 3);
+  EXPECT_EQ(bt(Insert, 1, key, data), Status::Ok);
 }
 
 // Another station's transaction takes a unique key value after this station's transaction has
