@@ -247,18 +247,24 @@ Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyn
   const RecKey& key = sp.keys[keyno];
   RecRow& row = e_.row;
   Status st;
+  // A lock of the other kind is refused before any lock is taken.
+  bool locking =
+      bias != Lock::None && (singleLock(bias) ? pb.multi.empty() : !pb.single.has_value());
+  auto seek = [&](Seek how, std::string_view k, int64_t o) {
+    return locking ? store_.seekForLock(pb.h, keyno, how, k, o, row)
+                   : store_.seek(pb.h, keyno, how, k, o, row);
+  };
   auto find = [&]() -> Status {
     switch (base) {
       case Op::GetNext:
       case Op::GetPrevious:
         if (!pb.positioned) return InvalidPositioning;
         if (keyno != pb.keyno) return KeyNumberChanged;
-        return store_.seek(pb.h, keyno, base == Op::GetNext ? Seek::Next : Seek::Previous, pb.k,
-                           pb.o, row);
+        return seek(base == Op::GetNext ? Seek::Next : Seek::Previous, pb.k, pb.o);
       case Op::GetFirst:
-        return store_.seek(pb.h, keyno, Seek::First, "", 0, row);
+        return seek(Seek::First, "", 0);
       case Op::GetLast:
-        return store_.seek(pb.h, keyno, Seek::Last, "", 0, row);
+        return seek(Seek::Last, "", 0);
       case Op::GetDirect: {
         if (databuf.size() < 4) return BufferTooShort;
         return store_.fetch(pb.h, int64_t(uint32_t(getI32(databuf, 0))), keyno, row);
@@ -269,7 +275,7 @@ Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyn
                    : base == Op::GetGreaterOrEqual ? Seek::GreaterOrEqual
                    : base == Op::GetLess           ? Seek::Less
                                                    : Seek::LessOrEqual;
-        return store_.seek(pb.h, keyno, how, keyImage(key, keybuf), 0, row);
+        return seek(how, keyImage(key, keybuf), 0);
       }
     }
   };

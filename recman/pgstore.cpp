@@ -135,6 +135,8 @@ class PgStore final : public RecStore {
   const RecFileInfo& info(int h) const override { return files_[h]->info; }
   void close(int h) override;
   Status seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
+  Status seekForLock(int h, int keyno, Seek how, std::string_view k, int64_t o,
+                     RecRow& row) override;
   Status fetch(int h, int64_t id, int keyno, RecRow& row) override;
   Status insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
   Status update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
@@ -232,6 +234,17 @@ class PgStore final : public RecStore {
     Result r;
   };
   mutable Ahead ahead_;
+  // The lock a locked read's seek took or was refused for the record it found, until the lock
+  // call on that record; one not asked for goes at the next seek or lock.
+  struct AheadLock {
+    int h = -1;
+    int64_t id = 0;
+    bool got = false;
+  };
+  AheadLock aheadLock_;
+  void dropAheadLock();
+  Status seekRun(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row,
+                 bool locking);
   bool inTxn_ = false;
   bool txnLost_ = false;
   std::vector<std::unique_ptr<File>> files_;
@@ -337,6 +350,7 @@ void PgStore::reconnect() {
   gone_ = false;
   prepared_.clear();
   lastSeek_ = {-1, 0};
+  aheadLock_ = AheadLock();
   if (exec(LockTimeout) != Status::Ok || exec(IndexReads) != Status::Ok) return;
   // A lock another station took meanwhile stays with it: a write of that record gives 84.
   std::set<std::pair<int64_t, int64_t>> had;
@@ -548,19 +562,70 @@ void PgStore::dropClosed() {
 }
 
 Status PgStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
+  return seekRun(h, keyno, how, k, o, row, false);
+}
+
+Status PgStore::seekForLock(int h, int keyno, Seek how, std::string_view k, int64_t o,
+                            RecRow& row) {
+  return seekRun(h, keyno, how, k, o, row, true);
+}
+
+Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row,
+                        bool locking) {
   reconnect();
+  dropAheadLock();
   File& f = *files_[h];
   std::vector<Param> params;
   int n = seekParams(keyno, f.dup(keyno), how);
   if (n > 0) params.push_back(bytes(k));
   if (n > 1) params.push_back(num(o));
+  std::string sql = seekSql(f.table, keyno, f.dup(keyno), how);
   Status st;
-  Result r = run(seekSql(f.table, keyno, f.dup(keyno), how), params, st);
+  Result r;
+  std::vector<Result> rs;
+  if (locking) {
+    // The statement that finds the record takes its lock, unless this session holds it
+    // already; the seek once more, a statement of its own, sees what was committed before the
+    // lock, and reads the record again as the locked read must.
+    std::string mine = "{";
+    for (const auto* set : {&held_, &kept_})
+      for (const auto& [file, id] : *set)
+        if (file == int64_t(f.fileId)) mine += (mine.size() > 1 ? "," : "") + std::to_string(id);
+    std::vector<Param> lp = params;
+    lp.push_back(num(f.fileId));
+    lp.push_back(text(mine + "}"));
+    std::string fid = "$" + std::to_string(lp.size() - 1), ids = "$" + std::to_string(lp.size());
+    // The record id as the lock's second key: its low 32 bits, signed (as lockKey makes it).
+    std::string low = "CAST((s.id + 2147483648) % 4294967296 - 2147483648 AS INT)";
+    rs = pipeline({{"SELECT s.*, CASE WHEN " + low + " = ANY(CAST(" + ids +
+                        " AS INT[])) THEN NULL ELSE pg_try_advisory_lock(CAST(" + fid +
+                        " AS INT), " + low + ") END FROM (" + sql + ") s",
+                    lp},
+                   {sql, params}},
+                  st);
+    if (st == Status::Ok) r = std::move(rs[0]);
+  } else {
+    r = run(sql, params, st);
+  }
   lastSeek_ = {h, keyno};
   if (st != Status::Ok) return fail(st);
   if (r.rows() == 0) return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
   readRow(r, row);
+  if (!locking) return Status::Ok;
+  bool held = r.null(0, 5);
+  if (!held) aheadLock_ = {h, row.id, r.i64(0, 5) != 0};
+  if ((held || aheadLock_.got) && rs[1].rows() == 1 && rs[1].i64(0, 0) == row.id)
+    ahead_ = {h, row.id, keyno, std::move(rs[1])};
   return Status::Ok;
+}
+
+void PgStore::dropAheadLock() {
+  AheadLock a = std::exchange(aheadLock_, AheadLock());
+  if (!a.got) return;
+  auto k = lockKey(a.h, a.id);
+  Status st;
+  run("SELECT pg_advisory_unlock(CAST($1 AS INT), CAST($2 AS INT))", {num(k.first), num(k.second)},
+      st);
 }
 
 std::string PgStore::fetchSql(const File& f, int keyno) {
@@ -761,6 +826,13 @@ Status PgStore::setOwner(int h, const std::string& salt, const std::string& hash
 Status PgStore::lock(int h, int64_t id) {
   reconnect();
   auto k = lockKey(h, id);
+  if (aheadLock_.h == h && aheadLock_.id == id) {
+    bool got = std::exchange(aheadLock_, AheadLock()).got;
+    if (!got) return Status::RecordLocked;
+    held_.insert(k);
+    return Status::Ok;
+  }
+  dropAheadLock();
   if (kept_.erase(k)) held_.insert(k);
   if (held_.count(k)) return Status::Ok;
   // A locked read reads the record again once it holds the lock: that read goes in the same

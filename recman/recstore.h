@@ -47,6 +47,12 @@ class RecStore {
 
   // The record found by how on key keyno from (k, o); 4 or 9 when none.
   virtual Status seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) = 0;
+  // A locked read's seek: a store may take the lock of the record found in the same trip, for
+  // the lock call on it that follows at once.
+  virtual Status seekForLock(int h, int keyno, Seek how, std::string_view k, int64_t o,
+                             RecRow& row) {
+    return seek(h, keyno, how, k, o, row);
+  }
   // Record id, with its key image on keyno; 43 when there is none.
   virtual Status fetch(int h, int64_t id, int keyno, RecRow& row) = 0;
   // Adds a record; row gets id, version and (k, o) on keyno. 5 on a duplicate.
