@@ -61,7 +61,7 @@ std::string INCHTEXT(double value) {
   return FMTNUM(value, "###.#").substr(1) + (value > 1 ? " inches" : " inch");
 }
 
-int PICKATTR(int row, int col, int popRow, int popCol, int& code) {
+FieldExit PICKATTR(int row, int col, int popRow, int popCol, int& code) {
   PROMPT(3, 3, "Select Attribute|Alt-Z=List Choices|F7,F8=Prior,Next|Esc=Done");
   Choice c = CHOICEL(row, col, 10, PopUp{popRow, popCol, 4, kMessageStyle, "Print Attribute"},
                      ATTRNAME(code), "NORMAL,BOLD,UNDERLINE,ITALIC", 91);
@@ -69,7 +69,7 @@ int PICKATTR(int row, int col, int popRow, int popCol, int& code) {
   return c.code;
 }
 
-int PICKPITCH(int row, int col, int popRow, int popCol, int& code) {
+FieldExit PICKPITCH(int row, int col, int popRow, int popCol, int& code) {
   PROMPT(3, 3, "Select Pitch|Alt-Z=List Choices|F7,F8=Prior,Next|Esc=Done");
   Choice c = CHOICEL(row, col, 10, PopUp{popRow, popCol, 4, kMessageStyle, "Print Pitch"},
                      PITCHNAME(code), "PICA,ELITE,COMPRESSED,WIDE", 90);
@@ -77,7 +77,7 @@ int PICKPITCH(int row, int col, int popRow, int popCol, int& code) {
   return c.code;
 }
 
-int PICKTAG(const VxState& S, int row, int col, int popRow, int popCol, std::string& tag) {
+FieldExit PICKTAG(const VxState& S, int row, int col, int popRow, int popCol, std::string& tag) {
   PROMPT(3, 3, "Select tag|Alt-Z=List Choices|F7,F8=Prior,Next|Esc=Done");
   Choice c = CHOICE(row, col, 15, PopUp{popRow, popCol, 8, kMessageStyle, "Paragraph Tags"}, tag,
                     Items(S.TAGLIST), 92);

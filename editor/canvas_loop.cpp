@@ -218,7 +218,7 @@ int EDITWIN(VxState& S) {
   showNote();
   CanvasSteps st;
   if (S.ACTIVE != 0) st.split = true;  // carried in by an undo or redo
-  const std::string undoKey = altKey('u'), redoKey = altKey('r');
+  const Key undoKey = altKey('u'), redoKey = altKey('r');
   for (;;) {
     HELPCTX(S.ACTIVE != 0 ? kActiveElemHelp : 1);
     statusLine(S, w);
@@ -229,7 +229,7 @@ int EDITWIN(VxState& S) {
       setElemPos(S.CURELEM, cursorLine(S, w), cursorCol(S));
       DRAWELEM(S, w, S.CURELEM, 1);
     }
-    std::string key;
+    Key key;
     try {
       key = GETKEY();
     } catch (const LeaveRequested&) {
@@ -243,8 +243,7 @@ int EDITWIN(VxState& S) {
       DRAWLINE25(S);
     }
     const bool active = S.ACTIVE != 0;
-    const bool ext = key.size() == 2 && key[0] == '\0';
-    const int sc = ext ? static_cast<unsigned char>(key[1]) : -1;
+    const int sc = key.scan();
     const VxSpot here = spotOf(S, w);
     if (key == undoKey || key == redoKey) {
       settle(S, st, here);
@@ -266,7 +265,7 @@ int EDITWIN(VxState& S) {
       }
       FULLREDRAW(S);
       showNote();
-    } else if (key.size() == 1 && key[0] == kEsc) {
+    } else if (key.ch() == kEsc) {
       if (!active) {
         settle(S, st, here);
         return 0;
@@ -275,7 +274,7 @@ int EDITWIN(VxState& S) {
         endElement(S, st, ElemEnd::Put, here);
         FULLREDRAW(S);
       }
-    } else if (active && key.size() == 1 && key[0] == kEnter) {
+    } else if (active && key.ch() == kEnter) {
       if (st.open != Pending::Element) {
         settle(S, st, here);
         st.open = Pending::Element, st.before = here;
@@ -283,7 +282,7 @@ int EDITWIN(VxState& S) {
       const std::string rec = S.CURELEM;
       if (EditResult r = perform(S, kFnElementParams)) return *r;
       if (S.CURELEM != rec) st.params = true;
-    } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
+    } else if (!active && key.ch() == kCtrlEnter) {
       settle(S, st, here);
       if (pickUp(S, w)) {
         st = CanvasSteps{Pending::Element, 0, here, "", false, false};
@@ -330,7 +329,7 @@ int EDITWIN(VxState& S) {
           settle(S, st, here);
           st.open = run, st.line = here.line, st.before = here;
         }
-      } else if (st.open != Pending::Element || (ext && (sc == scan::F7 || sc == scan::F8))) {
+      } else if (st.open != Pending::Element || (sc == scan::F7 || sc == scan::F8)) {
         settle(S, st, here);
       }
       int redrawCode = WEDIT(S, w, key);

@@ -190,22 +190,25 @@ void PARMWIN(VxState& S) {
                           : 103;
   Step step = Step::Pitch;
   for (;;) {
-    int done = kAccepted;
+    FieldExit done = FieldExit::Accepted;
     switch (step) {
       case Step::Pitch:
         done = PICKPITCH(11, 25, 10, 50, p.code);
-        step = done == kEscaped || done == kPrevious ? Step::Choice : Step::Attribute;
+        step = done == FieldExit::Escaped || done == FieldExit::Previous ? Step::Choice
+                                                                         : Step::Attribute;
         break;
       case Step::Attribute:
         done = PICKATTR(13, 25, 10, 50, p.code);
-        step = done == kEscaped ? Step::Choice : done == kPrevious ? Step::Pitch : Step::Tag;
+        step = done == FieldExit::Escaped    ? Step::Choice
+               : done == FieldExit::Previous ? Step::Pitch
+                                             : Step::Tag;
         break;
       case Step::Tag:
         done = PICKTAG(S, 15, 25, 10, 50, p.tag);
-        step = done == kEscaped    ? Step::Choice
-               : done == kPrevious ? Step::Attribute
-               : p.combined()      ? Step::Choice
-                                   : Step::Format;
+        step = done == FieldExit::Escaped    ? Step::Choice
+               : done == FieldExit::Previous ? Step::Attribute
+               : p.combined()                ? Step::Choice
+                                             : Step::Format;
         break;
       case Step::Format: {
         PROMPT(3, 3, "Please enter output format for value|Esc=Done");
@@ -214,8 +217,8 @@ void PARMWIN(VxState& S) {
         p.format = rtrim(r.text);
         if (!p.format.empty()) p.printLen = static_cast<int>(p.format.size());
         drawParms(p);
-        step = r.exitCode == kExitEsc              ? Step::Choice
-               : r.exitCode == kExitPrevious       ? Step::Tag
+        step = r.exitCode == FieldExit::Escaped    ? Step::Choice
+               : r.exitCode == FieldExit::Previous ? Step::Tag
                : p.hasLength() && p.format.empty() ? Step::Length
                                                    : Step::Choice;
         break;
@@ -225,7 +228,7 @@ void PARMWIN(VxState& S) {
         double len = p.printLen;
         done = NUMENTRY(17, 68, "###,###", p.printLen, len, 102);
         p.printLen = static_cast<int>(std::nearbyint(len));
-        step = done == kExitPrevious ? Step::Format : Step::Choice;
+        step = done == FieldExit::Previous ? Step::Format : Step::Choice;
         break;
       }
       case Step::Choice: {

@@ -189,12 +189,12 @@ FormChoice NEWTITLE(VxState& S) {
     PROMPT(3, 3, "Esc=Cancel");
     std::string mode = "!";
     EntryResult r = ENTRY(7, 10, 40, 40, 0, "", 6, mode, "");
-    if (r.exitCode == kExitEsc) {
+    if (r.exitCode == FieldExit::Escaped) {
       BTCLOSE(S.BT, kTitleSlot);
       return {};
     }
     name = rtrim(r.text);
-    if (r.exitCode != kExitEnter || name.empty()) {
+    if (r.exitCode != FieldExit::Accepted || name.empty()) {
       BEEP();
       continue;
     }

@@ -83,19 +83,19 @@ int runMenu(const Menu& m, ColorPair pair) {
       PAINT(iw + 2);
     };
     paintItem(pair.bg, pair.fg);
-    std::string key = GETKEYRAW();  // F1 shows this menu's own help topic
+    const Key key = GETKEYRAW();  // F1 shows this menu's own help topic
     paintItem(pair.fg, pair.bg);
-    if (key.size() == 2 && key[0] == '\0') {
-      std::string alt = key;
+    if (key.isExtended()) {
+      Key alt = key;
       if (ALTKEY(alt)) {
-        if (hot(m.items[static_cast<size_t>(cur)]) == alt[0])
+        if (hot(m.items[static_cast<size_t>(cur)]) == alt.ch())
           return m.items[static_cast<size_t>(cur)].code;
-        int i = findHot(m, cur, alt[0]);
+        int i = findHot(m, cur, alt.ch());
         if (i >= 0) return m.items[static_cast<size_t>(i)].code;
         BEEP();
         continue;
       }
-      switch (static_cast<unsigned char>(key[1])) {
+      switch (key.scan()) {
         case scan::F1:
           HELP(3);
           break;
@@ -124,13 +124,13 @@ int runMenu(const Menu& m, ColorPair pair) {
       }
       continue;
     }
-    if (key.size() != 1) {
+    if (!key.isCharacter()) {
       BEEP();
       continue;
     }
-    if (key[0] == kEsc) return 0;
-    if (key[0] == kEnter) return m.items[static_cast<size_t>(cur)].code;
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    if (key.ch() == kEsc) return 0;
+    if (key.ch() == kEnter) return m.items[static_cast<size_t>(cur)].code;
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch())));
     int i = findHot(m, cur, letter);
     if (i < 0 || i == cur) {
       BEEP();
@@ -167,12 +167,12 @@ void MENUBAR(std::string_view right) {
   PRINTAT(1, 1, line);
 }
 
-int MENUKEY(std::string_view key, int scheme) {
+int MENUKEY(const Key& key, int scheme) {
   ColorPair pair = GETCLR(scheme);
-  std::string k(key);
+  Key k = key;
   if (!ALTKEY(k)) return 0;
   auto first = std::find_if(g_menus.begin(), g_menus.end(),
-                            [&](const Menu& m) { return m.title[0] == k[0]; });
+                            [&](const Menu& m) { return m.title[0] == k.ch(); });
   if (first == g_menus.end()) return 0;
   const int count = static_cast<int>(g_menus.size());
   int m = static_cast<int>(first - g_menus.begin());

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/keys.h"
+
 namespace orv {
 
 // Builds the menu table; on every start of the editor.
@@ -12,7 +14,7 @@ void MENUINIT();
 void MENUBAR(std::string_view right);
 // The function code chosen through the menus that key opens, in colour scheme scheme; 0 when
 // key opens no menu or the user left them with Esc. The screen is restored either way.
-int MENUKEY(std::string_view key, int scheme);
+int MENUKEY(const Key& key, int scheme);
 // The text of the item with a function code, without a trailing " ..."; "" when none has it.
 std::string MENUITEM(int code);
 

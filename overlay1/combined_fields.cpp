@@ -210,7 +210,7 @@ Step enterName(Run& r) {
     std::string mode = "!";
     EntryResult e = ENTRY(5, 20, kNameLen, kNameLen, 0, r.name, 22, mode, "");
     const std::string name = rtrim(e.text);
-    if (e.exitCode == kExitEsc) {
+    if (e.exitCode == FieldExit::Escaped) {
       if (r.S.CFCOUNT[r.g] == 0) return Step::End;
       if (name.empty()) return Step::Choose;
       // A typed name goes to the save choice only when it could be saved.
@@ -222,7 +222,7 @@ Step enterName(Run& r) {
       return Step::Save;
     }
     r.name = name;
-    if (e.exitCode == kExitPrevious) continue;
+    if (e.exitCode == FieldExit::Previous) continue;
     if (name.empty()) {
       ERRMSG("Please enter a new field name.~");
       continue;
@@ -255,9 +255,9 @@ Step nextRow(Run& r) {
 }
 
 // A number through the mask "####"; the exit code, and the value in value.
-int numberEntry(const Run& r, int col, int& value, int helpTopic) {
+FieldExit numberEntry(const Run& r, int col, int& value, int helpTopic) {
   double out = value;
-  int code = NUMENTRY(r.screenRow(), col, "####", value, out, helpTopic);
+  const FieldExit code = NUMENTRY(r.screenRow(), col, "####", value, out, helpTopic);
   value = static_cast<int>(std::lround(out));
   return code;
 }
@@ -296,10 +296,10 @@ Step fieldPart(Run& r) {
       case 4: {
         prompt("Please enter starting byte (Range: 1-" + std::to_string(size) + ")|Esc=Cancel");
         int start = p.start;
-        int code = numberEntry(r, 30, start, 27);
+        const FieldExit code = numberEntry(r, 30, start, 27);
         // A field of no bytes (an empty combined field) has no valid start: Esc and Up must
         // still lead out, or the entry could never be left.
-        if (size < 1 && (code == kExitEsc || code == kExitPrevious)) {
+        if (size < 1 && (code == FieldExit::Escaped || code == FieldExit::Previous)) {
           step = 1;
           break;
         }
@@ -307,7 +307,7 @@ Step fieldPart(Run& r) {
         p.start = start;
         r.store(p);
         drawParts(r);
-        step = code == kExitEsc || code == kExitPrevious ? 1 : 5;
+        step = code == FieldExit::Escaped || code == FieldExit::Previous ? 1 : 5;
         break;
       }
       case 5: {
@@ -315,12 +315,12 @@ Step fieldPart(Run& r) {
         if (p.printLen > room) p.printLen = room;
         prompt("Please enter bytes to print (Range: 1-" + std::to_string(room) + ")|Esc=Cancel");
         int length = p.printLen;
-        int code = numberEntry(r, 39, length, 19);
+        const FieldExit code = numberEntry(r, 39, length, 19);
         if (RANGECHK(1, room, length)) continue;
         p.printLen = length;
         r.store(p);
         drawParts(r);
-        step = code == kExitEsc ? 1 : code == kExitPrevious ? 4 : 7;
+        step = code == FieldExit::Escaped ? 1 : code == FieldExit::Previous ? 4 : 7;
         break;
       }
       case 7: {
@@ -332,7 +332,7 @@ Step fieldPart(Run& r) {
         if (c.index > 0) p.cut = c.index;
         r.store(p);
         drawParts(r);
-        step = c.code == kEscaped ? 1 : c.code == kPrevious ? 5 : 8;
+        step = c.code == FieldExit::Escaped ? 1 : c.code == FieldExit::Previous ? 5 : 8;
         break;
       }
       case 8: {
@@ -340,11 +340,11 @@ Step fieldPart(Run& r) {
         std::string mode = "!";
         EntryResult e = ENTRY(r.screenRow(), 54, 19, kTextLen, 0, p.format, 30, mode, "");
         drawParts(r);
-        if (e.exitCode == kExitEsc) {
+        if (e.exitCode == FieldExit::Escaped) {
           step = 1;
           break;
         }
-        if (e.exitCode == kExitPrevious) {
+        if (e.exitCode == FieldExit::Previous) {
           step = 7;
           break;
         }
@@ -384,7 +384,7 @@ Step textPart(Run& r) {
     drawTextBox();
     std::string mode = "!";
     EntryResult e = ENTRY(16, 24, 38, kTextLen, 0, text, 31, mode, "");
-    if (e.exitCode == kExitEsc) {
+    if (e.exitCode == FieldExit::Escaped) {
       drawParts(r);
       return Step::Parts;
     }
@@ -405,7 +405,7 @@ Step textPart(Run& r) {
     if (c.index > 0) p.cut = c.index;
     r.store(p);
     drawParts(r);
-    if (c.code == kEscaped || c.code == kPrevious) continue;
+    if (c.code == FieldExit::Escaped || c.code == FieldExit::Previous) continue;
     return nextRow(r);
   }
 }
@@ -416,12 +416,12 @@ Step editParts(Run& r) {
     const bool filled = !r.parts[r.row].empty();
     prompt(std::string(filled ? "Enter=Edit|" : "") +
            "T=Text|D=Data|Home, Ins, Del, ~U, ~D|Esc=Done");
-    std::string key;
+    Key key;
     {
       HelpTopic topic(r.isNew ? 25 : 24);
       key = GETKEY();
     }
-    const char c = key.size() == 1 ? upperAscii(key[0]) : 0;
+    const char c = upperAscii(key.ch());
     if (c == 'T') return textPart(r);
     if (c == 'D') return fieldPart(r);
     if (c == kEnter) {
@@ -431,23 +431,23 @@ Step editParts(Run& r) {
         return r.part().isText() ? textPart(r) : fieldPart(r);
     } else if (c == kEsc) {
       return Step::Save;
-    } else if (key == xkey(scan::Ins)) {
+    } else if (key.scan() == scan::Ins) {
       if (!r.parts[kMaxParts].empty())
         ERRMSG(
             "Inserting a new field here would result in loss of your last~line. Please delete "
             "fields from the bottom of the list if you~do not want them included.~");
       else
         ARRINS(r.parts, r.row, "");
-    } else if (key == xkey(scan::Del)) {
+    } else if (key.scan() == scan::Del) {
       ARRDEL(r.parts, r.row, "");
-    } else if (key == xkey(scan::Home)) {
+    } else if (key.scan() == scan::Home) {
       return r.isNew ? Step::Name : Step::Orientation;
-    } else if (key == xkey(scan::Up)) {
+    } else if (key.scan() == scan::Up) {
       if (r.row == 1)
         BEEP();
       else
         --r.row;
-    } else if (key == xkey(scan::Down)) {
+    } else if (key.scan() == scan::Down) {
       if (!filled)
         BEEP();
       else if (r.row == kMaxParts)

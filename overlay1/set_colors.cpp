@@ -89,19 +89,19 @@ void editLines() {
     const Line& line = kLines[L - 1];
     COLORS(23, 0);
     PRINTAT(line.row, kArrowCol, "->");
-    std::string key = GETKEY();
+    const Key key = GETKEY();
     COLORS(kScreenFg, kScreenBg);
     PRINTAT(line.row, kArrowCol, "  ");
-    if (key == xkey(scan::Up)) {
+    if (key.scan() == scan::Up) {
       if (L > 1) --L;
-    } else if (key == xkey(scan::Down)) {
+    } else if (key.scan() == scan::Down) {
       if (L < kSchemes) ++L;
-    } else if (key.size() == 1 && key[0] == kEnter) {
+    } else if (key.ch() == kEnter) {
       ColorPair p = GETCLR(line.scheme);
       CLRPICK(line.name, kPickCol, p.fg, p.bg, kPickFrameBg, kPickTextFg, kPickTextBg);
       PUTCLR(line.scheme, p.fg, p.bg);
       drawSamples();
-    } else if (key.size() == 1 && key[0] == kEsc) {
+    } else if (key.ch() == kEsc) {
       return;
     } else {
       BEEP();
@@ -208,19 +208,19 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
     const PickColumn& c = back ? kBackColumn : kForeColumn;
     int& value = back ? K : F;
     int I = value;
-    std::string key = GETKEY();
-    if (key.size() == 1 && key[0] == kEsc) break;
-    if (key.size() == 1 && key[0] == kEnter) {
+    const Key key = GETKEY();
+    if (key.ch() == kEsc) break;
+    if (key.ch() == kEnter) {
       fg = F, bg = K;
       break;
     }
-    if (key == xkey(scan::Right) || key == xkey(scan::Left)) {
-      back = key == xkey(scan::Right);
+    if (key.scan() == scan::Right || key.scan() == scan::Left) {
+      back = key.scan() == scan::Right;
       headers();
       continue;
     }
-    if (key.size() == 1) {
-      const char letter = upperAscii(key[0]);
+    if (key.isCharacter()) {
+      const char letter = upperAscii(key.ch());
       int hit = -1;
       for (int step = 1; step <= c.last; ++step) {
         int n = (I + step) % (c.last + 1);
@@ -234,13 +234,13 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
         continue;
       }
       I = hit;
-    } else if (key == xkey(scan::Up)) {
+    } else if (key.scan() == scan::Up) {
       I = I == 0 ? c.last : I - 1;
-    } else if (key == xkey(scan::Down)) {
+    } else if (key.scan() == scan::Down) {
       I = I == c.last ? 0 : I + 1;
-    } else if (key == xkey(scan::Home)) {
+    } else if (key.scan() == scan::Home) {
       I = 0;
-    } else if (key == xkey(scan::End)) {
+    } else if (key.scan() == scan::End) {
       I = c.last;
     } else {
       BEEP();

@@ -21,7 +21,7 @@ namespace orv {
 namespace {
 
 constexpr int kBoxRow = 3, kBoxCol = 3, kExprWidth = 60;
-constexpr int kListKey = 15;  // F5, as the entry field reports it
+constexpr FieldExit kListKey = FieldExit::F5;
 
 // The entry of group g whose name is name, the last one when there are several; 0 for none.
 int lastEntry(const VxState& S, int g, std::string_view name) {
@@ -175,7 +175,7 @@ class Dialog {
     std::string mode = "!";
     EntryResult r = ENTRY(5, 23, kNameLen, kNameLen, 0, name_, 43, mode, "");
     name_ = rtrim(r.text);
-    if (r.exitCode == kExitEsc) return Step::End;
+    if (r.exitCode == FieldExit::Escaped) return Step::End;
     if (std::string why = NAMECHECK(S_, g_, name_); !why.empty()) {
       ERRMSG(why);
       return Step::Name;
@@ -188,8 +188,8 @@ class Dialog {
     std::string mode = "!";
     EntryResult r = ENTRY(7, 23, kFormatLen, kFormatLen, 0, format_, 44, mode, "");
     format_ = rtrim(r.text);
-    if (r.exitCode == kExitEsc) return Step::Verdict;
-    if (r.exitCode == kExitPrevious) return new_ ? Step::Name : Step::Choice;
+    if (r.exitCode == FieldExit::Escaped) return Step::Verdict;
+    if (r.exitCode == FieldExit::Previous) return new_ ? Step::Name : Step::Choice;
     if (format_.empty()) {
       ERRMSG("You must enter an output format.~");
       return Step::Format;
@@ -202,7 +202,7 @@ class Dialog {
     PROMPT(kBoxRow, kBoxCol, "Please enter formula (F5=data fields)|Esc=Done");
     EntryResult r = ENTRY(11, 11, kExprWidth, kExprLen, 0, expression_, 45, mode, "");
     // A function key suspends the edit; F5 lists the numeric fields, the others do nothing.
-    while (r.exitCode >= 12 && r.exitCode <= 20) {
+    while (isFunctionKeyExit(r.exitCode)) {
       if (r.exitCode == kListKey) {
         PROMPT(kBoxRow, kBoxCol, "Please select a data field|Esc=Cancel");
         const int n = BOUNCE(4, 50, 14, kMessageStyle, "Data Fields", Items(std::span(numeric_)),
@@ -218,8 +218,8 @@ class Dialog {
       r = ENTRY(11, 11, kExprWidth, kExprLen, 0, expression_, 45, mode, "");
     }
     expression_ = rtrim(r.text);
-    if (r.exitCode == kExitEsc) return Step::Verdict;
-    if (r.exitCode == kExitPrevious) return Step::Format;
+    if (r.exitCode == FieldExit::Escaped) return Step::Verdict;
+    if (r.exitCode == FieldExit::Previous) return Step::Format;
     if (expression_.empty()) {
       ERRMSG("You must enter a formula.~");
       return Step::Expression;

@@ -69,9 +69,9 @@ std::string inches(int lines) {
 }
 
 // One numeric field: the value rounded into the count, whatever key ended the entry.
-int enter(int row, int help, int16_t& count) {
+FieldExit enter(int row, int help, int16_t& count) {
   double value = 0;
-  int code = NUMENTRY(row, kFieldCol, "###", count, value, help);
+  const FieldExit code = NUMENTRY(row, kFieldCol, "###", count, value, help);
   count = static_cast<int16_t>(std::clamp(std::nearbyint(value), -999.0, 999.0));
   return code;
 }
@@ -142,7 +142,7 @@ bool LINESDLG(VxState& S) {
       field = 1;
       continue;
     }
-    int code = 0;
+    FieldExit code = FieldExit::Accepted;
     if (field == 1) {
       PROMPT(kBoxRow, kBoxCol, "Please enter number of lines per page (Range: 1-66)|Esc=Done");
       code = enter(7, 10, S.PAGELINES);
@@ -193,9 +193,9 @@ bool LINESDLG(VxState& S) {
       }
     }
     PAGEDRAW(S);
-    if (code == kExitEsc) {
+    if (code == FieldExit::Escaped) {
       field = 0;
-    } else if (code == kExitPrevious) {
+    } else if (code == FieldExit::Previous) {
       field = std::max(1, field - 1);
     } else {
       field = field % 4 + 1;

@@ -61,7 +61,7 @@ void drawScreen(const VxState& S) {
 
 // Field f of the dialog (1-9 the pickers of the three windows, 10 the page break); returns
 // its completion.
-int runField(VxState& S, int f) {
+FieldExit runField(VxState& S, int f) {
   if (f == kPageBreakField) {
     PROMPT(3, 3, "Send Page Break after Footer?|Esc=Done");
     const Choice c = CHOICEL(22, kFieldCol, 3, PopUp{17, 54, 2, kMessageStyle, "Send Page Break"},
@@ -75,7 +75,7 @@ int runField(VxState& S, int f) {
   const int shown = kind == 2 ? 30 : 20;
   SETCLR(clr::Menu);
   PRINTAT(row, kFieldCol, std::string(shown, ' '));
-  int done = 0;
+  FieldExit done;
   if (kind == 2) {
     done = PICKTAG(S, row, kFieldCol, kPopRow, kPopCol, S.WTAG[w]);
   } else {
@@ -105,12 +105,12 @@ void PRINTATTR(VxState& S) {
   drawScreen(S);
   int f = 1;
   for (;;) {
-    const int done = runField(S, f);
-    if (done == kPrevious) {
+    const FieldExit done = runField(S, f);
+    if (done == FieldExit::Previous) {
       if (f > 1) --f;
       continue;
     }
-    if (done != kEscaped && f < kPageBreakField) {
+    if (done != FieldExit::Escaped && f < kPageBreakField) {
       ++f;
       continue;
     }

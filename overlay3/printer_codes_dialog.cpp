@@ -105,26 +105,26 @@ bool editCodes(VxState& S, const PrnList& list, Sheet& s) {
     // A faulty code keeps the user in its field, whatever key left it.
     if (PARSECODE(rtrim(s.codes[k])).error != 0) continue;
     switch (r.exitCode) {
-      case kExitEsc: {
+      case FieldExit::Escaped: {
         PROMPT(1, 1, "Esc=Back up");
         const int c = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 60, "");
         if (c != 0) return c == 1;
         k = 1;
         break;
       }
-      case kExitPrevious:
+      case FieldExit::Previous:
         if (k > 1) --k;
         break;
-      case kExitEnter:
-      case kExitNext:
+      case FieldExit::Accepted:
+      case FieldExit::Next:
         if (k < kCodes) ++k;
         break;
-      case 12:  // F2: clear every code of the printer
+      case FieldExit::F2:  // clear every code of the printer
         s.codes = blankCodes();
         drawSheet(s);
         k = 1;
         break;
-      case 14: {  // F4: take the codes of another printer
+      case FieldExit::F4: {  // take the codes of another printer
         PROMPT(1, 1, "Please select printer to copy codes from|F1=Help|Esc=Cancel");
         if (int from = pickPrinter(list, 81); from != 0) {
           CODEREAD(S.BT, list.id[from], s.codes);

@@ -249,7 +249,8 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
       if (out && !out->write(start)) why = out->error();
       if (!out || !why.empty()) {
         if (!port.empty()) PRTEND(port);
-        if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")") == blk.ENTERKEY) continue;
+        if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")").bytes() == blk.ENTERKEY)
+          continue;
         r.selection = 0;
         return done();
       }
@@ -264,7 +265,7 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     int fd = host ? openShared(*host, O_WRONLY | O_TRUNC) : -1;
     if (fd < 0) {
       int err = host ? errno : ENOENT;
-      if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)) ==
+      if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)).bytes() ==
           blk.ENTERKEY)
         continue;
       r.selection = 0;

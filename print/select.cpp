@@ -42,7 +42,7 @@ std::string ask(std::string_view title, std::string_view label, int length, int 
   EntryResult r =
       ENTRY(12, 15 + static_cast<int>(label.size()) + 1,
             std::min(length, 50 - static_cast<int>(label.size())), length, 0, "", topic, mode, "");
-  esc = r.exitCode == kExitEsc;
+  esc = r.exitCode == FieldExit::Escaped;
   return esc ? std::string() : rtrim(r.text);
 }
 

@@ -107,7 +107,7 @@ HelpState& helpState() {
   return g_help;
 }
 
-void HELPINIT(int on, std::string_view key, std::string_view file) {
+void HELPINIT(int on, const Key& key, std::string_view file) {
   g_help.on = on != 0;
   g_help.key = key;
   g_help.file = file;
@@ -117,7 +117,7 @@ void HELPCTX(int topic) {
   g_help.topic = topic;
 }
 
-bool isHelpKey(std::string_view key) {
+bool isHelpKey(const Key& key) {
   return g_help.on && !g_help.key.empty() && key == g_help.key;
 }
 
@@ -130,20 +130,30 @@ void SHOWHELP() {
   int top = 0;
   for (;;) {
     drawText(t, top);
-    std::string k = GETKEYRAW();
-    if (k == std::string(1, kEsc)) break;
-    if (k == xkey(scan::Up))
-      top = std::max(0, top - 1);
-    else if (k == xkey(scan::Down))
-      top = std::min(last, top + 1);
-    else if (k == xkey(scan::PgUp))
-      top = std::max(0, top - kLines);
-    else if (k == xkey(scan::PgDn))
-      top = std::min(last, top + kLines);
-    else if (k == xkey(scan::Home))
-      top = 0;
-    else if (k == xkey(scan::End))
-      top = last;
+    const Key k = GETKEYRAW();
+    if (k.ch() == kEsc) break;
+    switch (k.scan()) {
+      case scan::Up:
+        top = std::max(0, top - 1);
+        break;
+      case scan::Down:
+        top = std::min(last, top + 1);
+        break;
+      case scan::PgUp:
+        top = std::max(0, top - kLines);
+        break;
+      case scan::PgDn:
+        top = std::min(last, top + kLines);
+        break;
+      case scan::Home:
+        top = 0;
+        break;
+      case scan::End:
+        top = last;
+        break;
+      default:
+        break;
+    }
   }
   screen() = saved;
 }

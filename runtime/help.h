@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/keys.h"
+
 namespace orv {
 
 // Help on (on != 0) or off, bound to key (chr(0) + chr(59) for F1), read from the DOS path file.
-void HELPINIT(int on, std::string_view key, std::string_view file);
+void HELPINIT(int on, const Key& key, std::string_view file);
 // The topic shown by the next SHOWHELP.
 void HELPCTX(int topic);
 // Shows the current topic in a window over the screen until Esc; the screen, colours and
@@ -16,12 +18,13 @@ void HELPCTX(int topic);
 void SHOWHELP();
 
 // True when key is the help key and help is on (GETKEY then shows the help itself).
-bool isHelpKey(std::string_view key);
+bool isHelpKey(const Key& key);
 
 // The registration, as carried across program starts.
 struct HelpState {
   bool on = false;
-  std::string key, file;
+  Key key;
+  std::string file;
   int topic = 0;
   bool operator==(const HelpState&) const = default;
 };

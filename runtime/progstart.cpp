@@ -165,7 +165,7 @@ Image decode(std::string_view bytes) {
   if (flags.size() != 3) throw Refused{"help part has the wrong size"};
   im.help.on = flags[0] != 0;
   im.help.topic = getI16(flags, 1);
-  im.help.key = help.part();
+  im.help.key = Key(std::string(help.part()));
   im.help.file = help.part();
   if (!help.atEnd() || !r.atEnd()) throw Refused{"unexpected data at the end"};
   return im;
@@ -260,7 +260,7 @@ std::string stateImage(std::string_view kind, std::string_view block) {
   std::string help, flags(1, hs.on ? 1 : 0);
   flags += mki(static_cast<int16_t>(hs.topic));
   putPart(help, flags);
-  putPart(help, hs.key);
+  putPart(help, hs.key.bytes());
   putPart(help, hs.file);
   putPart(out, help);
   put32(out, checksum(out));
@@ -402,7 +402,9 @@ std::string STARTPROG(std::string_view dosName, std::string_view block, std::str
   return "Cannot start " + std::string(dosName) + ": " + l.path + ": " + std::strerror(err);
 }
 
-bool hasWaitingCaller() { return std::getenv(kReturnVar) != nullptr; }
+bool hasWaitingCaller() {
+  return std::getenv(kReturnVar) != nullptr;
+}
 
 std::string RUNPROG(std::string_view dosName) {
   Launch l = prepare(dosName, {}, {});

@@ -4,17 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "screen/field_exit.h"
 #include "screen/itemcol.h"
 
 namespace orv {
 
-// Completion codes of a choice field.
-constexpr int kAccepted = 255, kEscaped = 1, kPrevious = 2, kNext = 3;
-
 struct Choice {
   std::string result;  // the chosen item padded to the field width; empty for an empty list
   int index = 0;       // its item number; 0 for an empty list
-  int code = kAccepted;
+  FieldExit code = FieldExit::Accepted;
 };
 
 // Where Alt-Z opens the list, as BOUNCE takes it.

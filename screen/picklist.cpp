@@ -247,15 +247,15 @@ int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, I
     l.highlight();
     l.indicators();
 
-    std::string key = GETKEY();
+    Key key = GETKEY();
     l.clearThumb();
     l.unhighlight();
 
-    if (key == std::string(1, kEsc)) {
+    if (key.ch() == kEsc) {
       if (keepScreen) SCRREST(saved);
       return 0;
     }
-    if (key == std::string(1, kEnter)) {
+    if (key.ch() == kEnter) {
       l.highlight();
       if (keepScreen) SCRREST(saved);
       if (l.count == 0) return 0;
@@ -268,19 +268,20 @@ int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, I
       continue;
     }
     const bool alt = ALTKEY(key);
-    if (alt || (key.size() == 1 && !search.empty())) {
-      search += upperAscii(key[0]);
+    const char c = key.ch();
+    if (alt || (key.isCharacter() && !search.empty())) {
+      search += upperAscii(c);
       if (!typeAhead(l, search)) {
         BEEP();
         search.clear();
       }
       redraw = Redraw::Full;
-    } else if (key.size() == 1) {
-      if (!jumpTo(l, upperAscii(key[0]))) BEEP();
+    } else if (key.isCharacter()) {
+      if (!jumpTo(l, upperAscii(c))) BEEP();
       redraw = Redraw::Items;
     } else {
       search.clear();
-      const int code = static_cast<unsigned char>(key[1]);
+      const int code = key.scan();
       if (isMove(code)) {
         redraw = move(l, code);
       } else {

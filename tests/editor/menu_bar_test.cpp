@@ -48,7 +48,7 @@ TEST(Menu, BarText) {
   EXPECT_FALSE(r.exhausted);
   EXPECT_EQ(SCRSAVE(), r.before);
   MenuRun notAlt('\0', "");
-  EXPECT_EQ(MENUKEY("a", clr::Menu), 0);
+  EXPECT_EQ(MENUKEY(charKey('a'), clr::Menu), 0);
   EXPECT_EQ(MENUKEY(xkey(scan::F1), clr::Menu), 0);
 }
 
@@ -118,7 +118,7 @@ TEST(Menu, F1ShowsTheMenuHelpAndStaysOpen) {
   MenuRun r('f', "{F1}{dump}{Esc}{Down}{Enter}");
   EXPECT_EQ(r.code, 14);
   EXPECT_EQ(helpState().topic, 3);
-  HELPINIT(0, "", "");
+  HELPINIT(0, Key(), "");
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void runCases(const EntryCase* begin, const EntryCase* end) {
     EXPECT_EQ(dots(r.text), c->text) << c->name;
     EXPECT_EQ(r.typedLength, c->typedLength) << c->name;
     EXPECT_EQ(beeps(), c->beeps) << c->name;
-    EXPECT_EQ(r.exitCode, kExitEnter) << c->name;
+    EXPECT_EQ(r.exitCode, FieldExit::Accepted) << c->name;
     EXPECT_EQ(cells(kCol, std::abs(c->length)), c->text) << c->name;
     EXPECT_TRUE(painted(kCol, std::abs(c->length), kNormal)) << c->name;
     EXPECT_FALSE(screen().cursorOn) << c->name;
@@ -156,7 +156,7 @@ TEST(ENTRY, NegativeLengthFinishesAtTheLastPosition) {
   start("abc");  // no Enter: a fourth key read would run out of keys
   std::string mode = "!";
   const EntryResult r = ENTRY(kRow, kCol, 3, -3, 0, "", 0, mode, "");
-  EXPECT_EQ(r.exitCode, kExitEnter);
+  EXPECT_EQ(r.exitCode, FieldExit::Accepted);
   EXPECT_EQ(r.text, "abc");
   EXPECT_EQ(r.typedLength, -1);
   EXPECT_TRUE(painted(kCol, 3, kNormal));
@@ -176,7 +176,7 @@ TEST(ENTRY, ExitCodes) {
     start(std::string("ab") + c.key);
     std::string mode = c.mode;
     const EntryResult r = ENTRY(kRow, kCol, 6, 6, 0, "", 0, mode, "");
-    EXPECT_EQ(r.exitCode, c.exitCode) << c.mode << " " << c.key;
+    EXPECT_EQ(static_cast<int>(r.exitCode), c.exitCode) << c.mode << " " << c.key;
     EXPECT_EQ(dots(r.text.substr(0, 2)), "ab") << c.mode << " " << c.key;
   }
 }
@@ -185,7 +185,7 @@ TEST(ENTRY, FunctionKeyInModeAtFinishes) {
   start("ab{F3}");
   std::string mode = "@";
   const EntryResult r = ENTRY(kRow, kCol, 6, 6, 0, "", 0, mode, "");
-  EXPECT_EQ(r.exitCode, 13);
+  EXPECT_EQ(r.exitCode, FieldExit::F3);
   EXPECT_EQ(mode, "@");
   EXPECT_EQ(r.text, "ab    ");
   EXPECT_EQ(r.typedLength, 2);
@@ -197,7 +197,7 @@ TEST(ENTRY, SuspendAndResume) {
   start("AB{F5}");
   std::string mode;
   EntryResult r = ENTRY(kRow, kCol, 8, 8, 0, "", 0, mode, "");
-  EXPECT_EQ(r.exitCode, 15);
+  EXPECT_EQ(r.exitCode, FieldExit::F5);
   EXPECT_EQ(mode, "+");
   // The field stays as it is: editing colours, fill glyphs, cursor after "AB".
   EXPECT_EQ(cells(kCol, 8), "AB▒▒▒▒▒▒");
@@ -209,7 +209,7 @@ TEST(ENTRY, SuspendAndResume) {
   COLORS(7, 0);
   start("C{Enter}");
   r = ENTRY(kRow, kCol, 8, 8, 0, "ignored", 0, mode, "");
-  EXPECT_EQ(r.exitCode, kExitEnter);
+  EXPECT_EQ(r.exitCode, FieldExit::Accepted);
   EXPECT_EQ(r.text, "ABC     ");
   EXPECT_EQ(mode, "+");  // the caller resets it
   EXPECT_TRUE(painted(kCol, 8, kNormal));
@@ -219,7 +219,7 @@ TEST(ENTRY, FedInsertionInOvertypeModeGivesOvertypeBack) {
   start("{C-Right}{F5}");
   std::string mode;
   EntryResult r = ENTRY(kRow, kCol, 10, 10, 0, "ABCD", 0, mode, "");
-  ASSERT_EQ(r.exitCode, 15);
+  ASSERT_EQ(r.exitCode, FieldExit::F5);
 
   start("Q{Enter}");
   PUTKEYS("\xFE[x]\xFF", 5);
@@ -362,7 +362,7 @@ TEST(NUMENTRY, Keys) {
   for (const NumCase& c : cases) {
     start(c.script);
     double out = -999;
-    const int code = NUMENTRY(kRow, kCol, c.mask, c.input, out, 0);
+    const int code = static_cast<int>(NUMENTRY(kRow, kCol, c.mask, c.input, out, 0));
     const std::string what = std::string(c.mask) + " " + c.script;
     EXPECT_EQ(cells(kCol, static_cast<int>(std::string(c.mask).size())), c.shown) << what;
     EXPECT_DOUBLE_EQ(out, c.output) << what;
@@ -411,7 +411,7 @@ TEST(NUMENTRY, EmptyMaskReturnsAtOnce) {
   start("");
   PRINTAT(kRow, kCol, "x");
   double out = 42;
-  EXPECT_EQ(NUMENTRY(kRow, kCol, "", 5, out, 0), kExitEnter);
+  EXPECT_EQ(NUMENTRY(kRow, kCol, "", 5, out, 0), FieldExit::Accepted);
   EXPECT_EQ(out, 42);
   EXPECT_EQ(cells(kCol, 2), "x·");
 }

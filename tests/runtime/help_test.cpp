@@ -69,8 +69,8 @@ TEST_F(Help, HelpKeyShowsScrollingWindowAndRestoresTheScreenExactly) {
   const ScreenState before = screen();
   setDisplay(HeadlessDisplay::fromScript(
       "x{F1}{dump}{Down}{dump}{PgDn}{dump}{End}{dump}{Home}{Up}{dump}{Esc}y", dump_));
-  EXPECT_EQ(GETKEY(), "x");
-  EXPECT_EQ(GETKEY(), "y");  // the help came and went inside this wait
+  EXPECT_EQ(GETKEY(), charKey('x'));
+  EXPECT_EQ(GETKEY(), charKey('y'));  // the help came and went inside this wait
   const ScreenState& after = screen();
   EXPECT_TRUE(after.cells == before.cells);
   EXPECT_EQ(after.attr, before.attr);

@@ -17,7 +17,7 @@ std::string decode(const std::vector<std::string>& reads, bool utf8 = true) {
   auto take = [&] {
     while (auto k = d.next()) {
       if (!out.empty()) out += ' ';
-      out += k->refused ? "refused" : describeKey(k->key);
+      out += k->refused ? "refused" : describeKey(Key(k->key));
     }
   };
   for (const auto& r : reads) {
@@ -43,27 +43,37 @@ TEST(KeyDecoder, TerminalSequences) {
   const Case cases[] = {
       // xterm and tmux
       {"F1-F4 SS3", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, "(0,59) (0,60) (0,61) (0,62)"},
-      {"F5-F10", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"},
+      {"F5-F10",
+       {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"},
        "(0,63) (0,64) (0,65) (0,66) (0,67) (0,68)"},
       {"F1-F4 CSI", {"\x1b[11~\x1b[14~"}, "(0,59) (0,62)"},
       {"Ins Del PgUp PgDn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, "(0,82) (0,83) (0,73) (0,81)"},
-      {"Home End, every form", {"\x1b[1~\x1b[4~\x1b[H\x1b[F\x1bOH\x1bOF\x1b[7~\x1b[8~"},
+      {"Home End, every form",
+       {"\x1b[1~\x1b[4~\x1b[H\x1b[F\x1bOH\x1bOF\x1b[7~\x1b[8~"},
        "(0,71) (0,79) (0,71) (0,79) (0,71) (0,79) (0,71) (0,79)"},
-      {"arrows normal and keypad mode", {"\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD"},
+      {"arrows normal and keypad mode",
+       {"\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD"},
        "(0,72) (0,80) (0,77) (0,75) (0,72) (0,75)"},
-      {"Ctrl arrows, Home, End", {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F"},
+      {"Ctrl arrows, Home, End",
+       {"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F"},
        "(0,115) (0,116) (0,119) (0,117)"},
       {"Ctrl PgUp PgDn", {"\x1b[5;5~\x1b[6;5~"}, "(0,132) (0,118)"},
       {"Shift-Tab", {"\x1b[Z"}, "(0,15)"},
-      {"Alt letters and digits", {"\x1b" "a\x1bx\x1bX\x1b" "1\x1b" "0"},
+      {"Alt letters and digits",
+       {"\x1b"
+        "a\x1bx\x1bX\x1b"
+        "1\x1b"
+        "0"},
        "(0,30) (0,45) (0,45) (0,120) (0,129)"},
       {"Enter, Ctrl-J, Tab", {"\r\n\t"}, "chr(13) chr(10) chr(9)"},
       {"Backspace as DEL and as BS", {"\x7f\b"}, "chr(8) chr(8)"},
-      {"Ctrl-Enter reported as CSI u and modifyOtherKeys", {"\x1b[13;5u\x1b[27;5;13~"},
+      {"Ctrl-Enter reported as CSI u and modifyOtherKeys",
+       {"\x1b[13;5u\x1b[27;5;13~"},
        "chr(10) chr(10)"},
       {"control characters pass", {"\x13\x11\x03"}, "chr(19) chr(17) chr(3)"},
       // Linux console
-      {"console F1-F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
+      {"console F1-F5",
+       {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"},
        "(0,59) (0,60) (0,61) (0,62) (0,63)"},
       {"console editing keys", {"\x1b[1~\x1b[4~\x1b[2~\x1b[3~"}, "(0,71) (0,79) (0,82) (0,83)"},
       // Esc

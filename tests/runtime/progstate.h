@@ -55,7 +55,7 @@ inline std::string describeState(const std::optional<std::string>& block) {
   o << "counters:" << (h ? h->dumps() : -1) << "," << (h ? h->beeps() : -1) << "\n";
   o << "fed:" << fedKeys() << "\n";
   const HelpState& hs = helpState();
-  o << "help:" << hs.on << "," << hex(hs.key) << "," << hs.file << "," << hs.topic << "\n";
+  o << "help:" << hs.on << "," << hex(hs.key.bytes()) << "," << hs.file << "," << hs.topic << "\n";
   return o.str();
 }
 

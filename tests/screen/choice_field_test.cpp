@@ -45,7 +45,7 @@ TEST_F(Choicefield, StartingItem) {
     const Visit r = run("{Enter}", c.initial);
     EXPECT_EQ(r.choice.index, c.index) << c.initial;
     EXPECT_EQ(r.choice.result, PADR(kAttrs[c.index - 1], 10)) << c.initial;
-    EXPECT_EQ(r.choice.code, kAccepted) << c.initial;
+    EXPECT_EQ(r.choice.code, FieldExit::Accepted) << c.initial;
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(Choicefield, StepKeysWrap) {
                          "ITALIC    ", "NORMAL    ", "COMPRESSED"};
   ASSERT_EQ(r.rec->waits.size(), 7u);
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(field(r.rec->waits[i].screen), shown[i]) << i;
-  EXPECT_EQ(r.choice.code, kEscaped);
+  EXPECT_EQ(r.choice.code, FieldExit::Escaped);
   EXPECT_EQ(r.choice.index, 6);
   EXPECT_EQ(r.rec->beeps, 0);
 }
@@ -78,15 +78,16 @@ TEST_F(Choicefield, StepKeysWrap) {
 TEST_F(Choicefield, CompletionCodes) {
   const struct {
     const char* keys;
-    int code, index, beeps;
+    FieldExit code;
+    int index, beeps;
   } cases[] = {
-      {"{F8}{Up}", kPrevious, 2, 0},
-      {"{Left}", kPrevious, 1, 0},
-      {"{F8}{Down}", kNext, 2, 0},
-      {"{Right}", kNext, 1, 0},
-      {"{F8}{Esc}", kEscaped, 2, 0},
-      {"{Enter}", kAccepted, 1, 0},
-      {"{F5}{PgDn}{Enter}", kAccepted, 1, 2},
+      {"{F8}{Up}", FieldExit::Previous, 2, 0},
+      {"{Left}", FieldExit::Previous, 1, 0},
+      {"{F8}{Down}", FieldExit::Next, 2, 0},
+      {"{Right}", FieldExit::Next, 1, 0},
+      {"{F8}{Esc}", FieldExit::Escaped, 2, 0},
+      {"{Enter}", FieldExit::Accepted, 1, 0},
+      {"{F5}{PgDn}{Enter}", FieldExit::Accepted, 1, 2},
   };
   for (const auto& c : cases) {
     const Visit r = run(c.keys, "");
@@ -112,7 +113,7 @@ TEST_F(Choicefield, LetterKeys) {
   for (const auto& c : cases) {
     const Visit r = run(c.keys, c.initial);
     EXPECT_EQ(r.choice.index, c.index) << c.keys;
-    EXPECT_EQ(r.choice.code, kAccepted) << c.keys;
+    EXPECT_EQ(r.choice.code, FieldExit::Accepted) << c.keys;
     EXPECT_EQ(r.choice.result, PADR(kAttrs[c.index - 1], 10)) << c.keys;
     EXPECT_EQ(r.rec->beeps, c.beeps) << c.keys;
     EXPECT_EQ(text(screen(), 5, 20, 10), r.choice.result) << c.keys;
@@ -133,7 +134,7 @@ TEST_F(Choicefield, AltZPopUp) {
   EXPECT_EQ(cell(back, 5, 20).attr, attrOf(1, 6));
   EXPECT_EQ(r.choice.index, 3);
   EXPECT_EQ(r.choice.result, "UNDERLINE ");
-  EXPECT_EQ(r.choice.code, kAccepted);
+  EXPECT_EQ(r.choice.code, FieldExit::Accepted);
   EXPECT_EQ(text(screen(), 8, 40, 1), " ");
 }
 
@@ -145,7 +146,7 @@ TEST_F(Choicefield, EmptyListDrawsNothing) {
   const Choice c = CHOICE(5, 20, 10, kPop, "BOLD", Items(std::span(none)), 0);
   EXPECT_EQ(c.index, 0);
   EXPECT_EQ(c.result, "");
-  EXPECT_EQ(c.code, kAccepted);
+  EXPECT_EQ(c.code, FieldExit::Accepted);
   EXPECT_TRUE(rec.waits.empty());
   EXPECT_EQ(SCRSAVE(), before);
 }
