@@ -38,7 +38,8 @@ int PICKTOTAL(VxState& S) {
   }
   PROMPT(25, 1, "Please select a data field|Esc=Cancel");
   std::string state = "!";
-  const int k = BOUNCE(4, 50, 14, -kMessageStyle, "Line Item Totals", Items(names), 70, state, "");
+  const int k = BOUNCE(4, 50, 14, kMessageStyle.leftOnScreen(), "Line Item Totals", Items(names),
+                       70, state, "");
   return k == 0 ? 0 : numbers[k];
 }
 

@@ -184,7 +184,8 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
     SCREENMSG(title, "");
     PROMPTLN(3, help);
     std::string state;
-    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), topic::RecapOutput, state, "");
+    r.selection =
+        BOUNCE(0, 0, 10, kMenuStyle, listTitle, column(opts, 3), topic::RecapOutput, state, "");
     if (r.selection == 0) return done();
     r.DEVICE = r.selection;
 
@@ -218,8 +219,8 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
         PROMPTLN(3, help);
         BOUNCEDR(8, 10, listTitle, column(opts, 3), state);
         std::string pstate;
-        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter,
-                   pstate, "");
+        p = BOUNCE(0, 0, 10, kMenuStyle, "   SELECT PRINTER   ", column(opts, 4),
+                   topic::RecapPrinter, pstate, "");
       }
       r.selection = p;
       if (p == 0) continue;

@@ -121,7 +121,7 @@ int PostScreen::chooseRun(const std::vector<std::string>& runs) {
   PROMPTLN(0, "<" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
                   ">=Move,   <Enter>=Reprint,   <Esc>=Return to Menu");
   std::string state;
-  return BOUNCE(0, 0, 15, 99, " REPRINT A POSTING RECAP ",
+  return BOUNCE(0, 0, 15, kMenuStyle, " REPRINT A POSTING RECAP ",
                 Items(std::span<const std::string>(runs)), topic::Reprint, state, "");
 }
 

@@ -6,6 +6,7 @@
 
 #include "screen/field_exit.h"
 #include "screen/itemcol.h"
+#include "screen/picklist.h"
 
 namespace orv {
 
@@ -17,7 +18,8 @@ struct Choice {
 
 // Where Alt-Z opens the list, as BOUNCE takes it.
 struct PopUp {
-  int row, col, lines, style;
+  int row, col, lines;
+  ListStyle style;
   std::string_view title;
 };
 

@@ -1,7 +1,6 @@
 #include "screen/picklist.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
@@ -201,15 +200,15 @@ std::string stateOf(const List& l) {
 
 }  // namespace
 
-int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, Items items,
+int BOUNCE(int row, int col, int lineLimit, ListStyle style, std::string_view title, Items items,
            int helpTopic, std::string& state, std::string_view current) {
-  const bool keepScreen = style >= 0;
+  const bool keepScreen = style.restoresScreen();
   std::string saved;
   if (keepScreen) saved = SCRSAVE();
   const HelpTopic help(helpTopic);
 
   List l(items, title);
-  if (std::abs(style) == kMessageStyle) {
+  if (style.messageColours()) {
     l.boxColour = MSGCOLR;
     l.thumbColour = MSGHILT;
   }

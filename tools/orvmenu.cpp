@@ -61,7 +61,7 @@ int menu() {
     paint();
     int choice = 0;
     try {
-      choice = BOUNCE(0, 0, 5, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
+      choice = BOUNCE(0, 0, 5, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, "");
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }

@@ -11,7 +11,7 @@ using Choicefield = ScreenTest;
 
 const std::vector<std::string> kAttrs{"NORMAL", "BOLD",  "UNDERLINE",
                                       "ITALIC", "ELITE", "COMPRESSED"};
-const PopUp kPop{8, 40, 6, 98, "Attribute"};
+const PopUp kPop{8, 40, 6, kMessageStyle, "Attribute"};
 
 // The field lies at (5, 20), 10 wide, on a cell of yellow on bright blue (BG = 1).
 struct Visit {
