@@ -6,6 +6,7 @@
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/element.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor-shared/resource_window.h"
 #include "editor/data_fields.h"
@@ -28,7 +29,6 @@ namespace orv {
 namespace {
 
 // Help topic of the keys while a data element follows the cursor.
-constexpr int kActiveElemHelp = 104;
 
 void drawElems(const VxState& S, int w) {
   if (S.HIDEDATA != 0) return;
@@ -220,7 +220,7 @@ int EDITWIN(VxState& S) {
   if (S.ACTIVE != 0) st.split = true;  // carried in by an undo or redo
   const Key undoKey = altKey('u'), redoKey = altKey('r');
   for (;;) {
-    HELPCTX(S.ACTIVE != 0 ? kActiveElemHelp : 1);
+    HELPCTX(S.ACTIVE != 0 ? vxtopic::PickedUpElement : vxtopic::Canvas);
     statusLine(S, w);
     rulerMark(S, clr::RulerCursor);
     CURON(S.WINROW[w] + S.WPOS(w, 2), S.HPOS[2] + S.LEFTCOL - 1);

@@ -5,6 +5,7 @@
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/element.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor/canvas_loop.h"
 #include "entry/entry_field.h"
@@ -155,8 +156,8 @@ EditResult DATAFIELD(VxState& S) {
     return std::nullopt;
   }
   PROMPT(25, 1, "Esc=Cancel");
-  const int n = BOUNCE(3, 4, 17, kMessageStyle, "Select Data Field", column(S.WGFLD, g), 34,
-                       fieldListState, "");
+  const int n = BOUNCE(3, 4, 17, kMessageStyle, "Select Data Field", column(S.WGFLD, g),
+                       vxtopic::SelectDataField, fieldListState, "");
   if (n == 0) return std::nullopt;
   Elem e;
   e.line = cursorLine(S, S.CURWIN), e.col = cursorCol(S);
@@ -183,11 +184,11 @@ void PARMWIN(VxState& S) {
   p.typeName = fieldTypeName(S, S.CURELEM);
   STATLINE();
   drawParms(p);
-  const int fmtHelp = begins(p.typeName, "FREE") || begins(p.typeName, "FORM") ||
-                              begins(p.typeName, "INTE") || begins(p.typeName, "SING") ||
-                              begins(p.typeName, "DOUB")
-                          ? 44
-                          : 103;
+  const Topic fmtHelp = begins(p.typeName, "FREE") || begins(p.typeName, "FORM") ||
+                                begins(p.typeName, "INTE") || begins(p.typeName, "SING") ||
+                                begins(p.typeName, "DOUB")
+                            ? vxtopic::NumberFormat
+                            : vxtopic::TextFormat;
   Step step = Step::Pitch;
   for (;;) {
     FieldExit done = FieldExit::Accepted;
@@ -226,15 +227,15 @@ void PARMWIN(VxState& S) {
       case Step::Length: {
         PROMPT(3, 3, "Please enter print length|Esc=Done");
         double len = p.printLen;
-        done = NUMENTRY(17, 68, "###,###", p.printLen, len, 102);
+        done = NUMENTRY(17, 68, "###,###", p.printLen, len, vxtopic::PrintLength);
         p.printLen = static_cast<int>(std::nearbyint(len));
         step = done == FieldExit::Previous ? Step::Format : Step::Choice;
         break;
       }
       case Step::Choice: {
         PROMPT(3, 3, "Esc=Back up");
-        const int choice =
-            BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 33, "");
+        const int choice = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes",
+                                   vxtopic::SaveOrCancel, "");
         if (choice == 0) {
           step = Step::Pitch;
           break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/help_topics.h"
 #include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -97,7 +98,7 @@ int runMenu(const Menu& m, ColorPair pair) {
       }
       switch (key.scan()) {
         case scan::F1:
-          HELP(3);
+          HELP(vxtopic::Menus);
           break;
         case scan::Down:
           cur = (cur + 1) % k;

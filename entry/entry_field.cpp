@@ -81,7 +81,7 @@ FunctionKeys functionKeysOf(std::string_view mode) {
 }  // namespace
 
 EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string_view initial,
-                  int helpTopic, std::string& mode, std::string_view blankText) {
+                  Topic helpTopic, std::string& mode, std::string_view blankText) {
   HELPCTX(helpTopic);
   Edit& edit = g_edit;
   const bool resume = mode == "+" && edit.suspended;
@@ -129,7 +129,7 @@ double NUMPARSE(std::string_view text) {
 }
 
 FieldExit NUMENTRY(int row, int col, std::string_view mask, double input, double& output,
-                   int helpTopic) {
+                   Topic helpTopic) {
   HELPCTX(helpTopic);
   if (mask.empty()) return FieldExit::Accepted;
   NumberEditor editor(mask, input);

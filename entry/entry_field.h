@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "entry/line_editor.h"
+#include "runtime/help.h"
 #include "screen/field_exit.h"
 
 namespace orv {
@@ -16,12 +17,12 @@ namespace orv {
 // suspended edit. blankText is shown in the field's place when the result is all blanks.
 // On a suspension text holds the edit as it stands, fill glyphs included.
 EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string_view initial,
-                  int helpTopic, std::string& mode, std::string_view blankText);
+                  Topic helpTopic, std::string& mode, std::string_view blankText);
 
 // Edits a number through mask at (row, col), starting from input; sets output on every exit
 // (not when the mask is empty) and returns how the field was left (never a function key).
 FieldExit NUMENTRY(int row, int col, std::string_view mask, double input, double& output,
-                   int helpTopic);
+                   Topic helpTopic);
 
 // The number in a formatted text: its characters "-.0123456789" read as a number; 0 if none.
 double NUMPARSE(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "entry/entry_field.h"
 #include "runtime/bytes.h"
@@ -164,13 +165,14 @@ Step choose(Run& r) {
   if (S.CFCOUNT[r.g] == 0) return Step::New;
   for (;;) {
     prompt("Esc=Cancel");
-    int choice = BOUNCEL(13, 28, kMessageStyle, "", "Edit old field,Set up  new field", 20, "");
+    int choice = BOUNCEL(13, 28, kMessageStyle, "", "Edit old field,Set up  new field",
+                         vxtopic::CombinedFields, "");
     if (choice == 0) return Step::End;
     if (choice == 2) return Step::New;
     prompt("Please select combined field name you wish to edit|Esc=Cancel");
     std::string noState = "!";
-    int n =
-        BOUNCE(6, 27, 5, kMessageStyle, "Combined Field Names", column(S.CF, r.g), 21, noState, "");
+    int n = BOUNCE(6, 27, 5, kMessageStyle, "Combined Field Names", column(S.CF, r.g),
+                   vxtopic::ChooseCombined, noState, "");
     if (n == 0) continue;
     if (n > S.CFCOUNT[r.g]) {  // a stale name beyond the count
       BEEP();
@@ -208,7 +210,7 @@ Step enterName(Run& r) {
   for (;;) {
     prompt("Please enter field name and press Enter|Esc=Cancel");
     std::string mode = "!";
-    EntryResult e = ENTRY(5, 20, kNameLen, kNameLen, 0, r.name, 22, mode, "");
+    EntryResult e = ENTRY(5, 20, kNameLen, kNameLen, 0, r.name, vxtopic::CombinedName, mode, "");
     const std::string name = rtrim(e.text);
     if (e.exitCode == FieldExit::Escaped) {
       if (r.S.CFCOUNT[r.g] == 0) return Step::End;
@@ -238,8 +240,8 @@ Step enterName(Run& r) {
 Step chooseOrientation(Run& r) {
   prompt(std::string("Select HORIZONTAL or VERTICAL orientation|") +
          (r.isNew ? "Esc=Back up" : "Esc=Done"));
-  int choice =
-      BOUNCEL(4, 49, kMessageStyle, "", "Horizontal,Vertical", 23, orientationName(r.orientation));
+  int choice = BOUNCEL(4, 49, kMessageStyle, "", "Horizontal,Vertical", vxtopic::Orientation,
+                       orientationName(r.orientation));
   if (choice == 0) return r.isNew ? Step::Name : Step::Save;
   r.orientation = choice;
   r.row = 1;
@@ -255,7 +257,7 @@ Step nextRow(Run& r) {
 }
 
 // A number through the mask "####"; the exit code, and the value in value.
-FieldExit numberEntry(const Run& r, int col, int& value, int helpTopic) {
+FieldExit numberEntry(const Run& r, int col, int& value, Topic helpTopic) {
   double out = value;
   const FieldExit code = NUMENTRY(r.screenRow(), col, "####", value, out, helpTopic);
   value = static_cast<int>(std::lround(out));
@@ -271,8 +273,8 @@ Step fieldPart(Run& r) {
     switch (step) {
       case 1: {
         prompt("Please select data field|Esc=Cancel");
-        int n = BOUNCE(5, 47, 5, kMessageStyle, "Select Data Field", r.fields(), 26, r.listState,
-                       p.isText() ? "" : p.source);
+        int n = BOUNCE(5, 47, 5, kMessageStyle, "Select Data Field", r.fields(), vxtopic::PartField,
+                       r.listState, p.isText() ? "" : p.source);
         if (n == 0) return Step::Parts;
         const std::string& desc = S.WGDESC(r.g, n);
         if (desc.size() >= 14 && desc.substr(12, 2) == "CV") {
@@ -296,7 +298,7 @@ Step fieldPart(Run& r) {
       case 4: {
         prompt("Please enter starting byte (Range: 1-" + std::to_string(size) + ")|Esc=Cancel");
         int start = p.start;
-        const FieldExit code = numberEntry(r, 30, start, 27);
+        const FieldExit code = numberEntry(r, 30, start, vxtopic::StartingByte);
         // A field of no bytes (an empty combined field) has no valid start: Esc and Up must
         // still lead out, or the entry could never be left.
         if (size < 1 && (code == FieldExit::Escaped || code == FieldExit::Previous)) {
@@ -315,7 +317,7 @@ Step fieldPart(Run& r) {
         if (p.printLen > room) p.printLen = room;
         prompt("Please enter bytes to print (Range: 1-" + std::to_string(room) + ")|Esc=Cancel");
         int length = p.printLen;
-        const FieldExit code = numberEntry(r, 39, length, 19);
+        const FieldExit code = numberEntry(r, 39, length, vxtopic::BytesToPrint);
         if (RANGECHK(1, room, length)) continue;
         p.printLen = length;
         r.store(p);
@@ -328,7 +330,8 @@ Step fieldPart(Run& r) {
         prompt(across ? "Cut trailing spaces off of this field?|Esc=Back up"
                       : "Cut this field if blank?|Esc=Back up");
         Choice c = CHOICEL(r.screenRow(), 46, 3, PopUp{11, 54, 2, kMessageStyle, "Cut?"},
-                           YESNO(std::string(1, char(p.cut))), "Yes,No", across ? 29 : 28);
+                           YESNO(std::string(1, char(p.cut))), "Yes,No",
+                           across ? vxtopic::CutTrailing : vxtopic::CutIfBlank);
         if (c.index > 0) p.cut = c.index;
         r.store(p);
         drawParts(r);
@@ -338,7 +341,8 @@ Step fieldPart(Run& r) {
       case 8: {
         prompt("Please enter format for the field|Esc=Cancel");
         std::string mode = "!";
-        EntryResult e = ENTRY(r.screenRow(), 54, 19, kTextLen, 0, p.format, 30, mode, "");
+        EntryResult e =
+            ENTRY(r.screenRow(), 54, 19, kTextLen, 0, p.format, vxtopic::PartFormat, mode, "");
         drawParts(r);
         if (e.exitCode == FieldExit::Escaped) {
           step = 1;
@@ -383,7 +387,7 @@ Step textPart(Run& r) {
   for (;;) {
     drawTextBox();
     std::string mode = "!";
-    EntryResult e = ENTRY(16, 24, 38, kTextLen, 0, text, 31, mode, "");
+    EntryResult e = ENTRY(16, 24, 38, kTextLen, 0, text, vxtopic::TextPart, mode, "");
     if (e.exitCode == FieldExit::Escaped) {
       drawParts(r);
       return Step::Parts;
@@ -401,7 +405,7 @@ Step textPart(Run& r) {
     drawParts(r);
     prompt("Cut this field if preceding field is blank?|Esc=Back up");
     Choice c = CHOICEL(r.screenRow(), 46, 3, PopUp{11, 54, 2, kMessageStyle, "Cut?"},
-                       YESNO(std::string(1, char(p.cut))), "Yes,No", 36);
+                       YESNO(std::string(1, char(p.cut))), "Yes,No", vxtopic::CutTextIfBlank);
     if (c.index > 0) p.cut = c.index;
     r.store(p);
     drawParts(r);
@@ -418,7 +422,7 @@ Step editParts(Run& r) {
            "T=Text|D=Data|Home, Ins, Del, ~U, ~D|Esc=Done");
     Key key;
     {
-      HelpTopic topic(r.isNew ? 25 : 24);
+      HelpTopic topic(r.isNew ? vxtopic::NewParts : vxtopic::Parts);
       key = GETKEY();
     }
     const char c = upperAscii(key.ch());
@@ -487,7 +491,7 @@ Step saveOrCancel(Run& r) {
   int choice =
       BOUNCEL(13, 28, kMessageStyle, "",
               r.isNew ? "Save new field, Cancel new field" : "Save changes to field,Cancel changes",
-              r.isNew ? 33 : 32, "");
+              r.isNew ? vxtopic::SaveOrCancel : vxtopic::SaveCombined, "");
   if (choice == 0) return Step::Parts;
   if (choice == 1) saveField(r);
   return Step::Start;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/help_topics.h"
 #include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -17,7 +18,6 @@
 namespace orv {
 namespace {
 
-constexpr int kHelpColors = 2, kHelpSaveChoice = 0;
 // The colour screen: box at (3, 3), 75 columns, prompt line on row 24.
 constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75;
 constexpr int kLabelEnd = 25, kArrowCol = 27, kNamesCol = 30, kSampleCol = 62;
@@ -84,7 +84,7 @@ void drawScreen() {
 void editLines() {
   int L = 1;
   PROMPT(kBoxRow, kBoxCol, "Esc=Done|Enter=Change color|~U=Cursor up|~D=Cursor down");
-  HelpTopic topic(kHelpColors);
+  HelpTopic topic(vxtopic::Colours);
   for (;;) {
     const Line& line = kLines[L - 1];
     COLORS(23, 0);
@@ -262,7 +262,7 @@ void COLOREDIT() {
     editLines();
     PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
     int choice =
-        BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", kHelpSaveChoice, "");
+        BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", vxtopic::Lists, "");
     if (choice == 0) continue;
     if (choice == 2)
       for (int n = 1; n <= kSchemes; ++n) PUTCLR(n, kept[n].fg, kept[n].bg);

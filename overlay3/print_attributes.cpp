@@ -1,6 +1,7 @@
 #include "overlay3/print_attributes.h"
 
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
@@ -65,7 +66,7 @@ FieldExit runField(VxState& S, int f) {
   if (f == kPageBreakField) {
     PROMPT(3, 3, "Send Page Break after Footer?|Esc=Done");
     const Choice c = CHOICEL(22, kFieldCol, 3, PopUp{17, 54, 2, kMessageStyle, "Send Page Break"},
-                             rtrim(PRTOPTTEXT(S.PRTOPT)), "Yes,No", 93);
+                             rtrim(PRTOPTTEXT(S.PRTOPT)), "Yes,No", vxtopic::PageBreak);
     S.PRTOPT = std::string(1, static_cast<char>(c.index));
     return c.code;
   }
@@ -115,7 +116,8 @@ void PRINTATTR(VxState& S) {
       continue;
     }
     PROMPT(3, 3, "Esc=Back up");
-    const int c = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 60, "");
+    const int c =
+        BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", vxtopic::SaveChanges, "");
     if (c == 1) {
       S.DIRTY = -1;
       return;

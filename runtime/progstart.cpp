@@ -164,7 +164,7 @@ Image decode(std::string_view bytes) {
   std::string_view flags = help.part();
   if (flags.size() != 3) throw Refused{"help part has the wrong size"};
   im.help.on = flags[0] != 0;
-  im.help.topic = getI16(flags, 1);
+  im.help.topic = Topic{getI16(flags, 1)};
   im.help.key = Key(std::string(help.part()));
   im.help.file = help.part();
   if (!help.atEnd() || !r.atEnd()) throw Refused{"unexpected data at the end"};

@@ -23,7 +23,7 @@ bool FIRSTCH(std::string_view a, std::string_view b) {
 }
 
 Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view initial, Items items,
-              int helpTopic) {
+              Topic helpTopic) {
   const HelpTopic help(helpTopic);
   Choice ch;
   const ColorPair cell = GETCL(row, col);
@@ -106,7 +106,7 @@ Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view in
 }
 
 Choice CHOICEL(int row, int col, int width, const PopUp& pop, std::string_view initial,
-               std::string_view list, int helpTopic) {
+               std::string_view list, Topic helpTopic) {
   const auto items = splitItems(list);
   return CHOICE(row, col, width, pop, initial, items, helpTopic);
 }

@@ -26,10 +26,10 @@ struct PopUp {
 // One visit of the field at (row, col), width wide, over items up to the first empty one.
 // Starts on the first item that begins with initial (item 1 when none or empty).
 Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view initial, Items items,
-              int helpTopic);
+              Topic helpTopic);
 // CHOICE over a comma-separated list of up to 8 items.
 Choice CHOICEL(int row, int col, int width, const PopUp& pop, std::string_view initial,
-               std::string_view list, int helpTopic);
+               std::string_view list, Topic helpTopic);
 // True when the first characters of a and b are equal, ignoring case.
 bool FIRSTCH(std::string_view a, std::string_view b);
 

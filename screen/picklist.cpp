@@ -201,7 +201,7 @@ std::string stateOf(const List& l) {
 }  // namespace
 
 int BOUNCE(int row, int col, int lineLimit, ListStyle style, std::string_view title, Items items,
-           int helpTopic, std::string& state, std::string_view current) {
+           Topic helpTopic, std::string& state, std::string_view current) {
   const bool keepScreen = style.restoresScreen();
   std::string saved;
   if (keepScreen) saved = SCRSAVE();

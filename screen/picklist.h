@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/help.h"
 #include "screen/itemcol.h"
 
 namespace orv {
@@ -30,7 +31,7 @@ constexpr ListStyle kMessageStyle{98}, kMenuStyle{99};
 // Enter left the list, and Enter stores that state unless state is "!". A current value preselects
 // the first item equal to it. The help topic is current during the call.
 int BOUNCE(int row, int col, int lineLimit, ListStyle style, std::string_view title, Items items,
-           int helpTopic, std::string& state, std::string_view current);
+           Topic helpTopic, std::string& state, std::string_view current);
 
 // Draws the list again as BOUNCE left it, from its state (in menu colours, no key read).
 // Does nothing for a state shorter than 12 characters.

@@ -13,6 +13,6 @@ Arr1<std::string, 8> splitItems(std::string_view list);
 
 // Up to 8 items split at ","; returns the chosen item number, 0 for Esc or an empty list.
 int BOUNCEL(int row, int col, ListStyle style, std::string_view title, std::string_view list,
-            int helpTopic, std::string_view current);
+            Topic helpTopic, std::string_view current);
 
 }  // namespace orv

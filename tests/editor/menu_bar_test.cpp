@@ -117,7 +117,7 @@ TEST(Menu, F1ShowsTheMenuHelpAndStaysOpen) {
   HELPINIT(1, xkey(scan::F1), "/nonexistent/VXHELP");
   MenuRun r('f', "{F1}{dump}{Esc}{Down}{Enter}");
   EXPECT_EQ(r.code, 14);
-  EXPECT_EQ(helpState().topic, 3);
+  EXPECT_EQ(helpState().topic, Topic{3});
   HELPINIT(0, Key(), "");
 }
 

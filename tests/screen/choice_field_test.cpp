@@ -23,11 +23,11 @@ Visit run(const std::string& keys, std::string_view initial,
   COLORS(14, 9);
   PRINTAT(5, 20, "x");
   Recorder& rec = ScreenTest::record(keys);
-  HELPCTX(3);
-  Choice c = CHOICE(5, 20, 10, kPop, initial, Items(std::span(items)), 29);
+  HELPCTX(Topic{3});
+  Choice c = CHOICE(5, 20, 10, kPop, initial, Items(std::span(items)), Topic{29});
   // The field's help topic while it waits (in the pop-up too), the caller's afterwards.
-  for (const Recorder::Wait& w : rec.waits) EXPECT_EQ(w.helpTopic, 29);
-  EXPECT_EQ(helpState().topic, 3);
+  for (const Recorder::Wait& w : rec.waits) EXPECT_EQ(w.helpTopic, Topic{29});
+  EXPECT_EQ(helpState().topic, Topic{3});
   return {c, &rec};
 }
 // The item the field shows at a key wait.
@@ -143,7 +143,7 @@ TEST_F(Choicefield, EmptyListDrawsNothing) {
   COLORS(7, 0);
   const std::string before = SCRSAVE();
   Recorder& rec = record("");
-  const Choice c = CHOICE(5, 20, 10, kPop, "BOLD", Items(std::span(none)), 0);
+  const Choice c = CHOICE(5, 20, 10, kPop, "BOLD", Items(std::span(none)), Topic{0});
   EXPECT_EQ(c.index, 0);
   EXPECT_EQ(c.result, "");
   EXPECT_EQ(c.code, FieldExit::Accepted);
@@ -159,13 +159,13 @@ TEST_F(Choicefield, ListEndsAtTheFirstEmptyItem) {
 
 TEST_F(Choicefield, ChoicelOffersEightItems) {
   Recorder& rec = record("{End}{Enter}");
-  Choice c = CHOICEL(3, 3, 5, kPop, "", "a,b,c,d,e,f,g,h,i,j", 0);
+  Choice c = CHOICEL(3, 3, 5, kPop, "", "a,b,c,d,e,f,g,h,i,j", Topic{0});
   EXPECT_EQ(c.index, 8);
   EXPECT_EQ(c.result, "h    ");
   EXPECT_EQ(rec.waits.size(), 2u);
 
   record("{End}{Enter}");
-  c = CHOICEL(3, 3, 3, kPop, "No", "Yes,No,,Later", 0);
+  c = CHOICEL(3, 3, 3, kPop, "No", "Yes,No,,Later", Topic{0});
   EXPECT_EQ(c.index, 2);
   EXPECT_EQ(c.result, "No ");
 }
