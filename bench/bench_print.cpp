@@ -57,7 +57,7 @@ void fillInvoices(BtSlotTable& bt) {
     for (int n = 1; n <= kLines; ++n) {
       bt.BTDATA[kLineSlot] = line;
       putText(bt.BTDATA[kLineSlot], 0, 8, number(i));
-      putI16(bt.BTDATA[kLineSlot], 8, static_cast<int16_t>(n));
+      putI16(bt.BTDATA[kLineSlot], 8, n);
       BTINSERT(bt, kLineSlot);
     }
   }

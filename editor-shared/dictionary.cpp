@@ -55,8 +55,7 @@ int DDFLOAD(VxState& S, std::string_view name, int g) {
     }
     int n = ++S.WGNFLD[g];
     S.WGFLD(g, n) = rtrim(getText(rec, 4, kNameLen));
-    S.WGDESC(g, n) =
-        mki(static_cast<int16_t>(fileNo)) + getText(rec, 0, 4) + getText(rec, 24, 6) + "X ";
+    S.WGDESC(g, n) = mki(fileNo) + getText(rec, 0, 4) + getText(rec, 24, 6) + "X ";
   }
   BTCLOSE(S.BT, kSlot);
   for (int n = 1; n <= S.WGNFLD[2]; ++n) {
@@ -110,7 +109,7 @@ DictFile DDFINFO(BtSlotTable& bt, std::string_view name, int keyno) {
   std::sort(segs.begin(), segs.end());
   if ((info.status = BTOPEN(bt, kSlot, 0, "FIELD.DDF", "")) != 0) return info;
   for (const auto& [seg, field] : segs) {
-    if (BTGETEQ(bt, kSlot, mki(static_cast<int16_t>(field)), 0) != 0) break;
+    if (BTGETEQ(bt, kSlot, mki(field), 0) != 0) break;
     const std::string& rec = bt.BTDATA[kSlot];
     info.key.push_back({getI16(rec, 25), getI16(rec, 27), static_cast<unsigned char>(rec[24])});
   }

@@ -72,7 +72,7 @@ void BTCLOSEALL(BtSlotTable& bt) {
 }
 
 void BTSETKEY(BtSlotTable& bt, int slot, int keyno) {
-  bt.BTKEYNO[slot] = static_cast<int16_t>(keyno);
+  bt.BTKEYNO[slot] = keyno;
 }
 
 int BTGETEQ(BtSlotTable& bt, int slot, std::string_view key, int lock) {

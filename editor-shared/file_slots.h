@@ -2,7 +2,6 @@
 // and key buffers, record length and key path, reached through BTRV. The table is the first
 // member of the editor's shared state block, so an overlay program sees the editor's slots.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,9 +14,9 @@ constexpr int kBtSlots = 30;
 struct BtSlotTable {
   Arr1<std::string, kBtSlots> BTDATA;  // record image after a read; the record to write
   Arr1<std::string, kBtSlots> BTKEY;   // key buffer; Get Next continues from it
-  Arr1<int16_t, kBtSlots> BTRECLEN;    // record length from Stat; 0 when closed
-  Arr1<int16_t, kBtSlots> BTISOPEN;    // -1 while open
-  Arr1<int16_t, kBtSlots> BTKEYNO;     // key path of the positioning reads
+  Arr1<int, kBtSlots> BTRECLEN;        // record length from Stat; 0 when closed
+  Arr1<int, kBtSlots> BTISOPEN;        // -1 while open
+  Arr1<int, kBtSlots> BTKEYNO;         // key path of the positioning reads
 };
 
 // Each routine returns the record manager's status (0 = success). lock is the lock bias

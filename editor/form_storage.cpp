@@ -1,5 +1,7 @@
 #include "editor/form_storage.h"
 
+#include <cstdint>
+
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
@@ -96,13 +98,13 @@ bool titleHolds(VxState& S, std::string_view name, int form) {
 // or number has been taken meanwhile.
 bool restoreTitle(VxState& S, int form) {
   BTSETKEY(S.BT, kTitleSlot, 1);
-  const bool numberUsed = BTGETEQ(S.BT, kTitleSlot, mki(static_cast<int16_t>(form)), 0) == 0;
+  const bool numberUsed = BTGETEQ(S.BT, kTitleSlot, mki(form), 0) == 0;
   BTSETKEY(S.BT, kTitleSlot, 0);
   if (numberUsed || BTGETEQ(S.BT, kTitleSlot, titleKey(S, S.FORMNAME), 0) == 0) {
     ERRMSG("Form name already used. Please~select a unique form name.~");
     return false;
   }
-  S.BT.BTDATA[kTitleSlot] = titleKey(S, S.FORMNAME) + mki(static_cast<int16_t>(form));
+  S.BT.BTDATA[kTitleSlot] = titleKey(S, S.FORMNAME) + mki(form);
   if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
     ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");
     return false;
@@ -154,7 +156,7 @@ Saved writePage(VxState& S, int form, const RecordInsert& insert, SaveMode mode)
 Saved saveAsNew(VxState& S) {
   FormChoice made = NEWTITLE(S);
   if (made.number == 0) return Saved::Failed;
-  S.FORMID = static_cast<int16_t>(made.number);
+  S.FORMID = made.number;
   S.FORMNAME = made.name;
   WINTITLES(S);
   WAITMSG("Saving Form, page" + str(S.PAGE));
@@ -205,7 +207,13 @@ FormChoice NEWTITLE(VxState& S) {
     break;
   }
   FormChoice made{NEXTFORM(S), name};
-  S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(static_cast<int16_t>(made.number));
+  // Form numbers are 16-bit in the title and definition keys: past the last one none is left.
+  if (made.number > INT16_MAX) {
+    ERRMSG("Unable to save new Form title.~No form number is left.~");
+    BTCLOSE(S.BT, kTitleSlot);
+    return {};
+  }
+  S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(made.number);
   if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
     ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");
     made = {};
@@ -251,7 +259,7 @@ EditResult FORMLOAD(VxState& S) {
     ERRMSG("An error was encountered during file loading.~");
     return std::nullopt;
   }
-  S.FORMID = static_cast<int16_t>(pick.number);
+  S.FORMID = pick.number;
   S.FORMNAME = pick.name;
   S.PAGE = 1;
   S.DIRTY = 0;
@@ -395,7 +403,7 @@ EditResult changePage(VxState& S, int page) {
     ERRMSG("An error was encountered during file loading.~");
     return std::nullopt;
   }
-  S.PAGE = static_cast<int16_t>(page);
+  S.PAGE = page;
   if (S.WGNFILE[1] == 0) loadDefaults(S, 1);
   if (S.WGNFILE[2] == 0) loadDefaults(S, 2);
   S.DIRTY = 0;

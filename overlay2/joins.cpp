@@ -244,8 +244,7 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
 std::string JOINDEF(int keyNo, std::string_view file, std::string_view keyField,
                     std::string_view keyText) {
   const std::string f = rtrim(file), k = rtrim(keyField), t(keyText);
-  return "J" + mki(static_cast<int16_t>(keyNo)) + mki(static_cast<int16_t>(f.size())) +
-         mki(static_cast<int16_t>(k.size())) + mki(static_cast<int16_t>(t.size())) + f + k + t;
+  return "J" + mki(keyNo) + mki(f.size()) + mki(k.size()) + mki(t.size()) + f + k + t;
 }
 
 void JOINDLG(VxState& S) {

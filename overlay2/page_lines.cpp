@@ -70,10 +70,10 @@ std::string inches(int lines) {
 }
 
 // One numeric field: the value rounded into the count, whatever key ended the entry.
-FieldExit enter(int row, Topic help, int16_t& count) {
+FieldExit enter(int row, Topic help, int& count) {
   double value = 0;
   const FieldExit code = NUMENTRY(row, kFieldCol, "###", count, value, help);
-  count = static_cast<int16_t>(std::clamp(std::nearbyint(value), -999.0, 999.0));
+  count = static_cast<int>(std::clamp(std::nearbyint(value), -999.0, 999.0));
   return code;
 }
 
@@ -124,7 +124,7 @@ void PAGEDRAW(const VxState& S) {
 }
 
 bool LINESDLG(VxState& S) {
-  const int16_t page = S.PAGELINES, hdr = S.HDRLINES, ftr = S.FTRLINES, items = S.ITEMLINES;
+  const int page = S.PAGELINES, hdr = S.HDRLINES, ftr = S.FTRLINES, items = S.ITEMLINES;
   drawScreen(S);
   PAGEDRAW(S);
   int field = 1;

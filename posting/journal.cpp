@@ -81,7 +81,7 @@ std::string runTimeText(const RunId& id) {
 std::string runRecord(const JournalRun& run) {
   std::string r = blankRecord(run.id, 0, run.complete ? 'C' : 'O');
   putText(r, kLine, kLineLen, run.heading);
-  putI32(r, kListed, run.listed), putI16(r, kDevice, static_cast<int16_t>(run.device));
+  putI32(r, kListed, run.listed), putI16(r, kDevice, run.device);
   putText(r, kOutput, kOutputLen, run.output);
   return r;
 }
@@ -98,7 +98,7 @@ JournalRun readRunRecord(std::string_view r) {
 
 std::string entryRecord(const RunId& id, const JournalEntry& e) {
   std::string r = blankRecord(id, e.seq, e.posted ? 'P' : 'N');
-  putI16(r, kStatus, static_cast<int16_t>(e.status)), putF64(r, kAmount, e.amount);
+  putI16(r, kStatus, e.status), putF64(r, kAmount, e.amount);
   putText(r, kTxn, kTxnLen, e.txn), putText(r, kLine, kLineLen, e.line);
   return r;
 }

@@ -87,8 +87,8 @@ PostBlock postBlockFromInstall() {
   b.MODLIST = text(t, "MODLIST");
   if (b.MODLIST.empty())
     for (const std::string& m : install().moduleOrder) b.MODLIST += m.substr(0, 2) + ",";
-  b.LOCKDELAY = static_cast<int16_t>(number(t, "LOCKDELAY", 0, 32767));
-  b.LOCKTRIES = static_cast<int16_t>(number(t, "LOCKTRIES", 0, 32767));
+  b.LOCKDELAY = number(t, "LOCKDELAY", 0, 32767);
+  b.LOCKTRIES = number(t, "LOCKTRIES", 0, 32767);
   b.PGLENSCR = static_cast<float>(number(t, "PGLENSCR", kMinPage, kMaxPage, 66));
   b.PGLENDSK = static_cast<float>(number(t, "PGLENDSK", kMinPage, kMaxPage, 66));
   b.COLINE1 = text(t, "COLINE1"), b.COLINE2 = text(t, "COLINE2"), b.COLINE3 = text(t, "COLINE3");

@@ -45,7 +45,7 @@ struct PrinterChoice {
 
 // The printer of that id, its port and queue, and its codes decoded; false with the reason.
 bool choosePrinter(BtSlotTable& bt, int id, PrinterChoice& p, std::string& why) {
-  const std::string key = mki(static_cast<int16_t>(id));
+  const std::string key = mki(id);
   if (BTOPEN(bt, kPrinterSlot, -2, "UTPRNTR", "") != 0) {
     why = "the printers (UTPRNTR) cannot be read";
     return false;

@@ -83,7 +83,7 @@ std::vector<FormPage> FORMPAGES(VxState& S, int form) {
     const std::string stream = STREAMREAD(S, form, page);
     if (stream.empty()) continue;
     FormPage p{page, S};
-    p.S.PAGE = static_cast<int16_t>(page);
+    p.S.PAGE = page;
     // The names of the files are all a document keeps of them.
     p.damaged = !LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
       T.WGFILE(g, ++T.WGNFILE[g]) = name;
@@ -138,7 +138,7 @@ int FORMSTORE(VxState& S, std::string_view name, const std::vector<FormPage>& pa
              BTGETEQ(S.BT, kDefnSlot, defnKey(n, 2, 1), 0) == 0;
     };
     while (used(number)) ++number;
-    S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(static_cast<int16_t>(number));
+    S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(number);
     if (int st = BTINSERT(S.BT, kTitleSlot); st != 0)
       fail("cannot insert the title: record manager status" + str(st));
   }

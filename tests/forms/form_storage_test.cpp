@@ -78,7 +78,7 @@ class Storage : public ScreenTest {
   }
   void addTitle(const std::string& name, int number, const std::string& prog = "ARJCIVPT") {
     ASSERT_EQ(BTOPEN(S.BT, 20, 0, "ARVXTITL", ""), 0);
-    S.BT.BTDATA[20] = "AR" + PADR(prog, 8) + PADR(name, 40) + mki(static_cast<int16_t>(number));
+    S.BT.BTDATA[20] = "AR" + PADR(prog, 8) + PADR(name, 40) + mki(number);
     EXPECT_EQ(BTINSERT(S.BT, 20), 0);
     BTCLOSE(S.BT, 20);
   }
@@ -225,6 +225,17 @@ TEST_F(Storage, NewTitleAsksForAnUnusedName) {
   keys("abc{Esc}");
   EXPECT_EQ(NEWTITLE(S).number, 0);
   EXPECT_EQ(titles().size(), 3u);
+}
+
+// The form numbers of the keys end at 32767: a new form after it is refused, never numbered
+// below zero.
+TEST_F(Storage, NewTitleAfterTheLastFormNumberIsRefused) {
+  addTitle("LAST", 32767);
+  Recorder& rec = record("Next{Enter}{Esc}");
+  EXPECT_EQ(NEWTITLE(S).number, 0);
+  EXPECT_NE(seen(rec).find("No form number is left."), std::string::npos);
+  EXPECT_EQ(titles(), std::vector<std::string>{"LAST=32767"});
+  EXPECT_EQ(S.BT.BTISOPEN[kTitleSlot], 0);
 }
 
 TEST_F(Storage, PickFormListsTheFirstFiftyTitles) {
