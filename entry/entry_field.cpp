@@ -8,6 +8,7 @@
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
+#include "runtime/text.h"
 #include "screen/cell_colors.h"
 
 namespace orv {
@@ -119,7 +120,7 @@ EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string
 double NUMPARSE(std::string_view text) {
   std::string collected;
   for (char c : text) {
-    if (c == '-' || c == '.' || (c >= '0' && c <= '9')) collected += c;
+    if (c == '-' || c == '.' || isDigit(c)) collected += c;
   }
   double value = 0;
   // Read as far as the characters make a number ("1-2" is 1); nothing readable is 0.

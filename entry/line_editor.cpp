@@ -4,16 +4,13 @@
 #include <cstdlib>
 
 #include "runtime/screen.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
 
 using Outcome = LineEditor::Outcome;
 using Step = Outcome::Step;
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 Outcome drawn() {
   return {Step::Editing, FieldExit::Accepted, true, false};

@@ -1,13 +1,10 @@
 #include "entry/number_editor.h"
 
 #include "entry/number_mask.h"
+#include "runtime/text.h"
 
 namespace orv {
 namespace {
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 NumberEditor::Outcome refused() {
   return {false, FieldExit::Accepted, false, true};
