@@ -235,16 +235,16 @@ std::string pageStamp(std::string_view stream) {
 std::string STREAMREAD(VxState& S, int form, int page) {
   std::string stream;
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
-    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
+    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), Lock::None) != Status::Ok) break;
     stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
   }
   return stream;
 }
 
 PageRead LOADPAGE(VxState& S, int form, int page) {
-  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
+  if (Status st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != Status::Ok) return {st, false};
   const std::string stream = STREAMREAD(S, form, page);
-  const int st = BTCLOSE(S.BT, kDefnSlot);
+  const Status st = BTCLOSE(S.BT, kDefnSlot);
   const bool whole = LOADSTREAM(
       S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
   S.PAGESTAMP = pageStamp(stream);

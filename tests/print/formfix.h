@@ -109,11 +109,11 @@ class FormBuilder {
   void store(const std::string& name, int page) {
     S.PAGE = page;
     if (page == 1) {
-      BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
+      (void)BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
       S.FORMID = NEXTFORM(S);
       S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(S.FORMID);
-      BTINSERT(S.BT, kTitleSlot);
-      BTCLOSE(S.BT, kTitleSlot);
+      (void)BTINSERT(S.BT, kTitleSlot);
+      (void)BTCLOSE(S.BT, kTitleSlot);
     }
     SAVEPAGE(S, S.FORMID);
   }
