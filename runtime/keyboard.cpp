@@ -51,18 +51,14 @@ void PUTKEYS(std::string_view text, int n) {
   for (int i = 0; i < n && i < static_cast<int>(text.size()); ++i) g_fed.push_back(text[i]);
 }
 
-std::string fedKeys() {
-  return std::string(g_fed.begin(), g_fed.end());
-}
+std::string fedKeys() { return std::string(g_fed.begin(), g_fed.end()); }
 
 void KEYFLUSH() {
   g_fed.clear();
   display().dropTypeahead();
 }
 
-void BEEP() {
-  display().beep();
-}
+void BEEP() { display().beep(); }
 
 void SCRLNOTE() {}
 
