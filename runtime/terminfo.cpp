@@ -4,6 +4,7 @@
 #include <term.h>
 
 #include <cctype>
+#include <utility>
 
 #include "runtime/terminal.h"
 
@@ -40,6 +41,12 @@ std::string str(const char* name) {
   return unpadded(cap(name));
 }
 
+// A parameterised capability as terminfo has it; empty when the terminal lacks it.
+std::string pattern(const char* name) {
+  const char* v = cap(name);
+  return v ? v : "";
+}
+
 // A parameterised capability filled in; empty when the terminal lacks it.
 std::string filled(const std::string& format, int a, int b = 0) {
   return format.empty() ? std::string() : unpadded(tiparm(format.c_str(), a, b));
@@ -65,10 +72,9 @@ TermCaps loadTermCaps(const char* term, int fd) {
   if (setupterm(term, fd, &err) != OK)
     throw TerminalUnusable(std::string("TERM=") + (term ? term : "") + " cannot be used");
   TermCaps c;
-  c.cupFormat = cap("cup") ? cap("cup") : "";
-  c.csrFormat = cap("csr") ? cap("csr") : "";
-  std::string cuf = cap("cuf") ? cap("cuf") : "", setaf = cap("setaf") ? cap("setaf") : "",
-              setab = cap("setab") ? cap("setab") : "";
+  c.cupFormat = pattern("cup");
+  c.csrFormat = pattern("csr");
+  std::string cuf = pattern("cuf"), setaf = pattern("setaf"), setab = pattern("setab");
   for (int i = 0; i < kRows * kCols && !c.cupFormat.empty(); ++i)
     c.cup[i] = c.moveTo(i / kCols, i % kCols);
   for (int r = 0; r < TermCaps::kTextRows && !c.cupFormat.empty(); ++r)
@@ -84,26 +90,19 @@ TermCaps loadTermCaps(const char* term, int fd) {
       c.sgr[m] = unpadded(tiparm(sgr, 0, 0, reverse, blink, 0, bold, 0, 0, 0));
     }
   }
-  c.sgr0 = str("sgr0");
-  c.op = str("op");
-  c.bold = str("bold");
-  c.blink = str("blink");
-  c.rev = str("rev");
-  c.smacs = str("smacs");
-  c.rmacs = str("rmacs");
-  c.enacs = str("enacs");
-  c.acsc = str("acsc");
-  c.rmam = str("rmam");
-  c.smam = str("smam");
-  c.clear = str("clear");
+  using Field = std::string TermCaps::*;
+  const std::pair<Field, const char*> plain[] = {
+      {&TermCaps::sgr0, "sgr0"},   {&TermCaps::op, "op"},       {&TermCaps::bold, "bold"},
+      {&TermCaps::blink, "blink"}, {&TermCaps::rev, "rev"},     {&TermCaps::smacs, "smacs"},
+      {&TermCaps::rmacs, "rmacs"}, {&TermCaps::enacs, "enacs"}, {&TermCaps::acsc, "acsc"},
+      {&TermCaps::rmam, "rmam"},   {&TermCaps::smam, "smam"},   {&TermCaps::clear, "clear"},
+      {&TermCaps::civis, "civis"}, {&TermCaps::cnorm, "cnorm"}, {&TermCaps::smcup, "smcup"},
+      {&TermCaps::rmcup, "rmcup"}, {&TermCaps::rmir, "rmir"},
+  };
+  for (const auto& [field, name] : plain) c.*field = str(name);
   if (c.clear.empty() && !c.cupFormat.empty()) c.clear = c.cup[0] + str("ed");
-  c.civis = str("civis");
-  c.cnorm = str("cnorm");
   c.bel = cap("bel") ? str("bel") : str("flash");
-  c.smcup = str("smcup");
-  c.rmcup = str("rmcup");
-  c.rmir = str("rmir");
-  c.ich1 = cap("ich1") ? str("ich1") : filled(cap("ich") ? cap("ich") : "", 1);
+  c.ich1 = cap("ich1") ? str("ich1") : filled(pattern("ich"), 1);
   c.describedRows = number("lines");
   c.describedCols = number("cols");
   c.am = tigetflag("am") > 0;
