@@ -36,7 +36,9 @@
 namespace {
 
 struct Call {
-  int op, keyno, fileno, mode, status;
+  orv::OpCode op;
+  int keyno, fileno, mode;
+  orv::Status status;
   std::string key, data;
 };
 std::vector<Call> gTrace;
@@ -45,14 +47,16 @@ bool gRecord = false;
 }  // namespace
 
 // Every record-manager call of the posting is seen on its way through (linked with --wrap).
-#define BTRV_SYM _ZN3orv4BTRVEiRiRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiS7_ii
+#define BTRV_SYM \
+  _ZN3orv4BTRVENS_6OpCodeERNS_6StatusERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiS9_ii
 #define CAT(a, b) a##b
 #define WRAP(s) CAT(__wrap_, s)
 #define REAL(s) CAT(__real_, s)
-extern "C" void REAL(BTRV_SYM)(int, int&, std::string&, int, std::string&, int, int);
-extern "C" void WRAP(BTRV_SYM)(int op, int& st, std::string& key, int keyno, std::string& data,
-                               int file, int mode) {
-  if (gRecord) gTrace.push_back({op, keyno, file, mode, 0, key, data});
+extern "C" void REAL(BTRV_SYM)(orv::OpCode, orv::Status&, std::string&, int, std::string&, int,
+                               int);
+extern "C" void WRAP(BTRV_SYM)(orv::OpCode op, orv::Status& st, std::string& key, int keyno,
+                               std::string& data, int file, int mode) {
+  if (gRecord) gTrace.push_back({op, keyno, file, mode, orv::Status::Ok, key, data});
   REAL(BTRV_SYM)(op, st, key, keyno, data, file, mode);
   if (gRecord) gTrace.back().status = st;
 }
@@ -63,14 +67,14 @@ using namespace orv;
 using Clock = std::chrono::steady_clock;
 constexpr int kTxns = 10000, kItems = 2000;
 
-int bt(int op, int file, std::string& key, std::string& data) {
-  int st = -1;
+Status bt(OpCode op, int file, std::string& key, std::string& data) {
+  Status st = Status::Ok;
   REAL(BTRV_SYM)(op, st, key, 0, data, file, 1);
   return st;
 }
 void stop() {
   std::string k, d;
-  bt(btop::Stop, 0, k, d);
+  (void)bt(Op::Stop, 0, k, d);
 }
 
 std::string path(const char* name) {
@@ -84,21 +88,21 @@ void create(const char* name, int reclen, std::vector<RecSeg> segs, bool dup) {
   k.segs = std::move(segs), k.dup = dup;
   def.keys.push_back(k);
   std::string key = path(name) + '\0', data = createBuffer(def);
-  if (bt(btop::Create, 0, key, data) != 0)
+  if (bt(Op::Create, 0, key, data) != Status::Ok)
     std::fprintf(stderr, "cannot create %s\n", name), exit(1);
 }
 
 void load(const char* name, const std::vector<std::string>& recs) {
   std::string key = path(name) + '\0', data(1, '\0');
-  bt(btop::Open, 1, key, data);
-  bt(btop::BeginTransaction, 1, key, data);
+  (void)bt(Op::Open, 1, key, data);
+  (void)bt(Op::BeginTransaction, 1, key, data);
   for (const std::string& r : recs) {
     data = r;
-    if (bt(btop::Insert, 1, key, data) != 0)
+    if (bt(Op::Insert, 1, key, data) != Status::Ok)
       std::fprintf(stderr, "cannot load %s\n", name), exit(1);
   }
-  bt(btop::EndTransaction, 1, key, data);
-  bt(btop::Close, 1, key, data);
+  (void)bt(Op::EndTransaction, 1, key, data);
+  (void)bt(Op::Close, 1, key, data);
 }
 
 std::string itemOf(int i) {
@@ -119,7 +123,7 @@ void seed() {
   create("JCCONTRL", 64, {{0, 2}}, false);
   // The journal as an installation has it, so that every side starts from the same files.
   std::string jkey = path("IVJCJRNL") + '\0', jdata = createBuffer(journalDef());
-  if (bt(btop::Create, 0, jkey, jdata) != 0)
+  if (bt(Op::Create, 0, jkey, jdata) != Status::Ok)
     std::fprintf(stderr, "cannot create IVJCJRNL\n"), exit(1);
   JobSegments s;
   s.width[1] = 5, s.width[2] = 3, s.width[3] = 3;
@@ -222,12 +226,12 @@ std::string blob(std::string_view bytes) {
 // The definition of the file at host path, through Stat.
 RecDef defOf(const std::string& host) {
   std::string key = host + '\0', data(1, '\0');
-  bt(btop::Open, 1, key, data);
+  (void)bt(Op::Open, 1, key, data);
   data.assign(512, ' ');
-  bt(btop::Stat, 1, key, data);
+  (void)bt(Op::Stat, 1, key, data);
   RecDef def;
-  parseCreateBuffer(data, def);
-  bt(btop::Close, 1, key, data);
+  (void)parseCreateBuffer(data, def);
+  (void)bt(Op::Close, 1, key, data);
   return def;
 }
 
@@ -240,8 +244,8 @@ void shellScripts(const std::string& dir, const std::vector<Call>& calls, const 
   std::map<int, RecDef> defs;  // by file number
   std::set<std::string> made;
   for (const Call& c : calls) {
-    int base = c.op % 100;
-    if (base == btop::Open) {
+    Op base = c.op.op();
+    if (base == Op::Open) {
       std::string name = c.key.substr(c.key.rfind('\\') + 1);
       name = name.substr(0, name.find('\0'));
       defs[c.fileno] = defOf(dir + "/start/" + name);
@@ -251,52 +255,53 @@ void shellScripts(const std::string& dir, const std::vector<Call>& calls, const 
           << "CREATE INDEX " << t << "k ON " << t << "(k);\n";
       // The starting records.
       std::string key = dir + "/start/" + name + '\0', data(1, '\0');
-      bt(btop::Open, 1, key, data);
+      (void)bt(Op::Open, 1, key, data);
       data.assign(size_t(defs[c.fileno].reclen), ' ');
-      for (int st = bt(btop::GetFirst, 1, key, data); st == 0; st = bt(btop::GetNext, 1, key, data))
+      for (Status st = bt(Op::GetFirst, 1, key, data); st == Status::Ok;
+           st = bt(Op::GetNext, 1, key, data))
         l << "INSERT INTO " << t << "(k, data) VALUES("
           << blob(keyBytes(defs[c.fileno].keys[0], data)) << ", " << blob(data) << ");\n";
-      bt(btop::Close, 1, key, data);
+      (void)bt(Op::Close, 1, key, data);
       continue;
     }
-    if (!defs.count(c.fileno) && base != btop::BeginTransaction && base != btop::EndTransaction &&
-        base != btop::AbortTransaction)
+    if (!defs.count(c.fileno) && base != Op::BeginTransaction && base != Op::EndTransaction &&
+        base != Op::AbortTransaction)
       continue;
     std::string t = "f" + std::to_string(c.fileno);
     const RecDef& def = defs[c.fileno];
     std::string k = def.keys.empty() ? "" : blob(c.key.substr(0, size_t(keyLength(def.keys[0]))));
     std::string one = "(SELECT id FROM " + t + " WHERE k = " + k + " LIMIT 1)";
     switch (base) {
-      case btop::BeginTransaction:
+      case Op::BeginTransaction:
         w << "BEGIN;\n";
         break;
-      case btop::EndTransaction:
+      case Op::EndTransaction:
         w << "COMMIT;\n";
         break;
-      case btop::AbortTransaction:
+      case Op::AbortTransaction:
         w << "ROLLBACK;\n";
         break;
-      case btop::GetEqual:
-      case btop::GetGreaterOrEqual:
+      case Op::GetEqual:
+      case Op::GetGreaterOrEqual:
         w << "SELECT data FROM " << t << " WHERE k >= " << k << " ORDER BY k LIMIT 1;\n";
         break;
-      case btop::GetNext:
-      case btop::GetGreater:
+      case Op::GetNext:
+      case Op::GetGreater:
         w << "SELECT data FROM " << t << " WHERE k > " << k << " ORDER BY k LIMIT 1;\n";
         break;
-      case btop::GetFirst:
+      case Op::GetFirst:
         w << "SELECT data FROM " << t << " ORDER BY k LIMIT 1;\n";
         break;
-      case btop::Insert:
+      case Op::Insert:
         w << "INSERT INTO " << t << "(k, data) VALUES(" << blob(keyBytes(def.keys[0], c.data))
           << ", " << blob(c.data) << ");\n";
         break;
-      case btop::Update:
+      case Op::Update:
         w << "UPDATE " << t << " SET data = " << blob(c.data) << " WHERE id = "
           << "(SELECT id FROM " << t << " WHERE k = " << blob(keyBytes(def.keys[0], c.data))
           << " LIMIT 1);\n";
         break;
-      case btop::Delete:
+      case Op::Delete:
         w << "DELETE FROM " << t << " WHERE id = " << one << ";\n";
         break;
       default:
@@ -341,10 +346,10 @@ double openAll(const std::string& dir) {
     for (const char* name : {"IVJC", "JCCURTRN", "IVJCDIST", "JCONE", "IVITMLOC", "IVLAYERS",
                              "IVHISTRY", "IVUSAGE", "JCCONTRL"}) {
       std::string key = dir + "/" + name + '\0', data(1, '\0');
-      bt(btop::Open, 1, key, data);
+      (void)bt(Op::Open, 1, key, data);
       data.assign(512, ' ');
-      bt(btop::Stat, 1, key, data);
-      bt(btop::Close, 1, key, data);
+      (void)bt(Op::Stat, 1, key, data);
+      (void)bt(Op::Close, 1, key, data);
     }
     best = std::min(best, seconds(Clock::now() - t0) * 1e6);
   }
@@ -399,10 +404,10 @@ int main() {
     auto t1 = Clock::now();
     std::clock_t c1 = std::clock();
     for (Call& c : calls) {
-      int st = -1;
+      Status st = Status::Ok;
       REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
       if (st != c.status) ++differ;
-      if (c.op == btop::EndTransaction) ++commits;
+      if (c.op == Op::EndTransaction) ++commits;
     }
     bare = std::min(bare, seconds(Clock::now() - t1));
     bareCpu = std::min(bareCpu, double(std::clock() - c1) / CLOCKS_PER_SEC);
@@ -415,11 +420,11 @@ int main() {
     for (size_t i = 0; i < calls.size(); ++i) {
       const Call& c = calls[i];
       skip[i] = c.fileno == kJournalSlot ||
-                (c.op == btop::Create && c.key.find("IVJCJRNL") != std::string::npos);
-      if (c.op != btop::BeginTransaction) continue;
+                (c.op == Op::Create && c.key.find("IVJCJRNL") != std::string::npos);
+      if (c.op != Op::BeginTransaction) continue;
       size_t end = i + 1;
       bool onlyJournal = true;
-      for (; end < calls.size() && calls[end].op != btop::EndTransaction; ++end)
+      for (; end < calls.size() && calls[end].op != Op::EndTransaction; ++end)
         onlyJournal = onlyJournal && calls[end].fileno == kJournalSlot;
       if (onlyJournal && end < calls.size()) skip[i] = skip[end] = true;
     }
@@ -428,7 +433,7 @@ int main() {
     for (size_t i = 0; i < calls.size(); ++i) {
       if (skip[i]) continue;
       Call& c = calls[i];
-      int st = -1;
+      Status st = Status::Ok;
       REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     }
     bareNoJournal = std::min(bareNoJournal, seconds(Clock::now() - t2));

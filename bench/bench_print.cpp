@@ -41,29 +41,29 @@ std::string number(int i) {
 
 // The demo's first invoice and its first line, copied under new numbers.
 void fillInvoices(BtSlotTable& bt) {
-  BTOPEN(bt, kHeadSlot, 0, "ARJCHDR", "");
-  BTOPEN(bt, kLineSlot, 0, "ARJCLIN", "");
-  BTGETEQ(bt, kHeadSlot, PADR("1002", 8), 0);
+  (void)BTOPEN(bt, kHeadSlot, 0, "ARJCHDR", "");
+  (void)BTOPEN(bt, kLineSlot, 0, "ARJCLIN", "");
+  (void)BTGETEQ(bt, kHeadSlot, PADR("1002", 8), Lock::None);
   const std::string head = bt.BTDATA[kHeadSlot];
-  BTGETGE(bt, kLineSlot, PADR("1002", 8) + std::string("\0\x80", 2), 0);
+  (void)BTGETGE(bt, kLineSlot, PADR("1002", 8) + std::string("\0\x80", 2), Lock::None);
   const std::string line = bt.BTDATA[kLineSlot];
-  int st = 0;
+  Status st = Status::Ok;
   std::string k(64, ' '), d(128, ' ');
-  BTRV(btop::BeginTransaction, st, k, 0, d, kHeadSlot, 1);
+  BTRV(Op::BeginTransaction, st, k, 0, d, kHeadSlot, 1);
   for (int i = 1; i <= kInvoices; ++i) {
     bt.BTDATA[kHeadSlot] = head;
     putText(bt.BTDATA[kHeadSlot], 0, 8, number(i));
-    BTINSERT(bt, kHeadSlot);
+    (void)BTINSERT(bt, kHeadSlot);
     for (int n = 1; n <= kLines; ++n) {
       bt.BTDATA[kLineSlot] = line;
       putText(bt.BTDATA[kLineSlot], 0, 8, number(i));
-      putI16(bt.BTDATA[kLineSlot], 8, static_cast<int16_t>(n));
-      BTINSERT(bt, kLineSlot);
+      putI16(bt.BTDATA[kLineSlot], 8, n);
+      (void)BTINSERT(bt, kLineSlot);
     }
   }
-  BTRV(btop::EndTransaction, st, k, 0, d, kHeadSlot, 1);
-  BTCLOSE(bt, kHeadSlot);
-  BTCLOSE(bt, kLineSlot);
+  BTRV(Op::EndTransaction, st, k, 0, d, kHeadSlot, 1);
+  (void)BTCLOSE(bt, kHeadSlot);
+  (void)BTCLOSE(bt, kLineSlot);
 }
 
 // The joins of one window group of the form: the file, its key number and the key field.
@@ -87,26 +87,29 @@ std::vector<Join> joinsOf(BtSlotTable& bt, const print::FormPage& p, int g) {
 // The baseline: the records the print reads, read by BTRV calls and nothing else.
 double readOnly(BtSlotTable& bt, const print::Form& form) {
   const std::vector<Join> hj = joinsOf(bt, form.one, 1), lj = joinsOf(bt, form.one, 2);
-  BTOPEN(bt, kHeadSlot, -2, "ARJCHDR", "");
-  BTOPEN(bt, kLineSlot, -2, "ARJCLIN", "");
+  (void)BTOPEN(bt, kHeadSlot, -2, "ARJCHDR", "");
+  (void)BTOPEN(bt, kLineSlot, -2, "ARJCLIN", "");
   for (size_t i = 0; i < hj.size() + lj.size(); ++i)
-    BTOPEN(bt, kSlot + static_cast<int>(i), -2,
-           (i < hj.size() ? hj[i] : lj[i - hj.size()]).location, "");
+    (void)BTOPEN(bt, kSlot + static_cast<int>(i), -2,
+                 (i < hj.size() ? hj[i] : lj[i - hj.size()]).location, "");
   auto join = [&](const std::vector<Join>& js, int firstSlot, const std::string& rec) {
     for (size_t i = 0; i < js.size(); ++i) {
       BTSETKEY(bt, firstSlot + static_cast<int>(i), js[i].keyNo);
-      BTGETEQ(bt, firstSlot + static_cast<int>(i),
-              rec.substr(static_cast<size_t>(js[i].offset), static_cast<size_t>(js[i].size)), 0);
+      (void)BTGETEQ(bt, firstSlot + static_cast<int>(i),
+                    rec.substr(static_cast<size_t>(js[i].offset), static_cast<size_t>(js[i].size)),
+                    Lock::None);
     }
   };
   const auto t0 = Clock::now();
   long records = 0;
-  for (int st = BTGETGE(bt, kHeadSlot, number(1), 0); st == 0; st = BTGETNEXT(bt, kHeadSlot, 0)) {
+  for (Status st = BTGETGE(bt, kHeadSlot, number(1), Lock::None); st == Status::Ok;
+       st = BTGETNEXT(bt, kHeadSlot, Lock::None)) {
     const std::string head = bt.BTDATA[kHeadSlot];
     join(hj, kSlot, head);
     const std::string key = head.substr(0, 8);
-    for (int s = BTGETGE(bt, kLineSlot, key + std::string("\0\x80", 2), 0);
-         s == 0 && bt.BTDATA[kLineSlot].compare(0, 8, key) == 0; s = BTGETNEXT(bt, kLineSlot, 0)) {
+    for (Status s = BTGETGE(bt, kLineSlot, key + std::string("\0\x80", 2), Lock::None);
+         s == Status::Ok && bt.BTDATA[kLineSlot].compare(0, 8, key) == 0;
+         s = BTGETNEXT(bt, kLineSlot, Lock::None)) {
       join(lj, kSlot + static_cast<int>(hj.size()), bt.BTDATA[kLineSlot]);
       ++records;
     }
@@ -170,9 +173,9 @@ int main() {
   bench::figure("bench_print", "text over baseline", textTime / base, "x", "goal at most 3");
   bench::figure("bench_print", "PDF pages a second", pages / pdfTime, "pages/s",
                 "goal at least 200");
-  int st = 0;
+  Status st = Status::Ok;
   std::string k(64, ' '), d(128, ' ');
-  BTRV(btop::Stop, st, k, 0, d, 0, 1);
+  BTRV(Op::Stop, st, k, 0, d, 0, 1);
   fs::remove_all(dir);
   return textOk && pdfOk ? 0 : 1;
 }

@@ -47,8 +47,8 @@ std::string record(int id, int version = 0) {
   return r;
 }
 
-int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
-  int st;
+Status bt(OpCode op, int file, std::string& key, std::string& data, int keyno = 0) {
+  Status st = Status::Ok;
   BTRV(op, st, key, keyno, data, file, 1);
   return st;
 }
@@ -136,22 +136,23 @@ struct Plain {
 struct Btrv {
   bool getEqual(int id) {
     std::string k = record(id).substr(0, 4), d(RL, ' ');
-    return bt(btop::GetEqual, 1, k, d) == 0;
+    return bt(Op::GetEqual, 1, k, d) == Status::Ok;
   }
   int scan() {
     std::string k(4, ' '), d(RL, ' ');
     int n = 0;
-    for (int st = bt(btop::GetFirst, 1, k, d); st == 0; st = bt(btop::GetNext, 1, k, d)) ++n;
+    for (Status st = bt(Op::GetFirst, 1, k, d); st == Status::Ok; st = bt(Op::GetNext, 1, k, d))
+      ++n;
     return n;
   }
   bool insert(const std::string& data) {
     std::string k(4, ' '), d = data;
-    return bt(btop::Insert, 1, k, d) == 0;
+    return bt(Op::Insert, 1, k, d) == Status::Ok;
   }
   bool update(int id, int version) {
     if (!getEqual(id)) return false;
     std::string k(4, ' '), d = record(id, version);
-    return bt(btop::Update, 1, k, d) == 0;
+    return bt(Op::Update, 1, k, d) == Status::Ok;
   }
 };
 
@@ -182,11 +183,11 @@ int main() {
   std::string ours = dir + "/OURS.DAT", plain = dir + "/plain.db";
   {
     std::string k = ours + '\0', d = createBuffer(def());
-    check(bt(btop::Create, 0, k, d) == 0, "create");
+    check(bt(Op::Create, 0, k, d) == Status::Ok, "create");
   }
   {
     std::string k = ours + '\0', d(1, '\0');
-    check(bt(btop::Open, 1, k, d) == 0, "open");
+    check(bt(Op::Open, 1, k, d) == Status::Ok, "open");
   }
   Plain sq(plain);
   Btrv us;
@@ -217,10 +218,10 @@ int main() {
   compare(
       "Insert, in a transaction", Batch, Reps,
       [&](int r) {
-        check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
+        check(bt(Op::BeginTransaction, 0, kx, dx) == Status::Ok, "begin");
         for (int i = r * Batch; i < (r + 1) * Batch; ++i)
           check(us.insert(record(ids[i])), "insert");
-        check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
+        check(bt(Op::EndTransaction, 0, kx, dx) == Status::Ok, "end");
       },
       [&](int r) {
         sq.exec("BEGIN");
@@ -241,9 +242,9 @@ int main() {
   for (bool txn : {false, true}) {
     auto in = [&](const std::function<void()>& f) {
       return [&, f](int) {
-        if (txn) check(bt(btop::BeginTransaction, 0, kx, dx) == 0, "begin");
+        if (txn) check(bt(Op::BeginTransaction, 0, kx, dx) == Status::Ok, "begin");
         f();
-        if (txn) check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
+        if (txn) check(bt(Op::EndTransaction, 0, kx, dx) == Status::Ok, "end");
       };
     };
     auto inDirect = [&](const std::function<void()>& f) {
@@ -299,12 +300,12 @@ int main() {
   for (int f = 2; f <= 3; ++f) {
     files.push_back(dir + "/F" + std::to_string(f) + ".DAT");
     std::string k = files.back() + '\0', d = createBuffer(def());
-    check(bt(btop::Create, 0, k, d) == 0, "create");
+    check(bt(Op::Create, 0, k, d) == Status::Ok, "create");
     k = files.back() + '\0', d.assign(1, '\0');
-    check(bt(btop::Open, f, k, d) == 0, "open");
+    check(bt(Op::Open, f, k, d) == Status::Ok, "open");
     for (int id = 0; id < 10; ++id) {
       std::string kk(14, ' '), dd = record(id);
-      check(bt(btop::Insert, f, kk, dd) == 0, "insert");
+      check(bt(Op::Insert, f, kk, dd) == Status::Ok, "insert");
     }
   }
   for (int nfiles : {1, 3}) {
@@ -312,14 +313,15 @@ int main() {
     long syncs0 = gSyncs;
     double t = seconds([&] {
       for (int c = 0; c < Commits; ++c) {
-        check(bt(btop::BeginTransaction + btop::ConcurrentTransaction, 0, kx, dx) == 0, "begin");
+        check(bt(concurrently(Op::BeginTransaction), 0, kx, dx) == Status::Ok, "begin");
         for (int f = 1; f <= nfiles; ++f) {
           std::string k = record(c % 10).substr(0, 4), d(RL, ' ');
-          check(bt(btop::SingleNoWait + btop::GetEqual, f, k, d) == 0, "locked read");
+          check(bt(withLock(Op::GetEqual, Lock::SingleNoWait), f, k, d) == Status::Ok,
+                "locked read");
           putI32(d, 24, c);
-          check(bt(btop::Update, f, k, d) == 0, "update");
+          check(bt(Op::Update, f, k, d) == Status::Ok, "update");
         }
-        check(bt(btop::EndTransaction, 0, kx, dx) == 0, "end");
+        check(bt(Op::EndTransaction, 0, kx, dx) == Status::Ok, "end");
       }
     });
     std::printf("transaction updating %d file%s: %5.1f fsyncs per commit, %6.0f commits/s\n",
@@ -331,7 +333,7 @@ int main() {
     orv::bench::figure("recman", what, Commits / t, "commits/s", syncs);
   }
   std::string k, d;
-  bt(btop::Stop, 0, k, d);
+  (void)bt(Op::Stop, 0, k, d);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -23,7 +23,7 @@ void WINLAYOUT(VxState& S) {
   S.WINLEN[1] = S.HDRLINES, S.WINLEN[2] = S.ITEMLINES, S.WINLEN[3] = S.FTRLINES;
   int total = 0, used = 0;
   for (int w = 1; w <= kWindows; ++w) {
-    S.WINLEN[w] = std::clamp<int16_t>(S.WINLEN[w], 0, kMaxLines);
+    S.WINLEN[w] = std::clamp(S.WINLEN[w], 0, kMaxLines);
     total += S.WINLEN[w];
     if (S.WINLEN[w] > 0) ++used;
   }
@@ -37,7 +37,7 @@ void WINLAYOUT(VxState& S) {
     for (int w = 1; w <= kWindows; ++w) {
       int est =
           S.WINLEN[w] > 0 ? static_cast<int>(std::floor(double(S.WINLEN[w]) * area / page)) + 1 : 0;
-      S.WINVIS[w] = static_cast<int16_t>(std::min<int>(est, S.WINLEN[w]));
+      S.WINVIS[w] = std::min<int>(est, S.WINLEN[w]);
       sum += S.WINVIS[w];
     }
     constexpr int order[] = {2, 1, 3};
@@ -51,8 +51,8 @@ void WINLAYOUT(VxState& S) {
     }
   }
   S.WINROW[1] = kWinAreaTop;
-  S.WINROW[2] = static_cast<int16_t>(S.WINROW[1] + S.WINVIS[1] + 1);
-  S.WINROW[3] = static_cast<int16_t>(S.WINROW[2] + S.WINVIS[2] + 1);
+  S.WINROW[2] = S.WINROW[1] + S.WINVIS[1] + 1;
+  S.WINROW[3] = S.WINROW[2] + S.WINVIS[2] + 1;
   for (int w = 1; w <= kWindows; ++w) {
     for (int L = 1; L <= kMaxLines; ++L) {
       std::string& t = S.TEXT(w, L + 1);

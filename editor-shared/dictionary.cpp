@@ -23,30 +23,31 @@ bool totallable(std::string_view desc, std::string_view name) {
 }
 
 int DDFLOAD(VxState& S, std::string_view name, int g) {
-  int st = BTOPEN(S.BT, kSlot, 0, "FILE.DDF", "");
-  if (st != 0) return st;
+  Status st = BTOPEN(S.BT, kSlot, 0, "FILE.DDF", "");
+  if (st != Status::Ok) return statusNumber(st);
   BTSETKEY(S.BT, kSlot, 1);
-  st = BTGETEQ(S.BT, kSlot, PADR(name, kNameLen), 0);
-  if (st != 0) {
+  st = BTGETEQ(S.BT, kSlot, PADR(name, kNameLen), Lock::None);
+  if (st != Status::Ok) {
     ERRMSG("Unable to find file:~~  " + std::string(name) + "~~  Please join the file again.~");
-    BTCLOSE(S.BT, kSlot);
+    (void)BTCLOSE(S.BT, kSlot);
     return -1;
   }
   // The tables hold 5 files a group; a join checks that before it comes here.
   if (S.WGNFILE[g] >= kMaxFiles) {
-    BTCLOSE(S.BT, kSlot);
+    (void)BTCLOSE(S.BT, kSlot);
     return -1;
   }
   const std::string file = S.BT.BTDATA[kSlot];
   const int fileNo = ++S.WGNFILE[g];
   S.WGFILE(g, fileNo) = getText(file, 2, kNameLen);
   const int16_t fileId = getI16(file, 0);
-  BTCLOSE(S.BT, kSlot);
+  (void)BTCLOSE(S.BT, kSlot);
 
   st = BTOPEN(S.BT, kSlot, 0, "FIELD.DDF", "");
-  if (st != 0) return st;
+  if (st != Status::Ok) return statusNumber(st);
   BTSETKEY(S.BT, kSlot, 1);
-  for (st = BTGETEQ(S.BT, kSlot, mki(fileId), 0); st == 0; st = BTGETNEXT(S.BT, kSlot, 0)) {
+  for (st = BTGETEQ(S.BT, kSlot, mki(fileId), Lock::None); st == Status::Ok;
+       st = BTGETNEXT(S.BT, kSlot, Lock::None)) {
     const std::string& rec = S.BT.BTDATA[kSlot];
     if (getI16(rec, 2) != fileId) break;
     if (S.WGNFLD[g] >= kMaxFields) {
@@ -55,10 +56,9 @@ int DDFLOAD(VxState& S, std::string_view name, int g) {
     }
     int n = ++S.WGNFLD[g];
     S.WGFLD(g, n) = rtrim(getText(rec, 4, kNameLen));
-    S.WGDESC(g, n) =
-        mki(static_cast<int16_t>(fileNo)) + getText(rec, 0, 4) + getText(rec, 24, 6) + "X ";
+    S.WGDESC(g, n) = mki(fileNo) + getText(rec, 0, 4) + getText(rec, 24, 6) + "X ";
   }
-  BTCLOSE(S.BT, kSlot);
+  (void)BTCLOSE(S.BT, kSlot);
   for (int n = 1; n <= S.WGNFLD[2]; ++n) {
     if (totallable(S.WGDESC(2, n), S.WGFLD(2, n))) {
       S.CANTOTAL = -1;
@@ -69,52 +69,53 @@ int DDFLOAD(VxState& S, std::string_view name, int g) {
 }
 
 int DDFLIST(VxState& S) {
-  int st = BTOPEN(S.BT, kSlot, 0, "FILE.DDF", "");
-  if (st != 0) return st;
+  Status st = BTOPEN(S.BT, kSlot, 0, "FILE.DDF", "");
+  if (st != Status::Ok) return statusNumber(st);
   BTSETKEY(S.BT, kSlot, 1);
-  st = BTGETFIRST(S.BT, kSlot, 0);
-  if (st != 0) {
+  st = BTGETFIRST(S.BT, kSlot, Lock::None);
+  if (st != Status::Ok) {
     ERRMSG("There are no files listed in FILE.DDF~");
-    BTCLOSE(S.BT, kSlot);
+    (void)BTCLOSE(S.BT, kSlot);
     return -1;
   }
-  for (int n = 1; st == 0 && n <= kPickLen; ++n) {
+  for (int n = 1; st == Status::Ok && n <= kPickLen; ++n) {
     std::string name = getText(S.BT.BTDATA[kSlot], 2, kNameLen);
     if (name.starts_with("X$")) break;
     S.PICKLIST[n] = name;
-    st = BTGETNEXT(S.BT, kSlot, 0);
+    st = BTGETNEXT(S.BT, kSlot, Lock::None);
   }
-  BTCLOSE(S.BT, kSlot);
+  (void)BTCLOSE(S.BT, kSlot);
   return 0;
 }
 
 DictFile DDFINFO(BtSlotTable& bt, std::string_view name, int keyno) {
   DictFile info;
-  if ((info.status = BTOPEN(bt, kSlot, 0, "FILE.DDF", "")) != 0) return info;
+  if ((info.status = statusNumber(BTOPEN(bt, kSlot, 0, "FILE.DDF", ""))) != 0) return info;
   BTSETKEY(bt, kSlot, 1);
-  if (BTGETEQ(bt, kSlot, PADR(name, kNameLen), 0) != 0) {
-    BTCLOSE(bt, kSlot);
+  if (BTGETEQ(bt, kSlot, PADR(name, kNameLen), Lock::None) != Status::Ok) {
+    (void)BTCLOSE(bt, kSlot);
     info.status = -1;
     return info;
   }
   const int16_t fileId = getI16(bt.BTDATA[kSlot], 0);
   info.location = rtrim(getText(bt.BTDATA[kSlot], 22, 64));
-  BTCLOSE(bt, kSlot);
+  (void)BTCLOSE(bt, kSlot);
   std::vector<std::pair<int, int>> segs;  // segment number, field id
-  if ((info.status = BTOPEN(bt, kSlot, 0, "INDEX.DDF", "")) != 0) return info;
-  for (int st = BTGETEQ(bt, kSlot, mki(fileId), 0);
-       st == 0 && getI16(bt.BTDATA[kSlot], 0) == fileId; st = BTGETNEXT(bt, kSlot, 0))
+  if ((info.status = statusNumber(BTOPEN(bt, kSlot, 0, "INDEX.DDF", ""))) != 0) return info;
+  for (Status st = BTGETEQ(bt, kSlot, mki(fileId), Lock::None);
+       st == Status::Ok && getI16(bt.BTDATA[kSlot], 0) == fileId;
+       st = BTGETNEXT(bt, kSlot, Lock::None))
     if (getI16(bt.BTDATA[kSlot], 4) == keyno)
       segs.emplace_back(getI16(bt.BTDATA[kSlot], 6), getI16(bt.BTDATA[kSlot], 2));
-  BTCLOSE(bt, kSlot);
+  (void)BTCLOSE(bt, kSlot);
   std::sort(segs.begin(), segs.end());
-  if ((info.status = BTOPEN(bt, kSlot, 0, "FIELD.DDF", "")) != 0) return info;
+  if ((info.status = statusNumber(BTOPEN(bt, kSlot, 0, "FIELD.DDF", ""))) != 0) return info;
   for (const auto& [seg, field] : segs) {
-    if (BTGETEQ(bt, kSlot, mki(static_cast<int16_t>(field)), 0) != 0) break;
+    if (BTGETEQ(bt, kSlot, mki(field), Lock::None) != Status::Ok) break;
     const std::string& rec = bt.BTDATA[kSlot];
     info.key.push_back({getI16(rec, 25), getI16(rec, 27), static_cast<unsigned char>(rec[24])});
   }
-  BTCLOSE(bt, kSlot);
+  (void)BTCLOSE(bt, kSlot);
   return info;
 }
 

@@ -22,15 +22,15 @@ std::string part(std::string_view rec, size_t& pos, int len) {
 
 std::string elemRecord(const Elem& e) {
   std::string rec(kHead, '\0');
-  putI16(rec, 0, static_cast<int16_t>(e.line));
-  putI16(rec, 2, static_cast<int16_t>(e.col));
-  putI16(rec, 4, static_cast<int16_t>(e.name.size()));
-  putI16(rec, 6, static_cast<int16_t>(e.printLen));
-  putI16(rec, 8, static_cast<int16_t>(e.printCode));
+  putI16(rec, 0, e.line);
+  putI16(rec, 2, e.col);
+  putI16(rec, 4, e.name.size());
+  putI16(rec, 6, e.printLen);
+  putI16(rec, 8, e.printCode);
   putText(rec, 10, 2, e.type);
-  putI16(rec, 12, static_cast<int16_t>(e.format.size()));
-  putI16(rec, 14, static_cast<int16_t>(e.fieldNo));
-  putI16(rec, 18, static_cast<int16_t>(e.tag.size()));
+  putI16(rec, 12, e.format.size());
+  putI16(rec, 14, e.fieldNo);
+  putI16(rec, 18, e.tag.size());
   return rec + e.name + e.format + e.tag;
 }
 
@@ -62,8 +62,8 @@ std::string elemName(std::string_view rec) {
 }
 
 void setElemPos(std::string& rec, int line, int col) {
-  putI16(rec, 0, static_cast<int16_t>(line));
-  putI16(rec, 2, static_cast<int16_t>(col));
+  putI16(rec, 0, line);
+  putI16(rec, 2, col);
 }
 
 bool elemCombined(std::string_view rec) {

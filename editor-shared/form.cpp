@@ -40,8 +40,7 @@ void SYSFIELD(VxState& S, int g, std::string_view name, int offset, int size) {
   if (S.WGNFLD[g] >= kMaxFields) return;
   int n = ++S.WGNFLD[g];
   S.WGFLD(g, n) = std::string(name);
-  S.WGDESC(g, n) = std::string(7, '\0') + mki(static_cast<int16_t>(offset)) +
-                   mki(static_cast<int16_t>(size)) + std::string(1, '\0') + "S ";
+  S.WGDESC(g, n) = std::string(7, '\0') + mki(offset) + mki(size) + std::string(1, '\0') + "S ";
 }
 
 void CLEARFORM(VxState& S) {

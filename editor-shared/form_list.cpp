@@ -17,11 +17,11 @@ constexpr int kMaxForms = 50;
 }  // namespace
 
 FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic) {
-  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return {};
+  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != Status::Ok) return {};
   Arr1<std::string, kMaxForms> names;
   int n = 0;
-  for (int st = BTGETFIRST(S.BT, kTitleSlot, 0); st == 0 && n < kMaxForms;
-       st = BTGETNEXT(S.BT, kTitleSlot, 0))
+  for (Status st = BTGETFIRST(S.BT, kTitleSlot, Lock::None); st == Status::Ok && n < kMaxForms;
+       st = BTGETNEXT(S.BT, kTitleSlot, Lock::None))
     names[++n] = rtrim(getText(S.BT.BTDATA[kTitleSlot], 10, 40));
   FormChoice chosen;
   if (n == 0) {
@@ -31,7 +31,7 @@ FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt,
     std::string state = "!";
     const int k = BOUNCE(4, 10, 14, kMessageStyle, title, Items(names), helpTopic, state, "");
     if (k != 0) {
-      if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, names[k]), 0) != 0) {
+      if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, names[k]), Lock::None) != Status::Ok) {
         ERRMSG("Can not load Form ... probably already in use.~");
       } else {
         const std::string& rec = S.BT.BTDATA[kTitleSlot];
@@ -39,7 +39,7 @@ FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt,
       }
     }
   }
-  BTCLOSE(S.BT, kTitleSlot);
+  (void)BTCLOSE(S.BT, kTitleSlot);
   return chosen;
 }
 

@@ -24,7 +24,7 @@ void putSteps(std::string& out, const std::deque<VxStep>& steps) {
     putSpot(out, s.after);
     put32(out, static_cast<int32_t>(s.changes.size()));
     for (const auto& [slot, value] : s.changes) {
-      out += mki(static_cast<int16_t>(slot));
+      out += mki(slot);
       putStr(out, value);
     }
   }

@@ -15,7 +15,7 @@ namespace orv {
 
 // A cursor position on the canvas: window, window line and canvas column.
 struct VxSpot {
-  int16_t w = 0, line = 0, col = 0;
+  int w = 0, line = 0, col = 0;
   bool operator==(const VxSpot&) const = default;
 };
 

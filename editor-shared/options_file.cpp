@@ -32,8 +32,8 @@ bool OPTSAVE(const VxState& S) {
   std::string rec(kOptRecord, '\0');
   for (int n = 1; n <= kSchemes; ++n) {
     ColorPair p = GETCLR(n);
-    putI16(rec, static_cast<size_t>(4 * (n - 1)), static_cast<int16_t>(p.fg));
-    putI16(rec, static_cast<size_t>(4 * (n - 1) + 2), static_cast<int16_t>(p.bg));
+    putI16(rec, static_cast<size_t>(4 * (n - 1)), p.fg);
+    putI16(rec, static_cast<size_t>(4 * (n - 1) + 2), p.bg);
   }
   putI16(rec, 52, S.RESWIN);
   putI16(rec, 54, S.OVERHANG);

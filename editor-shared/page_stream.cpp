@@ -24,15 +24,15 @@ void item(std::string& out, int digit, char letter, int index, std::string_view 
   data = data.substr(0, std::min(data.size(), kMaxItemData));
   out += static_cast<char>('0' + digit);
   out += letter;
-  out += mki(static_cast<int16_t>(index));
-  out += mki(static_cast<int16_t>(data.size()));
+  out += mki(index);
+  out += mki(data.size());
   out += data;
 }
 
 // The highest entry of a name row that is not empty.
-int16_t lastUsed(const Arr2<std::string, 4, kMaxCombined>& t, int row) {
+int lastUsed(const Arr2<std::string, 4, kMaxCombined>& t, int row) {
   for (int n = kMaxCombined; n >= 1; --n)
-    if (!t(row, n).empty()) return static_cast<int16_t>(n);
+    if (!t(row, n).empty()) return n;
   return 0;
 }
 
@@ -47,7 +47,7 @@ void closeUpElements(VxState& S) {
       S.ELEM(w, k).clear();
       S.ELEM(w, ++n) = std::move(e);
     }
-    S.ELEMCNT[w] = static_cast<int16_t>(n);
+    S.ELEMCNT[w] = n;
   }
 }
 
@@ -62,7 +62,7 @@ void relinkCombined(VxState& S) {
       int found = 0;
       for (int k = 1; k <= kMaxCombined && found == 0; ++k)
         if (!S.CF(g, k).empty() && rtrim(S.CF(g, k)) == name) found = k;
-      putI16(e, 14, static_cast<int16_t>(found));
+      putI16(e, 14, found);
     }
   }
 }
@@ -79,7 +79,7 @@ bool storedField(std::string_view desc) {
 
 std::string PAGESTREAM(const VxState& S) {
   std::string out = "1.0";
-  for (int16_t v : {int16_t{8}, S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES}) out += mki(v);
+  for (int v : {8, S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES}) out += mki(v);
   for (int idx = 2; idx <= kMaxLines + 1; ++idx)
     for (int w = 1; w <= kWindows; ++w)
       if (std::string line = rtrim(S.TEXT(w, idx)); !line.empty()) item(out, w, 'U', idx, line);
@@ -130,8 +130,7 @@ bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
   // Line counts no window can have are damage: the page keeps the geometry it had.
   if (inRange(hdr, 0, kMaxLines) && inRange(ftr, 0, kMaxLines) && inRange(itm, 0, kMaxLines) &&
       inRange(page, 0, kMaxLines)) {
-    S.HDRLINES = static_cast<int16_t>(hdr), S.FTRLINES = static_cast<int16_t>(ftr);
-    S.ITEMLINES = static_cast<int16_t>(itm), S.PAGELINES = static_cast<int16_t>(page);
+    S.HDRLINES = hdr, S.FTRLINES = ftr, S.ITEMLINES = itm, S.PAGELINES = page;
     CLEARFORM(S);
   } else {
     sound = false;
@@ -221,7 +220,7 @@ bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
 }
 
 std::string defnKey(int form, int page, int seq) {
-  return mki(static_cast<int16_t>(form)) + mki(static_cast<int16_t>((page - 1) * 1000 + seq));
+  return mki(form) + mki((page - 1) * 1000 + seq);
 }
 
 std::string titleKey(const VxState& S, std::string_view name) {
@@ -236,16 +235,16 @@ std::string pageStamp(std::string_view stream) {
 std::string STREAMREAD(VxState& S, int form, int page) {
   std::string stream;
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
-    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), 0) != 0) break;
+    if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), Lock::None) != Status::Ok) break;
     stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
   }
   return stream;
 }
 
 PageRead LOADPAGE(VxState& S, int form, int page) {
-  if (int st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != 0) return {st, false};
+  if (Status st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != Status::Ok) return {st, false};
   const std::string stream = STREAMREAD(S, form, page);
-  const int st = BTCLOSE(S.BT, kDefnSlot);
+  const Status st = BTCLOSE(S.BT, kDefnSlot);
   const bool whole = LOADSTREAM(
       S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
   S.PAGESTAMP = pageStamp(stream);

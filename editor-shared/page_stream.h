@@ -47,9 +47,9 @@ bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
 // and the saves keep the stamp of the current page in PAGESTAMP.
 std::string pageStamp(std::string_view stream);
 struct PageRead {
-  int status = 0;        // of the open when it failed, else of the close
-  bool read = false;     // the block holds the page asked for; nothing changed otherwise
-  bool damaged = false;  // the stored page could not be read whole (see LOADSTREAM)
+  Status status = Status::Ok;  // of the open when it failed, else of the close
+  bool read = false;           // the block holds the page asked for; nothing changed otherwise
+  bool damaged = false;        // the stored page could not be read whole (see LOADSTREAM)
 };
 // Reads page `page` of the form into the block and loads its style sheet; a page without
 // records is the reset page.

@@ -19,53 +19,54 @@ PrnCodes blankCodes() {
 
 PrnList PRNLIST(BtSlotTable& bt) {
   PrnList list;
-  if (BTOPEN(bt, kPrinterSlot, 0, kPrinterFile, "") != 0) return list;
+  if (BTOPEN(bt, kPrinterSlot, 0, kPrinterFile, "") != Status::Ok) return list;
   int n = 0;
-  for (int status = BTGETFIRST(bt, kPrinterSlot, 0); status == 0 && n < kMaxPrinters;
-       status = BTGETNEXT(bt, kPrinterSlot, 0)) {
+  for (Status status = BTGETFIRST(bt, kPrinterSlot, Lock::None);
+       status == Status::Ok && n < kMaxPrinters; status = BTGETNEXT(bt, kPrinterSlot, Lock::None)) {
     ++n;
     list.name[n] = rtrim(getText(bt.BTDATA[kPrinterSlot], 2, 20));
     list.id[n] = getText(bt.BTDATA[kPrinterSlot], 0, 2);
   }
-  BTCLOSE(bt, kPrinterSlot);
+  (void)BTCLOSE(bt, kPrinterSlot);
   return list;
 }
 
 void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::string& path2,
              PrnCodes& codes) {
-  if (BTOPEN(bt, kPrinterSlot, 0, kPrinterFile, "") != 0) return;
+  if (BTOPEN(bt, kPrinterSlot, 0, kPrinterFile, "") != Status::Ok) return;
   path1.clear(), path2.clear();
-  if (BTGETEQ(bt, kPrinterSlot, id, 0) == 0) {
+  if (BTGETEQ(bt, kPrinterSlot, id, Lock::None) == Status::Ok) {
     path1 = rtrim(getText(bt.BTDATA[kPrinterSlot], 44, 16));
     path2 = rtrim(getText(bt.BTDATA[kPrinterSlot], 60, 16));
   }
-  BTCLOSE(bt, kPrinterSlot);
+  (void)BTCLOSE(bt, kPrinterSlot);
   CODEREAD(bt, id, codes);
 }
 
 void CODEREAD(BtSlotTable& bt, std::string_view id, PrnCodes& codes) {
-  if (BTOPEN(bt, kPrinterSlot, 0, kCodesFile, "") != 0) return;
-  const bool found = BTGETEQ(bt, kPrinterSlot, id, 0) == 0;
+  if (BTOPEN(bt, kPrinterSlot, 0, kCodesFile, "") != Status::Ok) return;
+  const bool found = BTGETEQ(bt, kPrinterSlot, id, Lock::None) == Status::Ok;
   codes = blankCodes();
   if (found)
     for (int n = 1; n <= kCodes; ++n)
       codes[n] = getText(bt.BTDATA[kPrinterSlot], 5 + kCodeLen * (n - 1), kCodeLen);
-  BTCLOSE(bt, kPrinterSlot);
+  (void)BTCLOSE(bt, kPrinterSlot);
 }
 
-int CODESAVE(BtSlotTable& bt, std::string_view id, const PrnCodes& codes) {
-  if (int status = BTOPEN(bt, kPrinterSlot, 0, kCodesFile, ""); status != 0) return status;
-  const bool found = BTGETEQ(bt, kPrinterSlot, id, 0) == 0;
+Status CODESAVE(BtSlotTable& bt, std::string_view id, const PrnCodes& codes) {
+  if (Status status = BTOPEN(bt, kPrinterSlot, 0, kCodesFile, ""); status != Status::Ok)
+    return status;
+  const bool found = BTGETEQ(bt, kPrinterSlot, id, Lock::None) == Status::Ok;
   std::string rec(kCodesRecLen, ' ');
   putText(rec, 0, 2, id);
   for (int n = 1; n <= kCodes; ++n) putText(rec, 5 + kCodeLen * (n - 1), kCodeLen, codes[n]);
   bt.BTDATA[kPrinterSlot] = rec;
-  const int status = found ? BTUPDATE(bt, kPrinterSlot) : BTINSERT(bt, kPrinterSlot);
-  BTCLOSE(bt, kPrinterSlot);
+  const Status status = found ? BTUPDATE(bt, kPrinterSlot) : BTINSERT(bt, kPrinterSlot);
+  (void)BTCLOSE(bt, kPrinterSlot);
   // Codes the user asked to keep and that were not written must not pass unnoticed.
-  if (status != 0)
-    ERRMSG("Unable to save the printer codes.~~  Btrieve error number " + std::to_string(status) +
-           "~");
+  if (status != Status::Ok)
+    ERRMSG("Unable to save the printer codes.~~  Btrieve error number " +
+           std::to_string(statusNumber(status)) + "~");
   return status;
 }
 

@@ -35,6 +35,6 @@ void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::stri
 void CODEREAD(BtSlotTable& bt, std::string_view id, PrnCodes& codes);
 // Writes the printer's codes record, a new one when it has none. Returns the status of the
 // open or the write (0 = written).
-int CODESAVE(BtSlotTable& bt, std::string_view id, const PrnCodes& codes);
+Status CODESAVE(BtSlotTable& bt, std::string_view id, const PrnCodes& codes);
 
 }  // namespace orv

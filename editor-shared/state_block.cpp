@@ -101,7 +101,7 @@ struct ArrayWalk {
 
 struct Writer : ArrayWalk<Writer> {
   std::string fixed, texts;
-  void i16(const int16_t& v) { fixed += mki(v); }
+  void i16(const int& v) { fixed += mki(v); }
   void str(const std::string& v) {
     fixed += mki(0) + mki(0);
     putI32(fixed, fixed.size() - 4, static_cast<int32_t>(v.size()));
@@ -113,7 +113,7 @@ struct Reader : ArrayWalk<Reader> {
   std::string_view image;
   size_t pos = 0, textPos = kStateFixedSize;
   bool ok = true;
-  void i16(int16_t& v) {
+  void i16(int& v) {
     v = getI16(image, pos);
     pos += 2;
   }

@@ -98,39 +98,40 @@ bool pickUp(VxState& S, int w) {
   return false;
 }
 
-// Anchored elements follow their text line when a line is inserted (code 3) or deleted (4)
-// at line L.
-void adjustAnchored(VxState& S, int w, int code, int L) {
+// Anchored elements follow their text line when a line is inserted or deleted at line L.
+void adjustAnchored(VxState& S, int w, WindowRedraw code, int L) {
   if (S.ANCHOR == 0) return;
   for (int n = 1; n <= S.ELEMCNT[w];) {
     std::string& e = S.ELEM(w, n);
     if (e.empty()) break;
     int line = elemLine(e);
-    bool gone = code == kRedrawInserted ? line == S.WINLEN[w] : line == L;
+    bool gone = code == WindowRedraw::Inserted ? line == S.WINLEN[w] : line == L;
     if (gone) {
       removeElem(S, w, n);
       continue;
     }
-    if (code == kRedrawInserted && line >= L) setElemPos(e, line + 1, elemCol(e));
-    if (code == kRedrawDeleted && line > L) setElemPos(e, line - 1, elemCol(e));
+    if (code == WindowRedraw::Inserted && line >= L) setElemPos(e, line + 1, elemCol(e));
+    if (code == WindowRedraw::Deleted && line > L) setElemPos(e, line - 1, elemCol(e));
     ++n;
   }
 }
 
-void redraw(VxState& S, int w, int code) {
+void redraw(VxState& S, int w, WindowRedraw code) {
   switch (code) {
-    case kRedrawAll:
+    case WindowRedraw::All:
       DRAWRULER(S);
       for (int v = 1; v <= kWindows; ++v) drawWindow(S, v);
       break;
-    case kRedrawLine:
+    case WindowRedraw::Line:
       DRAWLINE(S, w);
       drawElems(S, w);
       break;
-    case kRedrawInserted:
-    case kRedrawDeleted:
-    case kRedrawWindow:
+    case WindowRedraw::Inserted:
+    case WindowRedraw::Deleted:
+    case WindowRedraw::Window:
       drawWindow(S, w);
+      break;
+    case WindowRedraw::None:
       break;
   }
 }
@@ -333,10 +334,11 @@ int EDITWIN(VxState& S) {
       } else if (st.open != Pending::Element || (ext && (sc == scan::F7 || sc == scan::F8))) {
         settle(S, st, here);
       }
-      int redrawCode = WEDIT(S, w, key);
-      if (redrawCode == kRedrawInserted || redrawCode == kRedrawDeleted) {
+      const WindowRedraw redrawCode = WEDIT(S, w, key);
+      if (redrawCode == WindowRedraw::Inserted || redrawCode == WindowRedraw::Deleted) {
         adjustAnchored(S, w, redrawCode, here.line);
-        HISTCOMMIT(S, redrawCode == kRedrawInserted ? "line inserted" : "line deleted", here, here);
+        HISTCOMMIT(S, redrawCode == WindowRedraw::Inserted ? "line inserted" : "line deleted", here,
+                   here);
       }
       redraw(S, w, redrawCode);
     }

@@ -239,11 +239,11 @@ void PARMWIN(VxState& S) {
         if (choice == 1) {
           std::string head = S.CURELEM.substr(0, std::min<size_t>(S.CURELEM.size(), 20));
           head.resize(20, '\0');
-          putI16(head, 4, static_cast<int16_t>(p.name.size()));
-          putI16(head, 6, static_cast<int16_t>(p.printLen));
-          putI16(head, 8, static_cast<int16_t>(p.code));
-          putI16(head, 12, static_cast<int16_t>(p.format.size()));
-          putI16(head, 18, static_cast<int16_t>(p.tag.size()));
+          putI16(head, 4, p.name.size());
+          putI16(head, 6, p.printLen);
+          putI16(head, 8, p.code);
+          putI16(head, 12, p.format.size());
+          putI16(head, 18, p.tag.size());
           S.CURELEM = head + p.name + p.format + p.tag;
           S.DIRTY = -1;
         }

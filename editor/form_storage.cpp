@@ -1,5 +1,7 @@
 #include "editor/form_storage.h"
 
+#include <cstdint>
+
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
@@ -32,8 +34,8 @@ void loadDefaults(VxState& S, int g) {
 
 }  // namespace
 
-int FORMTRANS(int op) {
-  int status = 0;
+Status FORMTRANS(Op op) {
+  Status status = Status::Ok;
   std::string key(64, ' '), data(128, ' ');
   BTRV(op, status, key, 0, data, kDefnSlot, 1);
   return status;
@@ -42,7 +44,8 @@ int FORMTRANS(int op) {
 int NEXTFORM(VxState& S) {
   int number = 1;
   BTSETKEY(S.BT, kTitleSlot, 1);
-  if (BTGETLAST(S.BT, kTitleSlot, 0) == 0) number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
+  if (BTGETLAST(S.BT, kTitleSlot, Lock::None) == Status::Ok)
+    number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
   BTSETKEY(S.BT, kTitleSlot, 0);
   return number;
 }
@@ -53,7 +56,7 @@ int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
   for (int seq = 1; static_cast<size_t>(seq) * kPagePart <= stream.size(); ++seq) {
     S.BT.BTDATA[kDefnSlot] = defnKey(form, page, seq) +
                              stream.substr(static_cast<size_t>(seq - 1) * kPagePart, kPagePart);
-    if (insert(S.BT, kDefnSlot) != 0) return seq;
+    if (insert(S.BT, kDefnSlot) != Status::Ok) return seq;
   }
   return 0;
 }
@@ -63,10 +66,10 @@ void DELPAGE(VxState& S, int form, int page) {
   // find the page's indexes free.
   const std::string first = defnKey(form, page, 1);
   for (int n = 0; n < kMaxSeq; ++n) {
-    if (BTGETGE(S.BT, kDefnSlot, first, 0) != 0) break;
+    if (BTGETGE(S.BT, kDefnSlot, first, Lock::None) != Status::Ok) break;
     const std::string& rec = S.BT.BTDATA[kDefnSlot];
     if (getI16(rec, 0) != form || getI16(rec, 2) > (page - 1) * 1000 + kMaxSeq) break;
-    BTDELETE(S.BT, kDefnSlot);
+    (void)BTDELETE(S.BT, kDefnSlot);
   }
 }
 
@@ -82,12 +85,12 @@ enum class SaveMode {
 
 void closeForms(VxState& S) {
   for (int slot : {kDefnSlot, kTitleSlot})
-    if (S.BT.BTISOPEN[slot]) BTCLOSE(S.BT, slot);
+    if (S.BT.BTISOPEN[slot]) (void)BTCLOSE(S.BT, slot);
 }
 
 // The title file holds form number form under name (the title file open in its slot).
 bool titleHolds(VxState& S, std::string_view name, int form) {
-  return BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) == 0 &&
+  return BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) == Status::Ok &&
          getI16(S.BT.BTDATA[kTitleSlot], 50) == form;
 }
 
@@ -95,15 +98,15 @@ bool titleHolds(VxState& S, std::string_view name, int form) {
 // or number has been taken meanwhile.
 bool restoreTitle(VxState& S, int form) {
   BTSETKEY(S.BT, kTitleSlot, 1);
-  const bool numberUsed = BTGETEQ(S.BT, kTitleSlot, mki(static_cast<int16_t>(form)), 0) == 0;
+  const bool numberUsed = BTGETEQ(S.BT, kTitleSlot, mki(form), Lock::None) == Status::Ok;
   BTSETKEY(S.BT, kTitleSlot, 0);
-  if (numberUsed || BTGETEQ(S.BT, kTitleSlot, titleKey(S, S.FORMNAME), 0) == 0) {
+  if (numberUsed || BTGETEQ(S.BT, kTitleSlot, titleKey(S, S.FORMNAME), Lock::None) == Status::Ok) {
     ERRMSG("Form name already used. Please~select a unique form name.~");
     return false;
   }
-  S.BT.BTDATA[kTitleSlot] = titleKey(S, S.FORMNAME) + mki(static_cast<int16_t>(form));
-  if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
-    ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");
+  S.BT.BTDATA[kTitleSlot] = titleKey(S, S.FORMNAME) + mki(form);
+  if (Status st = BTINSERT(S.BT, kTitleSlot); st != Status::Ok) {
+    ERRMSG("Unable to save new Form title.~Btrieve error" + str(statusNumber(st)) + ".~");
     return false;
   }
   return true;
@@ -112,15 +115,16 @@ bool restoreTitle(VxState& S, int form) {
 // Replaces page PAGE of the form on file in one transaction; the check of the page and its
 // title runs inside it, so no other station can save between the check and the write.
 Saved writePage(VxState& S, int form, const RecordInsert& insert, SaveMode mode) {
-  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return Saved::Failed;
-  if (mode != SaveMode::Plain && BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) {
+  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != Status::Ok) return Saved::Failed;
+  if (mode != SaveMode::Plain && BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != Status::Ok) {
     closeForms(S);
     return Saved::Failed;
   }
   // The old records go and the new ones come in one transaction: a save that fails half way
   // leaves the old page whole.
-  if (int st = FORMTRANS(btop::BeginTransaction); st != 0) {
-    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
+  if (Status st = FORMTRANS(Op::BeginTransaction); st != Status::Ok) {
+    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" +
+           str(statusNumber(st)) + ".~");
     closeForms(S);
     return Saved::Failed;
   }
@@ -138,9 +142,10 @@ Saved writePage(VxState& S, int form, const RecordInsert& insert, SaveMode mode)
     result = Saved::Failed;
   }
   if (result != Saved::Written) {
-    FORMTRANS(btop::AbortTransaction);
-  } else if (int st = FORMTRANS(btop::EndTransaction); st != 0) {
-    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" + str(st) + ".~");
+    (void)FORMTRANS(Op::AbortTransaction);
+  } else if (Status st = FORMTRANS(Op::EndTransaction); st != Status::Ok) {
+    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" +
+           str(statusNumber(st)) + ".~");
     result = Saved::Failed;
   } else {
     S.PAGESTAMP = pageStamp(stream);
@@ -153,7 +158,7 @@ Saved writePage(VxState& S, int form, const RecordInsert& insert, SaveMode mode)
 Saved saveAsNew(VxState& S) {
   FormChoice made = NEWTITLE(S);
   if (made.number == 0) return Saved::Failed;
-  S.FORMID = static_cast<int16_t>(made.number);
+  S.FORMID = made.number;
   S.FORMNAME = made.name;
   WINTITLES(S);
   WAITMSG("Saving Form, page" + str(S.PAGE));
@@ -180,7 +185,7 @@ bool SAVEPAGE(VxState& S, int form, const RecordInsert& insert) {
 }
 
 FormChoice NEWTITLE(VxState& S) {
-  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) return {};
+  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != Status::Ok) return {};
   SETCLR(clr::Menu);
   DRAWWIN(3, 3, 4, 54, "Save Form");
   PRINTAT(5, 6, "New form name:");
@@ -190,7 +195,7 @@ FormChoice NEWTITLE(VxState& S) {
     std::string mode = "!";
     EntryResult r = ENTRY(7, 10, 40, 40, 0, "", 6, mode, "");
     if (r.exitCode == kExitEsc) {
-      BTCLOSE(S.BT, kTitleSlot);
+      (void)BTCLOSE(S.BT, kTitleSlot);
       return {};
     }
     name = rtrim(r.text);
@@ -198,19 +203,25 @@ FormChoice NEWTITLE(VxState& S) {
       BEEP();
       continue;
     }
-    if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) == 0) {
+    if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) == Status::Ok) {
       ERRMSG("Form name already used. Please~select a unique form name.~");
       continue;
     }
     break;
   }
   FormChoice made{NEXTFORM(S), name};
-  S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(static_cast<int16_t>(made.number));
-  if (int st = BTINSERT(S.BT, kTitleSlot); st != 0) {
-    ERRMSG("Unable to save new Form title.~Btrieve error" + str(st) + ".~");
+  // Form numbers are 16-bit in the title and definition keys: past the last one none is left.
+  if (made.number > INT16_MAX) {
+    ERRMSG("Unable to save new Form title.~No form number is left.~");
+    (void)BTCLOSE(S.BT, kTitleSlot);
+    return {};
+  }
+  S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(made.number);
+  if (Status st = BTINSERT(S.BT, kTitleSlot); st != Status::Ok) {
+    ERRMSG("Unable to save new Form title.~Btrieve error" + str(statusNumber(st)) + ".~");
     made = {};
   }
-  BTCLOSE(S.BT, kTitleSlot);
+  (void)BTCLOSE(S.BT, kTitleSlot);
   return made;
 }
 
@@ -249,11 +260,11 @@ EditResult FORMLOAD(VxState& S) {
     ERRMSG("An error was encountered during file loading.~");
     return std::nullopt;
   }
-  S.FORMID = static_cast<int16_t>(pick.number);
+  S.FORMID = pick.number;
   S.FORMNAME = pick.name;
   S.PAGE = 1;
   S.DIRTY = 0;
-  if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
+  if (r.status != Status::Ok) ERRMSG("An error was encountered during file loading.~");
   if (r.damaged) damaged(S, pick.name, 1);
   HISTRESET(S);
   return 2;
@@ -282,12 +293,12 @@ enum class Deleted { Done, Failed, Changed, Gone };
 // that the title is still the one chosen and, for the form in memory when check is set, that
 // its page is still the one loaded.
 Deleted deleteForm(VxState& S, const FormChoice& pick, bool check) {
-  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != 0) return Deleted::Failed;
-  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != 0) {
+  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != Status::Ok) return Deleted::Failed;
+  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != Status::Ok) {
     closeForms(S);
     return Deleted::Failed;
   }
-  if (FORMTRANS(btop::BeginTransaction) != 0) {
+  if (FORMTRANS(Op::BeginTransaction) != Status::Ok) {
     closeForms(S);
     ERRMSG("Unable to delete Form " + pick.name + ".~");
     return Deleted::Failed;
@@ -301,11 +312,11 @@ Deleted deleteForm(VxState& S, const FormChoice& pick, bool check) {
   } else {
     DELPAGE(S, pick.number, 1);
     DELPAGE(S, pick.number, 2);
-    if (titleHolds(S, pick.name, pick.number)) BTDELETE(S.BT, kTitleSlot);
+    if (titleHolds(S, pick.name, pick.number)) (void)BTDELETE(S.BT, kTitleSlot);
   }
   if (result != Deleted::Done) {
-    FORMTRANS(btop::AbortTransaction);
-  } else if (FORMTRANS(btop::EndTransaction) != 0) {
+    (void)FORMTRANS(Op::AbortTransaction);
+  } else if (FORMTRANS(Op::EndTransaction) != Status::Ok) {
     ERRMSG("Unable to delete Form " + pick.name + ".~");
     result = Deleted::Failed;
   }
@@ -353,9 +364,9 @@ EditResult FORMCOPY(VxState& S) {
     VxState copy = S;
     const PageRead r = LOADPAGE(copy, pick.number, page);
     bool held = false;
-    if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") == 0) {
+    if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") == Status::Ok) {
       held = titleHolds(S, pick.name, pick.number);
-      BTCLOSE(S.BT, kTitleSlot);
+      (void)BTCLOSE(S.BT, kTitleSlot);
     }
     if (r.read && !held) {
       ERRMSG(kGoneElsewhere);
@@ -366,7 +377,7 @@ EditResult FORMCOPY(VxState& S) {
       copy.BT = S.BT;
       S = std::move(copy);
     }
-    if (r.status != 0) ERRMSG("An error was encountered during file loading.~");
+    if (r.status != Status::Ok) ERRMSG("An error was encountered during file loading.~");
     if (r.damaged) damaged(S, pick.name, page);
     S.DIRTY = -1;
     HISTRESET(S);  // the page of another form, taken as a load
@@ -390,7 +401,7 @@ EditResult changePage(VxState& S, int page) {
     ERRMSG("An error was encountered during file loading.~");
     return std::nullopt;
   }
-  S.PAGE = static_cast<int16_t>(page);
+  S.PAGE = page;
   if (S.WGNFILE[1] == 0) loadDefaults(S, 1);
   if (S.WGNFILE[2] == 0) loadDefaults(S, 2);
   S.DIRTY = 0;

@@ -14,13 +14,13 @@
 
 namespace orv {
 
-// Begin, End or Abort Transaction (a btop operation); the record manager's status.
-int FORMTRANS(int op);
+// Begin, End or Abort Transaction; the record manager's status.
+Status FORMTRANS(Op op);
 // The next form number after the highest in the title file (open in its slot, key 0 after).
 int NEXTFORM(VxState& S);
 
 // Inserts BTDATA of a slot; the record manager's insert, or a stand-in that fails.
-using RecordInsert = std::function<int(BtSlotTable& bt, int slot)>;
+using RecordInsert = std::function<Status(BtSlotTable& bt, int slot)>;
 
 // Replaces page PAGE of the form on file by the page in the block, in one record-manager
 // transaction: a failed open, insert or commit reports it and leaves the page on file as it

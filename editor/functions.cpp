@@ -47,8 +47,8 @@ EditResult resourceWindow(VxState& S) {
   int c = cursorCol(S);
   int left = std::max<int>(S.HPOS[1], std::max(0, c - S.VIEWW));
   left = std::min({left, c - 1, S.MAXCOL - S.VIEWW});
-  S.HPOS[1] = static_cast<int16_t>(left);
-  S.HPOS[2] = static_cast<int16_t>(c - left);
+  S.HPOS[1] = left;
+  S.HPOS[2] = c - left;
   return std::nullopt;
 }
 

@@ -55,14 +55,14 @@ std::string unplaced(std::string rec) {
 struct Capture : AllSlots {
   std::vector<std::string> slots;
   void str(const std::string& v) { slots.push_back(v); }
-  void i16(const int16_t& v) { slots.push_back(mki(v)); }
+  void i16(const int& v) { slots.push_back(mki(v)); }
   void held(const std::string& v) { slots.push_back(unplaced(v)); }
 };
 
 struct Counter : AllSlots {
   size_t n = 0;
   void str(const std::string&) { ++n; }
-  void i16(const int16_t&) { ++n; }
+  void i16(const int&) { ++n; }
   void held(const std::string&) { ++n; }
 };
 
@@ -93,7 +93,7 @@ struct Diff : AllSlots {
     if (base[i] != v) return take(v);
     ++i;
   }
-  void i16(const int16_t& v) { take(mki(v)); }
+  void i16(const int& v) { take(mki(v)); }
   void held(const std::string& v) { take(unplaced(v)); }
 };
 
@@ -114,7 +114,7 @@ struct Swap {
   void str(std::string& v) {
     if (std::string* s = due()) std::swap(v, *s), base[i - 1] = v;
   }
-  void i16(int16_t& v) {
+  void i16(int& v) {
     if (std::string* s = due()) {
       std::string old = mki(v);
       v = cvi(*s);
@@ -156,7 +156,7 @@ std::optional<HistMove> move(VxState& S, std::deque<VxStep>& from, std::deque<Vx
     HISTRESET(S);
     return std::nullopt;
   }
-  const int16_t counts[] = {S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES};
+  const int counts[] = {S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES};
   Swap sw{h.base, step};
   walkForm(sw, S);
   if (S.ACTIVE != 0) {
@@ -165,7 +165,7 @@ std::optional<HistMove> move(VxState& S, std::deque<VxStep>& from, std::deque<Vx
   } else {
     S.ELEMHELP.clear(), S.SCRBUF.clear();
   }
-  const int16_t now[] = {S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES};
+  const int now[] = {S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES};
   if (!std::equal(std::begin(counts), std::end(counts), std::begin(now))) {
     WINTITLES(S);
     WINLAYOUT(S);

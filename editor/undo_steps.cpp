@@ -15,8 +15,7 @@ std::string elementStep(const CanvasSteps& st, ElemEnd end) {
 }
 
 VxSpot spotOf(const VxState& S, int w) {
-  return {static_cast<int16_t>(w), static_cast<int16_t>(cursorLine(S, w)),
-          static_cast<int16_t>(cursorCol(S))};
+  return {w, cursorLine(S, w), cursorCol(S)};
 }
 
 void settle(VxState& S, CanvasSteps& st, VxSpot now) {

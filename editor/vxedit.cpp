@@ -87,8 +87,7 @@ void WINLOOP(VxState& S) {
   for (;;) {
     // A first start and code 2 come in with CURWIN 0; a restart, an undo or a redo checks its
     // own window first.
-    if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0)
-      S.CURWIN = static_cast<int16_t>(nextWindow(S));
+    if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0) S.CURWIN = nextWindow(S);
     if (S.CURWIN == 0) {
       // A page stored with no lines at all: edit a one-line header rather than spin.
       S.HDRLINES = 1;
@@ -101,7 +100,7 @@ void WINLOOP(VxState& S) {
     if (code == 1) return;
     if (code == kEditCurrent) continue;
     if (code >= 3) {
-      S.FUNC = static_cast<int16_t>(code);
+      S.FUNC = code;
       WAITMSG("Loading program");
       std::string why = STARTPROG(overlayFor(code), saveState(S));
       S.UNDO.pendingName.clear();
@@ -109,7 +108,7 @@ void WINLOOP(VxState& S) {
       continue;  // the same window, redrawn
     }
     if (code == 2) S.CURWIN = 0;
-    S.CURWIN = static_cast<int16_t>(nextWindow(S));
+    S.CURWIN = nextWindow(S);
   }
 }
 

@@ -7,19 +7,19 @@
 
 namespace orv {
 
-// Redraw requests returned by WEDIT.
-enum WeditCode {
-  kRedrawNone = 0,      // the cursor moved inside the view, or nothing changed
-  kRedrawAll = 1,       // horizontal scroll or a jump: ruler and all three windows
-  kRedrawLine = 2,      // the current line
-  kRedrawInserted = 3,  // a blank line went in at the cursor line
-  kRedrawDeleted = 4,   // the cursor line was deleted
-  kRedrawWindow = 5,    // vertical scroll
+// What WEDIT asks to be redrawn.
+enum class WindowRedraw {
+  None,      // the cursor moved inside the view, or nothing changed
+  All,       // horizontal scroll or a jump: ruler and all three windows
+  Line,      // the current line
+  Inserted,  // a blank line went in at the cursor line
+  Deleted,   // the cursor line was deleted
+  Window,    // vertical scroll
 };
 
 // Applies key to window w at its cursor (TEXT, WPOS, HPOS, RULER tab stops, INSMODE); sets
-// DIRTY when the text changes. Refused keys beep. Returns the redraw request.
-int WEDIT(VxState& S, int w, std::string_view key);
+// DIRTY when the text changes. Refused keys beep. Returns what has to be redrawn.
+WindowRedraw WEDIT(VxState& S, int w, std::string_view key);
 // Puts the cursor of window w on line L, column C (kept inside the window and the canvas),
 // scrolling the view only as far as it must.
 void CURSORTO(VxState& S, int w, int L, int C);

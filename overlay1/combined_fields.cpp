@@ -32,10 +32,6 @@ constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75;
 constexpr int kFirstPartRow = 10, kPartCol = 6, kPartWidth = 70;
 constexpr int kMarkLeft = 4, kMarkRight = 76;
 
-int16_t i16(int v) {
-  return static_cast<int16_t>(v);
-}
-
 std::string bar(const char* glyph, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += cp437(glyph);
@@ -497,11 +493,11 @@ Step saveOrCancel(Run& r) {
 
 std::string partRecord(const CfPart& p) {
   std::string rec(13, '\0');
-  putI16(rec, 0, i16(p.start));
-  putI16(rec, 2, i16(p.printLen));
-  putI16(rec, 4, i16(static_cast<int>(p.source.size())));
-  putI16(rec, 6, i16(static_cast<int>(p.format.size())));
-  putI16(rec, 10, i16(p.size));
+  putI16(rec, 0, p.start);
+  putI16(rec, 2, p.printLen);
+  putI16(rec, 4, p.source.size());
+  putI16(rec, 6, p.format.size());
+  putI16(rec, 10, p.size);
   rec[12] = static_cast<char>(p.cut);
   return rec + p.source + p.format;
 }
@@ -530,12 +526,12 @@ std::string cfDefinition(int orientation, const CfParts& parts) {
   if (orientation == kVertical) {
     width = length(1);
     for (int i = 2; i <= kMaxParts; ++i)
-      putI16(def, static_cast<size_t>(3 + 2 * (i - 2)), i16(length(i)));
+      putI16(def, static_cast<size_t>(3 + 2 * (i - 2)), length(i));
   } else {
     for (int i = 1; i <= kMaxParts; ++i) width += length(i);
   }
-  putI16(def, 1, i16(width));
-  for (const std::string& rec : parts) def += mki(i16(static_cast<int>(rec.size()))) + rec;
+  putI16(def, 1, width);
+  for (const std::string& rec : parts) def += mki(rec.size()) + rec;
   return def;
 }
 

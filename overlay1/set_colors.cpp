@@ -1,6 +1,7 @@
 #include "overlay1/set_colors.h"
 
 #include <array>
+#include <optional>
 
 #include "editor-shared/editor_colors.h"
 #include "runtime/cp437.h"
@@ -126,22 +127,8 @@ void paintCells(int row, int col, int n, int fg, int bg) {
   PAINT(n);
 }
 
-}  // namespace
-
-std::string CLRNAME(int number) {
-  static constexpr const char* names[16] = {
-      "Black",     "Blue",          "Green",     "Cyan",       "Red",         "Magenta",
-      "Brown",     "Light Gray",    "Dark Gray", "Light Blue", "Light Green", "Light Cyan",
-      "Light Red", "Light Magenta", "Yellow",    "White"};
-  return number >= 0 && number <= 15 ? names[number] : "** undefined **";
-}
-
-void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int textFg,
-             int textBg) {
-  const std::string saved = SCRSAVE();
-  // Out-of-range colours start on the entry the screen would show for them.
-  int F = fg & 15, K = bg & 7;
-
+// The picker's frame: a double line in black on frameBg with the title centred in the top.
+void drawPickFrame(std::string_view title, int col, int frameBg) {
   COLORS(0, frameBg);
   std::string run;
   for (int i = 0; i < 28; ++i) run += cp437("═");
@@ -156,7 +143,10 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
   std::string bottom = cp437("╚");
   for (int i = 0; i < 30; ++i) bottom += cp437("═");
   PRINTAT(25, col, bottom + cp437("╝"));
+}
 
+// The picker's fixed text inside the frame: both columns of names and the key help.
+void drawPickText(int col, int textFg, int textBg) {
   COLORS(textFg, textBg);
   int row = 2;
   PROW(row, col + 1, std::string(30, ' '));
@@ -176,12 +166,29 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
        " <" + std::string(1, char(27)) + ">,<" + std::string(1, char(26)) +
            ">=Fore or BackGround   ");
   PROW(row, col + 1, " <Enter>=Done or <Esc>=Cancel ");
+}
 
-  auto entryCells = [&](const PickColumn& c, int index, bool lit) {
+// The pair being chosen and how the picker shows it: the chosen entries lit, the column that
+// has the keys with its header lit, the pair in the sample.
+struct Picker {
+  int col, textFg, textBg;
+  int F, K;           // foreground and background
+  bool back = false;  // the background column has the keys
+
+  const PickColumn& column() const { return back ? kBackColumn : kForeColumn; }
+  int& value() { return back ? K : F; }
+
+  void entry(const PickColumn& c, int index, bool lit) const {
     paintCells(kFirstEntryRow + index, col + c.offset, c.width, lit ? textBg : textFg,
                lit ? textFg : textBg);
-  };
-  auto sample = [&] {
+  }
+  void headers() const {
+    paintCells(kHeaderRow, col + kForeColumn.offset, kHeaderCells, back ? textFg : textBg,
+               back ? textBg : textFg);
+    paintCells(kHeaderRow, col + kBackColumn.offset, kHeaderCells, back ? textBg : textFg,
+               back ? textFg : textBg);
+  }
+  void sample() const {
     static constexpr const char* lines[7] = {"",
                                              "    Sample    ",
                                              "      of      ",
@@ -191,65 +198,75 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
                                              ""};
     COLORS(F, K);
     for (int i = 0; i < 7; ++i) PRINTAT(14 + i, col + 17, PADR(lines[i], 14));
-  };
-  bool back = false;
-  auto headers = [&] {
-    paintCells(kHeaderRow, col + kForeColumn.offset, kHeaderCells, back ? textFg : textBg,
-               back ? textBg : textFg);
-    paintCells(kHeaderRow, col + kBackColumn.offset, kHeaderCells, back ? textBg : textFg,
-               back ? textFg : textBg);
-  };
-  entryCells(kForeColumn, F, true);
-  entryCells(kBackColumn, K, true);
-  headers();
-  sample();
+  }
+  void drawAll() const {
+    entry(kForeColumn, F, true);
+    entry(kBackColumn, K, true);
+    headers();
+    sample();
+  }
+  // The entry I becomes the chosen one of the column that has the keys.
+  void choose(int I) {
+    entry(column(), value(), false);
+    value() = I;
+    entry(column(), value(), true);
+    sample();
+  }
+};
 
+// The entry a key moves to from entry I of column c: Up and Down wrap round, Home and End, a
+// letter the next entry with that hot letter. nullopt for a key that moves nowhere.
+std::optional<int> pickMove(const PickColumn& c, int I, const std::string& key) {
+  if (key.size() == 1) {
+    const char letter = upperAscii(key[0]);
+    for (int step = 1; step <= c.last; ++step) {
+      int n = (I + step) % (c.last + 1);
+      if (c.hot[n] == letter) return n;
+    }
+    return std::nullopt;
+  }
+  if (key == xkey(scan::Up)) return I == 0 ? c.last : I - 1;
+  if (key == xkey(scan::Down)) return I == c.last ? 0 : I + 1;
+  if (key == xkey(scan::Home)) return 0;
+  if (key == xkey(scan::End)) return c.last;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string CLRNAME(int number) {
+  static constexpr const char* names[16] = {
+      "Black",     "Blue",          "Green",     "Cyan",       "Red",         "Magenta",
+      "Brown",     "Light Gray",    "Dark Gray", "Light Blue", "Light Green", "Light Cyan",
+      "Light Red", "Light Magenta", "Yellow",    "White"};
+  return number >= 0 && number <= 15 ? names[number] : "** undefined **";
+}
+
+void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int textFg,
+             int textBg) {
+  const std::string saved = SCRSAVE();
+  // Out-of-range colours start on the entry the screen would show for them.
+  Picker p{col, textFg, textBg, fg & 15, bg & 7};
+  drawPickFrame(title, col, frameBg);
+  drawPickText(col, textFg, textBg);
+  p.drawAll();
   for (;;) {
-    const PickColumn& c = back ? kBackColumn : kForeColumn;
-    int& value = back ? K : F;
-    int I = value;
     std::string key = GETKEY();
     if (key.size() == 1 && key[0] == kEsc) break;
     if (key.size() == 1 && key[0] == kEnter) {
-      fg = F, bg = K;
+      fg = p.F, bg = p.K;
       break;
     }
     if (key == xkey(scan::Right) || key == xkey(scan::Left)) {
-      back = key == xkey(scan::Right);
-      headers();
+      p.back = key == xkey(scan::Right);
+      p.headers();
       continue;
     }
-    if (key.size() == 1) {
-      const char letter = upperAscii(key[0]);
-      int hit = -1;
-      for (int step = 1; step <= c.last; ++step) {
-        int n = (I + step) % (c.last + 1);
-        if (c.hot[n] == letter) {
-          hit = n;
-          break;
-        }
-      }
-      if (hit < 0) {
-        BEEP();
-        continue;
-      }
-      I = hit;
-    } else if (key == xkey(scan::Up)) {
-      I = I == 0 ? c.last : I - 1;
-    } else if (key == xkey(scan::Down)) {
-      I = I == c.last ? 0 : I + 1;
-    } else if (key == xkey(scan::Home)) {
-      I = 0;
-    } else if (key == xkey(scan::End)) {
-      I = c.last;
+    if (auto to = pickMove(p.column(), p.value(), key)) {
+      p.choose(*to);
     } else {
       BEEP();
-      continue;
     }
-    entryCells(c, value, false);
-    value = I;
-    entryCells(c, value, true);
-    sample();
   }
   SCRREST(saved);
 }

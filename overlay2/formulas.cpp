@@ -260,7 +260,7 @@ class Dialog {
 
 std::string FORMDEF(std::string_view expression, std::string_view format) {
   const std::string e = rtrim(expression), f = rtrim(format);
-  return mki(static_cast<int16_t>(e.size())) + mki(static_cast<int16_t>(f.size())) + e + f;
+  return mki(e.size()) + mki(f.size()) + e + f;
 }
 
 FormulaDef FORMREAD(std::string_view definition) {
@@ -274,7 +274,7 @@ FormulaDef FORMREAD(std::string_view definition) {
 }
 
 std::string FORMDESC(std::string_view format) {
-  return std::string(9, '\0') + mki(static_cast<int16_t>(rtrim(format).size())) + '\0' + 'F';
+  return std::string(9, '\0') + mki(rtrim(format).size()) + '\0' + 'F';
 }
 
 std::vector<int> NUMLIST(const VxState& S, int g) {

@@ -188,33 +188,34 @@ class Dialog {
 
 int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<IndexEntry>& list) {
   list.clear();
-  int st = BTOPEN(bt, 1, 0, "FILE.DDF", "");
-  if (st != 0) return st;
+  Status st = BTOPEN(bt, 1, 0, "FILE.DDF", "");
+  if (st != Status::Ok) return statusNumber(st);
   BTSETKEY(bt, 1, 1);
-  if (BTGETEQ(bt, 1, PADR(name, kFileLen), 0) != 0) {
+  if (BTGETEQ(bt, 1, PADR(name, kFileLen), Lock::None) != Status::Ok) {
     ERRMSG("Unable to find file:~~  " + std::string(name) + "~");
-    BTCLOSE(bt, 1);
+    (void)BTCLOSE(bt, 1);
     return -1;
   }
   const int16_t fileId = getI16(bt.BTDATA[1], 0);
-  BTCLOSE(bt, 1);
+  (void)BTCLOSE(bt, 1);
 
   st = BTOPEN(bt, 1, 0, "INDEX.DDF", "");
-  if (st != 0) return st;
-  if (BTOPEN(bt, 2, 0, "FIELD.DDF", "") != 0) {
-    BTCLOSE(bt, 1);
+  if (st != Status::Ok) return statusNumber(st);
+  if (BTOPEN(bt, 2, 0, "FIELD.DDF", "") != Status::Ok) {
+    (void)BTCLOSE(bt, 1);
     return -1;
   }
   auto table = std::make_unique<SegmentTable>();
   BTSETKEY(bt, 1, 0);
   BTSETKEY(bt, 2, 0);
-  for (st = BTGETEQ(bt, 1, mki(fileId), 0); st == 0; st = BTGETNEXT(bt, 1, 0)) {
+  for (st = BTGETEQ(bt, 1, mki(fileId), Lock::None); st == Status::Ok;
+       st = BTGETNEXT(bt, 1, Lock::None)) {
     const std::string seg = bt.BTDATA[1];
     if (getI16(seg, 0) != fileId) break;
-    if (BTGETEQ(bt, 2, seg.substr(2, 2), 0) != 0) {
+    if (BTGETEQ(bt, 2, seg.substr(2, 2), Lock::None) != Status::Ok) {
       ERRMSG("Unable to load index field name~");
-      BTCLOSE(bt, 1);
-      BTCLOSE(bt, 2);
+      (void)BTCLOSE(bt, 1);
+      (void)BTCLOSE(bt, 2);
       return -1;
     }
     const int key = getI16(seg, 4), part = getI16(seg, 6);
@@ -222,8 +223,8 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
     const std::string& field = bt.BTDATA[2];
     (*table)[key][part] = Segment{getI16(field, 27), rtrim(getText(field, 4, 20))};
   }
-  BTCLOSE(bt, 1);
-  BTCLOSE(bt, 2);
+  (void)BTCLOSE(bt, 1);
+  (void)BTCLOSE(bt, 2);
 
   for (int key = 0; key < kMaxKeys && (*table)[key][0]; ++key) {
     std::string text;
@@ -243,8 +244,7 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
 std::string JOINDEF(int keyNo, std::string_view file, std::string_view keyField,
                     std::string_view keyText) {
   const std::string f = rtrim(file), k = rtrim(keyField), t(keyText);
-  return "J" + mki(static_cast<int16_t>(keyNo)) + mki(static_cast<int16_t>(f.size())) +
-         mki(static_cast<int16_t>(k.size())) + mki(static_cast<int16_t>(t.size())) + f + k + t;
+  return "J" + mki(keyNo) + mki(f.size()) + mki(k.size()) + mki(t.size()) + f + k + t;
 }
 
 void JOINDLG(VxState& S) {

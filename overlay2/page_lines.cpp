@@ -69,10 +69,10 @@ std::string inches(int lines) {
 }
 
 // One numeric field: the value rounded into the count, whatever key ended the entry.
-int enter(int row, int help, int16_t& count) {
+int enter(int row, int help, int& count) {
   double value = 0;
   int code = NUMENTRY(row, kFieldCol, "###", count, value, help);
-  count = static_cast<int16_t>(std::clamp(std::nearbyint(value), -999.0, 999.0));
+  count = static_cast<int>(std::clamp(std::nearbyint(value), -999.0, 999.0));
   return code;
 }
 
@@ -123,7 +123,7 @@ void PAGEDRAW(const VxState& S) {
 }
 
 bool LINESDLG(VxState& S) {
-  const int16_t page = S.PAGELINES, hdr = S.HDRLINES, ftr = S.FTRLINES, items = S.ITEMLINES;
+  const int page = S.PAGELINES, hdr = S.HDRLINES, ftr = S.FTRLINES, items = S.ITEMLINES;
   drawScreen(S);
   PAGEDRAW(S);
   int field = 1;

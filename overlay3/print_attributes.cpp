@@ -82,7 +82,7 @@ int runField(VxState& S, int f) {
     int code = S.WPRINT[w];
     done = kind == 0 ? PICKPITCH(row, kFieldCol, kPopRow, kPopCol, code)
                      : PICKATTR(row, kFieldCol, kPopRow, kPopCol, code);
-    S.WPRINT[w] = static_cast<int16_t>(code);
+    S.WPRINT[w] = code;
   }
   const std::string value = kind == 0   ? PITCHNAME(S.WPRINT[w])
                             : kind == 1 ? ATTRNAME(S.WPRINT[w])
@@ -99,7 +99,7 @@ std::string PRTOPTTEXT(const std::string& prtopt) {
 }
 
 void PRINTATTR(VxState& S) {
-  const Arr1<int16_t, kWindows> print = S.WPRINT;
+  const Arr1<int, kWindows> print = S.WPRINT;
   const Arr1<std::string, kWindows> tag = S.WTAG;
   const std::string prtopt = S.PRTOPT;
   drawScreen(S);

@@ -157,7 +157,7 @@ void PRNCODES(VxState& S) {
     const std::string id = list.id[pick];
     PRNREAD(S.BT, id, s.path1, s.path2, s.codes);
     drawSheet(s);
-    if (editCodes(S, list, s)) CODESAVE(S.BT, id, s.codes);
+    if (editCodes(S, list, s)) (void)CODESAVE(S.BT, id, s.codes);
   }
 }
 

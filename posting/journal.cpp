@@ -81,7 +81,7 @@ std::string runTimeText(const RunId& id) {
 std::string runRecord(const JournalRun& run) {
   std::string r = blankRecord(run.id, 0, run.complete ? 'C' : 'O');
   putText(r, kLine, kLineLen, run.heading);
-  putI32(r, kListed, run.listed), putI16(r, kDevice, static_cast<int16_t>(run.device));
+  putI32(r, kListed, run.listed), putI16(r, kDevice, run.device);
   putText(r, kOutput, kOutputLen, run.output);
   return r;
 }
@@ -98,7 +98,7 @@ JournalRun readRunRecord(std::string_view r) {
 
 std::string entryRecord(const RunId& id, const JournalEntry& e) {
   std::string r = blankRecord(id, e.seq, e.posted ? 'P' : 'N');
-  putI16(r, kStatus, static_cast<int16_t>(e.status)), putF64(r, kAmount, e.amount);
+  putI16(r, kStatus, e.status), putF64(r, kAmount, e.amount);
   putText(r, kTxn, kTxnLen, e.txn), putText(r, kLine, kLineLen, e.line);
   return r;
 }
@@ -132,8 +132,8 @@ void Journal::open() {
   // An installation made before the journal existed gets it now (59: it is there).
   std::string key = slotDir(b, b.SLOTNAME[kJournalSlot], pf_.peek()) + "\\IVJCJRNL" + '\0';
   std::string data = createBuffer(journalDef());
-  int st = 0;
-  BTRV(btop::Create, st, key, -1, data, 0, 0);
+  Status st = Status::Ok;
+  BTRV(Op::Create, st, key, -1, data, 0, 0);
   pf_.OPENSLOT(kJournalSlot);
 }
 
@@ -141,7 +141,7 @@ void Journal::close() {
   pf_.CLOSESLOT(kJournalSlot);
 }
 
-int Journal::read(int op, const RunId& id, int seq) {
+Status Journal::read(Op op, const RunId& id, int seq) {
   std::string key = key0(id, seq);
   return pf_.BTCALL(kJournalSlot, op, key, 0);
 }
@@ -150,16 +150,17 @@ std::vector<JournalRun> Journal::unfinished() {
   std::vector<JournalRun> open;
   std::string key = "O" + std::string(29, ' ');
   const std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
-  for (int st = pf_.BTCALL(kJournalSlot, btop::GetGreaterOrEqual, key, 1);
-       st == 0 && rec[kState] == 'O'; st = pf_.BTCALL(kJournalSlot, btop::GetNext, key, 1))
+  for (Status st = pf_.BTCALL(kJournalSlot, Op::GetGreaterOrEqual, key, 1);
+       st == Status::Ok && rec[kState] == 'O'; st = pf_.BTCALL(kJournalSlot, Op::GetNext, key, 1))
     open.push_back(readRunRecord(rec));
   std::vector<JournalRun> ended;
   for (JournalRun& run : open) {
     // A run still going holds its record locked.
     std::string k = key0(run.id, 0);
-    if (pf_.BTTRY(kJournalSlot, btop::GetEqual + btop::MultiNoWait, k, 0) != 0) continue;
+    if (pf_.BTTRY(kJournalSlot, withLock(Op::GetEqual, Lock::MultiNoWait), k, 0) != Status::Ok)
+      continue;
     run = readRunRecord(rec);
-    if (read(btop::GetLessOrEqual, run.id, INT_MAX) == 0 && idOf(rec) == run.id)
+    if (read(Op::GetLessOrEqual, run.id, INT_MAX) == Status::Ok && idOf(rec) == run.id)
       run.count = getI32(rec, kSeq);
     ended.push_back(run);
   }
@@ -168,22 +169,22 @@ std::vector<JournalRun> Journal::unfinished() {
 
 void Journal::release() {
   std::string key(30, ' ');
-  pf_.BTCALL(kJournalSlot, btop::Unlock, key, -2);
+  (void)pf_.BTCALL(kJournalSlot, Op::Unlock, key, -2);
 }
 
 std::vector<JournalRun> Journal::runs() {
   std::vector<JournalRun> out;
   std::string key(30, ' ');
   const std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
-  int st = pf_.BTCALL(kJournalSlot, btop::GetLast, key, 0);
-  while (st == 0) {
+  Status st = pf_.BTCALL(kJournalSlot, Op::GetLast, key, 0);
+  while (st == Status::Ok) {
     RunId id = idOf(rec);
     int count = getI32(rec, kSeq);
-    if (count > 0 && read(btop::GetEqual, id, 0) == 0) {
+    if (count > 0 && read(Op::GetEqual, id, 0) == Status::Ok) {
       out.push_back(readRunRecord(rec));
       out.back().count = count;
     }
-    st = read(btop::GetLess, id, 0);
+    st = read(Op::GetLess, id, 0);
   }
   return out;
 }
@@ -192,8 +193,8 @@ std::vector<JournalEntry> Journal::entries(const RunId& id) {
   std::vector<JournalEntry> out;
   const std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
   std::string key = key0(id, 0);
-  for (int st = pf_.BTCALL(kJournalSlot, btop::GetGreater, key, 0); st == 0 && idOf(rec) == id;
-       st = pf_.BTCALL(kJournalSlot, btop::GetNext, key, 0))
+  for (Status st = pf_.BTCALL(kJournalSlot, Op::GetGreater, key, 0);
+       st == Status::Ok && idOf(rec) == id; st = pf_.BTCALL(kJournalSlot, Op::GetNext, key, 0))
     out.push_back(readEntry(rec));
   return out;
 }
@@ -202,22 +203,23 @@ void Journal::begin(JournalRun& run) {
   std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
   pf_.BEGIN();
   for (;;) {
-    if (read(btop::GetEqual, run.id, 0) == 0) {
+    if (read(Op::GetEqual, run.id, 0) == Status::Ok) {
       run.id.time = nextHundredth(run.id.time);
       continue;
     }
     rec = runRecord(run);
     std::string key(30, ' ');
-    int st = pf_.BTCALL(kJournalSlot, btop::Insert, key, 0);
-    if (st == btstat::DuplicateKey) continue;  // another process took it in between
-    if (st != 0) pf_.fatalStatus(kJournalSlot, btop::Insert, st);
+    Status st = pf_.BTCALL(kJournalSlot, Op::Insert, key, 0);
+    if (st == Status::DuplicateKey) continue;  // another process took it in between
+    if (st != Status::Ok) pf_.fatalStatus(kJournalSlot, Op::Insert, st);
     break;
   }
   pf_.COMMIT();
   // Another station's look for ended runs may hold it for a moment.
   std::string key = key0(run.id, 0);
   for (int i = 0; i < 5000; ++i) {
-    if (pf_.BTTRY(kJournalSlot, btop::GetEqual + btop::MultiNoWait, key, 0) == 0) break;
+    if (pf_.BTTRY(kJournalSlot, withLock(Op::GetEqual, Lock::MultiNoWait), key, 0) == Status::Ok)
+      break;
     pf_.ui().pause(10);
     key = key0(run.id, 0);
   }
@@ -226,27 +228,27 @@ void Journal::begin(JournalRun& run) {
 void Journal::add(const RunId& id, const JournalEntry& e) {
   pf_.blk().SLOTREC[kJournalSlot] = entryRecord(id, e);
   std::string key(30, ' ');
-  if (int st = pf_.BTCALL(kJournalSlot, btop::Insert, key, 0))
-    pf_.fatalStatus(kJournalSlot, btop::Insert, st);
+  if (Status st = pf_.BTCALL(kJournalSlot, Op::Insert, key, 0); st != Status::Ok)
+    pf_.fatalStatus(kJournalSlot, Op::Insert, st);
 }
 
 void Journal::mark(const JournalRun& run) {
   const bool own = !pf_.inTransaction();
   if (own) pf_.BEGIN();
-  if (read(btop::GetEqual, run.id, 0) == 0) {
+  if (read(Op::GetEqual, run.id, 0) == Status::Ok) {
     pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
     std::string key = key0(run.id, 0);
-    if (int st = pf_.BTCALL(kJournalSlot, btop::Update, key, 0))
-      pf_.fatalStatus(kJournalSlot, btop::Update, st);
+    if (Status st = pf_.BTCALL(kJournalSlot, Op::Update, key, 0); st != Status::Ok)
+      pf_.fatalStatus(kJournalSlot, Op::Update, st);
   }
   if (own) pf_.COMMIT();
 }
 
 void Journal::drop(const RunId& id) {
   pf_.BEGIN();
-  if (read(btop::GetEqual, id, 0) == 0) {
+  if (read(Op::GetEqual, id, 0) == Status::Ok) {
     std::string key = key0(id, 0);
-    pf_.BTCALL(kJournalSlot, btop::Delete, key, 0);
+    (void)pf_.BTCALL(kJournalSlot, Op::Delete, key, 0);
   }
   pf_.COMMIT();
 }

@@ -79,7 +79,7 @@ class Journal {
   void drop(const RunId& id);
 
  private:
-  int read(int op, const RunId& id, int seq);
+  Status read(Op op, const RunId& id, int seq);
   PostFiles& pf_;
 };
 

@@ -21,7 +21,7 @@ void PostFiles::OPENSLOT(int F) {
   if (!blk_.SLOTPATH[F].empty()) {
     blk_.STATMSG[0] =
         "File No." + std::string(F >= 0 ? " " : "") + std::to_string(F) + " in use prior to open";
-    fatal(F, 0, 0, blk_.SLOTPATH[F], 0);
+    fatal(F, Op::Open, 0, blk_.SLOTPATH[F], Status::Ok);
   }
   SLOTDIR(F);
   blk_.SLOTMODE[F] = 1;
@@ -31,10 +31,10 @@ void PostFiles::OPENSLOT(int F) {
 void PostFiles::REOPEN(int F) {
   std::string key = blk_.SLOTPATH[F] + "\\" + blk_.SLOTNAME[F] + std::string(1, '\0');
   blk_.SLOTREC[F].assign(1, '\0');  // no owner name
-  BTCALL(F, btop::Open, key, 0);
+  (void)BTCALL(F, Op::Open, key, 0);
   key.assign(64, ' ');
   blk_.SLOTREC[F].assign(400, ' ');
-  BTCALL(F, btop::Stat, key, 0);
+  (void)BTCALL(F, Op::Stat, key, 0);
   const std::string& r = blk_.SLOTREC[F];
   blk_.SLOTLEN[F] = static_cast<unsigned char>(r[0]) | static_cast<unsigned char>(r[1]) << 8;
   blk_.SLOTBUF[F] = blk_.SLOTLEN[F];
@@ -44,24 +44,25 @@ void PostFiles::REOPEN(int F) {
 void PostFiles::CLOSESLOT(int F) {
   if (blk_.SLOTMODE[F] > 0) {
     std::string key;
-    BTCALL(F, btop::Close, key, 0);
+    (void)BTCALL(F, Op::Close, key, 0);
   }
   blk_.SLOTPATH[F].clear(), blk_.SLOTNAME[F].clear();
   blk_.SLOTLEN[F] = 0, blk_.SLOTBUF[F] = 0, blk_.SLOTMODE[F] = 0;
 }
 
-int PostFiles::BTCALL(int F, int OP, std::string& KEY, int KEYNO) {
+Status PostFiles::BTCALL(int F, OpCode OP, std::string& KEY, int KEYNO) {
   return call(F, OP, KEY, KEYNO, true);
 }
 
-int PostFiles::BTTRY(int F, int OP, std::string& KEY, int KEYNO) {
+Status PostFiles::BTTRY(int F, OpCode OP, std::string& KEY, int KEYNO) {
   return call(F, OP, KEY, KEYNO, false);
 }
 
-int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
-  int RETRY = 0, STAT = 0;
+Status PostFiles::call(int F, OpCode OP, std::string& KEY, int KEYNO, bool wait) {
+  int RETRY = 0;
+  Status STAT = Status::Ok;
   if (KEY.size() < 30) KEY.resize(30, ' ');
-  const bool trans = inTrans_ && OP != btop::EndTransaction;
+  const bool trans = inTrans_ && OP != Op::EndTransaction;
   // A wait of more than a second says what it waits for, until the call goes through.
   using Clock = std::chrono::steady_clock;
   std::optional<Clock::time_point> since;
@@ -80,9 +81,9 @@ int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
     // A call may wait for another station: what is drawn must be on the screen by then.
     ui_.show();
     BTRV(OP, STAT, KEY, KEYNO, blk_.SLOTREC[F], F, blk_.SLOTMODE[F]);
-    if ((OP == btop::Close || OP == btop::Unlock) && STAT == btstat::NotOpen) return STAT;
-    if (!wait && STAT == btstat::InvalidPosition) return STAT;
-    if (STAT == 84 || STAT == 85) {
+    if ((OP == Op::Close || OP == Op::Unlock) && STAT == Status::NotOpen) return STAT;
+    if (!wait && STAT == Status::InvalidPosition) return STAT;
+    if (STAT == Status::RecordLocked || STAT == Status::FileLocked) {
       if (!wait) return STAT;
       if (!since) since = Clock::now();
       ui_.pause(blk_.LOCKDELAY);
@@ -95,45 +96,49 @@ int PostFiles::call(int F, int OP, std::string& KEY, int KEYNO, bool wait) {
       since = Clock::now();
       continue;
     }
-    if (STAT == 80) {
+    if (STAT == Status::Conflict) {
       if (trans) throw Interrupted{Interrupted::Conflict, F, OP, STAT};
       ui_.updateConflict();
-      return 0;
+      return Status::Ok;
     }
-    if (STAT == 91) {
+    if (STAT == Status::ServerGone) {
       if (inTrans_) ROLLBACK();
       ui_.serverGone();
       throw ServerGone{};
     }
-    if (STAT == 0 || STAT == 4 || STAT == 5 || STAT == 8 || STAT == 9 || STAT == 10) return STAT;
+    if (STAT == Status::Ok || STAT == Status::KeyNotFound || STAT == Status::DuplicateKey ||
+        STAT == Status::InvalidPositioning || STAT == Status::EndOfFile ||
+        STAT == Status::KeyNotModifiable)
+      return STAT;
     fatal(F, OP, KEYNO, KEY, STAT);
   }
 }
 
-void PostFiles::fatal(int F, int OP, int KEYNO, const std::string& KEY, int STAT) {
+void PostFiles::fatal(int F, OpCode OP, int KEYNO, const std::string& KEY, Status STAT) {
   if (inTrans_) ROLLBACK();
-  const std::string& text = STAT >= 0 && STAT < kStatMsgs ? blk_.STATMSG[STAT] : blk_.STATMSG[0];
-  ui_.fatal({F, OP, KEYNO, STAT, KEY, blk_.SLOTNAME[F], text});
+  const int n = statusNumber(STAT);
+  const std::string& text = n >= 0 && n < kStatMsgs ? blk_.STATMSG[n] : blk_.STATMSG[0];
+  ui_.fatal({F, OP.word(), KEYNO, n, KEY, blk_.SLOTNAME[F], text});
   throw EndRun{};
 }
 
 void PostFiles::BEGIN() {
   std::string key;
-  BTCALL(17, btop::BeginTransaction, key, 0);
+  (void)BTCALL(17, Op::BeginTransaction, key, 0);
   inTrans_ = true;
 }
 
 void PostFiles::COMMIT() {
   std::string key;
-  BTCALL(17, btop::EndTransaction, key, 0);
+  (void)BTCALL(17, Op::EndTransaction, key, 0);
   inTrans_ = false;
 }
 
 void PostFiles::ROLLBACK() {
-  int stat = 0;
+  Status stat = Status::Ok;
   std::string key(30, ' '), data;
   inTrans_ = false;
-  BTRV(btop::AbortTransaction, stat, key, 0, data, 17, 0);
+  BTRV(Op::AbortTransaction, stat, key, 0, data, 17, 0);
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 
 #include "posting/postblock.h"
 #include "posting/postui.h"
+#include "recman/btcodes.h"
 
 namespace orv {
 
@@ -19,7 +20,9 @@ struct ServerGone {};
 // run rolls the transaction under way back before anything is asked.
 struct Interrupted {
   enum Why { Locked, Conflict, Refused } why;
-  int slot = 0, op = 0, status = 0;
+  int slot = 0;
+  OpCode op = Op::Open;
+  Status status = Status::Ok;
 };
 
 class PostFiles {
@@ -36,10 +39,10 @@ class PostFiles {
   // the program that opened them here.
   void REOPEN(int F);
   // One call on slot F; returns STAT in {0, 4, 5, 8, 9, 10}, or 3 after Close or Unlock.
-  int BTCALL(int F, int OP, std::string& KEY, int KEYNO);
+  Status BTCALL(int F, OpCode OP, std::string& KEY, int KEYNO);
   // As BTCALL, but a locked record, a busy file or a record no longer there comes back at once
   // as 84, 85 or 43.
-  int BTTRY(int F, int OP, std::string& KEY, int KEYNO);
+  Status BTTRY(int F, OpCode OP, std::string& KEY, int KEYNO);
 
   // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. The
   // record manager lets a station that waits to begin in before one that has just committed.
@@ -49,15 +52,15 @@ class PostFiles {
   bool inTransaction() const { return inTrans_; }
 
   // The fatal display for a status the caller cannot go on from; ends the run.
-  [[noreturn]] void fatalStatus(int F, int OP, int STAT) { fatal(F, OP, 0, "", STAT); }
+  [[noreturn]] void fatalStatus(int F, OpCode OP, Status STAT) { fatal(F, OP, 0, "", STAT); }
 
   PostBlock& blk() { return blk_; }
   const CfgPeek& peek() const { return peek_; }
   PostUi& ui() { return ui_; }
 
  private:
-  int call(int F, int OP, std::string& KEY, int KEYNO, bool wait);
-  [[noreturn]] void fatal(int F, int OP, int KEYNO, const std::string& KEY, int STAT);
+  Status call(int F, OpCode OP, std::string& KEY, int KEYNO, bool wait);
+  [[noreturn]] void fatal(int F, OpCode OP, int KEYNO, const std::string& KEY, Status STAT);
 
   PostBlock& blk_;
   PostUi& ui_;

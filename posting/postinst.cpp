@@ -12,22 +12,23 @@ namespace orv {
 namespace {
 
 // Texts for the error display where the installation gives none.
-constexpr std::pair<int, const char*> kStatusTexts[] = {{1, "INVALID OPERATION"},
-                                                        {2, "I/O ERROR"},
-                                                        {3, "FILE NOT OPEN"},
-                                                        {4, "KEY VALUE NOT FOUND"},
-                                                        {5, "DUPLICATE KEY VALUE"},
-                                                        {6, "INVALID KEY NUMBER"},
-                                                        {8, "INVALID POSITIONING"},
-                                                        {9, "END OF FILE"},
-                                                        {12, "FILE NOT FOUND"},
-                                                        {22, "DATA BUFFER TOO SHORT"},
-                                                        {37, "TRANSACTION IS ACTIVE"},
-                                                        {46, "ACCESS TO FILE DENIED"},
-                                                        {80, "CONFLICT"},
-                                                        {84, "RECORD IN USE"},
-                                                        {85, "FILE IN USE"},
-                                                        {91, "SERVER ERROR"}};
+constexpr std::pair<Status, const char*> kStatusTexts[] = {
+    {Status::InvalidOperation, "INVALID OPERATION"},
+    {Status::IoError, "I/O ERROR"},
+    {Status::NotOpen, "FILE NOT OPEN"},
+    {Status::KeyNotFound, "KEY VALUE NOT FOUND"},
+    {Status::DuplicateKey, "DUPLICATE KEY VALUE"},
+    {Status::InvalidKeyNumber, "INVALID KEY NUMBER"},
+    {Status::InvalidPositioning, "INVALID POSITIONING"},
+    {Status::EndOfFile, "END OF FILE"},
+    {Status::FileNotFound, "FILE NOT FOUND"},
+    {Status::BufferTooShort, "DATA BUFFER TOO SHORT"},
+    {Status::TransactionActive, "TRANSACTION IS ACTIVE"},
+    {Status::OwnerWrong, "ACCESS TO FILE DENIED"},
+    {Status::Conflict, "CONFLICT"},
+    {Status::RecordLocked, "RECORD IN USE"},
+    {Status::FileLocked, "FILE IN USE"},
+    {Status::ServerGone, "SERVER ERROR"}};
 
 // A wrong option stops the posting before it starts, naming the option, its value and what
 // it may be.
@@ -87,8 +88,8 @@ PostBlock postBlockFromInstall() {
   b.MODLIST = text(t, "MODLIST");
   if (b.MODLIST.empty())
     for (const std::string& m : install().moduleOrder) b.MODLIST += m.substr(0, 2) + ",";
-  b.LOCKDELAY = static_cast<int16_t>(number(t, "LOCKDELAY", 0, 32767));
-  b.LOCKTRIES = static_cast<int16_t>(number(t, "LOCKTRIES", 0, 32767));
+  b.LOCKDELAY = number(t, "LOCKDELAY", 0, 32767);
+  b.LOCKTRIES = number(t, "LOCKTRIES", 0, 32767);
   b.PGLENSCR = static_cast<float>(number(t, "PGLENSCR", kMinPage, kMaxPage, 66));
   b.PGLENDSK = static_cast<float>(number(t, "PGLENDSK", kMinPage, kMaxPage, 66));
   b.COLINE1 = text(t, "COLINE1"), b.COLINE2 = text(t, "COLINE2"), b.COLINE3 = text(t, "COLINE3");
@@ -98,7 +99,7 @@ PostBlock postBlockFromInstall() {
                       "\"L\" (last-in-first-out layers), \"F\" (first-in-first-out) or \"U\" "
                       "(unit cost)");
 
-  for (auto [n, s] : kStatusTexts) b.STATMSG[n] = s;
+  for (auto [st, s] : kStatusTexts) b.STATMSG[statusNumber(st)] = s;
   if (const toml::table* m = t["STATMSG"].as_table())
     for (auto& [k, v] : *m) {
       int n = std::atoi(std::string(k.str()).c_str());

@@ -55,7 +55,9 @@ std::string histRecord(std::string_view item, std::string_view loc, std::string_
   return r;
 }
 
-char controlRefOption(std::string_view r) { return getText(r, 19, 1)[0]; }
+char controlRefOption(std::string_view r) {
+  return getText(r, 19, 1)[0];
+}
 
 JobSegments readR2(std::string_view r) {
   JobSegments s;
@@ -72,7 +74,7 @@ std::string r2Record(const JobSegments& s) {
   putText(r, 0, 2, "R2");
   for (int i = 1; i <= 5; ++i) {
     size_t at = 2 + 32 * (i - 1);
-    putI16(r, at, static_cast<int16_t>(s.width[i]));
+    putI16(r, at, s.width[i]);
     putText(r, at + 2, 10, s.name[i]);
   }
   return r;

@@ -25,8 +25,8 @@ constexpr int kLoc = 2, kLayers = 3, kHist = 4, kUsage = 5, kControl = 10, kJcOn
               kJcTrn = 18, kDist = 19;
 
 // A status handed back by a write refuses the transaction under way.
-void refuseOn(int stat, int slot, int op) {
-  if (stat) throw Interrupted{Interrupted::Refused, slot, op, stat};
+void refuseOn(Status stat, int slot, OpCode op) {
+  if (stat != Status::Ok) throw Interrupted{Interrupted::Refused, slot, op, stat};
 }
 
 // The cost layers of one item-location in slot 3.
@@ -35,19 +35,21 @@ class SlotLayers : public LayerFile {
   SlotLayers(PostFiles& pf, std::string itemLoc) : pf_(pf), itemLoc_(std::move(itemLoc)) {}
   std::optional<Layer> find(bool lifo) override {
     key_ = itemLoc_ + (lifo ? "999999" : "      ");
-    int stat = pf_.BTCALL(kLayers, lifo ? 211 : 209, key_, 0);
+    Status stat = pf_.BTCALL(
+        kLayers, withLock(lifo ? Op::GetLessOrEqual : Op::GetGreaterOrEqual, Lock::SingleNoWait),
+        key_, 0);
     const std::string& r = pf_.blk().SLOTREC[kLayers];
-    if (stat != 0 || r.compare(0, 23, itemLoc_) != 0) return std::nullopt;
+    if (stat != Status::Ok || r.compare(0, 23, itemLoc_) != 0) return std::nullopt;
     return readLayer(r);
   }
-  void remove() override { write(btop::Delete); }
+  void remove() override { write(Op::Delete); }
   void rewrite(double qty) override {
     putF64(pf_.blk().SLOTREC[kLayers], kLayerQty, qty);
-    write(btop::Update);
+    write(Op::Update);
   }
 
  private:
-  void write(int op) { refuseOn(pf_.BTCALL(kLayers, op, key_, 0), kLayers, op); }
+  void write(Op op) { refuseOn(pf_.BTCALL(kLayers, op, key_, 0), kLayers, op); }
   PostFiles& pf_;
   std::string itemLoc_, key_;
 };
@@ -86,7 +88,7 @@ class Run {
   bool postGroup();
   void recover(std::vector<int32_t>& done, Interrupted& why);
   void settle(const Interrupted& why);
-  int nextPending(bool first, std::string& key);
+  Status nextPending(bool first, std::string& key);
   void postOne();
   void history(const IvjcTxn& t, double units, double cost);
   void insert(int F, std::string rec);
@@ -144,8 +146,8 @@ std::string Run::run() {
 
 void Run::prepare() {
   std::string key = "JC";
-  int stat = pf_.BTCALL(kControl, btop::GetEqual, key, 0);
-  ref_ = stat == 0 ? controlRefOption(blk_.SLOTREC[kControl]) : 'J';
+  Status stat = pf_.BTCALL(kControl, Op::GetEqual, key, 0);
+  ref_ = stat == Status::Ok ? controlRefOption(blk_.SLOTREC[kControl]) : 'J';
 
   const std::pair<int, const char*> files[] = {
       {kIvjc, "IVJC"}, {kJcTrn, "JCCURTRN"}, {kDist, "IVJCDIST"}, {kJcOne, "JCONE"}};
@@ -158,7 +160,7 @@ void Run::prepare() {
 
   key = "R2";
   JobSegments seg;
-  if (pf_.BTCALL(kJcOne, btop::GetEqual, key, 0) == 0)
+  if (pf_.BTCALL(kJcOne, Op::GetEqual, key, 0) == Status::Ok)
     seg = readR2(blk_.SLOTREC[kJcOne]);
   else
     seg.name.fill(std::string(10, ' '));
@@ -170,12 +172,12 @@ void Run::prepare() {
   finishEarlierRuns();
 
   key.assign(30, ' ');
-  if (pf_.BTCALL(kIvjc, btop::GetFirst + btop::SingleNoWait, key, 0) != 0) {
+  if (pf_.BTCALL(kIvjc, withLock(Op::GetFirst, Lock::SingleNoWait), key, 0) != Status::Ok) {
     ui_.noTransactions();
     throw EndRun{};
   }
   // Other stations may post while this user chooses the output.
-  pf_.BTCALL(kIvjc, btop::Unlock, key, 0);
+  (void)pf_.BTCALL(kIvjc, Op::Unlock, key, 0);
 
   out_ = ui_.chooseOutput(blk_);
   if (!out_) throw EndRun{};
@@ -234,17 +236,17 @@ void Run::post() {
 }
 
 // The next pending transaction not refused in this run, locked; its status.
-int Run::nextPending(bool first, std::string& key) {
-  int stat = first ? pf_.BTCALL(kIvjc, btop::GetFirst + btop::SingleNoWait, key, 0)
-                   : pf_.BTTRY(kIvjc, btop::GetNext + btop::SingleNoWait, key, 0);
-  while (stat == 0) {
+Status Run::nextPending(bool first, std::string& key) {
+  Status stat = first ? pf_.BTCALL(kIvjc, withLock(Op::GetFirst, Lock::SingleNoWait), key, 0)
+                      : pf_.BTTRY(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key, 0);
+  while (stat == Status::Ok) {
     std::string rec = blk_.SLOTREC[kIvjc];
     std::string k(30, ' ');
-    pf_.BTCALL(kIvjc, btop::GetPosition, k, 0);
+    (void)pf_.BTCALL(kIvjc, Op::GetPosition, k, 0);
     currentPos_ = getI32(blk_.SLOTREC[kIvjc], 0);
     blk_.SLOTREC[kIvjc] = rec;
     if (!refused_.count(currentPos_)) break;
-    stat = pf_.BTTRY(kIvjc, btop::GetNext + btop::SingleNoWait, key, 0);
+    stat = pf_.BTTRY(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key, 0);
   }
   return stat;
 }
@@ -261,11 +263,11 @@ bool Run::postGroup() {
   try {
     for (int n = 0;; ++n) {
       std::string key(30, ' ');
-      int stat = nextPending(n == 0, key);
+      Status stat = nextPending(n == 0, key);
       // A locked next transaction is waited for in a group of its own, so that what this group
       // posted is committed before anybody is asked.
-      if (n > 0 && (stat == 84 || stat == 85)) break;
-      if (stat != 0) {
+      if (n > 0 && (stat == Status::RecordLocked || stat == Status::FileLocked)) break;
+      if (stat != Status::Ok) {
         more = false;
         break;
       }
@@ -309,13 +311,14 @@ void Run::recover(std::vector<int32_t>& done, Interrupted& why) {
         rec.assign(static_cast<size_t>(blk_.SLOTLEN[kIvjc]), ' ');
         putI32(rec, 0, done[i]);
         // Gone meanwhile: another station has posted it.
-        if (pf_.BTTRY(kIvjc, btop::GetDirect + btop::SingleNoWait, key, 0) != 0) continue;
+        if (pf_.BTTRY(kIvjc, withLock(Op::GetDirect, Lock::SingleNoWait), key, 0) != Status::Ok)
+          continue;
         currentPos_ = done[i];
         postOne();
       }
       if (why.why == Interrupted::Refused) {
         refused.seq = seq_ + static_cast<int>(group_.size()) + 1;
-        refused.posted = false, refused.status = why.status, refused.amount = 0;
+        refused.posted = false, refused.status = statusNumber(why.status), refused.amount = 0;
         jrn_.add(run_.id, refused);
         group_.push_back(refused);
         refused_.insert(refusedPos);
@@ -374,17 +377,17 @@ void Run::postOne() {
   IvjcTxn t = readIvjc(rec);
   std::string j = fmtJobKey(t.job, width_);
   current_ = {seq_ + static_cast<int>(group_.size()) + 1, true, 0, 0, rec, recapDetail(t, j)};
-  refuseOn(pf_.BTCALL(kIvjc, btop::Delete, key, 0), kIvjc, btop::Delete);
+  refuseOn(pf_.BTCALL(kIvjc, Op::Delete, key, 0), kIvjc, Op::Delete);
   ui_.showItem(t.item);
 
   const double q = textValue(t.units);
   double amt = 0;
   std::string itemLoc = t.item + t.loc;
   key = itemLoc;
-  if (pf_.BTCALL(kLoc, btop::GetEqual + btop::SingleNoWait, key, 0) == 0) {
+  if (pf_.BTCALL(kLoc, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0) == Status::Ok) {
     std::string& loc = blk_.SLOTREC[kLoc];
     putF64(loc, kLocOnHand, RND2(getF64(loc, kLocOnHand) - q));
-    refuseOn(pf_.BTCALL(kLoc, btop::Update, key, 0), kLoc, btop::Update);
+    refuseOn(pf_.BTCALL(kLoc, Op::Update, key, 0), kLoc, Op::Update);
     double u = getF64(loc, kLocCost);
     if (blk_.COSTMETH == "L" || blk_.COSTMETH == "F") {
       SlotLayers layers(pf_, itemLoc);
@@ -396,12 +399,13 @@ void Run::postOne() {
     }
     if (blk_.IVUSAGE == "Y") {
       key = itemLoc;
-      bool found = pf_.BTCALL(kUsage, btop::GetEqual + btop::SingleNoWait, key, 0) == 0;
+      bool found =
+          pf_.BTCALL(kUsage, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0) == Status::Ok;
       std::optional<std::string> old;
       if (found) old = blk_.SLOTREC[kUsage];
       blk_.SLOTREC[kUsage] =
           usageRecord(old, itemLoc, t.date, q, amt, static_cast<size_t>(blk_.SLOTLEN[kUsage]));
-      int op = found ? btop::Update : btop::Insert;
+      Op op = found ? Op::Update : Op::Insert;
       refuseOn(pf_.BTCALL(kUsage, op, key, 0), kUsage, op);
     }
   }
@@ -425,7 +429,7 @@ void Run::history(const IvjcTxn& t, double units, double cost) {
 void Run::insert(int F, std::string rec) {
   blk_.SLOTREC[F] = std::move(rec);
   std::string key(30, ' ');
-  refuseOn(pf_.BTCALL(F, btop::Insert, key, 0), F, btop::Insert);
+  refuseOn(pf_.BTCALL(F, Op::Insert, key, 0), F, Op::Insert);
 }
 
 // The committed group's lines to the output, each one counted as listed once it is there.
@@ -481,9 +485,9 @@ std::string Run::endRun() {
   } catch (const TerminalUnusable&) {
   }
   // A failure here changes nothing for the run, and must not lead back into the end of it.
-  int stat = 0;
+  Status stat = Status::Ok;
   std::string key = blk_.SLOTPATH[0] + blk_.ROOTDIR + std::string(1, '\0'), data;
-  BTRV(btop::SetDirectory, stat, key, 0, data, 0, 0);
+  BTRV(Op::SetDirectory, stat, key, 0, data, 0, 0);
   return stopped_ ? "" : next;
 }
 

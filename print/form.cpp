@@ -92,22 +92,23 @@ bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
   VxState S;
   formFiles(S);
   S.BT = bt;
-  if (int st = BTOPEN(S.BT, kTitleSlot, -2, S.TITLFILE, ""); st != 0) {
-    problems.push_back("the form titles cannot be read (status " + std::to_string(st) + ")");
+  if (Status st = BTOPEN(S.BT, kTitleSlot, -2, S.TITLFILE, ""); st != Status::Ok) {
+    problems.push_back("the form titles cannot be read (status " +
+                       std::to_string(statusNumber(st)) + ")");
     return false;
   }
-  const int found = BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0);
-  if (found == 0) form.number = getI16(S.BT.BTDATA[kTitleSlot], 50);
-  BTCLOSE(S.BT, kTitleSlot);
-  if (found != 0) {
+  const Status found = BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None);
+  if (found == Status::Ok) form.number = getI16(S.BT.BTDATA[kTitleSlot], 50);
+  (void)BTCLOSE(S.BT, kTitleSlot);
+  if (found != Status::Ok) {
     problems.push_back("there is no form named \"" + name + "\"");
     return false;
   }
   form.name = name;
   // Page two is the form's when it has a record of its own.
-  form.hasTwo = BTOPEN(S.BT, kDefnSlot, -2, S.DEFNFILE, "") == 0 &&
-                BTGETEQ(S.BT, kDefnSlot, defnKey(form.number, 2, 1), 0) == 0;
-  BTCLOSE(S.BT, kDefnSlot);
+  form.hasTwo = BTOPEN(S.BT, kDefnSlot, -2, S.DEFNFILE, "") == Status::Ok &&
+                BTGETEQ(S.BT, kDefnSlot, defnKey(form.number, 2, 1), Lock::None) == Status::Ok;
+  (void)BTCLOSE(S.BT, kDefnSlot);
   for (int page = 1; page <= (form.hasTwo ? 2 : 1); ++page) {
     FormPage& p = page == 1 ? form.one : form.two;
     p.S = S;

@@ -89,7 +89,8 @@ bool PrintJob::inRange(const std::string& number) const {
 void PrintJob::eachHeader(const std::function<bool(const std::string&)>& f) {
   const int slot = one_[1].mainSlot();
   BTSETKEY(bt_, slot, 0);
-  for (int st = BTGETFIRST(bt_, slot, 0); st == 0; st = BTGETNEXT(bt_, slot, 0)) {
+  for (Status st = BTGETFIRST(bt_, slot, Lock::None); st == Status::Ok;
+       st = BTGETNEXT(bt_, slot, Lock::None)) {
     const std::string number = rtrim(getText(bt_.BTDATA[slot], static_cast<size_t>(headKey_.offset),
                                              static_cast<size_t>(headKey_.size)));
     if (inRange(number) && !f(number)) return;
@@ -112,10 +113,10 @@ void PrintJob::readInvoice(Invoice& inv) {
   const int lslot = one_[2].mainSlot();
   std::vector<std::string> lines;
   BTSETKEY(bt_, lslot, 0);
-  for (int st = BTGETGE(bt_, lslot, key + lineKeyRest_, 0);
-       st == 0 && getText(bt_.BTDATA[lslot], static_cast<size_t>(lineKey_.offset),
-                          static_cast<size_t>(lineKey_.size)) == key;
-       st = BTGETNEXT(bt_, lslot, 0))
+  for (Status st = BTGETGE(bt_, lslot, key + lineKeyRest_, Lock::None);
+       st == Status::Ok && getText(bt_.BTDATA[lslot], static_cast<size_t>(lineKey_.offset),
+                                   static_cast<size_t>(lineKey_.size)) == key;
+       st = BTGETNEXT(bt_, lslot, Lock::None))
     lines.push_back(bt_.BTDATA[lslot]);
   const int pages = form_.hasTwo && pageCount(form_, static_cast<int>(lines.size())) > 1 ? 2 : 1;
   for (int p = 1; p <= pages; ++p) {

@@ -45,12 +45,12 @@ struct PrinterChoice {
 
 // The printer of that id, its port and queue, and its codes decoded; false with the reason.
 bool choosePrinter(BtSlotTable& bt, int id, PrinterChoice& p, std::string& why) {
-  const std::string key = mki(static_cast<int16_t>(id));
-  if (BTOPEN(bt, kPrinterSlot, -2, "UTPRNTR", "") != 0) {
+  const std::string key = mki(id);
+  if (BTOPEN(bt, kPrinterSlot, -2, "UTPRNTR", "") != Status::Ok) {
     why = "the printers (UTPRNTR) cannot be read";
     return false;
   }
-  const bool found = BTGETEQ(bt, kPrinterSlot, key, 0) == 0;
+  const bool found = BTGETEQ(bt, kPrinterSlot, key, Lock::None) == Status::Ok;
   if (found) {
     const std::string& r = bt.BTDATA[kPrinterSlot];
     p.name = rtrim(getText(r, 2, 20));
@@ -58,7 +58,7 @@ bool choosePrinter(BtSlotTable& bt, int id, PrinterChoice& p, std::string& why) 
     const std::string path1 = rtrim(getText(r, 44, 16)), path2 = rtrim(getText(r, 60, 16));
     if (!path1.empty() || !path2.empty()) p.queue = "\\\\" + path1 + "\\" + path2;
   }
-  BTCLOSE(bt, kPrinterSlot);
+  (void)BTCLOSE(bt, kPrinterSlot);
   if (!found) {
     why = "there is no printer " + std::to_string(id);
     return false;

@@ -16,8 +16,9 @@ bool GroupFiles::open(BtSlotTable& bt, const VxState& S, int g, const Group& gro
       return false;
     }
     const int slot = firstSlot + f - 1;
-    if (int st = BTOPEN(bt, slot, -2, info.location, ""); st != 0) {
-      error = "the file " + info.location + " cannot be opened (status " + std::to_string(st) + ")";
+    if (Status st = BTOPEN(bt, slot, -2, info.location, ""); st != Status::Ok) {
+      error = "the file " + info.location + " cannot be opened (status " +
+              std::to_string(statusNumber(st)) + ")";
       return false;
     }
     slots_.push_back(slot);
@@ -40,7 +41,7 @@ bool GroupFiles::open(BtSlotTable& bt, const VxState& S, int g, const Group& gro
 }
 
 void GroupFiles::close(BtSlotTable& bt) {
-  for (int slot : slots_) BTCLOSE(bt, slot);
+  for (int slot : slots_) (void)BTCLOSE(bt, slot);
   slots_.clear();
   joins_.clear();
 }
@@ -50,7 +51,7 @@ void GroupFiles::join(BtSlotTable& bt, const Group& group, GroupRecords& rec,
   const Context c{rec, sys};
   for (const Join& j : joins_) {
     BTSETKEY(bt, j.slot, j.keyNo);
-    if (BTGETEQ(bt, j.slot, group.bytes(j.keyField, c), 0) == 0)
+    if (BTGETEQ(bt, j.slot, group.bytes(j.keyField, c), Lock::None) == Status::Ok)
       rec[j.file] = bt.BTDATA[j.slot];
     else
       rec[j.file].clear();

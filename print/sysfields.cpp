@@ -38,20 +38,21 @@ void SystemFields::open(BtSlotTable& bt, int slot, std::string date) {
     std::vector<std::string> problems;
     terms.build(T, 1, "", problems);
     const int code = terms.find("TERMS CODE"), text = terms.find("TERMS TEXT");
-    if (code != 0 && text != 0 && BTOPEN(bt, slot, -2, info.location, "") == 0) {
+    if (code != 0 && text != 0 && BTOPEN(bt, slot, -2, info.location, "") == Status::Ok) {
       const SystemValue none = [](std::string_view, int) { return std::string(); };
       GroupRecords rec;
-      for (int st = BTGETFIRST(bt, slot, 0); st == 0; st = BTGETNEXT(bt, slot, 0)) {
+      for (Status st = BTGETFIRST(bt, slot, Lock::None); st == Status::Ok;
+           st = BTGETNEXT(bt, slot, Lock::None)) {
         rec[1] = bt.BTDATA[slot];
         const Context c{rec, none};
         terms_[static_cast<int>(std::lround(terms.number(code, c).value_or(0)))] =
             rtrim(terms.bytes(text, c));
       }
-      BTCLOSE(bt, slot);
+      (void)BTCLOSE(bt, slot);
     }
   }
-  if (BTOPEN(bt, slot, -2, "JCONE", "") == 0) {
-    if (BTGETEQ(bt, slot, "R2", 0) == 0) {
+  if (BTOPEN(bt, slot, -2, "JCONE", "") == Status::Ok) {
+    if (BTGETEQ(bt, slot, "R2", Lock::None) == Status::Ok) {
       const std::string& r = bt.BTDATA[slot];
       int from = 0;
       for (int i = 1; i <= kLevels; ++i) {
@@ -64,7 +65,7 @@ void SystemFields::open(BtSlotTable& bt, int slot, std::string date) {
         from += l.width;
       }
     }
-    BTCLOSE(bt, slot);
+    (void)BTCLOSE(bt, slot);
   }
 }
 

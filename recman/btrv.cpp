@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #include "recman/pgstore.h"
@@ -24,7 +25,7 @@
 namespace orv {
 namespace {
 
-using namespace btstat;
+using enum Status;
 
 // A wait lock (+100, +300) polls this long for another process to let go, then gives 84.
 constexpr auto LockPatience = std::chrono::seconds(3);
@@ -111,7 +112,7 @@ std::optional<std::string> resolve(std::string_view keybuf) {
 // The connection starts with the first file: its main database is the station's file in a
 // .recman directory beside that file, or in the temporary directory when that one cannot be
 // written (its super-journals then live on another disk than the data).
-int startStore(const std::string& hostFile) {
+Status startStore(const std::string& hostFile) {
   Engine& e = engine();
   if (e.store) return Ok;
   // A file-size limit makes a write fail with its error instead of ending the process.
@@ -152,26 +153,27 @@ class Ops {
  public:
   explicit Ops(Engine& e) : e_(e), store_(*e.store) {}
 
-  int open(int fileno, std::string& keybuf, int mode, const std::string& databuf);
-  int close(int fileno);
-  int read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno, std::string& databuf);
-  int insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
-  int update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
-  int remove(PosBlock& pb);
-  int stat(PosBlock& pb, int keyno, std::string& databuf);
-  int position(PosBlock& pb, std::string& databuf);
-  int unlock(PosBlock& pb, int keyno, const std::string& databuf);
-  int setOwner(PosBlock& pb, const std::string& keybuf, int level, const std::string& databuf);
-  int clearOwner(PosBlock& pb);
-  int begin(bool concurrent);
-  int end(bool commit);
+  Status open(int fileno, std::string& keybuf, int mode, const std::string& databuf);
+  Status close(int fileno);
+  Status read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyno,
+              std::string& databuf);
+  Status insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
+  Status update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf);
+  Status remove(PosBlock& pb);
+  Status stat(PosBlock& pb, int keyno, std::string& databuf);
+  Status position(PosBlock& pb, std::string& databuf);
+  Status unlock(PosBlock& pb, int keyno, const std::string& databuf);
+  Status setOwner(PosBlock& pb, const std::string& keybuf, int level, const std::string& databuf);
+  Status clearOwner(PosBlock& pb);
+  Status begin(bool concurrent);
+  Status end(bool commit);
   void releaseAll(PosBlock& pb);
 
  private:
   const RecDef& def(const PosBlock& pb) const { return store_.info(pb.h).def; }
-  int takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh);
-  void keepLock(PosBlock& pb, int64_t id, int bias);
-  int holdForWrite(PosBlock& pb);
+  Status takeLock(PosBlock& pb, int64_t id, Lock bias, bool& fresh);
+  void keepLock(PosBlock& pb, int64_t id, Lock bias);
+  Status holdForWrite(PosBlock& pb);
   void afterWrite(PosBlock& pb, bool done);
   void releaseTxnLocks();
 
@@ -179,12 +181,12 @@ class Ops {
   RecStore& store_;
 };
 
-int Ops::open(int fileno, std::string& keybuf, int mode, const std::string& databuf) {
+Status Ops::open(int fileno, std::string& keybuf, int mode, const std::string& databuf) {
   auto host = resolve(keybuf);
   if (!host) return FileNotFound;
-  if (e_.blocks.count(fileno)) close(fileno);
+  if (e_.blocks.count(fileno)) (void)close(fileno);
   int h = -1;
-  if (int st = store_.open(*host, h)) return st;
+  if (Status st = store_.open(*host, h); st != Ok) return st;
   PosBlock pb;
   pb.h = h;
   pb.readOnly = mode == -2;
@@ -207,7 +209,7 @@ void Ops::releaseAll(PosBlock& pb) {
   pb.multi.clear();
 }
 
-int Ops::close(int fileno) {
+Status Ops::close(int fileno) {
   auto it = e_.blocks.find(fileno);
   if (it == e_.blocks.end()) return NotOpen;
   releaseAll(it->second);
@@ -222,14 +224,14 @@ int Ops::close(int fileno) {
   return Ok;
 }
 
-int Ops::takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh) {
-  bool single = bias == btop::SingleWait || bias == btop::SingleNoWait;
+Status Ops::takeLock(PosBlock& pb, int64_t id, Lock bias, bool& fresh) {
+  bool single = singleLock(bias);
   fresh = false;
   if (single ? !pb.multi.empty() : pb.single.has_value()) return LockTypeMixed;
   if (single ? (pb.single && pb.single->id == id) : pb.multi.count(id) != 0) return Ok;
-  bool wait = bias == btop::SingleWait || bias == btop::MultiWait;
+  bool wait = waits(bias);
   auto deadline = std::chrono::steady_clock::now() + LockPatience;
-  int st;
+  Status st;
   while ((st = store_.lock(pb.h, id)) == RecordLocked && wait &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -238,8 +240,8 @@ int Ops::takeLock(PosBlock& pb, int64_t id, int bias, bool& fresh) {
 }
 
 // A new single lock lets the block's previous one go.
-void Ops::keepLock(PosBlock& pb, int64_t id, int bias) {
-  if (bias == btop::SingleWait || bias == btop::SingleNoWait) {
+void Ops::keepLock(PosBlock& pb, int64_t id, Lock bias) {
+  if (singleLock(bias)) {
     if (pb.single && pb.single->id != id) store_.unlock(pb.h, pb.single->id);
     if (!pb.single || pb.single->id != id) pb.single = Hold{id, e_.inTxn};
   } else {
@@ -247,36 +249,36 @@ void Ops::keepLock(PosBlock& pb, int64_t id, int bias) {
   }
 }
 
-int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
-              std::string& databuf) {
+Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyno,
+                 std::string& databuf) {
   const RecDef& sp = def(pb);
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
   if (databuf.size() < size_t(sp.reclen)) return BufferTooShort;
   const RecKey& key = sp.keys[keyno];
   RecRow& row = e_.row;
-  int st;
-  auto find = [&]() -> int {
+  Status st;
+  auto find = [&]() -> Status {
     switch (base) {
-      case btop::GetNext:
-      case btop::GetPrevious:
+      case Op::GetNext:
+      case Op::GetPrevious:
         if (!pb.positioned) return InvalidPositioning;
         if (keyno != pb.keyno) return KeyNumberChanged;
-        return store_.seek(pb.h, keyno, base == btop::GetNext ? Seek::Next : Seek::Previous, pb.k,
+        return store_.seek(pb.h, keyno, base == Op::GetNext ? Seek::Next : Seek::Previous, pb.k,
                            pb.o, row);
-      case btop::GetFirst:
+      case Op::GetFirst:
         return store_.seek(pb.h, keyno, Seek::First, "", 0, row);
-      case btop::GetLast:
+      case Op::GetLast:
         return store_.seek(pb.h, keyno, Seek::Last, "", 0, row);
-      case btop::GetDirect: {
+      case Op::GetDirect: {
         if (databuf.size() < 4) return BufferTooShort;
         return store_.fetch(pb.h, int64_t(uint32_t(getI32(databuf, 0))), keyno, row);
       }
       default: {
-        Seek how = base == btop::GetEqual            ? Seek::Equal
-                   : base == btop::GetGreater        ? Seek::Greater
-                   : base == btop::GetGreaterOrEqual ? Seek::GreaterOrEqual
-                   : base == btop::GetLess           ? Seek::Less
-                                                     : Seek::LessOrEqual;
+        Seek how = base == Op::GetEqual            ? Seek::Equal
+                   : base == Op::GetGreater        ? Seek::Greater
+                   : base == Op::GetGreaterOrEqual ? Seek::GreaterOrEqual
+                   : base == Op::GetLess           ? Seek::Less
+                                                   : Seek::LessOrEqual;
         return store_.seek(pb.h, keyno, how, keyImage(key, keybuf), 0, row);
       }
     }
@@ -286,11 +288,11 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
   // A file another station's transaction has written is waited for first: what it holds may
   // yet be rolled back or changed.
   for (int attempt = 0;; ++attempt) {
-    if (bias && (st = store_.awaitWriters(pb.h, true))) return st;
-    if ((st = find())) return st;
-    if (!bias) break;
+    if (bias != Lock::None && (st = store_.awaitWriters(pb.h, true)) != Ok) return st;
+    if ((st = find()) != Ok) return st;
+    if (bias == Lock::None) break;
     bool fresh = false;
-    if ((st = takeLock(pb, row.id, bias, fresh))) return st;
+    if ((st = takeLock(pb, row.id, bias, fresh)) != Ok) return st;
     RecRow now;
     st = store_.awaitWriters(pb.h, false);
     if (st == Ok) st = store_.fetch(pb.h, row.id, keyno, now);
@@ -309,13 +311,14 @@ int Ops::read(PosBlock& pb, int base, int bias, std::string& keybuf, int keyno,
   return Ok;
 }
 
-int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
+Status Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
   const RecDef& sp = def(pb);
   if (pb.readOnly) return OwnerWrong;
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
   RecRow row;
-  if (int st = store_.insert(pb.h, databuf, recordKeys(sp, databuf), keyno, row)) return st;
+  if (Status st = store_.insert(pb.h, databuf, recordKeys(sp, databuf), keyno, row); st != Ok)
+    return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
   placeAt(pb, keyno, row);
   return Ok;
@@ -324,9 +327,9 @@ int Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string&
 // Update and Delete are refused (84) while another process holds the record's lock; the
 // directory's write lock, held to the commit, keeps the record from changing meanwhile.
 // Inside a transaction the file's written mark comes first.
-int Ops::holdForWrite(PosBlock& pb) {
+Status Ops::holdForWrite(PosBlock& pb) {
   if (e_.inTxn && std::find(e_.written.begin(), e_.written.end(), pb.h) == e_.written.end()) {
-    if (int st = store_.markWritten(pb.h)) return st;
+    if (Status st = store_.markWritten(pb.h); st != Ok) return st;
     e_.written.push_back(pb.h);
   }
   return store_.lockedElsewhere(pb.h, pb.id) ? RecordLocked : Ok;
@@ -340,40 +343,40 @@ void Ops::afterWrite(PosBlock& pb, bool done) {
   }
 }
 
-int Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
+Status Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
   const RecDef& sp = def(pb);
   if (pb.readOnly) return OwnerWrong;
   if (!pb.id || pb.destroyed) return InvalidPositioning;
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
-  if (int st = holdForWrite(pb)) return st;
+  if (Status st = holdForWrite(pb); st != Ok) return st;
   RecRow row;
-  int st = store_.update(pb.h, pb.id, pb.ver, pb.data, pb.keyno == keyno ? pb.o : -1, databuf,
-                         recordKeys(sp, databuf), keyno, row);
+  Status st = store_.update(pb.h, pb.id, pb.ver, pb.data, pb.keyno == keyno ? pb.o : -1, databuf,
+                            recordKeys(sp, databuf), keyno, row);
   afterWrite(pb, st == Ok);
-  if (st) return st;
+  if (st != Ok) return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
   placeAt(pb, keyno, row);
   return Ok;
 }
 
-int Ops::remove(PosBlock& pb) {
+Status Ops::remove(PosBlock& pb) {
   if (pb.readOnly) return OwnerWrong;
   if (!pb.id || pb.destroyed) return InvalidPositioning;
-  if (int st = holdForWrite(pb)) return st;
-  int st = store_.remove(pb.h, pb.id, pb.ver, pb.data);
+  if (Status st = holdForWrite(pb); st != Ok) return st;
+  Status st = store_.remove(pb.h, pb.id, pb.ver, pb.data);
   afterWrite(pb, st == Ok);
-  if (st) return st;
+  if (st != Ok) return st;
   // The place stays, so that Get Next and Get Previous find the neighbours.
   pb.destroyed = true;
   return Ok;
 }
 
-int Ops::stat(PosBlock& pb, int keyno, std::string& databuf) {
+Status Ops::stat(PosBlock& pb, int keyno, std::string& databuf) {
   const RecDef& sp = def(pb);
   uint32_t records = 0;
   std::vector<uint32_t> unique;
-  if (int st = store_.count(pb.h, records, unique)) return st;
+  if (Status st = store_.count(pb.h, records, unique); st != Ok) return st;
   std::string out = statBuffer(sp, records, unique);
   if (keyno == -1) out[5] = 6;
   if (databuf.size() < out.size()) return BufferTooShort;
@@ -381,7 +384,7 @@ int Ops::stat(PosBlock& pb, int keyno, std::string& databuf) {
   return Ok;
 }
 
-int Ops::position(PosBlock& pb, std::string& databuf) {
+Status Ops::position(PosBlock& pb, std::string& databuf) {
   if (!pb.id || pb.destroyed) return InvalidPositioning;
   if (databuf.size() < 4) return BufferTooShort;
   databuf.assign(4, '\0');
@@ -389,7 +392,7 @@ int Ops::position(PosBlock& pb, std::string& databuf) {
   return Ok;
 }
 
-int Ops::unlock(PosBlock& pb, int keyno, const std::string& databuf) {
+Status Ops::unlock(PosBlock& pb, int keyno, const std::string& databuf) {
   if (keyno == -1) {
     int64_t id = uint32_t(getI32(databuf, 0));
     auto it = pb.multi.find(id);
@@ -406,7 +409,8 @@ int Ops::unlock(PosBlock& pb, int keyno, const std::string& databuf) {
   return Ok;
 }
 
-int Ops::setOwner(PosBlock& pb, const std::string& keybuf, int level, const std::string& databuf) {
+Status Ops::setOwner(PosBlock& pb, const std::string& keybuf, int level,
+                     const std::string& databuf) {
   if (pb.readOnly) return OwnerWrong;
   if (!store_.info(pb.h).ownerHash.empty()) return OwnerAlreadySet;
   std::string name = cstr(keybuf);
@@ -416,14 +420,14 @@ int Ops::setOwner(PosBlock& pb, const std::string& keybuf, int level, const std:
   return store_.setOwner(pb.h, salt, ownerDigest(salt, name), level);
 }
 
-int Ops::clearOwner(PosBlock& pb) {
+Status Ops::clearOwner(PosBlock& pb) {
   if (pb.readOnly) return OwnerWrong;
   return store_.setOwner(pb.h, "", "", 0);
 }
 
-int Ops::begin(bool concurrent) {
+Status Ops::begin(bool concurrent) {
   if (e_.inTxn) return TransactionActive;
-  if (int st = store_.begin(!concurrent)) return st;
+  if (Status st = store_.begin(!concurrent); st != Ok) return st;
   e_.inTxn = true;
   return Ok;
 }
@@ -449,9 +453,9 @@ void Ops::releaseTxnLocks() {
   e_.closeAtEnd.clear();
 }
 
-int Ops::end(bool commit) {
+Status Ops::end(bool commit) {
   if (!e_.inTxn) return NoTransaction;
-  int st = commit ? store_.commit() : store_.rollback();
+  Status st = commit ? store_.commit() : store_.rollback();
   // A commit held up by readers past its patience stays open: the caller may retry or abort.
   if (commit && st == FileLocked) return st;
   e_.inTxn = false;
@@ -463,35 +467,33 @@ void stopAll() {
   Engine& e = engine();
   if (!e.store) return;
   Ops ops(e);
-  if (e.inTxn) ops.end(false);
-  while (!e.blocks.empty()) ops.close(e.blocks.begin()->first);
+  if (e.inTxn) (void)ops.end(false);
+  while (!e.blocks.empty()) (void)ops.close(e.blocks.begin()->first);
   e.store.reset();
   e.directory.clear();
 }
 
-int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int fileno) {
+Status dispatch(OpCode op, std::string& keybuf, int keyno, std::string& databuf, int fileno) {
   Engine& e = engine();
-  bool concurrent = op >= btop::ConcurrentTransaction;
-  if (concurrent) op -= btop::ConcurrentTransaction;
-  if (op < 0) return InvalidOperation;
-  int base = op % 100, bias = op - base;
-  if (bias > btop::MultiNoWait) return InvalidOperation;
-  if (concurrent && base != btop::BeginTransaction) return InvalidOperation;
-  if (e.store && base != btop::BeginTransaction) e.store->stopWaiting();
+  if (!op.wellFormed()) return InvalidOperation;
+  bool concurrent = op.concurrent();
+  Op base = op.op();
+  Lock bias = op.lock();
+  if (e.store && base != Op::BeginTransaction) e.store->stopWaiting();
 
   switch (base) {
-    case btop::Open:
-    case btop::Create: {
+    case Op::Open:
+    case Op::Create: {
       auto host = resolve(keybuf);
       if (!host) return FileNotFound;
-      if (int st = startStore(*host)) return st;
+      if (Status st = startStore(*host); st != Ok) return st;
       Ops ops(e);
-      if (base == btop::Open) return ops.open(fileno, keybuf, keyno, databuf);
+      if (base == Op::Open) return ops.open(fileno, keybuf, keyno, databuf);
       RecDef def;
-      if (int st = parseCreateBuffer(databuf, def)) return st;
+      if (Status st = parseCreateBuffer(databuf, def); st != Ok) return st;
       return e.store->create(*host, def, keyno != -1);
     }
-    case btop::SetDirectory: {
+    case Op::SetDirectory: {
       std::string dir = cstr(keybuf);
       e.directory.clear();
       auto host = resolve(dir);
@@ -500,23 +502,23 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
       e.directory = dir;
       return Ok;
     }
-    case btop::Stop:
+    case Op::Stop:
       stopAll();
       return Ok;
-    case btop::BeginTransaction:
-    case btop::EndTransaction:
-    case btop::AbortTransaction: {
-      if (!e.store && base != btop::BeginTransaction) return NoTransaction;
+    case Op::BeginTransaction:
+    case Op::EndTransaction:
+    case Op::AbortTransaction: {
+      if (!e.store && base != Op::BeginTransaction) return NoTransaction;
       if (!e.store) {
         // Nothing open yet: the station file goes beside the current directory.
         char cwd[4096];
         auto dir = resolve(e.directory);
         std::string beside = dir ? *dir : getcwd(cwd, sizeof cwd) ? cwd : ".";
-        if (int st = startStore(beside + "/x")) return st;
+        if (Status st = startStore(beside + "/x"); st != Ok) return st;
       }
       Ops ops(e);
-      if (base == btop::BeginTransaction) return ops.begin(concurrent);
-      return ops.end(base == btop::EndTransaction);
+      if (base == Op::BeginTransaction) return ops.begin(concurrent);
+      return ops.end(base == Op::EndTransaction);
     }
     default:
       break;
@@ -527,34 +529,34 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
   PosBlock& pb = it->second;
   Ops ops(e);
   switch (base) {
-    case btop::Close:
+    case Op::Close:
       return ops.close(fileno);
-    case btop::Insert:
+    case Op::Insert:
       return ops.insert(pb, keybuf, keyno, databuf);
-    case btop::Update:
+    case Op::Update:
       return ops.update(pb, keybuf, keyno, databuf);
-    case btop::Delete:
+    case Op::Delete:
       return ops.remove(pb);
-    case btop::GetEqual:
-    case btop::GetNext:
-    case btop::GetPrevious:
-    case btop::GetGreater:
-    case btop::GetGreaterOrEqual:
-    case btop::GetLess:
-    case btop::GetLessOrEqual:
-    case btop::GetFirst:
-    case btop::GetLast:
-    case btop::GetDirect:
+    case Op::GetEqual:
+    case Op::GetNext:
+    case Op::GetPrevious:
+    case Op::GetGreater:
+    case Op::GetGreaterOrEqual:
+    case Op::GetLess:
+    case Op::GetLessOrEqual:
+    case Op::GetFirst:
+    case Op::GetLast:
+    case Op::GetDirect:
       return ops.read(pb, base, bias, keybuf, keyno, databuf);
-    case btop::Stat:
+    case Op::Stat:
       return ops.stat(pb, keyno, databuf);
-    case btop::GetPosition:
+    case Op::GetPosition:
       return ops.position(pb, databuf);
-    case btop::Unlock:
+    case Op::Unlock:
       return ops.unlock(pb, keyno, databuf);
-    case btop::SetOwner:
+    case Op::SetOwner:
       return ops.setOwner(pb, keybuf, keyno, databuf);
-    case btop::ClearOwner:
+    case Op::ClearOwner:
       return ops.clearOwner(pb);
     default:
       return InvalidOperation;
@@ -562,6 +564,14 @@ int dispatch(int op, std::string& keybuf, int keyno, std::string& databuf, int f
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& os, Status s) {
+  return os << statusNumber(s);
+}
+
+std::ostream& operator<<(std::ostream& os, OpCode op) {
+  return os << op.word();
+}
 
 void configureRecords(RecConfig config) {
   std::string safe;
@@ -571,8 +581,8 @@ void configureRecords(RecConfig config) {
   engine().config = std::move(config);
 }
 
-void BTRV(int op, int& status, std::string& keybuf, int keyno, std::string& databuf, int fileno,
-          int /*mode*/) {
+void BTRV(OpCode op, Status& status, std::string& keybuf, int keyno, std::string& databuf,
+          int fileno, int /*mode*/) {
   status = dispatch(op, keybuf, keyno, databuf, fileno);
 }
 

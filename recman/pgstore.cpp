@@ -111,18 +111,18 @@ void readRow(const Result& r, RecRow& row) {
   row.o = r.i64(0, 4);
 }
 
-int statusOf(PGconn* c, const PGresult* r) {
-  if (PQstatus(c) == CONNECTION_BAD) return btstat::ServerGone;
+Status statusOf(PGconn* c, const PGresult* r) {
+  if (PQstatus(c) == CONNECTION_BAD) return Status::ServerGone;
   const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   std::string s = code ? code : "";
-  if (s == "23505") return btstat::DuplicateKey;
-  if (s == "40001" || s == "40P01") return btstat::Conflict;
-  if (s == "55P03") return btstat::FileLocked;
-  if (s == "53100") return btstat::DiskFull;
-  if (s == "42P01") return btstat::FileNotFound;
+  if (s == "23505") return Status::DuplicateKey;
+  if (s == "40001" || s == "40P01") return Status::Conflict;
+  if (s == "55P03") return Status::FileLocked;
+  if (s == "53100") return Status::DiskFull;
+  if (s == "42P01") return Status::FileNotFound;
   if (s.rfind("08", 0) == 0 || s == "57P01" || s == "57P02" || s == "57P03" || s.empty())
-    return btstat::ServerGone;
-  return btstat::IoError;
+    return Status::ServerGone;
+  return Status::IoError;
 }
 
 class PgStore final : public RecStore {
@@ -131,65 +131,67 @@ class PgStore final : public RecStore {
   ~PgStore() override {
     if (conn_) PQfinish(conn_);
   }
-  int init();
+  Status init();
 
-  int create(const std::string& path, const RecDef& def, bool replace) override;
-  int open(const std::string& path, int& handle) override;
+  Status create(const std::string& path, const RecDef& def, bool replace) override;
+  Status open(const std::string& path, int& handle) override;
   const RecFileInfo& info(int h) const override { return files_[h]->info; }
   void close(int h) override;
-  int seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
-  int fetch(int h, int64_t id, int keyno, RecRow& row) override;
-  int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
-  int update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
-             std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
-  int remove(int h, int64_t id, int64_t ver, std::string_view before) override;
-  int count(int h, uint32_t& records, std::vector<uint32_t>& unique) override;
-  int setOwner(int h, const std::string& salt, const std::string& hash, int level) override;
-  int lock(int h, int64_t id) override;
+  Status seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
+  Status fetch(int h, int64_t id, int keyno, RecRow& row) override;
+  Status insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
+  Status update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
+  Status remove(int h, int64_t id, int64_t ver, std::string_view before) override;
+  Status count(int h, uint32_t& records, std::vector<uint32_t>& unique) override;
+  Status setOwner(int h, const std::string& salt, const std::string& hash, int level) override;
+  Status lock(int h, int64_t id) override;
   void unlock(int h, int64_t id) override;
   bool locked(int h, int64_t id) const override;
   bool lockedElsewhere(int h, int64_t id) const override;
-  int markWritten(int h) override { return lock(h, WrittenMark) == 0 ? 0 : btstat::FileLocked; }
+  Status markWritten(int h) override {
+    return lock(h, WrittenMark) == Status::Ok ? Status::Ok : Status::FileLocked;
+  }
   void unmarkWritten(int h) override { unlock(h, WrittenMark); }
-  int awaitWriters(int h, bool wait) override;
-  int begin(bool exclusive) override;
+  Status awaitWriters(int h, bool wait) override;
+  Status begin(bool exclusive) override;
   // Waiting stations queue on the rows they want; there is nothing to show.
   void stopWaiting() override {}
-  int commit() override;
-  int rollback() override;
+  Status commit() override;
+  Status rollback() override;
   // The connection belongs to the parent: closing it here would end the parent's session.
   void abandon() override { conn_ = nullptr; }
 
  private:
   // Runs sql with params; st gets 0 or the status of its failure.
-  Result run(const std::string& sql, const std::vector<Param>& params, int& st) const;
+  Result run(const std::string& sql, const std::vector<Param>& params, Status& st) const;
   // A statement without parameters, not kept prepared.
-  int exec(const std::string& sql) const {
-    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return btstat::ServerGone;
+  Status exec(const std::string& sql) const {
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return Status::ServerGone;
     Result r(PQexec(conn_, sql.c_str()));
     ExecStatusType es = PQresultStatus(r.r);
-    return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? 0 : statusOf(conn_, r.r);
+    return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? Status::Ok : statusOf(conn_, r.r);
   }
-  int fail(int st) {
+  Status fail(Status st) {
     if (inTxn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) txnLost_ = true;
     return st;
   }
-  template <class Op>
-  int write(int h, Op op);
-  int liveStats(File& f);
-  int saveStats();
+  template <class Work>
+  Status write(int h, Work op);
+  Status liveStats(File& f);
+  Status saveStats();
   void dropStats() {
     for (auto& f : files_)
       if (f) f->stats.live = false;
   }
-  int endTxn(bool commit);
-  int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
+  Status endTxn(bool commit);
+  Status othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
   OthersWithKey others(File& f, int64_t id) {
     return [this, &f, id](int k, const std::string& key, bool& found) {
       return othersWithKey(f, k, key, id, found);
     };
   }
-  int load(File& f);
+  Status load(File& f);
   void dropClosed();
   std::pair<int64_t, int64_t> lockKey(int h, int64_t id) const {
     return {int64_t(files_[h]->fileId), int64_t(int32_t(uint32_t(id)))};
@@ -203,10 +205,10 @@ class PgStore final : public RecStore {
   std::set<std::pair<int64_t, int64_t>> held_;
 };
 
-Result PgStore::run(const std::string& sql, const std::vector<Param>& params, int& st) const {
-  st = 0;
+Result PgStore::run(const std::string& sql, const std::vector<Param>& params, Status& st) const {
+  st = Status::Ok;
   if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
-    st = btstat::ServerGone;
+    st = Status::ServerGone;
     return Result();
   }
   std::vector<const char*> values;
@@ -232,69 +234,69 @@ Result PgStore::run(const std::string& sql, const std::vector<Param>& params, in
   return r;
 }
 
-int PgStore::init() {
-  if (int st = exec(LockTimeout)) return st;
-  if (int st = exec("BEGIN")) return st;
-  int st = exec(CatalogLock);
-  if (st == 0) st = exec(CatalogSql);
-  if (st == 0) return exec("COMMIT");
-  exec("ROLLBACK");
+Status PgStore::init() {
+  if (Status st = exec(LockTimeout); st != Status::Ok) return st;
+  if (Status st = exec("BEGIN"); st != Status::Ok) return st;
+  Status st = exec(CatalogLock);
+  if (st == Status::Ok) st = exec(CatalogSql);
+  if (st == Status::Ok) return exec("COMMIT");
+  (void)exec("ROLLBACK");
   return st;
 }
 
-template <class Op>
-int PgStore::write(int h, Op op) {
-  if (txnLost_) return btstat::IoError;
+template <class Work>
+Status PgStore::write(int h, Work op) {
+  if (txnLost_) return Status::IoError;
   File& f = *files_[h];
   bool own = !inTxn_;
   if (own) {
-    if (int st = exec("BEGIN")) return st;
+    if (Status st = exec("BEGIN"); st != Status::Ok) return st;
     inTxn_ = true;
   }
-  int st = liveStats(f);
-  if (st == 0) st = op(f);
+  Status st = liveStats(f);
+  if (st == Status::Ok) st = op(f);
   if (!own) return fail(st);
-  if (st == 0) st = saveStats();
-  st = st == 0 ? endTxn(true) : (endTxn(false), st);
+  if (st == Status::Ok) st = saveStats();
+  st = st == Status::Ok ? endTxn(true) : ((void)endTxn(false), st);
   return st;
 }
 
 // The file's counts for this transaction; reading them locks the catalog row, so that
 // nobody else changes them meanwhile.
-int PgStore::liveStats(File& f) {
-  if (f.stats.live) return 0;
-  int st;
+Status PgStore::liveStats(File& f) {
+  if (f.stats.live) return Status::Ok;
+  Status st;
   Result r =
       run("SELECT seq, records, uniq FROM orv_files WHERE tab = $1 FOR UPDATE", {num(f.tab)}, st);
-  if (st) return fail(st);
-  if (r.rows() != 1) return btstat::FileNotFound;
+  if (st != Status::Ok) return fail(st);
+  if (r.rows() != 1) return Status::FileNotFound;
   f.stats.seq = r.i64(0, 0);
   f.stats.records = r.i64(0, 1);
   f.stats.unique = uniqueOf(r.str(0, 2), size_t(f.nkeys()));
   f.stats.live = true;
-  return 0;
+  return Status::Ok;
 }
 
-int PgStore::saveStats() {
+Status PgStore::saveStats() {
   for (auto& f : files_) {
     if (!f || !f->stats.live) continue;
-    int st;
+    Status st;
     run("UPDATE orv_files SET seq = $2, records = $3, uniq = $4 WHERE tab = $1",
         {num(f->tab), num(f->stats.seq), num(f->stats.records), bytes(uniqueBlob(f->stats.unique))},
         st);
-    if (st) return fail(st);
+    if (st != Status::Ok) return fail(st);
   }
-  return 0;
+  return Status::Ok;
 }
 
-int PgStore::endTxn(bool commit) {
-  int st = 0;
+Status PgStore::endTxn(bool commit) {
+  Status st = Status::Ok;
   if (txnLost_ && commit) {
-    exec("ROLLBACK");
-    st = btstat::IoError;
+    (void)exec("ROLLBACK");
+    st = Status::IoError;
   } else if (commit) {
-    if (int s = saveStats()) {
-      exec("ROLLBACK");
+    if (Status s = saveStats(); s != Status::Ok) {
+      (void)exec("ROLLBACK");
       st = s;
     } else {
       st = exec("COMMIT");
@@ -313,31 +315,31 @@ std::string dirOf(const std::string& path) {
   return p.parent_path().string();
 }
 
-int PgStore::create(const std::string& path, const RecDef& def, bool replace) {
+Status PgStore::create(const std::string& path, const RecDef& def, bool replace) {
   std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
   bool own = !inTxn_;
-  if (own && exec("BEGIN")) return btstat::ServerGone;
-  int st;
+  if (own && exec("BEGIN") != Status::Ok) return Status::ServerGone;
+  Status st;
   Result r = run("SELECT tab FROM orv_files WHERE dir = $1 AND uname = $2 FOR UPDATE",
                  {text(dir), text(upper(name))}, st);
-  int64_t old = st == 0 && r.rows() ? r.i64(0, 0) : 0;
-  if (st == 0 && old && !replace) st = btstat::FileExists;
+  int64_t old = st == Status::Ok && r.rows() ? r.i64(0, 0) : 0;
+  if (st == Status::Ok && old && !replace) st = Status::FileExists;
   for (const auto& f : files_)
-    if (st == 0 && f && f->tab == old) st = btstat::FileLocked;
-  if (st == 0 && old) st = exec("DROP TABLE " + quotedName("r" + std::to_string(old)));
-  if (st == 0 && old) run("DELETE FROM orv_files WHERE tab = $1", {num(old)}, st);
+    if (st == Status::Ok && f && f->tab == old) st = Status::FileLocked;
+  if (st == Status::Ok && old) st = exec("DROP TABLE " + quotedName("r" + std::to_string(old)));
+  if (st == Status::Ok && old) run("DELETE FROM orv_files WHERE tab = $1", {num(old)}, st);
   uint32_t fileId = 0;
   std::string idBytes = randomBytes(4);
   std::memcpy(&fileId, idBytes.data(), 4);
   fileId %= 0x7fffffff;
-  if (st == 0)
+  if (st == Status::Ok)
     r = run(
         "INSERT INTO orv_files(dir, name, uname, file_id, def, uniq) VALUES($1, $2, $3, $4, $5, "
         "$6) RETURNING tab",
         {text(dir), text(name), text(upper(name)), num(fileId), bytes(createBuffer(def)),
          bytes(uniqueBlob(std::vector<int64_t>(def.keys.size(), 0)))},
         st);
-  if (st == 0) {
+  if (st == Status::Ok) {
     std::string t = "r" + std::to_string(r.i64(0, 0));
     std::string sql =
         "CREATE TABLE " + quotedName(t) + "(id BIGINT PRIMARY KEY, ver BIGINT NOT NULL, data BYTEA";
@@ -347,7 +349,7 @@ int PgStore::create(const std::string& path, const RecDef& def, bool replace) {
     }
     st = exec(sql + ")");
     // NULL (a null key) is never equal to another, so a unique index holds any number.
-    for (size_t k = 0; st == 0 && k < def.keys.size(); ++k) {
+    for (size_t k = 0; st == Status::Ok && k < def.keys.size(); ++k) {
       std::string kc = keyColumn('k', int(k));
       std::string ix = quotedName(t + keyColumn('x', int(k)));
       st = exec(def.keys[k].dup
@@ -357,49 +359,49 @@ int PgStore::create(const std::string& path, const RecDef& def, bool replace) {
     }
   }
   if (!own) return fail(st);
-  if (st == 0) return exec("COMMIT");
-  exec("ROLLBACK");
+  if (st == Status::Ok) return exec("COMMIT");
+  (void)exec("ROLLBACK");
   return st;
 }
 
-int PgStore::open(const std::string& path, int& handle) {
+Status PgStore::open(const std::string& path, int& handle) {
   std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
   for (size_t h = 0; h < files_.size(); ++h) {
     if (files_[h] && files_[h]->dir == dir && upper(files_[h]->name) == upper(name)) {
       ++files_[h]->refs;
       handle = int(h);
-      return btstat::Ok;
+      return Status::Ok;
     }
   }
   auto f = std::make_unique<File>();
   f->dir = dir;
   f->name = name;
-  if (int st = load(*f)) return st;
+  if (Status st = load(*f); st != Status::Ok) return st;
   f->refs = 1;
   size_t h = 0;
   while (h < files_.size() && files_[h]) ++h;
   if (h == files_.size()) files_.emplace_back();
   files_[h] = std::move(f);
   handle = int(h);
-  return btstat::Ok;
+  return Status::Ok;
 }
 
-int PgStore::load(File& f) {
-  int st;
+Status PgStore::load(File& f) {
+  Status st;
   Result r =
       run("SELECT tab, file_id, def, owner_salt, owner_hash, owner_level FROM orv_files"
           " WHERE dir = $1 AND uname = $2",
           {text(f.dir), text(upper(f.name))}, st);
-  if (st) return fail(st);
-  if (r.rows() != 1) return btstat::FileNotFound;
+  if (st != Status::Ok) return fail(st);
+  if (r.rows() != 1) return Status::FileNotFound;
   f.tab = r.i64(0, 0);
   f.fileId = uint32_t(r.i64(0, 1));
   f.info.ownerSalt = r.str(0, 3);
   f.info.ownerHash = r.str(0, 4);
   f.info.ownerLevel = int(r.i64(0, 5));
-  if (parseCreateBuffer(r.str(0, 2), f.info.def) != 0) return btstat::NotRecordFile;
+  if (parseCreateBuffer(r.str(0, 2), f.info.def) != Status::Ok) return Status::NotRecordFile;
   f.table = quotedName("r" + std::to_string(f.tab));
-  return 0;
+  return Status::Ok;
 }
 
 void PgStore::close(int h) {
@@ -412,43 +414,43 @@ void PgStore::dropClosed() {
     if (f && f->refs <= 0 && !f->stats.live) f.reset();
 }
 
-int PgStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
+Status PgStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
   File& f = *files_[h];
   std::vector<Param> params;
   int n = seekParams(keyno, f.dup(keyno), how);
   if (n > 0) params.push_back(bytes(k));
   if (n > 1) params.push_back(num(o));
-  int st;
+  Status st;
   Result r = run(seekSql(f.table, keyno, f.dup(keyno), how), params, st);
-  if (st) return fail(st);
-  if (r.rows() == 0) return how == Seek::Equal ? btstat::KeyNotFound : btstat::EndOfFile;
+  if (st != Status::Ok) return fail(st);
+  if (r.rows() == 0) return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
   readRow(r, row);
-  return 0;
+  return Status::Ok;
 }
 
-int PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
+Status PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   File& f = *files_[h];
-  int st;
+  Status st;
   Result r = run("SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) +
                      " FROM " + f.table + " WHERE id = $1",
                  {num(id)}, st);
-  if (st) return fail(st);
-  if (r.rows() == 0) return btstat::InvalidPosition;
+  if (st != Status::Ok) return fail(st);
+  if (r.rows() == 0) return Status::InvalidPosition;
   readRow(r, row);
-  return 0;
+  return Status::Ok;
 }
 
-int PgStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
-  int st;
+Status PgStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
+  Status st;
   Result r =
       run("SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) + " = $1 AND id <> $2 LIMIT 1",
           {bytes(key), num(id)}, st);
-  if (st) return fail(st);
+  if (st != Status::Ok) return fail(st);
   found = r.rows() > 0;
-  return 0;
+  return Status::Ok;
 }
 
-int PgStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
   return write(h, [&](File& f) {
     int n = f.nkeys();
     std::string cols = "id, ver, data", vals = "$1, 0, $2";
@@ -463,25 +465,26 @@ int PgStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno
       if (f.dup(k)) cols += ", " + keyColumn('o', k), vals += ", $1";
     }
     std::vector<int> added;
-    if (int st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added))
+    if (Status st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added);
+        st != Status::Ok)
       return st;
     // A duplicate on a unique key inserts nothing, and leaves the transaction as it was.
-    int st;
+    Status st;
     Result r =
         run("INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals + ") ON CONFLICT DO NOTHING",
             params, st);
-    if (st) return fail(st);
-    if (r.affected() != 1) return int(btstat::DuplicateKey);
+    if (st != Status::Ok) return fail(st);
+    if (r.affected() != 1) return Status::DuplicateKey;
     f.stats.seq = id;
     ++f.stats.records;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
     writtenRow(row, id, 0, f.dup(keyno) ? id : 0, keys[keyno], data);
-    return 0;
+    return Status::Ok;
   });
 }
 
-int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
-                    std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                       std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
   return write(h, [&](File& f) {
     int n = f.nkeys();
     RecKeys was = recordKeys(f.info.def, before);
@@ -490,23 +493,24 @@ int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int
       if (keys[k] == was[k]) continue;
       if (!f.info.def.keys[k].mod) {
         RecRow now;
-        int st = fetch(h, id, keyno, now);
-        return st == 0 && now.ver == ver ? int(btstat::KeyNotModifiable) : int(btstat::Conflict);
+        Status st = fetch(h, id, keyno, now);
+        return st == Status::Ok && now.ver == ver ? Status::KeyNotModifiable : Status::Conflict;
       }
       changed[k] = true;
       // A unique key's new value taken by another record: 5 before the statement, which
       // would abort the transaction.
       bool found = false;
       if (!f.dup(k) && keys[k])
-        if (int st = othersWithKey(f, k, *keys[k], id, found)) return st;
-      if (found) return int(btstat::DuplicateKey);
+        if (Status st = othersWithKey(f, k, *keys[k], id, found); st != Status::Ok) return st;
+      if (found) return Status::DuplicateKey;
     }
     std::vector<int> change;
-    if (int st = distinctChange(f.info.def, was, keys, others(f, id), change)) return st;
+    if (Status st = distinctChange(f.info.def, was, keys, others(f, id), change); st != Status::Ok)
+      return st;
     if (!changed[keyno] && o < 0 && f.dup(keyno)) {
       RecRow now;
-      if (int st = fetch(h, id, keyno, now))
-        return st == btstat::InvalidPosition ? int(btstat::Conflict) : st;
+      if (Status st = fetch(h, id, keyno, now); st != Status::Ok)
+        return st == Status::InvalidPosition ? Status::Conflict : st;
       o = now.o;
     }
     std::string set = "ver = ver + 1, data = $2";
@@ -522,80 +526,81 @@ int PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int
         if (k == keyno) o = seq;
       }
     }
-    int st;
+    Status st;
     Result r = run("UPDATE " + f.table + " SET " + set + " WHERE id = $1 AND ver = $3", params, st);
-    if (st) return fail(st);
-    if (r.affected() != 1) return int(btstat::Conflict);
+    if (st != Status::Ok) return fail(st);
+    if (r.affected() != 1) return Status::Conflict;
     f.stats.seq = seq;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
     writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
-    return 0;
+    return Status::Ok;
   });
 }
 
-int PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
+Status PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
   return write(h, [&](File& f) {
     std::vector<int> change;
-    if (int st = distinctChange(f.info.def, recordKeys(f.info.def, before),
-                                RecKeys(size_t(f.nkeys())), others(f, id), change))
+    if (Status st = distinctChange(f.info.def, recordKeys(f.info.def, before),
+                                   RecKeys(size_t(f.nkeys())), others(f, id), change);
+        st != Status::Ok)
       return st;
-    int st;
+    Status st;
     Result r =
         run("DELETE FROM " + f.table + " WHERE id = $1 AND ver = $2", {num(id), num(ver)}, st);
-    if (st) return fail(st);
-    if (r.affected() != 1) return int(btstat::Conflict);
+    if (st != Status::Ok) return fail(st);
+    if (r.affected() != 1) return Status::Conflict;
     --f.stats.records;
     for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change[k];
-    return 0;
+    return Status::Ok;
   });
 }
 
-int PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
+Status PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
   File& f = *files_[h];
   int64_t n = f.stats.records;
   std::vector<int64_t> u = f.stats.unique;
   if (!f.stats.live) {
-    int st;
+    Status st;
     Result r = run("SELECT records, uniq FROM orv_files WHERE tab = $1", {num(f.tab)}, st);
-    if (st) return fail(st);
-    if (r.rows() != 1) return btstat::FileNotFound;
+    if (st != Status::Ok) return fail(st);
+    if (r.rows() != 1) return Status::FileNotFound;
     n = r.i64(0, 0);
     u = uniqueOf(r.str(0, 1), size_t(f.nkeys()));
   }
   records = uint32_t(n);
   unique.assign(u.begin(), u.end());
-  return 0;
+  return Status::Ok;
 }
 
-int PgStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
+Status PgStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
   return write(h, [&](File& f) {
-    int st;
+    Status st;
     run("UPDATE orv_files SET owner_salt = $1, owner_hash = $2, owner_level = $3 WHERE tab = $4",
         {text(salt), text(hash), num(level), num(f.tab)}, st);
-    if (st) return fail(st);
+    if (st != Status::Ok) return fail(st);
     f.info.ownerSalt = salt;
     f.info.ownerHash = hash;
     f.info.ownerLevel = level;
-    return 0;
+    return Status::Ok;
   });
 }
 
-int PgStore::lock(int h, int64_t id) {
+Status PgStore::lock(int h, int64_t id) {
   auto k = lockKey(h, id);
-  if (held_.count(k)) return 0;
-  int st;
+  if (held_.count(k)) return Status::Ok;
+  Status st;
   Result r = run("SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
                  {num(k.first), num(k.second)}, st);
-  if (st) return fail(st);
-  if (r.i64(0, 0) == 0) return btstat::RecordLocked;
+  if (st != Status::Ok) return fail(st);
+  if (r.i64(0, 0) == 0) return Status::RecordLocked;
   held_.insert(k);
-  return 0;
+  return Status::Ok;
 }
 
 void PgStore::unlock(int h, int64_t id) {
   auto k = lockKey(h, id);
   if (!held_.erase(k)) return;
-  int st;
+  Status st;
   run("SELECT pg_advisory_unlock(CAST($1 AS INT), CAST($2 AS INT))", {num(k.first), num(k.second)},
       st);
 }
@@ -606,7 +611,7 @@ bool PgStore::locked(int h, int64_t id) const {
 
 bool PgStore::lockedElsewhere(int h, int64_t id) const {
   auto k = lockKey(h, id);
-  int st;
+  Status st;
   // pg_locks shows the two keys of a lock as unsigned object ids.
   Result r =
       run("SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database"
@@ -614,44 +619,44 @@ bool PgStore::lockedElsewhere(int h, int64_t id) const {
           " AND l.classid = CAST($1 AS OID) AND l.objid = CAST($2 AS OID)"
           " AND l.pid <> pg_backend_pid() LIMIT 1",
           {num(int64_t(uint32_t(k.first))), num(int64_t(uint32_t(k.second)))}, st);
-  return st == 0 && r.rows() > 0;
+  return st == Status::Ok && r.rows() > 0;
 }
 
-int PgStore::awaitWriters(int h, bool wait) {
+Status PgStore::awaitWriters(int h, bool wait) {
   auto written = [&] { return lockedElsewhere(h, WrittenMark); };
-  if (!written()) return 0;
-  if (!wait) return btstat::FileLocked;
+  if (!written()) return Status::Ok;
+  if (!wait) return Status::FileLocked;
   auto end = std::chrono::steady_clock::now() + BeginPatience;
   bool still;
   while ((still = written()) && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return still ? btstat::FileLocked : 0;
+  return still ? Status::FileLocked : Status::Ok;
 }
 
-int PgStore::begin(bool exclusive) {
-  if (int st = exec("BEGIN")) return st;
+Status PgStore::begin(bool exclusive) {
+  if (Status st = exec("BEGIN"); st != Status::Ok) return st;
   inTxn_ = true;
   txnLost_ = false;
-  if (!exclusive) return 0;
+  if (!exclusive) return Status::Ok;
   // Every open file's catalog row at once, waiting in the queue for them a while.
   std::string tabs = "{";
   for (const auto& f : files_)
     if (f && f->refs > 0) tabs += (tabs.size() > 1 ? "," : "") + std::to_string(f->tab);
   tabs += "}";
-  int st;
+  Status st;
   run("SELECT tab FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) ORDER BY tab FOR UPDATE",
       {text(tabs)}, st);
-  if (st) endTxn(false);
+  if (st != Status::Ok) (void)endTxn(false);
   return st;
 }
 
-int PgStore::commit() {
-  if (!inTxn_) return btstat::IoError;
+Status PgStore::commit() {
+  if (!inTxn_) return Status::IoError;
   return endTxn(true);
 }
 
-int PgStore::rollback() {
-  if (!inTxn_) return 0;
+Status PgStore::rollback() {
+  if (!inTxn_) return Status::Ok;
   return endTxn(false);
 }
 
@@ -688,8 +693,9 @@ std::unique_ptr<RecStore> pgStore(const std::string& url, std::string& error) {
   PQsetNoticeProcessor(
       c, [](void*, const char*) {}, nullptr);
   auto s = std::make_unique<PgStore>(c);
-  if (int st = s->init()) {
-    error = "the record server's catalog cannot be made (status " + std::to_string(st) + ")";
+  if (Status st = s->init(); st != Status::Ok) {
+    error = "the record server's catalog cannot be made (status " +
+            std::to_string(statusNumber(st)) + ")";
     return nullptr;
   }
   return s;

@@ -84,19 +84,19 @@ uint32_t statRecords(std::string_view buf) {
   return uint32_t(getI32(buf, 6));
 }
 
-int parseCreateBuffer(std::string_view buf, RecDef& def) {
-  if (buf.size() < 16) return btstat::BufferTooShort;
+Status parseCreateBuffer(std::string_view buf, RecDef& def) {
+  if (buf.size() < 16) return Status::BufferTooShort;
   RecDef out;
   out.reclen = getU16(buf, 0);
   out.pageSize = getU16(buf, 2);
   int nkeys = getU8(buf, 4);
-  if (out.reclen < 1) return btstat::BadRecordLength;
+  if (out.reclen < 1) return Status::BadRecordLength;
   size_t off = 16;
   for (int k = 0; k < nkeys; ++k) {
     RecKey key;
     bool more = true;
     while (more) {
-      if (off + 16 > buf.size()) return btstat::BufferTooShort;
+      if (off + 16 > buf.size()) return Status::BufferTooShort;
       int flags = getU16(buf, off + 4);
       RecSeg seg;
       seg.offset = getU16(buf, off) - 1;
@@ -105,7 +105,7 @@ int parseCreateBuffer(std::string_view buf, RecDef& def) {
                  : (flags & segflag::Binary) ? int(SegType::Unsigned)
                                              : int(SegType::String);
       if (type != 0 && type != 1 && type != 2 && type != 10 && type != 11 && type != 14)
-        return btstat::BadKeyType;
+        return Status::BadKeyType;
       seg.type = SegType(type);
       seg.desc = flags & segflag::Desc;
       seg.nocase = flags & segflag::NoCase;
@@ -116,17 +116,17 @@ int parseCreateBuffer(std::string_view buf, RecDef& def) {
         key.nullAny = flags & segflag::NullAny;
         key.nullValue = uint8_t(getU8(buf, off + 11));
       }
-      if (seg.offset < 0 || seg.offset + seg.length > out.reclen) return btstat::BadKeyPosition;
-      if (!validLength(seg.type, seg.length)) return btstat::BadKeyLength;
+      if (seg.offset < 0 || seg.offset + seg.length > out.reclen) return Status::BadKeyPosition;
+      if (!validLength(seg.type, seg.length)) return Status::BadKeyLength;
       key.segs.push_back(seg);
       more = flags & segflag::More;
       off += 16;
     }
-    if (keyLength(key) > 255) return btstat::BadKeyLength;
+    if (keyLength(key) > 255) return Status::BadKeyLength;
     out.keys.push_back(std::move(key));
   }
   def = std::move(out);
-  return btstat::Ok;
+  return Status::Ok;
 }
 
 }  // namespace orv

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recman/btcodes.h"
+
 namespace orv {
 
 // Segment types the record manager orders by (others are refused at Create).
@@ -52,7 +54,7 @@ int keyLength(const RecKey& key);
 std::string createBuffer(const RecDef& def);
 // Reads a create buffer (or a Stat result) into def; 0 or the status of the fault (22 short
 // buffer, 24 bad record length, 27 key position, 29 key length, 49 key type).
-int parseCreateBuffer(std::string_view buf, RecDef& def);
+Status parseCreateBuffer(std::string_view buf, RecDef& def);
 // The Stat result: the file description with the record count, then the segments with each
 // key's count of distinct values.
 std::string statBuffer(const RecDef& def, uint32_t records, const std::vector<uint32_t>& unique);

@@ -51,29 +51,29 @@ int stepRead(sqlite3_stmt* s) {
   return rc;
 }
 
-int statusOf(int rc) {
+Status statusOf(int rc) {
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
     case SQLITE_DONE:
-      return btstat::Ok;
+      return Status::Ok;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      return btstat::FileLocked;
+      return Status::FileLocked;
     case SQLITE_NOTADB:
-      return btstat::NotRecordFile;
+      return Status::NotRecordFile;
     case SQLITE_CANTOPEN:
-      return btstat::FileNotFound;
+      return Status::FileNotFound;
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-      return btstat::OwnerWrong;
+      return Status::OwnerWrong;
     case SQLITE_CONSTRAINT:
-      return rc == SQLITE_CONSTRAINT_UNIQUE ? btstat::DuplicateKey : btstat::IoError;
+      return rc == SQLITE_CONSTRAINT_UNIQUE ? Status::DuplicateKey : Status::IoError;
     case SQLITE_FULL:
-      return btstat::DiskFull;
+      return Status::DiskFull;
     default:
-      return btstat::IoError;
+      return Status::IoError;
   }
 }
 
@@ -219,32 +219,32 @@ class SqliteStore final : public RecStore {
     sqlite3_close_v2(db_);
   }
 
-  int create(const std::string& path, const RecDef& def, bool replace) override;
-  int open(const std::string& path, int& handle) override;
+  Status create(const std::string& path, const RecDef& def, bool replace) override;
+  Status open(const std::string& path, int& handle) override;
   const RecFileInfo& info(int h) const override { return files_[h]->info; }
   void close(int h) override;
-  int seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
-  int fetch(int h, int64_t id, int keyno, RecRow& row) override;
-  int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
-  int update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
-             std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
-  int remove(int h, int64_t id, int64_t ver, std::string_view before) override;
-  int count(int h, uint32_t& records, std::vector<uint32_t>& unique) override;
-  int setOwner(int h, const std::string& salt, const std::string& hash, int level) override;
-  int lock(int h, int64_t id) override;
+  Status seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
+  Status fetch(int h, int64_t id, int keyno, RecRow& row) override;
+  Status insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
+  Status update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
+  Status remove(int h, int64_t id, int64_t ver, std::string_view before) override;
+  Status count(int h, uint32_t& records, std::vector<uint32_t>& unique) override;
+  Status setOwner(int h, const std::string& salt, const std::string& hash, int level) override;
+  Status lock(int h, int64_t id) override;
   void unlock(int h, int64_t id) override;
   bool locked(int h, int64_t id) const override;
   bool lockedElsewhere(int h, int64_t id) const override;
-  int markWritten(int h) override;
+  Status markWritten(int h) override;
   void unmarkWritten(int h) override;
-  int awaitWriters(int h, bool wait) override;
-  int begin(bool exclusive) override;
+  Status awaitWriters(int h, bool wait) override;
+  Status begin(bool exclusive) override;
   void stopWaiting() override {
     for (int fd : waitingFds_) locks_.setWaiting(fd, false);
     waitingFds_.clear();
   }
-  int commit() override;
-  int rollback() override;
+  Status commit() override;
+  Status rollback() override;
   void abandon() override { locks_.abandon(); }
 
  private:
@@ -252,7 +252,7 @@ class SqliteStore final : public RecStore {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
   }
   // Status of a failed statement; notes a transaction that SQLite rolled back by itself.
-  int failed(int rc) {
+  Status failed(int rc) {
     if (inTxn_ && sqlite3_get_autocommit(db_)) txnLost_ = true;
     return statusOf(rc);
   }
@@ -263,26 +263,26 @@ class SqliteStore final : public RecStore {
     return sqlite3_prepare_v3(db_, sql().c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   }
   Dir* dirFor(const std::string& path);
-  int attach(Dir& d);
-  int detach(Dir& d);
+  Status attach(Dir& d);
+  Status detach(Dir& d);
   bool detachIdle();
-  int load(File& f);
-  int ready(int h) {
+  Status load(File& f);
+  Status ready(int h) {
     File& f = *files_[h];
     f.dir->used = ++clock_;
-    return f.dir->attached ? 0 : attach(*f.dir);
+    return f.dir->attached ? Status::Ok : attach(*f.dir);
   }
-  int writable() const { return txnLost_ ? btstat::IoError : btstat::Ok; }
-  template <class Op>
-  int write(int h, Op op);
-  int liveStats(File& f);
-  int saveStats();
+  Status writable() const { return txnLost_ ? Status::IoError : Status::Ok; }
+  template <class Work>
+  Status write(int h, Work op);
+  Status liveStats(File& f);
+  Status saveStats();
   void dropStats();
-  int commitNow();
+  Status commitNow();
   int beginWriting(const std::vector<Dir*>& dirs);
-  int started(int rc);
+  Status started(int rc);
   void dropClosed();
-  int othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
+  Status othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
   OthersWithKey others(File& f, int64_t id) {
     return [this, &f, id](int k, const std::string& key, bool& found) {
       return othersWithKey(f, k, key, id, found);
@@ -319,11 +319,11 @@ Dir* SqliteStore::dirFor(const std::string& path) {
   return dirs_.back().get();
 }
 
-int SqliteStore::attach(Dir& d) {
-  if (nattached_ >= maxAttached_ && !detachIdle()) return btstat::TransactionMaxFiles;
+Status SqliteStore::attach(Dir& d) {
+  if (nattached_ >= maxAttached_ && !detachIdle()) return Status::TransactionMaxFiles;
   std::string file = d.path + "/" + DirectoryDatabase;
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return btstat::FileNotFound;
+  if (::stat(file.c_str(), &st) != 0) return Status::FileNotFound;
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(db_, ("ATTACH ?1 AS " + d.schema).c_str(), -1, &s, nullptr);
   std::string uri = uriOf(file);
@@ -339,8 +339,8 @@ int SqliteStore::attach(Dir& d) {
   if (rc == SQLITE_OK && sqlite3_get_autocommit(db_))
     rc = exec("PRAGMA " + d.schema + ".synchronous=FULL");
   if (rc != SQLITE_OK) {
-    const int status = failed(rc);
-    detach(d);
+    const Status status = failed(rc);
+    (void)detach(d);
     return status;
   }
   s = nullptr;
@@ -354,14 +354,14 @@ int SqliteStore::attach(Dir& d) {
     sqlite3_finalize(s);
   }
   if (!ours || !full) {
-    detach(d);
-    return ours ? btstat::IoError : btstat::NotRecordFile;
+    (void)detach(d);
+    return ours ? Status::IoError : Status::NotRecordFile;
   }
-  return 0;
+  return Status::Ok;
 }
 
-int SqliteStore::detach(Dir& d) {
-  if (!d.attached) return 0;
+Status SqliteStore::detach(Dir& d) {
+  if (!d.attached) return Status::Ok;
   d.finalize();
   for (auto& f : files_)
     if (f && f->dir == &d) f->finalize();
@@ -369,7 +369,7 @@ int SqliteStore::detach(Dir& d) {
   if (rc != SQLITE_OK) return statusOf(rc);
   d.attached = false;
   --nattached_;
-  return 0;
+  return Status::Ok;
 }
 
 bool SqliteStore::detachIdle() {
@@ -378,25 +378,25 @@ bool SqliteStore::detachIdle() {
     if (d->attached && sqlite3_txn_state(db_, d->schema.c_str()) == SQLITE_TXN_NONE &&
         (!idle || d->used < idle->used))
       idle = d.get();
-  return idle && detach(*idle) == 0;
+  return idle && detach(*idle) == Status::Ok;
 }
 
 // Runs op, a write on file h: inside the transaction, or in one of its own.
-template <class Op>
-int SqliteStore::write(int h, Op op) {
-  if (int st = ready(h)) return st;
-  if (int st = writable()) return st;
+template <class Work>
+Status SqliteStore::write(int h, Work op) {
+  if (Status st = ready(h); st != Status::Ok) return st;
+  if (Status st = writable(); st != Status::Ok) return st;
   File& f = *files_[h];
   bool own = !inTxn_;
   if (own) {
     if (int rc = exec("BEGIN")) return statusOf(rc);
     inTxn_ = true;
   }
-  int st = liveStats(f);
-  if (st == 0) st = op(f);
+  Status st = liveStats(f);
+  if (st == Status::Ok) st = op(f);
   if (!own) return st;
-  if (st == 0) st = commitNow();
-  if (st != 0) {
+  if (st == Status::Ok) st = commitNow();
+  if (st != Status::Ok) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     dropStats();
   }
@@ -406,8 +406,8 @@ int SqliteStore::write(int h, Op op) {
 
 // The file's counts for this transaction. The statement that reads them writes the row, so
 // that the directory's write lock comes with them and nobody else changes them meanwhile.
-int SqliteStore::liveStats(File& f) {
-  if (f.stats.live) return 0;
+Status SqliteStore::liveStats(File& f) {
+  if (f.stats.live) return Status::Ok;
   sqlite3_stmt*& s = f.dir->loadStats;
   if (int rc = prepare(s, [&] {
         return "UPDATE " + f.dir->schema +
@@ -417,17 +417,17 @@ int SqliteStore::liveStats(File& f) {
   Using u{s};
   sqlite3_bind_int64(s, 1, f.tab);
   int rc = sqlite3_step(s);
-  if (rc == SQLITE_DONE) return btstat::FileNotFound;  // removed by another process
+  if (rc == SQLITE_DONE) return Status::FileNotFound;  // removed by another process
   if (rc != SQLITE_ROW) return failed(rc);
   f.stats.seq = sqlite3_column_int64(s, 0);
   f.stats.records = sqlite3_column_int64(s, 1);
   f.stats.unique = uniqueOf(blobOf(s, 2), f.nkeys());
   f.stats.live = true;
   rc = sqlite3_step(s);
-  return rc == SQLITE_DONE ? 0 : failed(rc);
+  return rc == SQLITE_DONE ? Status::Ok : failed(rc);
 }
 
-int SqliteStore::saveStats() {
+Status SqliteStore::saveStats() {
   for (auto& f : files_) {
     if (!f || !f->stats.live) continue;
     sqlite3_stmt*& s = f->dir->saveStats;
@@ -444,7 +444,7 @@ int SqliteStore::saveStats() {
     sqlite3_bind_blob(s, 4, blob.data(), int(blob.size()), SQLITE_STATIC);
     if (int rc = sqlite3_step(s); rc != SQLITE_DONE) return failed(rc);
   }
-  return 0;
+  return Status::Ok;
 }
 
 void SqliteStore::dropStats() {
@@ -454,21 +454,21 @@ void SqliteStore::dropStats() {
 
 // Writes the counts back and commits, waiting a while for readers to let go. Busy past that:
 // 85, and the transaction stays open for the caller to retry or abort.
-int SqliteStore::commitNow() {
-  if (int st = saveStats()) return st;
+Status SqliteStore::commitNow() {
+  if (Status st = saveStats(); st != Status::Ok) return st;
   auto deadline = std::chrono::steady_clock::now() + CommitPatience;
   int rc;
   while ((rc = exec("COMMIT")) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (rc == SQLITE_BUSY && !sqlite3_get_autocommit(db_)) return btstat::FileLocked;
-  if (rc != SQLITE_OK) return btstat::IoError;
+  if (rc == SQLITE_BUSY && !sqlite3_get_autocommit(db_)) return Status::FileLocked;
+  if (rc != SQLITE_OK) return Status::IoError;
   dropStats();
-  return 0;
+  return Status::Ok;
 }
 
-int SqliteStore::create(const std::string& path, const RecDef& def, bool replace) {
+Status SqliteStore::create(const std::string& path, const RecDef& def, bool replace) {
   Dir* d = dirFor(path);
-  if (!d) return btstat::FileNotFound;
+  if (!d) return Status::FileNotFound;
   std::string name = baseOf(path);
   // A directory's database is built aside and linked into place, so that a reader never sees
   // half of one and two stations creating it at once both use the same.
@@ -489,16 +489,16 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
     if (rc == SQLITE_OK && link(tmp.c_str(), file.c_str()) != 0 && errno != EEXIST)
       rc = SQLITE_CANTOPEN;
     unlink(tmp.c_str());
-    if (rc != SQLITE_OK) return btstat::IoError;
+    if (rc != SQLITE_OK) return Status::IoError;
     syncDir(d->path);
   }
   if (!d->attached)
-    if (int st = attach(*d)) return st;
+    if (Status st = attach(*d); st != Status::Ok) return st;
   d->used = ++clock_;
   bool own = !inTxn_;
   if (own && beginWriting({d}) != SQLITE_OK) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-    return btstat::FileLocked;
+    return Status::FileLocked;
   }
   auto run = [&](const std::string& sql, auto bind) {
     sqlite3_stmt* s = nullptr;
@@ -509,13 +509,13 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
       }
     }
     sqlite3_finalize(s);
-    return rc == SQLITE_DONE ? 0 : failed(rc);
+    return rc == SQLITE_DONE ? Status::Ok : failed(rc);
   };
   auto bindName = [&](sqlite3_stmt* s) {
     sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
   };
   int64_t old = 0;
-  int st = 0;
+  Status st = Status::Ok;
   {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db_, ("SELECT tab FROM " + d->schema + ".files WHERE name = ?1").c_str(), -1,
@@ -526,13 +526,13 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) st = failed(rc);
     sqlite3_finalize(s);
   }
-  if (st == 0 && old && !replace) st = btstat::FileExists;
+  if (st == Status::Ok && old && !replace) st = Status::FileExists;
   // A file this process has open is not replaced under its positions.
   for (const auto& f : files_)
-    if (st == 0 && f && f->dir == d && f->tab == old) st = btstat::FileLocked;
+    if (st == Status::Ok && f && f->dir == d && f->tab == old) st = Status::FileLocked;
   std::string dropped = d->schema + ".r" + std::to_string(old);
-  if (st == 0 && old) st = run("DROP TABLE " + dropped, [](sqlite3_stmt*) {});
-  if (st == 0 && old)
+  if (st == Status::Ok && old) st = run("DROP TABLE " + dropped, [](sqlite3_stmt*) {});
+  if (st == Status::Ok && old)
     st = run("DELETE FROM " + d->schema + ".files WHERE tab = " + std::to_string(old),
              [](sqlite3_stmt*) {});
   uint32_t fileId = 0;
@@ -541,7 +541,7 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
   fileId %= 0x7fffffff;  // 0x7fffffff is the lock file's own
   std::string defBuf = createBuffer(def);
   std::string unique = uniqueBlob(std::vector<int64_t>(def.keys.size(), 0));
-  if (st == 0)
+  if (st == Status::Ok)
     st = run("INSERT INTO " + d->schema + ".files(name, file_id, def, uniq) VALUES(?1, ?2, ?3, ?4)",
              [&](sqlite3_stmt* s) {
                bindName(s);
@@ -549,7 +549,7 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
                sqlite3_bind_blob(s, 3, defBuf.data(), int(defBuf.size()), SQLITE_STATIC);
                sqlite3_bind_blob(s, 4, unique.data(), int(unique.size()), SQLITE_STATIC);
              });
-  if (st == 0) {
+  if (st == Status::Ok) {
     std::string t = "r" + std::to_string(sqlite3_last_insert_rowid(db_));
     std::string sql = "CREATE TABLE " + d->schema + "." + t +
                       "(id INTEGER PRIMARY KEY, ver INT NOT NULL, data BLOB NOT NULL";
@@ -570,43 +570,43 @@ int SqliteStore::create(const std::string& path, const RecDef& def, bool replace
     if (rc != SQLITE_OK) st = failed(rc);
   }
   if (!own) return st;
-  if (st == 0 && exec("COMMIT") != SQLITE_OK) st = btstat::IoError;
-  if (st != 0 && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  if (st == Status::Ok && exec("COMMIT") != SQLITE_OK) st = Status::IoError;
+  if (st != Status::Ok && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
   return st;
 }
 
-int SqliteStore::open(const std::string& path, int& handle) {
+Status SqliteStore::open(const std::string& path, int& handle) {
   Dir* d = dirFor(path);
-  if (!d) return btstat::FileNotFound;
+  if (!d) return Status::FileNotFound;
   std::string name = baseOf(path);
   for (size_t h = 0; h < files_.size(); ++h) {
     if (files_[h] && files_[h]->dir == d && upper(files_[h]->name) == upper(name)) {
       ++files_[h]->refs;
       handle = int(h);
-      return btstat::Ok;
+      return Status::Ok;
     }
   }
   // A name the directory's database does not hold is not a record file when something else
   // of that name is there, a file of the layout before directories had one database included.
   auto missing = [&] {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? btstat::NotRecordFile
-                                                                 : btstat::FileNotFound;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? Status::NotRecordFile
+                                                                 : Status::FileNotFound;
   };
   auto f = std::make_unique<File>();
   f->dir = d;
   f->name = name;
   d->used = ++clock_;
   auto deadline = std::chrono::steady_clock::now() + ReadPatience;
-  int status;
+  Status status;
   do {
-    status = d->attached ? 0 : attach(*d);
-    if (status == btstat::FileNotFound) return missing();
-    if (status == 0) status = load(*f);
-  } while (status == btstat::FileLocked && std::chrono::steady_clock::now() < deadline);
-  if (status == btstat::FileNotFound) status = missing();
-  if (status != 0) {
-    if (d->files == 0) detach(*d);
+    status = d->attached ? Status::Ok : attach(*d);
+    if (status == Status::FileNotFound) return missing();
+    if (status == Status::Ok) status = load(*f);
+  } while (status == Status::FileLocked && std::chrono::steady_clock::now() < deadline);
+  if (status == Status::FileNotFound) status = missing();
+  if (status != Status::Ok) {
+    if (d->files == 0) (void)detach(*d);
     return status;
   }
   f->refs = 1;
@@ -616,10 +616,10 @@ int SqliteStore::open(const std::string& path, int& handle) {
   if (h == files_.size()) files_.emplace_back();
   files_[h] = std::move(f);
   handle = int(h);
-  return btstat::Ok;
+  return Status::Ok;
 }
 
-int SqliteStore::load(File& f) {
+Status SqliteStore::load(File& f) {
   sqlite3_stmt* s = nullptr;
   int rc =
       sqlite3_prepare_v2(db_,
@@ -629,11 +629,11 @@ int SqliteStore::load(File& f) {
                          -1, &s, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(s);
-    return (rc & 0xff) == SQLITE_ERROR ? btstat::NotRecordFile : failed(rc);
+    return (rc & 0xff) == SQLITE_ERROR ? Status::NotRecordFile : failed(rc);
   }
   sqlite3_bind_text(s, 1, f.name.c_str(), -1, SQLITE_TRANSIENT);
   rc = stepRead(s);
-  int status = 0;
+  Status status = Status::Ok;
   if (rc == SQLITE_ROW) {
     auto text = [&](int c) {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
@@ -646,12 +646,12 @@ int SqliteStore::load(File& f) {
     f.info.ownerSalt = text(3);
     f.info.ownerHash = text(4);
     f.info.ownerLevel = sqlite3_column_int(s, 5);
-    if (parseCreateBuffer(def, f.info.def) != 0) status = btstat::NotRecordFile;
+    if (parseCreateBuffer(def, f.info.def) != Status::Ok) status = Status::NotRecordFile;
   } else {
-    status = rc == SQLITE_DONE ? btstat::FileNotFound : failed(rc);
+    status = rc == SQLITE_DONE ? Status::FileNotFound : failed(rc);
   }
   sqlite3_finalize(s);
-  if (status) return status;
+  if (status != Status::Ok) return status;
   f.table = f.dir->schema + ".r" + std::to_string(f.tab);
   f.seeks.assign(f.nkeys(), {});
   f.fetches.assign(f.nkeys(), nullptr);
@@ -662,7 +662,7 @@ int SqliteStore::load(File& f) {
   rc = sqlite3_prepare_v2(db_, ("SELECT " + cols + " FROM " + f.table + " LIMIT 0").c_str(), -1, &s,
                           nullptr);
   sqlite3_finalize(s);
-  return rc == SQLITE_OK ? 0 : btstat::NotRecordFile;
+  return rc == SQLITE_OK ? Status::Ok : Status::NotRecordFile;
 }
 
 void SqliteStore::close(int h) {
@@ -682,11 +682,11 @@ void SqliteStore::dropClosed() {
   for (auto& d : dirs_)
     if (d->files == 0 && d->attached &&
         sqlite3_txn_state(db_, d->schema.c_str()) == SQLITE_TXN_NONE)
-      detach(*d);
+      (void)detach(*d);
 }
 
-int SqliteStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
-  if (int st = ready(h)) return st;
+Status SqliteStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
+  if (Status st = ready(h); st != Status::Ok) return st;
   File& f = *files_[h];
   sqlite3_stmt*& s = f.seeks[keyno][int(how)];
   if (int rc = prepare(s, [&] { return seekSql(f.table, keyno, f.dup(keyno), how); }))
@@ -697,14 +697,14 @@ int SqliteStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o,
     sqlite3_bind_int64(s, 2, o);
   }
   int rc = stepRead(s);
-  if (rc == SQLITE_DONE) return how == Seek::Equal ? btstat::KeyNotFound : btstat::EndOfFile;
+  if (rc == SQLITE_DONE) return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
   if (rc != SQLITE_ROW) return failed(rc);
   readRow(s, row);
-  return btstat::Ok;
+  return Status::Ok;
 }
 
-int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
-  if (int st = ready(h)) return st;
+Status SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
+  if (Status st = ready(h); st != Status::Ok) return st;
   File& f = *files_[h];
   sqlite3_stmt*& s = f.fetches[keyno];
   if (int rc = prepare(s, [&] {
@@ -715,14 +715,14 @@ int SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   Using u{s};
   sqlite3_bind_int64(s, 1, id);
   int rc = stepRead(s);
-  if (rc == SQLITE_DONE) return btstat::InvalidPosition;
+  if (rc == SQLITE_DONE) return Status::InvalidPosition;
   if (rc != SQLITE_ROW) return failed(rc);
   readRow(s, row);
-  return btstat::Ok;
+  return Status::Ok;
 }
 
 // Whether a record other than id has key image key on key k.
-int SqliteStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
+Status SqliteStore::othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found) {
   sqlite3_stmt*& s = f.others[k];
   if (int rc = prepare(s, [&] {
         return "SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) +
@@ -735,10 +735,11 @@ int SqliteStore::othersWithKey(File& f, int k, const std::string& key, int64_t i
   int rc = sqlite3_step(s);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
   found = rc == SQLITE_ROW;
-  return 0;
+  return Status::Ok;
 }
 
-int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+Status SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno,
+                           RecRow& row) {
   return write(h, [&](File& f) {
     int n = f.nkeys();
     if (!f.ins) {
@@ -753,7 +754,8 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
     }
     int64_t id = f.stats.seq + 1;
     std::vector<int> added;
-    if (int st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added))
+    if (Status st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added);
+        st != Status::Ok)
       return st;
     sqlite3_stmt* s = f.ins;
     Using u{s};
@@ -766,12 +768,12 @@ int SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int k
     ++f.stats.records;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
     writtenRow(row, id, 0, f.dup(keyno) ? id : 0, keys[keyno], data);
-    return 0;
+    return Status::Ok;
   });
 }
 
-int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
-                        std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
+Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                           std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
   return write(h, [&](File& f) {
     int n = f.nkeys();
     RecKeys was = recordKeys(f.info.def, before);
@@ -780,19 +782,20 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before,
       if (keys[k] == was[k]) continue;
       if (!f.info.def.keys[k].mod) {
         RecRow now;
-        int st = fetch(h, id, keyno, now);
-        return st == 0 && now.ver == ver ? int(btstat::KeyNotModifiable) : int(btstat::Conflict);
+        Status st = fetch(h, id, keyno, now);
+        return st == Status::Ok && now.ver == ver ? Status::KeyNotModifiable : Status::Conflict;
       }
       mask |= uint64_t(1) << k;
     }
     std::vector<int> change;
-    if (int st = distinctChange(f.info.def, was, keys, others(f, id), change)) return st;
+    if (Status st = distinctChange(f.info.def, was, keys, others(f, id), change); st != Status::Ok)
+      return st;
     // The order on keyno when its key stays and nobody said it.
     bool moves = mask >> keyno & 1;
     if (!moves && o < 0 && f.dup(keyno)) {
       RecRow now;
-      if (int st = fetch(h, id, keyno, now))
-        return st == btstat::InvalidPosition ? int(btstat::Conflict) : st;
+      if (Status st = fetch(h, id, keyno, now); st != Status::Ok)
+        return st == Status::InvalidPosition ? Status::Conflict : st;
       o = now.o;
     }
     sqlite3_stmt*& s = f.updates[mask];
@@ -823,19 +826,20 @@ int SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view before,
     int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE) return failed(rc);
     // Nothing matched: the record changed or went since it was read.
-    if (sqlite3_changes(db_) != 1) return int(btstat::Conflict);
+    if (sqlite3_changes(db_) != 1) return Status::Conflict;
     f.stats.seq = seq;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
     writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
-    return 0;
+    return Status::Ok;
   });
 }
 
-int SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
+Status SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
   return write(h, [&](File& f) {
     std::vector<int> change;
-    if (int st = distinctChange(f.info.def, recordKeys(f.info.def, before),
-                                RecKeys(size_t(f.nkeys())), others(f, id), change))
+    if (Status st = distinctChange(f.info.def, recordKeys(f.info.def, before),
+                                   RecKeys(size_t(f.nkeys())), others(f, id), change);
+        st != Status::Ok)
       return st;
     if (int rc = prepare(f.del,
                          [&] { return "DELETE FROM " + f.table + " WHERE id = ?1 AND ver = ?2"; }))
@@ -845,15 +849,15 @@ int SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before)
     sqlite3_bind_int64(f.del, 2, ver);
     int rc = sqlite3_step(f.del);
     if (rc != SQLITE_DONE) return failed(rc);
-    if (sqlite3_changes(db_) != 1) return int(btstat::Conflict);
+    if (sqlite3_changes(db_) != 1) return Status::Conflict;
     --f.stats.records;
     for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change[k];
-    return 0;
+    return Status::Ok;
   });
 }
 
-int SqliteStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
-  if (int st = ready(h)) return st;
+Status SqliteStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
+  if (Status st = ready(h); st != Status::Ok) return st;
   File& f = *files_[h];
   int64_t n = 0;
   std::vector<int64_t> u;
@@ -869,17 +873,17 @@ int SqliteStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) 
     Using us{s};
     sqlite3_bind_int64(s, 1, f.tab);
     int rc = stepRead(s);
-    if (rc == SQLITE_DONE) return btstat::FileNotFound;
+    if (rc == SQLITE_DONE) return Status::FileNotFound;
     if (rc != SQLITE_ROW) return failed(rc);
     n = sqlite3_column_int64(s, 0);
     u = uniqueOf(blobOf(s, 1), f.nkeys());
   }
   records = uint32_t(n);
   unique.assign(u.begin(), u.end());
-  return 0;
+  return Status::Ok;
 }
 
-int SqliteStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
+Status SqliteStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
   return write(h, [&](File& f) {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db_,
@@ -898,14 +902,14 @@ int SqliteStore::setOwner(int h, const std::string& salt, const std::string& has
     f.info.ownerSalt = salt;
     f.info.ownerHash = hash;
     f.info.ownerLevel = level;
-    return 0;
+    return Status::Ok;
   });
 }
 
-int SqliteStore::lock(int h, int64_t id) {
+Status SqliteStore::lock(int h, int64_t id) {
   const File& f = *files_[h];
-  if (f.dir->lockfd < 0) return btstat::LockError;
-  return locks_.take(f.dir->lockfd, f.fileId, id) ? 0 : btstat::RecordLocked;
+  if (f.dir->lockfd < 0) return Status::LockError;
+  return locks_.take(f.dir->lockfd, f.fileId, id) ? Status::Ok : Status::RecordLocked;
 }
 
 void SqliteStore::unlock(int h, int64_t id) {
@@ -923,30 +927,30 @@ bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
   return f.dir->lockfd >= 0 && locks_.heldElsewhere(f.dir->lockfd, f.fileId, id);
 }
 
-int SqliteStore::markWritten(int h) {
-  return lock(h, WrittenMark) == 0 ? 0 : btstat::FileLocked;
+Status SqliteStore::markWritten(int h) {
+  return lock(h, WrittenMark) == Status::Ok ? Status::Ok : Status::FileLocked;
 }
 
 void SqliteStore::unmarkWritten(int h) {
   unlock(h, WrittenMark);
 }
 
-int SqliteStore::awaitWriters(int h, bool wait) {
+Status SqliteStore::awaitWriters(int h, bool wait) {
   const File& f = *files_[h];
   int fd = f.dir->lockfd;
   auto written = [&] { return fd >= 0 && locks_.heldElsewhere(fd, f.fileId, WrittenMark); };
-  if (!written()) return 0;
-  if (!wait) return btstat::FileLocked;
+  if (!written()) return Status::Ok;
+  if (!wait) return Status::FileLocked;
   locks_.setWaiting(fd, true);
   auto end = std::chrono::steady_clock::now() + BeginPatience;
   bool still;
   while ((still = written()) && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   locks_.setWaiting(fd, false);
-  return still ? btstat::FileLocked : 0;
+  return still ? Status::FileLocked : Status::Ok;
 }
 
-int SqliteStore::begin(bool exclusive) {
+Status SqliteStore::begin(bool exclusive) {
   if (!exclusive) return started(exec("BEGIN"));
   // The write lock of every directory with open files is taken at once, so all open files join.
   std::vector<Dir*> open;
@@ -956,10 +960,10 @@ int SqliteStore::begin(bool exclusive) {
     open.push_back(d.get());
     if (d->lockfd >= 0) lockfds.push_back(d->lockfd);
   }
-  if (int(open.size()) > maxAttached_) return btstat::TransactionMaxFiles;
+  if (int(open.size()) > maxAttached_) return Status::TransactionMaxFiles;
   for (Dir* d : open)
     if (!d->attached)
-      if (int st = attach(*d)) return st;
+      if (Status st = attach(*d); st != Status::Ok) return st;
   auto othersWaiting = [&] {
     return std::any_of(lockfds.begin(), lockfds.end(),
                        [&](int fd) { return locks_.othersWaiting(fd); });
@@ -997,35 +1001,35 @@ int SqliteStore::beginWriting(const std::vector<Dir*>& dirs) {
   return rc;
 }
 
-int SqliteStore::started(int rc) {
+Status SqliteStore::started(int rc) {
   if (rc != SQLITE_OK) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     return statusOf(rc);
   }
   inTxn_ = true;
   txnLost_ = false;
-  return 0;
+  return Status::Ok;
 }
 
-int SqliteStore::commit() {
+Status SqliteStore::commit() {
   if (txnLost_ || sqlite3_get_autocommit(db_)) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
     inTxn_ = txnLost_ = false;
     dropStats();
     dropClosed();
-    return btstat::IoError;
+    return Status::IoError;
   }
-  int st = commitNow();
+  Status st = commitNow();
   // Still busy: the transaction stays open for the caller to retry or abort.
-  if (st == btstat::FileLocked) return st;
-  if (st != 0 && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  if (st == Status::FileLocked) return st;
+  if (st != Status::Ok && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
   dropStats();
   inTxn_ = txnLost_ = false;
   dropClosed();
   return st;
 }
 
-int SqliteStore::rollback() {
+Status SqliteStore::rollback() {
   int rc = sqlite3_get_autocommit(db_) ? SQLITE_OK : exec("ROLLBACK");
   inTxn_ = txnLost_ = false;
   dropStats();
@@ -1035,12 +1039,12 @@ int SqliteStore::rollback() {
 
 }  // namespace
 
-int dropRecordFile(const std::string& path) {
+Status dropRecordFile(const std::string& path) {
   sqlite3* c = nullptr;
   std::string db = dirOf(path) + "/" + DirectoryDatabase, name = baseOf(path);
   if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(c);
-    return btstat::FileNotFound;
+    return Status::FileNotFound;
   }
   sqlite3_busy_timeout(c, BusyMs);
   int64_t tab = 0;
@@ -1059,7 +1063,7 @@ int dropRecordFile(const std::string& path) {
   if (rc == SQLITE_OK) rc = sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(c);
-  return rc != SQLITE_OK ? statusOf(rc) : tab ? 0 : btstat::FileNotFound;
+  return rc != SQLITE_OK ? statusOf(rc) : tab ? Status::Ok : Status::FileNotFound;
 }
 
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath) {

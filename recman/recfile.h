@@ -21,6 +21,6 @@ std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath);
 
 // Removes the record file at host path from its directory's database (not while a process has
 // it open); 0 or a status.
-int dropRecordFile(const std::string& path);
+Status dropRecordFile(const std::string& path);
 
 }  // namespace orv

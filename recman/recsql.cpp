@@ -65,8 +65,8 @@ int seekParams(int, bool dup, Seek how) {
   return dup && (how == Seek::Next || how == Seek::Previous) ? 2 : 1;
 }
 
-int distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
-                   const OthersWithKey& others, std::vector<int>& change) {
+Status distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
+                      const OthersWithKey& others, std::vector<int>& change) {
   change.assign(def.keys.size(), 0);
   for (size_t k = 0; k < def.keys.size(); ++k) {
     if (was[k] == now[k]) continue;
@@ -74,11 +74,11 @@ int distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
       if (!*image) continue;
       bool found = false;
       if (def.keys[k].dup)
-        if (int st = others(int(k), **image, found)) return st;
+        if (Status st = others(int(k), **image, found); st != Status::Ok) return st;
       if (!found) change[k] += image == &was[k] ? -1 : 1;
     }
   }
-  return 0;
+  return Status::Ok;
 }
 
 void writtenRow(RecRow& row, int64_t id, int64_t ver, int64_t o,

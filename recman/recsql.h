@@ -21,14 +21,14 @@ std::string seekSql(const std::string& table, int k, bool dup, Seek how);
 // How many parameters seekSql's read takes.
 int seekParams(int k, bool dup, Seek how);
 
-// Whether a record other than the one written has image on key k; 0 or a status.
-using OthersWithKey = std::function<int(int k, const std::string& image, bool& found)>;
+// Whether a record other than the one written has image on key k; Ok or a status.
+using OthersWithKey = std::function<Status(int k, const std::string& image, bool& found)>;
 
 // How a record going from keys was to keys now changes each key's count of distinct values: a
 // value it leaves counts down unless another record keeps it, a value it takes counts up unless
-// another has it (only asked for keys with duplicates). 0 or others' status.
-int distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
-                   const OthersWithKey& others, std::vector<int>& change);
+// another has it (only asked for keys with duplicates). Ok or others' status.
+Status distinctChange(const RecDef& def, const RecKeys& was, const RecKeys& now,
+                      const OthersWithKey& others, std::vector<int>& change);
 
 // Counts of a file while this process's transaction writes it: read once, written back at
 // its end.

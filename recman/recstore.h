@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recman/btcodes.h"
 #include "recman/recdef.h"
 
 namespace orv {
@@ -33,54 +34,55 @@ struct RecFileInfo {
 // Key images of one record, one per key (nullopt: a null key).
 using RecKeys = std::vector<std::optional<std::string>>;
 
-// Every call returns 0 or a record manager status.
+// Every call returns Ok or a record manager status.
 class RecStore {
  public:
   virtual ~RecStore() = default;
   // A new file at host path; replace = overwrite one that exists (else 59).
-  virtual int create(const std::string& path, const RecDef& def, bool replace) = 0;
+  virtual Status create(const std::string& path, const RecDef& def, bool replace) = 0;
   // Opens the file at host path, sharing it with other opens of the same file in this process.
-  virtual int open(const std::string& path, int& handle) = 0;
+  virtual Status open(const std::string& path, int& handle) = 0;
   virtual const RecFileInfo& info(int handle) const = 0;
   virtual void close(int handle) = 0;
 
   // The record found by how on key keyno from (k, o); 4 or 9 when none.
-  virtual int seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) = 0;
+  virtual Status seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) = 0;
   // Record id, with its key image on keyno; 43 when there is none.
-  virtual int fetch(int h, int64_t id, int keyno, RecRow& row) = 0;
+  virtual Status fetch(int h, int64_t id, int keyno, RecRow& row) = 0;
   // Adds a record; row gets id, version and (k, o) on keyno. 5 on a duplicate.
-  virtual int insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) = 0;
+  virtual Status insert(int h, std::string_view data, const RecKeys& keys, int keyno,
+                        RecRow& row) = 0;
   // Replaces record id if it still has version ver (80 otherwise, 10 when a key that may not
   // change would change); before is the record as read at that version, and o its order on
   // keyno when known (else -1). A changed key puts the record last among its duplicates.
-  virtual int update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
-                     std::string_view data, const RecKeys& keys, int keyno, RecRow& row) = 0;
+  virtual Status update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
+                        std::string_view data, const RecKeys& keys, int keyno, RecRow& row) = 0;
   // Removes record id if it still has version ver (80 otherwise); before as for update.
-  virtual int remove(int h, int64_t id, int64_t ver, std::string_view before) = 0;
+  virtual Status remove(int h, int64_t id, int64_t ver, std::string_view before) = 0;
   // Record count and each key's count of distinct values.
-  virtual int count(int h, uint32_t& records, std::vector<uint32_t>& unique) = 0;
+  virtual Status count(int h, uint32_t& records, std::vector<uint32_t>& unique) = 0;
   // Stores the owner name's salt and digest (empty: no owner name).
-  virtual int setOwner(int h, const std::string& salt, const std::string& hash, int level) = 0;
+  virtual Status setOwner(int h, const std::string& salt, const std::string& hash, int level) = 0;
 
   // Record locks between processes (84 when another process holds the record).
-  virtual int lock(int h, int64_t id) = 0;
+  virtual Status lock(int h, int64_t id) = 0;
   virtual void unlock(int h, int64_t id) = 0;
   virtual bool locked(int h, int64_t id) const = 0;
   virtual bool lockedElsewhere(int h, int64_t id) const = 0;
   // A transaction marks each file it writes until it ends (85 when another one has).
-  virtual int markWritten(int h) = 0;
+  virtual Status markWritten(int h) = 0;
   virtual void unmarkWritten(int h) = 0;
   // 0 when no other process's transaction has written file h, waiting for that a while when
   // wait is set (and showing that it waits, so that the other lets it in); else 85.
-  virtual int awaitWriters(int h, bool wait) = 0;
+  virtual Status awaitWriters(int h, bool wait) = 0;
 
   // exclusive: the write locks of every open file are taken at once (85 when busy).
   // A refused Begin leaves the station shown as waiting, so that the station that holds the
   // files lets it in when it ends; stopWaiting ends that (any call but a Begin does).
-  virtual int begin(bool exclusive) = 0;
+  virtual Status begin(bool exclusive) = 0;
   virtual void stopWaiting() = 0;
-  virtual int commit() = 0;
-  virtual int rollback() = 0;
+  virtual Status commit() = 0;
+  virtual Status rollback() = 0;
   // In a forked child: drop everything without touching what the parent holds.
   virtual void abandon() = 0;
 };

@@ -78,7 +78,7 @@ struct OldFile {
 };
 
 // The definition of an old file, read back from its meta and keyseg tables.
-int readOld(sqlite3* c, OldFile& f) {
+Status readOld(sqlite3* c, OldFile& f) {
   std::string buf(16, '\0');
   int rc = query(c, "SELECT k, v FROM o.meta", [&](sqlite3_stmt* s) {
     std::string k = textOf(s, 0);
@@ -102,13 +102,13 @@ int readOld(sqlite3* c, OldFile& f) {
                 nkeys = sqlite3_column_int(s, 5) + 1;
                 buf += seg;
               });
-  if (rc != SQLITE_OK) return btstat::NotRecordFile;
+  if (rc != SQLITE_OK) return Status::NotRecordFile;
   buf[4] = char(nkeys);
-  return parseCreateBuffer(buf, f.def) == 0 ? 0 : btstat::NotRecordFile;
+  return parseCreateBuffer(buf, f.def) == Status::Ok ? Status::Ok : Status::NotRecordFile;
 }
 
 // Copies the records of the attached old file o into table tab of the directory's database.
-int copyRecords(sqlite3* c, const OldFile& f, int64_t tab) {
+Status copyRecords(sqlite3* c, const OldFile& f, int64_t tab) {
   std::string t = "r" + std::to_string(tab), cols = "id, ver, data", seq = "max(id)";
   std::string counts = "count(*)";
   for (size_t k = 0; k < f.def.keys.size(); ++k) {
@@ -126,7 +126,7 @@ int copyRecords(sqlite3* c, const OldFile& f, int64_t tab) {
   if (sqlite3_exec(c,
                    ("INSERT INTO " + t + "(" + cols + ") SELECT " + cols + " FROM o.rec").c_str(),
                    nullptr, nullptr, nullptr) != SQLITE_OK)
-    return btstat::IoError;
+    return Status::IoError;
   // Numbers given once stay given: the old file's sequence counts too.
   int64_t last = single(c, "SELECT coalesce(" + seq + ", 0) FROM o.rec");
   query(c, "SELECT seq FROM o.sqlite_sequence WHERE name = 'rec'",
@@ -138,7 +138,7 @@ int copyRecords(sqlite3* c, const OldFile& f, int64_t tab) {
     for (size_t k = 0; k < f.def.keys.size(); ++k)
       unique.push_back(sqlite3_column_int64(s, int(k) + 1));
   });
-  if (rc != SQLITE_OK) return btstat::IoError;
+  if (rc != SQLITE_OK) return Status::IoError;
   std::string blob(unique.size() * 8, '\0');
   if (!unique.empty()) std::memcpy(blob.data(), unique.data(), blob.size());
   sqlite3_stmt* s = nullptr;
@@ -155,16 +155,16 @@ int copyRecords(sqlite3* c, const OldFile& f, int64_t tab) {
   sqlite3_bind_int(s, 7, f.level);
   if (rc == SQLITE_OK) rc = sqlite3_step(s);
   sqlite3_finalize(s);
-  return rc == SQLITE_DONE ? 0 : btstat::IoError;
+  return rc == SQLITE_DONE ? Status::Ok : Status::IoError;
 }
 
-int attachOld(sqlite3* c, const std::string& path) {
+Status attachOld(sqlite3* c, const std::string& path) {
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(c, "ATTACH ?1 AS o", -1, &s, nullptr);
   sqlite3_bind_text(s, 1, path.c_str(), -1, SQLITE_STATIC);
   if (rc == SQLITE_OK) rc = sqlite3_step(s);
   sqlite3_finalize(s);
-  return rc == SQLITE_DONE ? 0 : btstat::IoError;
+  return rc == SQLITE_DONE ? Status::Ok : Status::IoError;
 }
 
 }  // namespace
@@ -173,59 +173,60 @@ bool holdsOldLayout(const std::string& dir) {
   return !oldFiles(dir).empty();
 }
 
-int upgradeDirectory(const std::string& dir, std::vector<std::string>& moved) {
+Status upgradeDirectory(const std::string& dir, std::vector<std::string>& moved) {
   std::vector<std::string> names = oldFiles(dir);
-  if (names.empty()) return 0;
+  if (names.empty()) return Status::Ok;
   // The files are made (empty) through the record manager, which makes the directory's
   // database when it is missing; a table left by an interrupted run is made anew.
   std::vector<OldFile> olds(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     sqlite3* c = nullptr;
     int rc = sqlite3_open(":memory:", &c);
-    int st = rc == SQLITE_OK ? attachOld(c, dir + "/" + names[i]) : btstat::IoError;
-    if (st == 0) st = readOld(c, olds[i]);
+    Status st = rc == SQLITE_OK ? attachOld(c, dir + "/" + names[i]) : Status::IoError;
+    if (st == Status::Ok) st = readOld(c, olds[i]);
     sqlite3_close_v2(c);
-    if (st) return st;
+    if (st != Status::Ok) return st;
     std::string key = dir + "/" + names[i] + '\0', data = createBuffer(olds[i].def);
-    BTRV(btop::Create, st, key, 0, data, 0, 0);
-    if (st) return st;
+    BTRV(Op::Create, st, key, 0, data, 0, 0);
+    if (st != Status::Ok) return st;
   }
-  int st = 0;
+  Status st = Status::Ok;
   std::string none;
-  BTRV(btop::Stop, st, none, 0, none, 0, 0);
+  BTRV(Op::Stop, st, none, 0, none, 0, 0);
   sqlite3* c = nullptr;
   std::string db = dir + "/" + DirectoryDatabase;
   if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(c);
-    return btstat::IoError;
+    return Status::IoError;
   }
   sqlite3_busy_timeout(c, 5000);
   sqlite3_exec(c, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   // A file a transaction: an old one is attached and let go outside of it.
-  for (size_t i = 0; i < names.size() && st == 0; ++i) {
+  for (size_t i = 0; i < names.size() && st == Status::Ok; ++i) {
     int64_t tab = 0;
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(c, "SELECT tab FROM files WHERE name = ?1", -1, &s, nullptr);
     sqlite3_bind_text(s, 1, names[i].c_str(), -1, SQLITE_STATIC);
     if (sqlite3_step(s) == SQLITE_ROW) tab = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
-    st = tab ? attachOld(c, dir + "/" + names[i]) : btstat::IoError;
-    if (st == 0 && sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-      st = btstat::FileLocked;
-    if (st == 0) st = copyRecords(c, olds[i], tab);
-    if (st == 0 && sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-      st = btstat::IoError;
-    if (st) sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+    st = tab ? attachOld(c, dir + "/" + names[i]) : Status::IoError;
+    if (st == Status::Ok &&
+        sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      st = Status::FileLocked;
+    if (st == Status::Ok) st = copyRecords(c, olds[i], tab);
+    if (st == Status::Ok && sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      st = Status::IoError;
+    if (st != Status::Ok) sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_exec(c, "DETACH o", nullptr, nullptr, nullptr);
   }
   sqlite3_close_v2(c);
-  if (st) return st;
+  if (st != Status::Ok) return st;
   for (const std::string& n : names) {
     unlink((dir + "/" + n).c_str());
     unlink((dir + "/" + n + "-journal").c_str());
     moved.push_back(n);
   }
-  return 0;
+  return Status::Ok;
 }
 
 }  // namespace orv

@@ -15,7 +15,9 @@ double getF64(std::string_view rec, size_t off);
 // len bytes from off, as stored (blanks kept).
 std::string getText(std::string_view rec, size_t off, size_t len);
 
-void putI16(std::string& rec, size_t off, int16_t v);
+// A 16-bit field takes -32768..65535, a signed or an unsigned value, as its two bytes. A value
+// that fits neither is a programming error and throws std::out_of_range; it is never cut.
+void putI16(std::string& rec, size_t off, int v);
 void putI32(std::string& rec, size_t off, int32_t v);
 void putF32(std::string& rec, size_t off, float v);
 void putF64(std::string& rec, size_t off, double v);
@@ -25,8 +27,8 @@ void putText(std::string& rec, size_t off, size_t len, std::string_view text);
 // text without trailing blanks (the way stored text fields are compared).
 std::string rtrim(std::string_view text);
 
-// Two-byte little-endian image of a 16-bit integer, and back (MKI$ and CVI).
-std::string mki(int16_t v);
+// Two-byte little-endian image of a 16-bit integer (range as putI16), and back (MKI$ and CVI).
+std::string mki(int v);
 int16_t cvi(std::string_view two);
 
 }  // namespace orv

@@ -68,8 +68,8 @@ int fill(std::string& area, int32_t id, int32_t n) {
   putI32(area, 0, id);
   putI32(area, 4, n + 1);
   area[21] = static_cast<char>(e.attr);
-  putI16(area, 22, static_cast<int16_t>(e.time));
-  putI16(area, 24, static_cast<int16_t>(e.date));
+  putI16(area, 22, e.time);
+  putI16(area, 24, e.date);
   putI32(area, 26, static_cast<int32_t>(e.size));
   area.replace(kNameAt, e.name.size(), e.name);
   return 0;

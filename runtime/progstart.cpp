@@ -114,7 +114,7 @@ std::string encodeScreen(const ScreenState& s) {
   }
   out += static_cast<char>(s.attr);
   out += static_cast<char>(s.savedAttr);
-  for (int v : {s.outRow, s.outCol, s.curRow, s.curCol}) out += mki(static_cast<int16_t>(v));
+  for (int v : {s.outRow, s.outCol, s.curRow, s.curCol}) out += mki(v);
   out += static_cast<char>(s.cursorOn ? 1 : 0);
   return out;
 }
@@ -242,7 +242,7 @@ std::string exeDir() {
 
 std::string stateImage(std::string_view kind, std::string_view block) {
   std::string out(kMagic, sizeof kMagic);
-  out += mki(static_cast<int16_t>(kVersion));
+  out += mki(kVersion);
   putPart(out, kind);
   putPart(out, block);
   std::string st;
@@ -258,7 +258,7 @@ std::string stateImage(std::string_view kind, std::string_view block) {
   putPart(out, fedKeys());
   const HelpState& hs = helpState();
   std::string help, flags(1, hs.on ? 1 : 0);
-  flags += mki(static_cast<int16_t>(hs.topic));
+  flags += mki(hs.topic);
   putPart(help, flags);
   putPart(help, hs.key);
   putPart(help, hs.file);
@@ -402,7 +402,9 @@ std::string STARTPROG(std::string_view dosName, std::string_view block, std::str
   return "Cannot start " + std::string(dosName) + ": " + l.path + ": " + std::strerror(err);
 }
 
-bool hasWaitingCaller() { return std::getenv(kReturnVar) != nullptr; }
+bool hasWaitingCaller() {
+  return std::getenv(kReturnVar) != nullptr;
+}
 
 std::string RUNPROG(std::string_view dosName) {
   Launch l = prepare(dosName, {}, {});

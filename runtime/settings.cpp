@@ -16,12 +16,16 @@ SettingsTable g_settings = initialTable();
 
 }  // namespace
 
-SettingsTable& settings() { return g_settings; }
+SettingsTable& settings() {
+  return g_settings;
+}
 
-int SYSGET(int index) { return index >= 0 && index < kSettings ? g_settings[index] : 0; }
+int SYSGET(int index) {
+  return index >= 0 && index < kSettings ? g_settings[index] : 0;
+}
 
 void SYSPUT(int index, int value) {
-  if (index >= 0 && index < kSettings) g_settings[index] = static_cast<int16_t>(value);
+  if (index >= 0 && index < kSettings) g_settings[index] = value;
 }
 
 }  // namespace orv

@@ -194,8 +194,7 @@ bool isMove(int code) {
 
 std::string stateOf(const List& l) {
   std::string s;
-  for (int v : {l.cur, l.top, l.maxw, l.count, l.lines, l.scroll ? -1 : 0})
-    s += mki(static_cast<int16_t>(v));
+  for (int v : {l.cur, l.top, l.maxw, l.count, l.lines, l.scroll ? -1 : 0}) s += mki(v);
   return s;
 }
 

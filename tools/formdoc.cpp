@@ -36,10 +36,6 @@ int groupOf(int w) {
   return w == kItemWin ? 2 : 1;
 }
 
-int16_t i16(long long v) {
-  return static_cast<int16_t>(v);
-}
-
 // ---- writing ------------------------------------------------------------------------------
 
 // CP437 bytes as a TOML basic string of their Unicode glyphs.
@@ -298,11 +294,11 @@ class PageReader {
       : c_(c), t_(t), load_(load), S(base) {}
 
   FormPage read(int page) {
-    S.PAGE = i16(page);
-    S.HDRLINES = i16(c_.num(t_, "header_lines", 0, kMaxLines, 6, true, t_));
-    S.ITEMLINES = i16(c_.num(t_, "item_lines", 0, kMaxLines, 1, true, t_));
-    S.FTRLINES = i16(c_.num(t_, "footer_lines", 0, kMaxLines, 6, true, t_));
-    S.PAGELINES = i16(c_.num(t_, "page_lines", 1, kMaxLines, 66, true, t_));
+    S.PAGE = page;
+    S.HDRLINES = c_.num(t_, "header_lines", 0, kMaxLines, 6, true, t_);
+    S.ITEMLINES = c_.num(t_, "item_lines", 0, kMaxLines, 1, true, t_);
+    S.FTRLINES = c_.num(t_, "footer_lines", 0, kMaxLines, 6, true, t_);
+    S.PAGELINES = c_.num(t_, "page_lines", 1, kMaxLines, 66, true, t_);
     CLEARFORM(S);
     if (const toml::array* a = c_.array(t_, "tab_stops"))
       for (const toml::node& n : *a) {
@@ -500,7 +496,7 @@ class PageReader {
   }
 
   void readWindow(const toml::table& wt, int w) {
-    S.WPRINT[w] = i16(printCode(wt));
+    S.WPRINT[w] = printCode(wt);
     S.WTAG[w] = c_.text(wt, "tag", 40, "Body Text");
     if (const toml::array* a = c_.array(wt, "text")) {
       int L = 0;

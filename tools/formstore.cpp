@@ -24,14 +24,14 @@ void openFile(VxState& S, int slot, std::string_view name) {
   std::string dir, owner;
   FPATH(name, 0, dir, owner);
   std::string key = (dir.empty() ? "" : dir + "\\") + std::string(name) + '\0';
-  int st = 0;
-  BTRV(btop::Open, st, key, 0, owner, slot, 1);
-  if (st != 0)
+  Status st = Status::Ok;
+  BTRV(Op::Open, st, key, 0, owner, slot, 1);
+  if (st != Status::Ok)
     throw FormStoreError("cannot open " + (dir.empty() ? "" : dir + "\\") + std::string(name) +
-                         ": record manager status" + str(st));
+                         ": record manager status" + str(statusNumber(st)));
   std::string k(64, ' '), d(128, ' ');
-  BTRV(btop::Close, st, k, 0, d, slot, 1);
-  if (BTOPEN(S.BT, slot, 0, name, "") != 0)
+  BTRV(Op::Close, st, k, 0, d, slot, 1);
+  if (BTOPEN(S.BT, slot, 0, name, "") != Status::Ok)
     throw FormStoreError("cannot open " + std::string(name));
 }
 
@@ -41,7 +41,7 @@ struct Closer {
   std::vector<int> slots;
   ~Closer() {
     for (int s : slots)
-      if (S.BT.BTISOPEN[s]) BTCLOSE(S.BT, s);
+      if (S.BT.BTISOPEN[s]) (void)BTCLOSE(S.BT, s);
   }
 };
 
@@ -60,7 +60,8 @@ std::vector<FormTitle> FORMTITLES(VxState& S) {
   openFile(S, kTitleSlot, S.TITLFILE);
   Closer c{S, {kTitleSlot}};
   std::vector<FormTitle> out;
-  for (int st = BTGETFIRST(S.BT, kTitleSlot, 0); st == 0; st = BTGETNEXT(S.BT, kTitleSlot, 0)) {
+  for (Status st = BTGETFIRST(S.BT, kTitleSlot, Lock::None); st == Status::Ok;
+       st = BTGETNEXT(S.BT, kTitleSlot, Lock::None)) {
     const std::string& rec = S.BT.BTDATA[kTitleSlot];
     out.push_back({getI16(rec, 50), rtrim(getText(rec, 10, 40))});
   }
@@ -70,7 +71,7 @@ std::vector<FormTitle> FORMTITLES(VxState& S) {
 FormTitle FORMFIND(VxState& S, std::string_view name) {
   openFile(S, kTitleSlot, S.TITLFILE);
   Closer c{S, {kTitleSlot}};
-  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) != 0) return {};
+  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) != Status::Ok) return {};
   const std::string& rec = S.BT.BTDATA[kTitleSlot];
   return {getI16(rec, 50), rtrim(getText(rec, 10, 40))};
 }
@@ -83,7 +84,7 @@ std::vector<FormPage> FORMPAGES(VxState& S, int form) {
     const std::string stream = STREAMREAD(S, form, page);
     if (stream.empty()) continue;
     FormPage p{page, S};
-    p.S.PAGE = static_cast<int16_t>(page);
+    p.S.PAGE = page;
     // The names of the files are all a document keeps of them.
     p.damaged = !LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
       T.WGFILE(g, ++T.WGNFILE[g]) = name;
@@ -98,18 +99,19 @@ std::string DICTLOAD(VxState& S, int g, const std::string& name) {
   if (S.WGNFILE[g] >= kMaxFiles) return "more than 5 files in the group";
   openFile(S, kDictSlot, "FILE.DDF");
   BTSETKEY(S.BT, kDictSlot, 1);
-  const bool found = BTGETEQ(S.BT, kDictSlot, PADR(name, 20), 0) == 0;
+  const bool found = BTGETEQ(S.BT, kDictSlot, PADR(name, 20), Lock::None) == Status::Ok;
   const int16_t id = getI16(S.BT.BTDATA[kDictSlot], 0);
-  BTCLOSE(S.BT, kDictSlot);
+  (void)BTCLOSE(S.BT, kDictSlot);
   if (!found) return file + " is not in the dictionary";
   // Counted first: the group's field list takes 250 entries, and the loader would stop short.
   openFile(S, kDictSlot, "FIELD.DDF");
   BTSETKEY(S.BT, kDictSlot, 1);
   int fields = 0;
-  for (int st = BTGETEQ(S.BT, kDictSlot, mki(id), 0);
-       st == 0 && getI16(S.BT.BTDATA[kDictSlot], 2) == id; st = BTGETNEXT(S.BT, kDictSlot, 0))
+  for (Status st = BTGETEQ(S.BT, kDictSlot, mki(id), Lock::None);
+       st == Status::Ok && getI16(S.BT.BTDATA[kDictSlot], 2) == id;
+       st = BTGETNEXT(S.BT, kDictSlot, Lock::None))
     ++fields;
-  BTCLOSE(S.BT, kDictSlot);
+  (void)BTCLOSE(S.BT, kDictSlot);
   if (S.WGNFLD[g] + fields > kMaxFields)
     return file + " brings the group past " + std::to_string(kMaxFields) + " fields";
   return DDFLOAD(S, name, g) == 0 ? "" : file + " cannot be loaded";
@@ -120,35 +122,36 @@ int FORMSTORE(VxState& S, std::string_view name, const std::vector<FormPage>& pa
   Closer c{S, {kTitleSlot}};
   openFile(S, kDefnSlot, S.DEFNFILE);
   c.slots.push_back(kDefnSlot);
-  if (int st = FORMTRANS(btop::BeginTransaction); st != 0)
-    throw FormStoreError("cannot begin a transaction: record manager status" + str(st));
+  if (Status st = FORMTRANS(Op::BeginTransaction); st != Status::Ok)
+    throw FormStoreError("cannot begin a transaction: record manager status" +
+                         str(statusNumber(st)));
   auto fail = [&](const std::string& why) {
-    FORMTRANS(btop::AbortTransaction);
+    (void)FORMTRANS(Op::AbortTransaction);
     throw FormStoreError(why);
   };
   int number = 0;
-  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), 0) == 0) {
+  if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) == Status::Ok) {
     if (!replace) fail("a form named \"" + std::string(name) + "\" exists (--replace replaces it)");
     number = getI16(S.BT.BTDATA[kTitleSlot], 50);
   } else {
     // Pages left behind under a number (records loaded without their title) are not taken over.
     number = NEXTFORM(S);
     auto used = [&](int n) {
-      return BTGETEQ(S.BT, kDefnSlot, defnKey(n, 1, 1), 0) == 0 ||
-             BTGETEQ(S.BT, kDefnSlot, defnKey(n, 2, 1), 0) == 0;
+      return BTGETEQ(S.BT, kDefnSlot, defnKey(n, 1, 1), Lock::None) == Status::Ok ||
+             BTGETEQ(S.BT, kDefnSlot, defnKey(n, 2, 1), Lock::None) == Status::Ok;
     };
     while (used(number)) ++number;
-    S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(static_cast<int16_t>(number));
-    if (int st = BTINSERT(S.BT, kTitleSlot); st != 0)
-      fail("cannot insert the title: record manager status" + str(st));
+    S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(number);
+    if (Status st = BTINSERT(S.BT, kTitleSlot); st != Status::Ok)
+      fail("cannot insert the title: record manager status" + str(statusNumber(st)));
   }
   DELPAGE(S, number, 1);
   DELPAGE(S, number, 2);
   for (const FormPage& p : pages)
     if (int seq = STREAMWRITE(S, number, p.page, PAGESTREAM(p.S)); seq != 0)
       fail("cannot insert record" + str(seq) + " of page" + str(p.page));
-  if (int st = FORMTRANS(btop::EndTransaction); st != 0)
-    throw FormStoreError("cannot commit the form: record manager status" + str(st));
+  if (Status st = FORMTRANS(Op::EndTransaction); st != Status::Ok)
+    throw FormStoreError("cannot commit the form: record manager status" + str(statusNumber(st)));
   return number;
 }
 

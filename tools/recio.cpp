@@ -21,13 +21,13 @@ namespace {
 // The position block this tool works in; every routine closes it again.
 constexpr int kFile = 1;
 
-int btrv(int op, std::string& key, int keyno, std::string& data) {
-  int status = 0;
+Status btrv(OpCode op, std::string& key, int keyno, std::string& data) {
+  Status status = Status::Ok;
   BTRV(op, status, key, keyno, data, kFile, 0);
   return status;
 }
 
-[[noreturn]] void fail(const std::string& path, const std::string& what, int status) {
+[[noreturn]] void fail(const std::string& path, const std::string& what, Status status) {
   throw RecError(path + ": " + what + ": " + statusMessage(status));
 }
 
@@ -80,11 +80,11 @@ class OpenFile {
  public:
   OpenFile(const std::string& path, const std::string& owner) : path_(path) {
     std::string key = path + '\0', data = owner + '\0';
-    int status = btrv(btop::Open, key, 0, data);
-    if (status != 0) fail(path, "cannot open", status);
+    Status status = btrv(Op::Open, key, 0, data);
+    if (status != Status::Ok) fail(path, "cannot open", status);
     std::string statKey(64, ' '), statData(16 + 16 * 256, ' ');
-    status = btrv(btop::Stat, statKey, 0, statData);
-    if (status != 0 || parseCreateBuffer(statData, def_) != 0) {
+    status = btrv(Op::Stat, statKey, 0, statData);
+    if (status != Status::Ok || parseCreateBuffer(statData, def_) != Status::Ok) {
       close();
       fail(path, "cannot read its statistics", status);
     }
@@ -103,7 +103,7 @@ class OpenFile {
     if (!open_) return;
     open_ = false;
     std::string key(64, ' '), data;
-    btrv(btop::Close, key, 0, data);
+    (void)btrv(Op::Close, key, 0, data);
   }
   std::string path_;
   RecDef def_;
@@ -147,17 +147,17 @@ void createFile(const std::string& path, const RecDef& def, const std::string& o
   }
   std::string key = path + '\0', data = createBuffer(def);
   // Key number -1: an existing file is refused, never replaced.
-  int status = btrv(btop::Create, key, -1, data);
-  if (status != 0) fail(path, "cannot create", status);
+  Status status = btrv(Op::Create, key, -1, data);
+  if (status != Status::Ok) fail(path, "cannot create", status);
   if (owner.empty()) return;
   {
     OpenFile f(path, "");
     std::string ownerKey = owner + '\0', ownerData = owner + '\0';
-    status = btrv(btop::SetOwner, ownerKey, 0, ownerData);
+    status = btrv(Op::SetOwner, ownerKey, 0, ownerData);
   }
-  if (status != 0) {
+  if (status != Status::Ok) {
     // Never left behind unprotected.
-    if (auto host = hostPath(path)) dropRecordFile(*host);
+    if (auto host = hostPath(path)) (void)dropRecordFile(*host);
     fail(path, "cannot set the owner name", status);
   }
 }
@@ -176,11 +176,11 @@ void dumpFile(const std::string& path, const std::string& owner, int order, cons
   const bool csv = format == RecFormat::Csv;
   if (csv) out << csvHeader(*layout);
   std::string key(255, ' ');
-  for (int op = btop::GetFirst;; op = btop::GetNext) {
+  for (Op op = Op::GetFirst;; op = Op::GetNext) {
     std::string data(static_cast<size_t>(f.def().reclen), ' ');
-    int status = btrv(op, key, order, data);
-    if (status == btstat::EndOfFile) break;
-    if (status != 0) fail(path, "cannot read", status);
+    Status status = btrv(op, key, order, data);
+    if (status == Status::EndOfFile) break;
+    if (status != Status::Ok) fail(path, "cannot read", status);
     const Json rec = recordToJson(layout, data);
     out << (csv ? csvRow(*layout, rec) : rec.dump() + '\n');
     if (!out) break;
@@ -200,29 +200,30 @@ size_t loadFile(const std::string& path, const std::string& owner, std::istream&
   }
   if (in.bad()) throw RecError(path + ": the input cannot be read; nothing was loaded");
   std::string key(255, ' '), data;
-  int status = btrv(btop::BeginTransaction, key, 0, data);
-  if (status != 0) fail(path, "cannot begin a transaction", status);
-  auto abort = [&](const std::string& what, int st) {
+  Status status = btrv(Op::BeginTransaction, key, 0, data);
+  if (status != Status::Ok) fail(path, "cannot begin a transaction", status);
+  auto abort = [&](const std::string& what, Status st) {
     std::string k(255, ' '), d;
-    btrv(btop::AbortTransaction, k, 0, d);
+    (void)btrv(Op::AbortTransaction, k, 0, d);
     fail(path, what, st);
   };
   if (replace) {
     for (;;) {
       data.assign(static_cast<size_t>(f.def().reclen), ' ');
-      status = btrv(btop::GetFirst, key, 0, data);
-      if (status == btstat::EndOfFile) break;
-      if (status != 0) abort("cannot empty the file", status);
-      status = btrv(btop::Delete, key, 0, data);
-      if (status != 0) abort("cannot empty the file", status);
+      status = btrv(Op::GetFirst, key, 0, data);
+      if (status == Status::EndOfFile) break;
+      if (status != Status::Ok) abort("cannot empty the file", status);
+      status = btrv(Op::Delete, key, 0, data);
+      if (status != Status::Ok) abort("cannot empty the file", status);
     }
   }
   for (auto& [n, rec] : records) {
-    status = btrv(btop::Insert, key, 0, rec);
-    if (status != 0) abort("line " + std::to_string(n) + ": cannot insert the record", status);
+    status = btrv(Op::Insert, key, 0, rec);
+    if (status != Status::Ok)
+      abort("line " + std::to_string(n) + ": cannot insert the record", status);
   }
-  status = btrv(btop::EndTransaction, key, 0, data);
-  if (status != 0) abort("cannot commit", status);
+  status = btrv(Op::EndTransaction, key, 0, data);
+  if (status != Status::Ok) abort("cannot commit", status);
   return records.size();
 }
 

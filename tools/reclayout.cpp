@@ -279,7 +279,7 @@ std::string recordFromJson(const Layout* layout, const Json& j, int reclen) {
         throw RecError(what + ": longer than " + std::to_string(f.size) + " bytes");
       putText(rec, off, f.size, bytes);
     } else if (f.type == "int16") {
-      putI16(rec, off, static_cast<int16_t>(given ? intValue(v, INT16_MIN, INT16_MAX, what) : 0));
+      putI16(rec, off, given ? intValue(v, INT16_MIN, INT16_MAX, what) : 0);
     } else if (f.type == "int32") {
       putI32(rec, off, static_cast<int32_t>(given ? intValue(v, INT32_MIN, INT32_MAX, what) : 0));
     } else if (f.type == "uint8") {

@@ -5,11 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "recman/btcodes.h"
+
 namespace orv {
 
-// Every status the tools name, in lower case, by number.
-std::span<const std::pair<int, const char*>> statusTexts();
+// Every status the tools name, in lower case.
+std::span<const std::pair<Status, const char*>> statusTexts();
 // "WORDS (status N)", or "status N" for a status without words.
-std::string statusMessage(int status);
+std::string statusMessage(Status status);
 
 }  // namespace orv

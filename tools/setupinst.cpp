@@ -125,9 +125,9 @@ void storeDemoForm(std::ostream& log) {
   const int number = FORMSTORE(S, doc.name, doc.pages, false);
   log << "form \"" << doc.name << "\" stored as form " << number << '\n';
   // The record manager lets go of the files before the directory moves into place.
-  int st = 0;
+  Status st = Status::Ok;
   std::string key(64, ' '), data(128, ' ');
-  BTRV(btop::Stop, st, key, 0, data, 0, 1);
+  BTRV(Op::Stop, st, key, 0, data, 0, 1);
 }
 
 void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
@@ -292,7 +292,8 @@ std::string installToml(const SetupOptions& opt) {
        "4  = \"IVHIST\"      # inventory history\n5  = \"IVUSAGE\"     # item usage\n"
        "10 = \"JCCTRL\"      # module control\n\n"
        "[posting.STATMSG]   # texts of record-manager statuses in the error display, by status\n";
-  for (auto [n, text] : statusTexts()) t << n << " = " << tomlString(upper(text)) << "\n";
+  for (auto [st, text] : statusTexts())
+    t << statusNumber(st) << " = " << tomlString(upper(text)) << "\n";
   for (const Printer& p : kPrinters)
     t << "\n[[posting.PRINTER]]  # a printer of the recap's printer list\n"
       << "NAME    = " << tomlString(p.name) << "  # shown in the list\n"
@@ -386,8 +387,9 @@ void upgradeInstallation(const std::string& dir, std::ostream& log) {
   size_t files = 0;
   for (const std::string& d : recordDirectories(in)) {
     std::vector<std::string> moved;
-    if (int st = upgradeDirectory(d, moved))
-      throw SetupError(d + ": cannot convert the record files (status " + std::to_string(st) +
+    if (Status st = upgradeDirectory(d, moved); st != Status::Ok)
+      throw SetupError(d + ": cannot convert the record files (status " +
+                       std::to_string(statusNumber(st)) +
                        "); nothing of that directory was changed");
     if (!moved.empty()) log << d << ": " << moved.size() << " record files converted\n";
     files += moved.size();

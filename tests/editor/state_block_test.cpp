@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "editor-shared/element.h"
 #include "runtime/bytes.h"
 
@@ -22,7 +24,7 @@ TEST(StateBlock, ZeroedBlockIsTheFixedPartOfZeros) {
 TEST(StateBlock, IntegerMembersAtTheirOffsets) {
   VxState s;
   struct Case {
-    int16_t* member;
+    int* member;
     int offset;
   } cases[] = {
       {&s.BT.BTRECLEN[1], 240}, {&s.BT.BTKEYNO[30], 418}, {&s.FORMID, 420},
@@ -37,11 +39,27 @@ TEST(StateBlock, IntegerMembersAtTheirOffsets) {
       {&s.WPRINT[3], 6404},     {&s.DIRTY, 6426},         {&s.CANTOTAL, 6428},
       {&s.INSMODE, 6430},
   };
-  int16_t v = 100;
+  int v = 100;
   for (auto& c : cases) *c.member = v++;
   std::string img = saveState(s);
   v = 100;
   for (auto& c : cases) EXPECT_EQ(getI16(img, c.offset), v++) << "offset " << c.offset;
+}
+
+// The members are the program's int and the image holds 16 bits of each: the limits go and
+// come back whole; a member no 16-bit field can hold refuses the image rather than be cut.
+TEST(StateBlock, MembersOutsideSixteenBitsRefuseTheImage) {
+  VxState s;
+  s.WPOS(3, 2) = -32768, s.FORMID = 32767;
+  auto back = loadState(saveState(s));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->WPOS(3, 2), -32768);
+  EXPECT_EQ(back->FORMID, 32767);
+  for (int v : {70000, -40000}) {
+    VxState t;
+    t.INSMODE = v;
+    EXPECT_THROW(saveState(t), std::out_of_range) << v;
+  }
 }
 
 TEST(StateBlock, StringSlotsHoldLengthsAndTextsFollowInOrder) {

@@ -103,7 +103,7 @@ TEST(Undo, EachStepUndoneAndRedone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     Page p;
-    p.S.CURWIN = static_cast<int16_t>(c.window);
+    p.S.CURWIN = c.window;
     p.loop(std::string(c.keys) + "{A-u}{A-r}{A-u}");
     const int n = c.waits;
     ASSERT_EQ(p.watch->images.size(), static_cast<size_t>(n + 4));

@@ -41,78 +41,84 @@ struct Case {
   const char* what;
   std::function<void(Form&)> setup;
   std::string key;
-  int code, line, col, top, left, beeps;
+  WindowRedraw code;
+  int line, col, top, left, beeps;
 };
 
 TEST(Wedit, CursorKeys) {
   const std::string blank(140, ' ');
   Case cases[] = {
       {"End on a line whose only character is in column 140",
-       [&](Form& f) { f.line(2) = put(blank, 140, "x"), f.at(2, 30); }, xkey(scan::End), 1, 2, 1, 0,
-       0, 1},
+       [&](Form& f) { f.line(2) = put(blank, 140, "x"), f.at(2, 30); }, xkey(scan::End),
+       WindowRedraw::All, 2, 1, 0, 0, 1},
       {"End inside the view", [&](Form& f) { f.line(1) = put(blank, 1, "abc"), f.at(1, 1); },
-       xkey(scan::End), 0, 1, 4, 0, 0, 0},
+       xkey(scan::End), WindowRedraw::None, 1, 4, 0, 0, 0},
       {"End beyond the view scrolls to its right edge",
-       [&](Form& f) { f.line(1) = put(blank, 100, "z"), f.at(1, 1); }, xkey(scan::End), 1, 1, 101,
-       0, 41, 0},
+       [&](Form& f) { f.line(1) = put(blank, 100, "z"), f.at(1, 1); }, xkey(scan::End),
+       WindowRedraw::All, 1, 101, 0, 41, 0},
       {"Ctrl-End after the last text line",
        [&](Form& f) {
          for (int l = 1; l <= 3; ++l) f.line(l) = put(blank, 5, "t");
          f.at(1, 9);
        },
-       xkey(scan::CtrlEnd), 1, 4, 1, 0, 0, 0},
+       xkey(scan::CtrlEnd), WindowRedraw::All, 4, 1, 0, 0, 0},
       {"Ctrl-End with text only on the last line",
-       [&](Form& f) { f.line(30) = put(blank, 1, "t"), f.at(5, 9); }, xkey(scan::CtrlEnd), 1, 1, 1,
-       0, 0, 1},
+       [&](Form& f) { f.line(30) = put(blank, 1, "t"), f.at(5, 9); }, xkey(scan::CtrlEnd),
+       WindowRedraw::All, 1, 1, 0, 0, 1},
       {"Ctrl-End below the view scrolls it",
-       [&](Form& f) { f.line(19) = put(blank, 1, "t"), f.at(1, 1); }, xkey(scan::CtrlEnd), 1, 20, 1,
-       11, 0, 0},
-      {"PgDn on the view's last row", [](Form& f) { f.at(27, 1, 18); }, xkey(scan::PgDn), 5, 30, 1,
-       21, 0, 0},
+       [&](Form& f) { f.line(19) = put(blank, 1, "t"), f.at(1, 1); }, xkey(scan::CtrlEnd),
+       WindowRedraw::All, 20, 1, 11, 0, 0},
+      {"PgDn on the view's last row", [](Form& f) { f.at(27, 1, 18); }, xkey(scan::PgDn),
+       WindowRedraw::Window, 30, 1, 21, 0, 0},
       {"PgDn inside the view goes to its last row", [](Form& f) { f.at(3, 1); }, xkey(scan::PgDn),
-       0, 9, 1, 0, 0, 0},
-      {"PgDn on the last line", [](Form& f) { f.at(30, 1, 21); }, xkey(scan::PgDn), 0, 30, 1, 21, 0,
-       1},
+       WindowRedraw::None, 9, 1, 0, 0, 0},
+      {"PgDn on the last line", [](Form& f) { f.at(30, 1, 21); }, xkey(scan::PgDn),
+       WindowRedraw::None, 30, 1, 21, 0, 1},
       {"PgUp on the first row scrolls not above line 1", [](Form& f) { f.at(5, 1, 4); },
-       xkey(scan::PgUp), 5, 1, 1, 0, 0, 0},
-      {"Up at the top of the view scrolls", [](Form& f) { f.at(5, 1, 4); }, xkey(scan::Up), 5, 4, 1,
-       3, 0, 0},
-      {"Up on line 1", [](Form& f) { f.at(1, 7); }, xkey(scan::Up), 0, 1, 7, 0, 0, 1},
-      {"Down at the bottom of the view scrolls", [](Form& f) { f.at(9, 1); }, xkey(scan::Down), 5,
-       10, 1, 1, 0, 0},
+       xkey(scan::PgUp), WindowRedraw::Window, 1, 1, 0, 0, 0},
+      {"Up at the top of the view scrolls", [](Form& f) { f.at(5, 1, 4); }, xkey(scan::Up),
+       WindowRedraw::Window, 4, 1, 3, 0, 0},
+      {"Up on line 1", [](Form& f) { f.at(1, 7); }, xkey(scan::Up), WindowRedraw::None, 1, 7, 0, 0,
+       1},
+      {"Down at the bottom of the view scrolls", [](Form& f) { f.at(9, 1); }, xkey(scan::Down),
+       WindowRedraw::Window, 10, 1, 1, 0, 0},
       {"Left at the view's left edge scrolls", [](Form& f) { f.at(1, 11, 0, 10); },
-       xkey(scan::Left), 1, 1, 10, 0, 9, 0},
-      {"Right at column 140", [](Form& f) { f.at(1, 140, 0, 80); }, xkey(scan::Right), 0, 1, 140, 0,
-       80, 1},
-      {"Right at the view's right edge scrolls", [](Form& f) { f.at(1, 60); }, xkey(scan::Right), 1,
-       1, 61, 0, 1, 0},
-      {"Ctrl-Right inside the view", [](Form& f) { f.at(1, 5); }, xkey(scan::CtrlRight), 0, 1, 15,
-       0, 0, 0},
+       xkey(scan::Left), WindowRedraw::All, 1, 10, 0, 9, 0},
+      {"Right at column 140", [](Form& f) { f.at(1, 140, 0, 80); }, xkey(scan::Right),
+       WindowRedraw::None, 1, 140, 0, 80, 1},
+      {"Right at the view's right edge scrolls", [](Form& f) { f.at(1, 60); }, xkey(scan::Right),
+       WindowRedraw::All, 1, 61, 0, 1, 0},
+      {"Ctrl-Right inside the view", [](Form& f) { f.at(1, 5); }, xkey(scan::CtrlRight),
+       WindowRedraw::None, 1, 15, 0, 0, 0},
       {"Ctrl-Right near the right edge scrolls", [](Form& f) { f.at(1, 55); },
-       xkey(scan::CtrlRight), 1, 1, 65, 0, 5, 0},
+       xkey(scan::CtrlRight), WindowRedraw::All, 1, 65, 0, 5, 0},
       {"Ctrl-Right with the view rightmost keeps the view", [](Form& f) { f.at(1, 135, 0, 80); },
-       xkey(scan::CtrlRight), 0, 1, 140, 0, 80, 0},
-      {"Ctrl-Left inside the view", [](Form& f) { f.at(1, 30); }, xkey(scan::CtrlLeft), 0, 1, 20, 0,
-       0, 0},
+       xkey(scan::CtrlRight), WindowRedraw::None, 1, 140, 0, 80, 0},
+      {"Ctrl-Left inside the view", [](Form& f) { f.at(1, 30); }, xkey(scan::CtrlLeft),
+       WindowRedraw::None, 1, 20, 0, 0, 0},
       {"Ctrl-Left at the left edge scrolls", [](Form& f) { f.at(1, 45, 0, 40); },
-       xkey(scan::CtrlLeft), 1, 1, 35, 0, 34, 0},
-      {"Home", [](Form& f) { f.at(1, 75, 0, 20); }, xkey(scan::Home), 1, 1, 1, 0, 0, 0},
-      {"Home at column 1", [](Form& f) { f.at(3, 1); }, xkey(scan::Home), 0, 3, 1, 0, 0, 1},
-      {"Ctrl-Home", [](Form& f) { f.at(20, 75, 12, 20); }, xkey(scan::CtrlHome), 1, 1, 1, 0, 0, 0},
+       xkey(scan::CtrlLeft), WindowRedraw::All, 1, 35, 0, 34, 0},
+      {"Home", [](Form& f) { f.at(1, 75, 0, 20); }, xkey(scan::Home), WindowRedraw::All, 1, 1, 0, 0,
+       0},
+      {"Home at column 1", [](Form& f) { f.at(3, 1); }, xkey(scan::Home), WindowRedraw::None, 3, 1,
+       0, 0, 1},
+      {"Ctrl-Home", [](Form& f) { f.at(20, 75, 12, 20); }, xkey(scan::CtrlHome), WindowRedraw::All,
+       1, 1, 0, 0, 0},
       {"Enter moves to column 1 of the next line", [](Form& f) { f.at(2, 70, 0, 15); },
-       std::string(1, kEnter), 1, 3, 1, 0, 0, 0},
-      {"Enter on the last line", [](Form& f) { f.at(30, 9, 21); }, std::string(1, kEnter), 0, 30, 1,
-       21, 0, 1},
+       std::string(1, kEnter), WindowRedraw::All, 3, 1, 0, 0, 0},
+      {"Enter on the last line", [](Form& f) { f.at(30, 9, 21); }, std::string(1, kEnter),
+       WindowRedraw::None, 30, 1, 21, 0, 1},
       {"Tab to a stop beyond the view", [](Form& f) { f.S.RULER[1][69] = 31, f.at(1, 5); },
-       std::string(1, kTab), 1, 1, 70, 0, 10, 0},
+       std::string(1, kTab), WindowRedraw::All, 1, 70, 0, 10, 0},
       {"Tab without a stop right of the cursor", [](Form& f) { f.S.RULER[1][3] = 31, f.at(1, 5); },
-       std::string(1, kTab), 0, 1, 5, 0, 0, 1},
+       std::string(1, kTab), WindowRedraw::None, 1, 5, 0, 0, 1},
       {"Shift-Tab to the nearest stop on the left",
        [](Form& f) { f.S.RULER[1][3] = 31, f.S.RULER[1][7] = 31, f.at(1, 20); },
-       xkey(scan::ShiftTab), 0, 1, 8, 0, 0, 0},
+       xkey(scan::ShiftTab), WindowRedraw::None, 1, 8, 0, 0, 0},
       {"Shift-Tab from column 1", [](Form& f) { f.S.RULER[1][0] = 31, f.at(1, 1); },
-       xkey(scan::ShiftTab), 0, 1, 1, 0, 0, 1},
-      {"a key with no meaning", [](Form& f) { f.at(2, 2); }, xkey(scan::F9), 0, 2, 2, 0, 0, 1},
+       xkey(scan::ShiftTab), WindowRedraw::None, 1, 1, 0, 0, 1},
+      {"a key with no meaning", [](Form& f) { f.at(2, 2); }, xkey(scan::F9), WindowRedraw::None, 2,
+       2, 0, 0, 1},
   };
   for (const Case& c : cases) {
     Form f;
@@ -134,7 +140,7 @@ TEST(Wedit, TypingInsertOvertypeAndTheLastColumn) {
   f.line(1) = put(std::string(140, ' '), 1, "abc");
   f.line(1)[139] = 'z';
   f.at(1, 2);
-  EXPECT_EQ(WEDIT(f.S, 1, "X"), kRedrawLine);
+  EXPECT_EQ(WEDIT(f.S, 1, "X"), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 5), "aXbc ");
   EXPECT_EQ(f.line(1).size(), 140u);
   EXPECT_EQ(f.line(1)[139], ' ');  // pushed out of column 140
@@ -142,21 +148,21 @@ TEST(Wedit, TypingInsertOvertypeAndTheLastColumn) {
   EXPECT_EQ(f.S.DIRTY, -1);
   WEDIT(f.S, 1, xkey(scan::Ins));
   EXPECT_EQ(f.S.INSMODE, 0);
-  EXPECT_EQ(WEDIT(f.S, 1, "Y"), kRedrawLine);
+  EXPECT_EQ(WEDIT(f.S, 1, "Y"), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 5), "aXYc ");
   // F3 types the last character again; control characters are typed too.
-  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F3)), kRedrawLine);
+  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F3)), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 5), "aXYY ");
   WEDIT(f.S, 1, std::string(1, kCtrlEnter));
   EXPECT_EQ(f.line(1)[4], '\n');
   // At the view's right edge the view scrolls; in column 140 the character is stored, beeps
   // and the cursor stays.
   f.at(1, 60);
-  EXPECT_EQ(WEDIT(f.S, 1, "e"), kRedrawAll);
+  EXPECT_EQ(WEDIT(f.S, 1, "e"), WindowRedraw::All);
   EXPECT_EQ(f.S.HPOS[1], 1);
   f.at(1, 140, 0, 80);
   int beeps = f.beeps();
-  EXPECT_EQ(WEDIT(f.S, 1, "q"), kRedrawLine);
+  EXPECT_EQ(WEDIT(f.S, 1, "q"), WindowRedraw::Line);
   EXPECT_EQ(f.line(1)[139], 'q');
   EXPECT_EQ(f.C(), 140);
   EXPECT_EQ(f.beeps() - beeps, 1);
@@ -166,7 +172,7 @@ TEST(Wedit, BackspaceAndDel) {
   Form f;
   f.line(1) = put(std::string(140, ' '), 1, "abcdef");
   f.at(1, 3);
-  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), kRedrawLine);
+  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 6), "acdef ");
   EXPECT_EQ(f.C(), 2);
   f.S.INSMODE = 0;
@@ -174,14 +180,14 @@ TEST(Wedit, BackspaceAndDel) {
   WEDIT(f.S, 1, std::string(1, kBackspace));  // overtype: blanks, nothing moves
   EXPECT_EQ(f.line(1).substr(0, 6), "ac ef ");
   f.at(1, 1);
-  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::Del)), kRedrawLine);
+  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::Del)), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 6), "c ef  ");
   EXPECT_EQ(f.line(1).size(), 140u);
   f.at(1, 21, 0, 20);
-  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), kRedrawAll);  // scrolled left
+  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), WindowRedraw::All);  // scrolled left
   int beeps = f.beeps();
   f.at(1, 1);
-  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), kRedrawNone);
+  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), WindowRedraw::None);
   EXPECT_EQ(f.beeps() - beeps, 1);
 }
 
@@ -189,18 +195,18 @@ TEST(Wedit, InsertAndDeleteLines) {
   Form f(6, 1, 6);
   for (int l = 1; l <= 6; ++l) f.line(l) = put(std::string(140, ' '), 1, std::to_string(l));
   f.at(3, 9);
-  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F7)), kRedrawInserted);
+  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F7)), WindowRedraw::Inserted);
   EXPECT_EQ(f.line(3)[0], ' ');
   EXPECT_EQ(f.line(4)[0], '3');
   EXPECT_EQ(f.line(6)[0], '5');  // line 6 lost
   EXPECT_EQ(f.S.DIRTY, -1);
-  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F8)), kRedrawDeleted);
+  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F8)), WindowRedraw::Deleted);
   EXPECT_EQ(f.line(3)[0], '3');
   EXPECT_EQ(f.line(5)[0], '5');
   EXPECT_EQ(f.line(6), std::string(140, ' '));
   f.at(6, 1);
   f.line(6)[0] = 'L';
-  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F7)), kRedrawInserted);  // last line: only blanked
+  EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F7)), WindowRedraw::Inserted);  // last line: only blanked
   EXPECT_EQ(f.line(6), std::string(140, ' '));
   EXPECT_EQ(f.line(5)[0], '5');
   EXPECT_TRUE(f.S.TEXT(1, 8).empty());  // line 7 is beyond the window

@@ -12,8 +12,7 @@ namespace orv {
 namespace {
 
 std::string desc(int type, int size, const std::string& code) {
-  return mki(1) + mki(0) + mki(0) + static_cast<char>(type) + mki(0) +
-         mki(static_cast<int16_t>(size)) + '\0' + code;
+  return mki(1) + mki(0) + mki(0) + static_cast<char>(type) + mki(0) + mki(size) + '\0' + code;
 }
 
 // A form whose groups hold fields of every kind, the cursor at line 2, column 9.

@@ -36,8 +36,8 @@ class Storage : public ScreenTest {
   }
   static void stopRecordManager() {
     std::string k(64, ' '), d(128, ' ');
-    int st = 0;
-    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    Status st = Status::Ok;
+    BTRV(Op::Stop, st, k, 0, d, 0, 1);
   }
   // The block of the editor with its constants and an empty untitled page.
   static VxState editorBlock() {
@@ -61,26 +61,28 @@ class Storage : public ScreenTest {
   // Keys (form number, record index) of the definition file in key order.
   std::vector<std::pair<int, int>> records() {
     std::vector<std::pair<int, int>> out;
-    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), 0);
-    for (int st = BTGETFIRST(S.BT, 20, 0); st == 0; st = BTGETNEXT(S.BT, 20, 0))
+    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), Status::Ok);
+    for (Status st = BTGETFIRST(S.BT, 20, Lock::None); st == Status::Ok;
+         st = BTGETNEXT(S.BT, 20, Lock::None))
       out.emplace_back(getI16(S.BT.BTDATA[20], 0), getI16(S.BT.BTDATA[20], 2));
-    BTCLOSE(S.BT, 20);
+    (void)BTCLOSE(S.BT, 20);
     return out;
   }
   std::vector<std::string> titles() {
     std::vector<std::string> out;
-    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXTITL", ""), 0);
-    for (int st = BTGETFIRST(S.BT, 20, 0); st == 0; st = BTGETNEXT(S.BT, 20, 0))
+    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXTITL", ""), Status::Ok);
+    for (Status st = BTGETFIRST(S.BT, 20, Lock::None); st == Status::Ok;
+         st = BTGETNEXT(S.BT, 20, Lock::None))
       out.push_back(rtrim(getText(S.BT.BTDATA[20], 10, 40)) + "=" +
                     std::to_string(getI16(S.BT.BTDATA[20], 50)));
-    BTCLOSE(S.BT, 20);
+    (void)BTCLOSE(S.BT, 20);
     return out;
   }
   void addTitle(const std::string& name, int number, const std::string& prog = "ARJCIVPT") {
-    ASSERT_EQ(BTOPEN(S.BT, 20, 0, "ARVXTITL", ""), 0);
-    S.BT.BTDATA[20] = "AR" + PADR(prog, 8) + PADR(name, 40) + mki(static_cast<int16_t>(number));
-    EXPECT_EQ(BTINSERT(S.BT, 20), 0);
-    BTCLOSE(S.BT, 20);
+    ASSERT_EQ(BTOPEN(S.BT, 20, 0, "ARVXTITL", ""), Status::Ok);
+    S.BT.BTDATA[20] = "AR" + PADR(prog, 8) + PADR(name, 40) + mki(number);
+    EXPECT_EQ(BTINSERT(S.BT, 20), Status::Ok);
+    (void)BTCLOSE(S.BT, 20);
   }
   // What the page on file holds, as the stream it loads back to.
   std::string storedPage(int form, int page) {
@@ -130,7 +132,7 @@ TEST_F(Storage, PageGoesToTheFileAndComesBack) {
   T.TEXT(2, 2) = PADR("left over", 140);
   const PageRead r = LOADPAGE(T, 4, 1);
   EXPECT_TRUE(r.read);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, Status::Ok);
   EXPECT_EQ(PAGESTREAM(T), page);
   EXPECT_EQ(T.WGFLD, S.WGFLD);
   EXPECT_EQ(T.WGDESC, S.WGDESC);
@@ -166,7 +168,7 @@ TEST_F(Storage, FailedInsertLeavesTheOldPage) {
     fillPage(N, 3, 'n');
     int calls = 0;
     auto failing = [&](BtSlotTable& bt, int slot) {
-      return ++calls == failAt ? btstat::IoError : BTINSERT(bt, slot);
+      return ++calls == failAt ? Status::IoError : BTINSERT(bt, slot);
     };
     Recorder& rec = record("{Esc}");
     EXPECT_FALSE(SAVEPAGE(N, 5, failing));
@@ -225,6 +227,17 @@ TEST_F(Storage, NewTitleAsksForAnUnusedName) {
   keys("abc{Esc}");
   EXPECT_EQ(NEWTITLE(S).number, 0);
   EXPECT_EQ(titles().size(), 3u);
+}
+
+// The form numbers of the keys end at 32767: a new form after it is refused, never numbered
+// below zero.
+TEST_F(Storage, NewTitleAfterTheLastFormNumberIsRefused) {
+  addTitle("LAST", 32767);
+  Recorder& rec = record("Next{Enter}{Esc}");
+  EXPECT_EQ(NEWTITLE(S).number, 0);
+  EXPECT_NE(seen(rec).find("No form number is left."), std::string::npos);
+  EXPECT_EQ(titles(), std::vector<std::string>{"LAST=32767"});
+  EXPECT_EQ(S.BT.BTISOPEN[kTitleSlot], 0);
 }
 
 TEST_F(Storage, PickFormListsTheFirstFiftyTitles) {
@@ -378,10 +391,10 @@ TEST_F(Storage, DamagedPageLoadsWhatItCanAndSavesWhole) {
   VxState A = editorBlock();
   fillPage(A, 3, 'x');
   ASSERT_TRUE(SAVEPAGE(A, 1));
-  ASSERT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), 0);
-  ASSERT_EQ(BTGETEQ(S.BT, 20, defnKey(1, 1, 2), 0), 0);
-  ASSERT_EQ(BTDELETE(S.BT, 20), 0);
-  BTCLOSE(S.BT, 20);
+  ASSERT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), Status::Ok);
+  ASSERT_EQ(BTGETEQ(S.BT, 20, defnKey(1, 1, 2), Lock::None), Status::Ok);
+  ASSERT_EQ(BTDELETE(S.BT, 20), Status::Ok);
+  (void)BTCLOSE(S.BT, 20);
 
   Recorder& rec = record("{Enter}{Esc}");  // BROKEN, then the message
   EXPECT_EQ(FORMLOAD(S), 2);

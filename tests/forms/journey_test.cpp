@@ -31,22 +31,24 @@ OnFile onFile(const VxRunner& vx) {
   loadInstall(vx.demo() + "/orvane.toml");
   BtSlotTable bt;
   OnFile f;
-  if (BTOPEN(bt, 1, 0, "ARVXDEFN", "") == 0) {
-    for (int st = BTGETFIRST(bt, 1, 0); st == 0; st = BTGETNEXT(bt, 1, 0)) {
+  if (BTOPEN(bt, 1, 0, "ARVXDEFN", "") == Status::Ok) {
+    for (Status st = BTGETFIRST(bt, 1, Lock::None); st == Status::Ok;
+         st = BTGETNEXT(bt, 1, Lock::None)) {
       f.records.emplace_back(getI16(bt.BTDATA[1], 0), getI16(bt.BTDATA[1], 2));
       if (f.records.back().second == 1) f.firstChar[f.records.back().first] = bt.BTDATA[1][23];
     }
-    BTCLOSE(bt, 1);
+    (void)BTCLOSE(bt, 1);
   }
-  if (BTOPEN(bt, 1, 0, "ARVXTITL", "") == 0) {
-    for (int st = BTGETFIRST(bt, 1, 0); st == 0; st = BTGETNEXT(bt, 1, 0))
+  if (BTOPEN(bt, 1, 0, "ARVXTITL", "") == Status::Ok) {
+    for (Status st = BTGETFIRST(bt, 1, Lock::None); st == Status::Ok;
+         st = BTGETNEXT(bt, 1, Lock::None))
       f.titles.push_back(rtrim(getText(bt.BTDATA[1], 10, 40)) + "=" +
                          std::to_string(getI16(bt.BTDATA[1], 50)));
-    BTCLOSE(bt, 1);
+    (void)BTCLOSE(bt, 1);
   }
   std::string k(64, ' '), d(128, ' ');
-  int st = 0;
-  BTRV(btop::Stop, st, k, 0, d, 0, 1);
+  Status st = Status::Ok;
+  BTRV(Op::Stop, st, k, 0, d, 0, 1);
   return f;
 }
 

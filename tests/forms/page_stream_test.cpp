@@ -38,13 +38,11 @@ VxState freshForm() {
 }
 
 std::string itm(char digit, char letter, int index, std::string_view data) {
-  return std::string{digit, letter} + mki(static_cast<int16_t>(index)) +
-         mki(static_cast<int16_t>(data.size())) + std::string(data);
+  return std::string{digit, letter} + mki(index) + mki(data.size()) + std::string(data);
 }
 
 std::string header(int hdr = 6, int ftr = 6, int item = 1, int page = 66) {
-  return "1.0" + mki(8) + mki(static_cast<int16_t>(hdr)) + mki(static_cast<int16_t>(ftr)) +
-         mki(static_cast<int16_t>(item)) + mki(static_cast<int16_t>(page));
+  return "1.0" + mki(8) + mki(hdr) + mki(ftr) + mki(item) + mki(page);
 }
 
 TEST(PageStream, EmptyPageIsOneRecordOfHeaderPrintDefaultsOptionAndEndMark) {
@@ -293,7 +291,7 @@ TEST(PageStream, FormulaAndVerticalCombinedDescriptorsSurvive) {
   const int before = S.WGNFLD[1];
   S.WGFLD(1, before + 1) = "NET DUE", S.WGDESC(1, before + 1) = formula;
   S.WGFLD(1, before + 2) = "ADDRESS", S.WGDESC(1, before + 2) = vertical;
-  S.WGNFLD[1] = static_cast<int16_t>(before + 2);
+  S.WGNFLD[1] = before + 2;
   const std::string stream = PAGESTREAM(S);
   VxState T = freshForm();
   LOADSTREAM(T, stream, fakeLoad);

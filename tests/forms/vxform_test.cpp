@@ -200,8 +200,8 @@ class EditorSave : public ScreenTest {
   }
   void TearDown() override {
     std::string k(64, ' '), d(128, ' ');
-    int st = 0;
-    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    Status st = Status::Ok;
+    BTRV(Op::Stop, st, k, 0, d, 0, 1);
     ScreenTest::TearDown();
   }
   static int field(const VxState& S, int g, const std::string& name) {
@@ -227,10 +227,11 @@ class EditorSave : public ScreenTest {
   // Every definition record of a form, without its form number.
   static std::vector<std::string> records(VxState& S, int form) {
     std::vector<std::string> out;
-    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), 0);
-    for (int st = BTGETFIRST(S.BT, 20, 0); st == 0; st = BTGETNEXT(S.BT, 20, 0))
+    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), Status::Ok);
+    for (Status st = BTGETFIRST(S.BT, 20, Lock::None); st == Status::Ok;
+         st = BTGETNEXT(S.BT, 20, Lock::None))
       if (getI16(S.BT.BTDATA[20], 0) == form) out.push_back(S.BT.BTDATA[20].substr(2));
-    BTCLOSE(S.BT, 20);
+    (void)BTCLOSE(S.BT, 20);
     return out;
   }
   TempDir dir_;
@@ -271,10 +272,10 @@ TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
   place(S, 3, 2, 70, "\xe4(EXT)", 0, "-###,###.##");
   place(S, 3, 2, 50, "\xe4(QUANTITY)", 0, "-###,###");
 
-  ASSERT_EQ(BTOPEN(S.BT, kTitleSlot, 0, "ARVXTITL", ""), 0);
+  ASSERT_EQ(BTOPEN(S.BT, kTitleSlot, 0, "ARVXTITL", ""), Status::Ok);
   S.BT.BTDATA[kTitleSlot] = titleKey(S, "EDITED") + mki(1);
-  ASSERT_EQ(BTINSERT(S.BT, kTitleSlot), 0);
-  BTCLOSE(S.BT, kTitleSlot);
+  ASSERT_EQ(BTINSERT(S.BT, kTitleSlot), Status::Ok);
+  (void)BTCLOSE(S.BT, kTitleSlot);
   S.PAGE = 1;
   ASSERT_TRUE(SAVEPAGE(S, 1));
   VxState two = formBlock();

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     S.WGFILE(g, f) = name;
     const int n = ++S.WGNFLD[g];
     S.WGFLD(g, n) = "F1";
-    S.WGDESC(g, n) =
-        mki(static_cast<int16_t>(f)) + std::string(4, '\0') + '\x09' + std::string(5, '\0') + "X ";
+    S.WGDESC(g, n) = mki(f) + std::string(4, '\0') + '\x09' + std::string(5, '\0') + "X ";
     return "";
   };
   static const VxState base = [] {

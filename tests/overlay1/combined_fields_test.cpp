@@ -48,7 +48,7 @@ TEST(CombinedRecords, WidthAndLengthsByOrientation) {
 
   // Slots from byte 28: length and record, empty slots as a zero length.
   std::string slots;
-  for (const std::string& rec : parts) slots += mki(static_cast<int16_t>(rec.size())) + rec;
+  for (const std::string& rec : parts) slots += mki(rec.size()) + rec;
   EXPECT_EQ(down.substr(27), slots);
   EXPECT_EQ(cfParts(down), parts);
 }
@@ -56,7 +56,7 @@ TEST(CombinedRecords, WidthAndLengthsByOrientation) {
 TEST(CombinedRecords, DamagedDefinitionsGiveWhatLiesInside) {
   const CfParts parts = partsOf({field("CITY", 1, 10, 15), constant(", ")});
   const std::string def = cfDefinition(kHorizontal, parts);
-  const std::string first = mki(static_cast<int16_t>(parts[1].size())) + parts[1];
+  const std::string first = mki(parts[1].size()) + parts[1];
   const struct {
     std::string def;
     int whole;  // parts that come back whole
@@ -101,7 +101,7 @@ struct Combine : ScreenTest {
   void add(const std::string& name, int size, const std::string& kind = "X ") {
     int n = ++S.WGNFLD[1];
     std::string desc(14, '\0');
-    putI16(desc, 9, static_cast<int16_t>(size));
+    putI16(desc, 9, size);
     desc.replace(12, 2, kind);
     S.WGFLD(1, n) = name;
     S.WGDESC(1, n) = desc;

@@ -8,8 +8,7 @@ namespace {
 
 // The descriptor DDFLOAD gives a dictionary field.
 std::string dictDesc(int type, int size) {
-  return mki(1) + mki(40) + mki(11) + static_cast<char>(type) + mki(0) +
-         mki(static_cast<int16_t>(size)) + '\0' + "X ";
+  return mki(1) + mki(40) + mki(11) + static_cast<char>(type) + mki(0) + mki(size) + '\0' + "X ";
 }
 
 class Formulas : public ScreenTest {
@@ -211,7 +210,7 @@ TEST_F(Formulas, RefusalsAndLimits) {
       S.FORMULA(2, k) = "F" + std::to_string(k);
       S.FORMULA(4, k) = FORMDEF("[QUANTITY]", "###");
     }
-    S.FORMCNT[2] = static_cast<int16_t>(c.formulas);
+    S.FORMCNT[2] = c.formulas;
     while (S.WGNFLD[2] < c.fields) add("X" + std::to_string(S.WGNFLD[2]), dictDesc(0, 2));
     Recorder& rec = record(c.keys);
     run();

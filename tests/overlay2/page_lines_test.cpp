@@ -15,8 +15,8 @@ class Lines : public ScreenTest {
     S.PAGELINES = 66, S.HDRLINES = 6, S.FTRLINES = 6, S.ITEMLINES = 1;
   }
   void counts(int page, int hdr, int ftr, int items) {
-    S.PAGELINES = static_cast<int16_t>(page), S.HDRLINES = static_cast<int16_t>(hdr);
-    S.FTRLINES = static_cast<int16_t>(ftr), S.ITEMLINES = static_cast<int16_t>(items);
+    S.PAGELINES = page, S.HDRLINES = hdr;
+    S.FTRLINES = ftr, S.ITEMLINES = items;
   }
   // Runs the dialog on the current display; nullopt when the keys ran out inside it.
   std::optional<bool> run() {
@@ -124,7 +124,7 @@ TEST_F(Lines, RefusedValues) {
     const Recorder::Wait& again = rec.waits.back();
     EXPECT_TRUE(shows(message.screen, c.message)) << c.keys;
     EXPECT_EQ(again.screen.curRow, fieldRow[c.field]) << c.keys;
-    const int16_t counts[] = {0, S.PAGELINES, S.HDRLINES, S.FTRLINES, S.ITEMLINES};
+    const int counts[] = {0, S.PAGELINES, S.HDRLINES, S.FTRLINES, S.ITEMLINES};
     EXPECT_EQ(counts[c.field], c.stored) << c.keys;
   }
 }

@@ -30,9 +30,10 @@ class Printers : public ScreenTest {
   // Puts the codes of printer id back as the demo has them (none for 1 and 3).
   void TearDown() override {
     for (int16_t id : {1, 3}) {
-      if (BTOPEN(S.BT, kPrinterSlot, 0, "UTVXPRNT", "") != 0) continue;
-      if (BTGETEQ(S.BT, kPrinterSlot, mki(id), 0) == 0) BTDELETE(S.BT, kPrinterSlot);
-      BTCLOSE(S.BT, kPrinterSlot);
+      if (BTOPEN(S.BT, kPrinterSlot, 0, "UTVXPRNT", "") != Status::Ok) continue;
+      if (BTGETEQ(S.BT, kPrinterSlot, mki(id), Lock::None) == Status::Ok)
+        (void)BTDELETE(S.BT, kPrinterSlot);
+      (void)BTCLOSE(S.BT, kPrinterSlot);
     }
     ScreenTest::TearDown();
   }
@@ -44,10 +45,11 @@ class Printers : public ScreenTest {
   }
   int codeRecords() {
     int n = 0;
-    EXPECT_EQ(BTOPEN(S.BT, kPrinterSlot, 0, "UTVXPRNT", ""), 0);
-    for (int st = BTGETFIRST(S.BT, kPrinterSlot, 0); st == 0; st = BTGETNEXT(S.BT, kPrinterSlot, 0))
+    EXPECT_EQ(BTOPEN(S.BT, kPrinterSlot, 0, "UTVXPRNT", ""), Status::Ok);
+    for (Status st = BTGETFIRST(S.BT, kPrinterSlot, Lock::None); st == Status::Ok;
+         st = BTGETNEXT(S.BT, kPrinterSlot, Lock::None))
       ++n;
-    BTCLOSE(S.BT, kPrinterSlot);
+    (void)BTCLOSE(S.BT, kPrinterSlot);
     return n;
   }
   // The dialog over the keys; they must end it (Esc at the printer list).
@@ -90,20 +92,20 @@ TEST_F(Printers, SaveInsertsThenUpdates) {
   PrnCodes codes = blankCodes();
   codes[1] = code("27,69");
   codes[19] = std::string(45, 'x');  // cut to 40
-  ASSERT_EQ(CODESAVE(S.BT, mki(1), codes), 0);
+  ASSERT_EQ(CODESAVE(S.BT, mki(1), codes), Status::Ok);
   EXPECT_EQ(codeRecords(), 2);
   EXPECT_EQ(codesOf(1)[1], code("27,69"));
   EXPECT_EQ(codesOf(1)[19], std::string(40, 'x'));
   codes[1] = code("H1B");
-  ASSERT_EQ(CODESAVE(S.BT, mki(1), codes), 0);
+  ASSERT_EQ(CODESAVE(S.BT, mki(1), codes), Status::Ok);
   EXPECT_EQ(codeRecords(), 2);
   EXPECT_EQ(codesOf(1)[1], code("H1B"));
   // The record: the id, three blanks, the codes.
-  ASSERT_EQ(BTOPEN(S.BT, kPrinterSlot, 0, "UTVXPRNT", ""), 0);
-  ASSERT_EQ(BTGETEQ(S.BT, kPrinterSlot, mki(1), 0), 0);
+  ASSERT_EQ(BTOPEN(S.BT, kPrinterSlot, 0, "UTVXPRNT", ""), Status::Ok);
+  ASSERT_EQ(BTGETEQ(S.BT, kPrinterSlot, mki(1), Lock::None), Status::Ok);
   EXPECT_EQ(S.BT.BTDATA[kPrinterSlot].size(), 765u);
   EXPECT_EQ(S.BT.BTDATA[kPrinterSlot].substr(0, 8), mki(1) + "   H1B");
-  BTCLOSE(S.BT, kPrinterSlot);
+  (void)BTCLOSE(S.BT, kPrinterSlot);
 }
 
 TEST_F(Printers, TypedCodesAreSavedOrDropped) {

@@ -130,7 +130,7 @@ TEST(PostJournal, ARefusedTransactionStaysPendingAndIsMarkedOnTheRecap) {
   def.reclen = 110;
   def.keys.push_back(RecKey{{RecSeg{0, 26, SegType::String}}});
   std::string data = createBuffer(def);
-  ASSERT_EQ(bt(btop::Create, 0, key, data, -2), 0);
+  ASSERT_EQ(bt(Op::Create, 0, key, data, -2), Status::Ok);
   in.insert("IVJC", ivjcRecord(txn("A-ITEM", "1", "JOB1")));
   in.insert("IVJC", ivjcRecord(txn("B-ITEM", "1", "JOB2")));
   in.insert("IVJC", ivjcRecord(txn("C-ITEM", "1", "JOB3")));

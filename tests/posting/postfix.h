@@ -35,8 +35,8 @@ constexpr FileDef kFiles[] = {
     {"JCONE", 162, 2, false},   {"IVITMLOC", 160, 23, false}, {"IVLAYERS", 45, 29, true},
     {"IVHISTRY", 64, 29, true}, {"IVUSAGE", 535, 23, false},  {"JCCONTRL", 64, 2, false}};
 
-inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
-  int st = -1;
+inline Status bt(OpCode op, int file, std::string& key, std::string& data, int keyno = 0) {
+  Status st = Status::Ok;
   BTRV(op, st, key, keyno, data, file, 1);
   return st;
 }
@@ -73,13 +73,13 @@ struct Install {
       k.dup = f.dup;
       def.keys.push_back(k);
       std::string key = path(f.name) + '\0', data = createBuffer(def);
-      EXPECT_EQ(bt(btop::Create, 0, key, data), 0) << f.name;
+      EXPECT_EQ(bt(Op::Create, 0, key, data), Status::Ok) << f.name;
     }
   }
   ~Install() {
     std::string k, d;
-    int st;
-    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    Status st = Status::Ok;
+    BTRV(Op::Stop, st, k, 0, d, 0, 1);
     std::filesystem::remove_all(dir);
   }
   static std::string path(const std::string& name) { return "C:\\ACCT\\CO1\\" + name; }
@@ -87,39 +87,39 @@ struct Install {
   // Records of a file in key order (file number 30 of this process).
   std::vector<std::string> records(const std::string& name) {
     std::string key = path(name) + '\0', data(1, '\0');
-    EXPECT_EQ(bt(btop::Open, 30, key, data), 0) << name;
+    EXPECT_EQ(bt(Op::Open, 30, key, data), Status::Ok) << name;
     std::vector<std::string> out;
     int len = name == "IVJCJRNL" ? int(kJrnLen) : 0;
     for (const FileDef& f : kFiles)
       if (name == f.name) len = f.reclen;
     std::string k(64, ' '), d(len, ' ');
-    for (int st = bt(btop::GetFirst, 30, k, d); st == 0; st = bt(btop::GetNext, 30, k, d))
+    for (Status st = bt(Op::GetFirst, 30, k, d); st == Status::Ok; st = bt(Op::GetNext, 30, k, d))
       out.push_back(d);
-    bt(btop::Close, 30, k, d);
+    (void)bt(Op::Close, 30, k, d);
     return out;
   }
   // The number of records of a file, as cheaply as the record manager tells it.
   size_t count(const std::string& name) {
     std::string key = path(name) + '\0', data(1, '\0');
-    if (bt(btop::Open, 29, key, data) != 0) return 0;
+    if (bt(Op::Open, 29, key, data) != Status::Ok) return 0;
     std::string k(64, ' '), d(400, ' ');
-    size_t n = bt(btop::Stat, 29, k, d) == 0 ? statRecords(d) : 0;
-    bt(btop::Close, 29, k, d);
+    size_t n = bt(Op::Stat, 29, k, d) == Status::Ok ? statRecords(d) : 0;
+    (void)bt(Op::Close, 29, k, d);
     return n;
   }
   void insert(const std::string& name, const std::string& rec) { insertAll(name, {rec}); }
   // Records added in one transaction.
   void insertAll(const std::string& name, const std::vector<std::string>& recs) {
     std::string key = path(name) + '\0', data(1, '\0');
-    ASSERT_EQ(bt(btop::Open, 30, key, data), 0) << name;
+    ASSERT_EQ(bt(Op::Open, 30, key, data), Status::Ok) << name;
     std::string k(64, ' '), d;
-    EXPECT_EQ(bt(btop::BeginTransaction, 30, k, d), 0);
+    EXPECT_EQ(bt(Op::BeginTransaction, 30, k, d), Status::Ok);
     for (const std::string& r : recs) {
       d = r;
-      EXPECT_EQ(bt(btop::Insert, 30, k, d), 0) << name;
+      EXPECT_EQ(bt(Op::Insert, 30, k, d), Status::Ok) << name;
     }
-    EXPECT_EQ(bt(btop::EndTransaction, 30, k, d), 0);
-    bt(btop::Close, 30, k, d);
+    EXPECT_EQ(bt(Op::EndTransaction, 30, k, d), Status::Ok);
+    (void)bt(Op::Close, 30, k, d);
   }
 
   // The block as the menu program leaves it.

@@ -80,10 +80,10 @@ struct LockHolder {
     EXPECT_EQ(pipe(go), 0);
     pid = child([&] {
       std::string k = Install::path(file) + '\0', data(1, '\0');
-      if (bt(btop::Open, 1, k, data) != 0) return 10;
+      if (bt(Op::Open, 1, k, data) != Status::Ok) return 10;
       k = key;
       data.assign(size_t(reclen), ' ');
-      if (bt(btop::GetEqual + btop::SingleNoWait, 1, k, data) != 0) return 11;
+      if (bt(withLock(Op::GetEqual, Lock::SingleNoWait), 1, k, data) != Status::Ok) return 11;
       char c = 1;
       if (write(ready[1], &c, 1) != 1) return 12;
       return read(go[0], &c, 1) == 1 ? 0 : 13;

@@ -26,8 +26,8 @@ class Engine : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     std::string k(64, ' '), d(128, ' ');
-    int st = 0;
-    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    Status st = Status::Ok;
+    BTRV(Op::Stop, st, k, 0, d, 0, 1);
     delete dir_;
   }
   void SetUp() override {
@@ -231,15 +231,15 @@ TEST_F(Engine, DamagedFormsDoNotPrint) {
   VxState S;
   print::formFiles(S);
   auto damage = [&](const std::string& form, size_t at, const std::string& bytes) {
-    ASSERT_EQ(BTOPEN(S.BT, 20, 0, S.TITLFILE, ""), 0);
-    ASSERT_EQ(BTGETEQ(S.BT, 20, titleKey(S, form), 0), 0);
+    ASSERT_EQ(BTOPEN(S.BT, 20, 0, S.TITLFILE, ""), Status::Ok);
+    ASSERT_EQ(BTGETEQ(S.BT, 20, titleKey(S, form), Lock::None), Status::Ok);
     const int number = getI16(S.BT.BTDATA[20], 50);
-    BTCLOSE(S.BT, 20);
-    ASSERT_EQ(BTOPEN(S.BT, 20, 0, S.DEFNFILE, ""), 0);
-    ASSERT_EQ(BTGETEQ(S.BT, 20, defnKey(number, 1, 1), 0), 0);
+    (void)BTCLOSE(S.BT, 20);
+    ASSERT_EQ(BTOPEN(S.BT, 20, 0, S.DEFNFILE, ""), Status::Ok);
+    ASSERT_EQ(BTGETEQ(S.BT, 20, defnKey(number, 1, 1), Lock::None), Status::Ok);
     S.BT.BTDATA[20].replace(at, bytes.size(), bytes);
-    EXPECT_EQ(BTUPDATE(S.BT, 20), 0);
-    BTCLOSE(S.BT, 20);
+    EXPECT_EQ(BTUPDATE(S.BT, 20), Status::Ok);
+    (void)BTCLOSE(S.BT, 20);
   };
   damage(name("1"), 4, "XYZ");
   damage(name("2"), 300, std::string(40, '\xff'));

@@ -20,8 +20,8 @@ class FormBuilder {
  public:
   FormBuilder(int hdr, int ftr, int item, int page) {
     print::formFiles(S);
-    S.HDRLINES = static_cast<int16_t>(hdr), S.FTRLINES = static_cast<int16_t>(ftr);
-    S.ITEMLINES = static_cast<int16_t>(item), S.PAGELINES = static_cast<int16_t>(page);
+    S.HDRLINES = hdr, S.FTRLINES = ftr;
+    S.ITEMLINES = item, S.PAGELINES = page;
     CLEARFORM(S);
   }
   VxState S;
@@ -31,10 +31,8 @@ class FormBuilder {
   void join(int g, const std::string& name, const std::string& keyField, int keyNo) {
     DDFLOAD(S, name, g);
     const std::string index = "[" + keyField + "]";
-    S.WGMARK(g, S.WGNFILE[g]) = "J" + mki(static_cast<int16_t>(keyNo)) +
-                                mki(static_cast<int16_t>(name.size())) +
-                                mki(static_cast<int16_t>(keyField.size())) +
-                                mki(static_cast<int16_t>(index.size())) + name + keyField + index;
+    S.WGMARK(g, S.WGNFILE[g]) = "J" + mki(keyNo) + mki(name.size()) + mki(keyField.size()) +
+                                mki(index.size()) + name + keyField + index;
   }
   int field(int g, const std::string& name) const {
     for (int n = 1; n <= S.WGNFLD[g]; ++n)
@@ -66,11 +64,10 @@ class FormBuilder {
   void formula(int g, const std::string& name, const std::string& expr, const std::string& format) {
     const int k = ++S.FORMCNT[g];
     S.FORMULA(g, k) = name;
-    S.FORMULA(g + 2, k) = mki(static_cast<int16_t>(expr.size())) +
-                          mki(static_cast<int16_t>(format.size())) + expr + format;
+    S.FORMULA(g + 2, k) = mki(expr.size()) + mki(format.size()) + expr + format;
     const int n = ++S.WGNFLD[g];
     S.WGFLD(g, n) = name;
-    S.WGDESC(g, n) = std::string(9, '\0') + mki(static_cast<int16_t>(format.size())) + '\0' + "F";
+    S.WGDESC(g, n) = std::string(9, '\0') + mki(format.size()) + '\0' + "F";
   }
   // A part of a combined field: a field of the group, or a text in single quotes.
   struct Part {
@@ -88,37 +85,35 @@ class FormBuilder {
     int width = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
       const Part& p = parts[i];
-      std::string rec = mki(static_cast<int16_t>(p.start)) + mki(static_cast<int16_t>(p.length)) +
-                        mki(static_cast<int16_t>(p.source.size())) +
-                        mki(static_cast<int16_t>(p.format.size())) + mki(0) +
-                        mki(static_cast<int16_t>(p.length)) + std::string(1, p.cut ? 1 : 2) +
-                        p.source + p.format;
-      def += mki(static_cast<int16_t>(rec.size())) + rec;
+      std::string rec = mki(p.start) + mki(p.length) + mki(p.source.size()) + mki(p.format.size()) +
+                        mki(0) + mki(p.length) + std::string(1, p.cut ? 1 : 2) + p.source +
+                        p.format;
+      def += mki(rec.size()) + rec;
       if (!vertical)
         width += p.length;
       else if (i == 0)
         width = p.length;
       else
-        putI16(def, 3 + 2 * (i - 1), static_cast<int16_t>(p.length));
+        putI16(def, 3 + 2 * (i - 1), p.length);
     }
     for (size_t i = parts.size(); i < 13; ++i) def += mki(0);
-    putI16(def, 1, static_cast<int16_t>(width));
+    putI16(def, 1, width);
     S.CF(g, k) = name;
     S.CF(g + 2, k) = def;
     const int n = ++S.WGNFLD[g];
     S.WGFLD(g, n) = name;
-    S.WGDESC(g, n) = std::string(9, '\0') + mki(static_cast<int16_t>(width)) + '\0' + "C" +
+    S.WGDESC(g, n) = std::string(9, '\0') + mki(width) + '\0' + "C" +
                      (vertical ? "V" + def.substr(3, 24) : std::string("H"));
   }
   // Stores the page as page `page` of the form (a new title on page one).
   void store(const std::string& name, int page) {
-    S.PAGE = static_cast<int16_t>(page);
+    S.PAGE = page;
     if (page == 1) {
-      BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
-      S.FORMID = static_cast<int16_t>(NEXTFORM(S));
+      (void)BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
+      S.FORMID = NEXTFORM(S);
       S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(S.FORMID);
-      BTINSERT(S.BT, kTitleSlot);
-      BTCLOSE(S.BT, kTitleSlot);
+      (void)BTINSERT(S.BT, kTitleSlot);
+      (void)BTCLOSE(S.BT, kTitleSlot);
     }
     SAVEPAGE(S, S.FORMID);
   }

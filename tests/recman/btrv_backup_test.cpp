@@ -15,7 +15,7 @@ namespace orv {
 namespace {
 
 using namespace rectest;
-using namespace btop;
+using enum Op;
 
 constexpr int RL = CounterLength;
 constexpr auto& rec = counterRecord;
@@ -23,7 +23,7 @@ constexpr auto& rec = counterRecord;
 // The amount of account id of the file open as file number f.
 int amount(int f, int id) {
   std::string k = rec(id, 0).substr(0, 4), d(RL, ' ');
-  return bt(GetEqual, f, k, d) == 0 ? getI32(d, 4) : -1;
+  return bt(GetEqual, f, k, d) == Status::Ok ? getI32(d, 4) : -1;
 }
 
 TEST(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
@@ -36,26 +36,26 @@ TEST(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
   def.reclen = RL;
   def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
   for (int f = 0; f < 2; ++f) {
-    ASSERT_EQ(create(files[f], def), 0);
-    ASSERT_EQ(open(f + 1, files[f]), 0);
+    ASSERT_EQ(create(files[f], def), Status::Ok);
+    ASSERT_EQ(open(f + 1, files[f]), Status::Ok);
     std::string k(30, ' '), d = rec(1, 1000);
-    ASSERT_EQ(bt(Insert, f + 1, k, d), 0);
+    ASSERT_EQ(bt(Insert, f + 1, k, d), Status::Ok);
   }
-  ASSERT_EQ(bt(Stop), 0);
+  ASSERT_EQ(bt(Stop), Status::Ok);
   // A station moves one from A to B in each transaction, until it is stopped.
   pid_t pid = fork();
   if (pid == 0) {
     useStation("mover");
-    if (open(1, files[0]) || open(2, files[1])) _exit(1);
+    if (open(1, files[0]) != Status::Ok || open(2, files[1]) != Status::Ok) _exit(1);
     for (;;) {
-      if (bt(BeginTransaction)) continue;
+      if (bt(BeginTransaction) != Status::Ok) continue;
       int a = amount(1, 1), b = amount(2, 1);
       std::string k(30, ' '), da = rec(1, a - 1), db = rec(1, b + 1);
-      if (bt(Update, 1, k, da) || bt(Update, 2, k, db)) {
-        bt(AbortTransaction);
+      if (bt(Update, 1, k, da) != Status::Ok || bt(Update, 2, k, db) != Status::Ok) {
+        (void)bt(AbortTransaction);
         continue;
       }
-      bt(EndTransaction);
+      (void)bt(EndTransaction);
     }
   }
   std::set<int> seen;
@@ -68,12 +68,12 @@ TEST(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
     std::string into = dir / ("restored" + std::to_string(n));
     ASSERT_EQ(restoreDirectories(file, into, restored), "");
     EXPECT_EQ(restored.size(), 2u);
-    ASSERT_EQ(open(1, into + "/A/ACC"), 0);
-    ASSERT_EQ(open(2, into + "/B/ACC"), 0);
+    ASSERT_EQ(open(1, into + "/A/ACC"), Status::Ok);
+    ASSERT_EQ(open(2, into + "/B/ACC"), Status::Ok);
     int a = amount(1, 1), b = amount(2, 1);
     EXPECT_EQ(a + b, 2000) << "copy " << n << ": " << a << " and " << b;
     seen.insert(a);
-    ASSERT_EQ(bt(Stop), 0);
+    ASSERT_EQ(bt(Stop), Status::Ok);
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);

@@ -15,7 +15,7 @@ namespace orv {
 namespace {
 
 using namespace rectest;
-using namespace btop;
+using enum Op;
 
 // Accounts (id, balance) in two files, and a log of transfers (sequence, account).
 constexpr int RL = 8, Accounts = 10, Start = 1000;
@@ -31,59 +31,59 @@ struct Files {
   std::string from, to, log;
 };
 
-int call(int op, int file, std::string& key, std::string& data, int keyno = 0) {
-  int st;
+Status call(OpCode op, int file, std::string& key, std::string& data, int keyno = 0) {
+  Status st = Status::Ok;
   BTRV(op, st, key, keyno, data, file, 1);
   return st;
 }
 
-int openAll(const Files& f) {
+Status openAll(const Files& f) {
   int n = 1;
   for (const std::string* p : {&f.from, &f.to, &f.log}) {
     std::string k = *p + '\0', d(1, '\0');
-    if (int st = call(Open, n++, k, d)) return st;
+    if (Status st = call(Open, n++, k, d); st != Status::Ok) return st;
   }
-  return 0;
+  return Status::Ok;
 }
 
 // Moves 1 from an account of the first file to the same account of the second and logs it,
 // one transaction each time, until killed; counts its commits in done.
 int transfer(const Files& f, std::atomic<int>* done) {
-  if (openAll(f)) return -1;
+  if (openAll(f) != Status::Ok) return -1;
   std::mt19937 rnd(getpid());
   std::string k(30, ' '), d(RL, ' ');
   for (;;) {
-    int st;
-    while ((st = call(BeginTransaction, 0, k, d)) == btstat::FileLocked) {
+    Status st;
+    while ((st = call(BeginTransaction, 0, k, d)) == Status::FileLocked) {
     }
-    if (st) return -2;
+    if (st != Status::Ok) return -2;
     int acct = int(rnd() % Accounts) + 1;
     for (int file : {1, 2}) {
       k = rec(acct, 0).substr(0, 4);
       d.assign(RL, ' ');
-      if (call(SingleNoWait + GetEqual, file, k, d)) return -3;
+      if (call(withLock(GetEqual, Lock::SingleNoWait), file, k, d) != Status::Ok) return -3;
       putI32(d, 4, getI32(d, 4) + (file == 1 ? -1 : 1));
-      if (call(Update, file, k, d)) return -4;
+      if (call(Update, file, k, d) != Status::Ok) return -4;
     }
     d.assign(RL, ' ');
     st = call(GetLast, 3, k, d);
-    int seq = st == 0 ? getI32(d, 0) + 1 : 1;
+    int seq = st == Status::Ok ? getI32(d, 0) + 1 : 1;
     d = rec(seq, acct);
-    if (call(Insert, 3, k, d)) return -5;
-    if (call(EndTransaction, 0, k, d)) return -6;
+    if (call(Insert, 3, k, d) != Status::Ok) return -5;
+    if (call(EndTransaction, 0, k, d) != Status::Ok) return -6;
     ++*done;
   }
 }
 
 // The number of transfers logged, or a negative number when the files disagree.
 int check(const Files& f) {
-  if (int st = openAll(f)) return -1000 - st;
+  if (Status st = openAll(f); st != Status::Ok) return -1000 - statusNumber(st);
   int moved = 0;
   for (int acct = 1; acct <= Accounts; ++acct) {
     int sum = 0;
     for (int file : {1, 2}) {
       std::string k = rec(acct, 0).substr(0, 4), d(RL, ' ');
-      if (call(GetEqual, file, k, d)) return -2;
+      if (call(GetEqual, file, k, d) != Status::Ok) return -2;
       sum += getI32(d, 4);
       if (file == 2) moved += getI32(d, 4);
     }
@@ -91,14 +91,14 @@ int check(const Files& f) {
   }
   int logged = 0, perAcct[Accounts + 1] = {};
   std::string k(30, ' '), d(RL, ' ');
-  for (int st = call(GetFirst, 3, k, d); st == 0; st = call(GetNext, 3, k, d)) {
+  for (Status st = call(GetFirst, 3, k, d); st == Status::Ok; st = call(GetNext, 3, k, d)) {
     ++logged;
     if (getI32(d, 0) != logged) return -4;  // sequence without holes
     ++perAcct[getI32(d, 4) % (Accounts + 1)];
   }
   for (int acct = 1; acct <= Accounts; ++acct) {
     std::string ka = rec(acct, 0).substr(0, 4), da(RL, ' ');
-    if (call(GetEqual, 2, ka, da) || getI32(da, 4) != perAcct[acct]) return -5;
+    if (call(GetEqual, 2, ka, da) != Status::Ok || getI32(da, 4) != perAcct[acct]) return -5;
   }
   return logged == moved ? logged : -6;
 }
@@ -111,15 +111,15 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
   RecDef s;
   s.reclen = RL;
   s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-  for (const std::string* p : {&f.from, &f.to, &f.log}) ASSERT_EQ(create(*p, s), 0);
-  ASSERT_EQ(openAll(f), 0);
+  for (const std::string* p : {&f.from, &f.to, &f.log}) ASSERT_EQ(create(*p, s), Status::Ok);
+  ASSERT_EQ(openAll(f), Status::Ok);
   for (int acct = 1; acct <= Accounts; ++acct) {
     std::string k(30, ' '), d = rec(acct, Start);
-    ASSERT_EQ(call(Insert, 1, k, d), 0);
+    ASSERT_EQ(call(Insert, 1, k, d), Status::Ok);
     d = rec(acct, 0);
-    ASSERT_EQ(call(Insert, 2, k, d), 0);
+    ASSERT_EQ(call(Insert, 2, k, d), Status::Ok);
   }
-  ASSERT_EQ(bt(Stop), 0);
+  ASSERT_EQ(bt(Stop), Status::Ok);
 
   // The kill comes a few commits into each round (so that a busy machine still gets work
   // done), then at a random moment of the transaction under way.

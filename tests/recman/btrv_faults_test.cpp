@@ -9,13 +9,13 @@ namespace orv {
 namespace {
 
 using namespace rectest;
-using namespace btop;
+using enum Op;
 
 // A file layer over SQLite's own that fails the n-th write or sync from now on request.
 namespace faults {
 
 int writesLeft = -1, syncsLeft = -1;  // -1: no fault
-int writeFault = SQLITE_IOERR_WRITE;    // what a failed write says
+int writeFault = SQLITE_IOERR_WRITE;  // what a failed write says
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs vfs;
 sqlite3_io_methods io;
@@ -110,21 +110,21 @@ class Faults : public ::testing::Test {
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-    ASSERT_EQ(create(one, s), 0);
-    ASSERT_EQ(create(two, s), 0);
+    ASSERT_EQ(create(one, s), Status::Ok);
+    ASSERT_EQ(create(two, s), Status::Ok);
     reopen();
   }
   void TearDown() override { faults::writesLeft = faults::syncsLeft = -1; }
   void reopen() {
-    bt(Stop);
-    ASSERT_EQ(open(1, one), 0);
-    ASSERT_EQ(open(2, two), 0);
+    (void)bt(Stop);
+    ASSERT_EQ(open(1, one), Status::Ok);
+    ASSERT_EQ(open(2, two), Status::Ok);
   }
   bool has(int file, int id) {
     std::string k = rec(id).substr(0, 4), d(RL, ' ');
-    return bt(GetEqual, file, k, d) == 0;
+    return bt(GetEqual, file, k, d) == Status::Ok;
   }
-  int insert(int file, int id) {
+  Status insert(int file, int id) {
     std::string k(30, ' '), d = rec(id);
     return bt(Insert, file, k, d);
   }
@@ -132,11 +132,11 @@ class Faults : public ::testing::Test {
 
 TEST_F(Faults, FailedWriteGivesItsStatusAndChangesNothing) {
   // A write error is 2, a full disk 18.
-  const std::pair<int, int> cases[] = {{SQLITE_IOERR_WRITE, btstat::IoError},
-                                       {SQLITE_FULL, btstat::DiskFull}};
+  const std::pair<int, Status> cases[] = {{SQLITE_IOERR_WRITE, Status::IoError},
+                                          {SQLITE_FULL, Status::DiskFull}};
   int id = 1;
   for (auto [fault, status] : cases) {
-    ASSERT_EQ(insert(1, id), 0);
+    ASSERT_EQ(insert(1, id), Status::Ok);
     faults::writeFault = fault;
     faults::writesLeft = 0;
     EXPECT_EQ(insert(1, id + 1), status) << fault;
@@ -145,7 +145,7 @@ TEST_F(Faults, FailedWriteGivesItsStatusAndChangesNothing) {
     reopen();
     EXPECT_TRUE(has(1, id));
     EXPECT_FALSE(has(1, id + 1)) << fault;
-    EXPECT_EQ(insert(1, id + 1), 0);
+    EXPECT_EQ(insert(1, id + 1), Status::Ok);
     id += 2;
   }
 }
@@ -154,17 +154,17 @@ TEST_F(Faults, ASyncFailingAnywhereInACommitLeavesTheTransactionWholeOrAbsent) {
   // A commit over two files syncs a dozen times; fail each one in turn.
   for (int n = 0; n < 16; ++n) {
     int id = 100 + n;
-    ASSERT_EQ(bt(BeginTransaction), 0) << n;
-    ASSERT_EQ(insert(1, id), 0) << n;
-    ASSERT_EQ(insert(2, id), 0) << n;
+    ASSERT_EQ(bt(BeginTransaction), Status::Ok) << n;
+    ASSERT_EQ(insert(1, id), Status::Ok) << n;
+    ASSERT_EQ(insert(2, id), Status::Ok) << n;
     faults::syncsLeft = n;
-    int st = bt(EndTransaction);
+    Status st = bt(EndTransaction);
     bool tripped = faults::syncsLeft < 0;
     faults::syncsLeft = -1;
-    EXPECT_EQ(st, tripped ? btstat::IoError : 0) << n;
+    EXPECT_EQ(st, tripped ? Status::IoError : Status::Ok) << n;
     reopen();
     EXPECT_EQ(has(1, id), has(2, id)) << "sync " << n << " split the transaction";
-    if (st == 0) {
+    if (st == Status::Ok) {
       EXPECT_TRUE(has(1, id)) << n;
     }
   }

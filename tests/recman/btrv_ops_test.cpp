@@ -15,7 +15,7 @@ namespace orv {
 namespace {
 
 using namespace rectest;
-using namespace btop;
+using enum Op;
 
 // Records of 12 bytes: a signed id (key 0, unique), a name of 4 (key 1, duplicates, may
 // change) and an unsigned number (key 2, duplicates, descending, may change), then filler.
@@ -39,7 +39,7 @@ std::string rec(int16_t id, const std::string& name, uint16_t num = 0) {
 }
 
 struct Read {
-  int status;
+  Status status;
   std::string data, key;
 };
 
@@ -51,35 +51,35 @@ class Ops : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     ORV_NEED_BACKEND(GetParam());
     useStation("ops", GetParam());
-    ASSERT_EQ(create(path, fixtureDef()), 0);
-    ASSERT_EQ(open(1, path), 0);
+    ASSERT_EQ(create(path, fixtureDef()), Status::Ok);
+    ASSERT_EQ(open(1, path), Status::Ok);
   }
-  int insert(const std::string& r) {
+  Status insert(const std::string& r) {
     std::string key(64, ' '), data = r;
     return bt(Insert, 1, key, data);
   }
   // Inserts recs and opens the file afresh, with no position.
   void fill(const std::vector<std::string>& recs) {
-    for (const auto& r : recs) ASSERT_EQ(insert(r), 0);
-    ASSERT_EQ(bt(Close, 1), 0);
-    ASSERT_EQ(open(1, path), 0);
+    for (const auto& r : recs) ASSERT_EQ(insert(r), Status::Ok);
+    ASSERT_EQ(bt(Close, 1), Status::Ok);
+    ASSERT_EQ(open(1, path), Status::Ok);
   }
   // A read with key buffer key (blank-padded to 64 when shorter).
-  Read get(int op, int keyno, std::string key = "") {
+  Read get(OpCode op, int keyno, std::string key = "") {
     key.resize(std::max<size_t>(key.size(), 64), ' ');
     std::string data(RL, ' ');
-    int st = bt(op, 1, key, data, keyno);
+    Status st = bt(op, 1, key, data, keyno);
     return {st, data, key};
   }
   // Ids met walking from the first read with op, then step, while the status is 0.
-  std::vector<int> walk(int first, int step, int keyno) {
+  std::vector<int> walk(Op first, Op step, int keyno) {
     std::vector<int> ids;
     Read r = get(first, keyno);
-    while (r.status == 0) {
+    while (r.status == Status::Ok) {
       ids.push_back(getI16(r.data, 0));
       r = get(step, keyno, r.key);
     }
-    EXPECT_EQ(r.status, btstat::EndOfFile);
+    EXPECT_EQ(r.status, Status::EndOfFile);
     return ids;
   }
   std::string name(const Read& r) { return r.data.substr(2, 4); }
@@ -102,14 +102,14 @@ TEST_P(Ops, DuplicatesComeInInsertionOrder) {
   EXPECT_EQ(walk(GetLast, GetPrevious, 1), (std::vector<int>{4, 5, 3, 1, 2}));
   // Equal and Greater or Equal find the first of the group, Less or Equal the last.
   struct Case {
-    int op;
+    Op op;
     std::string key;
     int id;
   } cases[] = {{GetEqual, "BB", 1},       {GetGreaterOrEqual, "BB", 1}, {GetGreater, "AA", 1},
                {GetLessOrEqual, "BB", 5}, {GetLess, "CC", 5},           {GetGreater, "BB", 4}};
   for (const Case& c : cases) {
     Read r = get(c.op, 1, c.key);
-    EXPECT_EQ(r.status, 0) << c.op << " " << c.key;
+    EXPECT_EQ(r.status, Status::Ok) << c.op << " " << c.key;
     EXPECT_EQ(getI16(r.data, 0), c.id) << c.op << " " << c.key;
   }
 }
@@ -117,17 +117,22 @@ TEST_P(Ops, DuplicatesComeInInsertionOrder) {
 TEST_P(Ops, SearchesAndTheirStatuses) {
   fill({rec(10, "a"), rec(20, "b"), rec(30, "c")});
   struct Case {
-    int op, key, status, id;
+    Op op;
+    int key;
+    Status status;
+    int id;
   } cases[] = {
-      {GetEqual, 20, 0, 20},         {GetEqual, 25, 4, 0},           {GetGreaterOrEqual, 25, 0, 30},
-      {GetGreaterOrEqual, 31, 9, 0}, {GetGreater, 20, 0, 30},        {GetGreater, 30, 9, 0},
-      {GetLessOrEqual, 25, 0, 20},   {GetLessOrEqual, 9, 9, 0},      {GetLess, 20, 0, 10},
-      {GetLess, 10, 9, 0},           {GetGreaterOrEqual, -5, 0, 10},
+      {GetEqual, 20, Status::Ok, 20},          {GetEqual, 25, Status::KeyNotFound, 0},
+      {GetGreaterOrEqual, 25, Status::Ok, 30}, {GetGreaterOrEqual, 31, Status::EndOfFile, 0},
+      {GetGreater, 20, Status::Ok, 30},        {GetGreater, 30, Status::EndOfFile, 0},
+      {GetLessOrEqual, 25, Status::Ok, 20},    {GetLessOrEqual, 9, Status::EndOfFile, 0},
+      {GetLess, 20, Status::Ok, 10},           {GetLess, 10, Status::EndOfFile, 0},
+      {GetGreaterOrEqual, -5, Status::Ok, 10},
   };
   for (const Case& c : cases) {
     Read r = get(c.op, 0, mki(int16_t(c.key)));
     EXPECT_EQ(r.status, c.status) << c.op << " " << c.key;
-    if (c.status == 0) {
+    if (c.status == Status::Ok) {
       EXPECT_EQ(getI16(r.data, 0), c.id) << c.op << " " << c.key;
       // The key buffer gets the record's raw key; the rest of it is left alone.
       EXPECT_EQ(r.key.substr(0, 2), mki(int16_t(c.id)));
@@ -139,22 +144,22 @@ TEST_P(Ops, SearchesAndTheirStatuses) {
 }
 
 TEST_P(Ops, EmptyFileAndUnpositionedNext) {
-  EXPECT_EQ(get(GetFirst, 0).status, btstat::EndOfFile);
-  EXPECT_EQ(get(GetLast, 1).status, btstat::EndOfFile);
+  EXPECT_EQ(get(GetFirst, 0).status, Status::EndOfFile);
+  EXPECT_EQ(get(GetLast, 1).status, Status::EndOfFile);
   fill({rec(1, "a")});
-  EXPECT_EQ(get(GetNext, 0).status, btstat::InvalidPositioning);
-  EXPECT_EQ(get(GetFirst, 0).status, 0);
-  EXPECT_EQ(get(GetNext, 1).status, btstat::KeyNumberChanged);
-  EXPECT_EQ(get(GetPrevious, 0).status, btstat::EndOfFile);
+  EXPECT_EQ(get(GetNext, 0).status, Status::InvalidPositioning);
+  EXPECT_EQ(get(GetFirst, 0).status, Status::Ok);
+  EXPECT_EQ(get(GetNext, 1).status, Status::KeyNumberChanged);
+  EXPECT_EQ(get(GetPrevious, 0).status, Status::EndOfFile);
 }
 
 TEST_P(Ops, InsertPositionsOnTheNewRecord) {
   fill({rec(10, "a"), rec(30, "c")});
   std::string key(64, ' '), data = rec(20, "b");
-  ASSERT_EQ(bt(Insert, 1, key, data, 0), 0);
+  ASSERT_EQ(bt(Insert, 1, key, data, 0), Status::Ok);
   EXPECT_EQ(key.substr(0, 2), mki(20));
   EXPECT_EQ(getI16(get(GetNext, 0).data, 0), 30);
-  ASSERT_EQ(bt(Insert, 1, key, data = rec(25, "b"), 1), 0);
+  ASSERT_EQ(bt(Insert, 1, key, data = rec(25, "b"), 1), Status::Ok);
   EXPECT_EQ(key.substr(0, 4), "b   ");
   EXPECT_EQ(getI16(get(GetNext, 1).data, 0), 30) << "the newest of group b is last";
 }
@@ -162,51 +167,51 @@ TEST_P(Ops, InsertPositionsOnTheNewRecord) {
 TEST_P(Ops, NextAndPreviousAcrossDelete) {
   fill({rec(1, "x"), rec(2, "x"), rec(3, "x"), rec(4, "y")});
   Read r = get(GetEqual, 0, mki(2));
-  ASSERT_EQ(r.status, 0);
-  ASSERT_EQ(bt(Delete, 1), 0);
+  ASSERT_EQ(r.status, Status::Ok);
+  ASSERT_EQ(bt(Delete, 1), Status::Ok);
   EXPECT_EQ(getI16(get(GetNext, 0, r.key).data, 0), 3);
-  ASSERT_EQ(get(GetEqual, 1, "x").status, 0);  // id 1, first of x
-  ASSERT_EQ(get(GetNext, 1).status, 0);        // id 3
-  ASSERT_EQ(bt(Delete, 1), 0);
+  ASSERT_EQ(get(GetEqual, 1, "x").status, Status::Ok);  // id 1, first of x
+  ASSERT_EQ(get(GetNext, 1).status, Status::Ok);        // id 3
+  ASSERT_EQ(bt(Delete, 1), Status::Ok);
   EXPECT_EQ(getI16(get(GetPrevious, 1).data, 0), 1);
   // After a delete there is no current record to change or locate.
-  ASSERT_EQ(bt(Delete, 1), 0);
+  ASSERT_EQ(bt(Delete, 1), Status::Ok);
   std::string key(64, ' '), data = rec(1, "z");
-  EXPECT_EQ(bt(Update, 1, key, data, 1), btstat::InvalidPositioning);
-  EXPECT_EQ(bt(Delete, 1), btstat::InvalidPositioning);
+  EXPECT_EQ(bt(Update, 1, key, data, 1), Status::InvalidPositioning);
+  EXPECT_EQ(bt(Delete, 1), Status::InvalidPositioning);
   std::string pos(4, ' ');
-  EXPECT_EQ(bt(GetPosition, 1, key, pos), btstat::InvalidPositioning);
+  EXPECT_EQ(bt(GetPosition, 1, key, pos), Status::InvalidPositioning);
   EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{4}));
 }
 
 TEST_P(Ops, UpdateThatChangesAKeyMovesTheRecord) {
   fill({rec(1, "A"), rec(2, "A"), rec(3, "B"), rec(4, "C")});
-  ASSERT_EQ(get(GetEqual, 1, "A").status, 0);  // id 1
+  ASSERT_EQ(get(GetEqual, 1, "A").status, Status::Ok);  // id 1
   std::string key(64, '#'), data = rec(1, "B");
-  ASSERT_EQ(bt(Update, 1, key, data, 1), 0);
+  ASSERT_EQ(bt(Update, 1, key, data, 1), Status::Ok);
   EXPECT_EQ(key.substr(0, 4), "B   ");
   EXPECT_EQ(key.substr(4), std::string(60, '#'));
   // It joined group B last, and Get Next continues from its new place.
   EXPECT_EQ(getI16(get(GetNext, 1).data, 0), 4);
   EXPECT_EQ(walk(GetFirst, GetNext, 1), (std::vector<int>{2, 3, 1, 4}));
   // An update that keeps the key keeps its place among duplicates.
-  ASSERT_EQ(get(GetEqual, 0, mki(3)).status, 0);
-  ASSERT_EQ(bt(Update, 1, key, data = rec(3, "B", 9), 0), 0);
+  ASSERT_EQ(get(GetEqual, 0, mki(3)).status, Status::Ok);
+  ASSERT_EQ(bt(Update, 1, key, data = rec(3, "B", 9), 0), Status::Ok);
   EXPECT_EQ(walk(GetFirst, GetNext, 1), (std::vector<int>{2, 3, 1, 4}));
 }
 
 TEST_P(Ops, UpdateFailures) {
   fill({rec(1, "A"), rec(2, "B")});
   std::string key(64, ' '), data;
-  EXPECT_EQ(bt(Update, 1, key, data = rec(1, "A"), 0), btstat::InvalidPositioning);
-  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, 0);
+  EXPECT_EQ(bt(Update, 1, key, data = rec(1, "A"), 0), Status::InvalidPositioning);
+  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, Status::Ok);
   struct Case {
     std::string data;
-    int status;
+    Status status;
   } cases[] = {
-      {rec(9, "A"), btstat::KeyNotModifiable},  // key 0 may not change
-      {rec(1, "A").substr(0, RL - 1), btstat::BufferTooShort},
-      {rec(1, "A") + "x", btstat::BufferTooShort},
+      {rec(9, "A"), Status::KeyNotModifiable},  // key 0 may not change
+      {rec(1, "A").substr(0, RL - 1), Status::BufferTooShort},
+      {rec(1, "A") + "x", Status::BufferTooShort},
   };
   for (const Case& c : cases) EXPECT_EQ(bt(Update, 1, key, data = c.data, 0), c.status);
   EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{1, 2}));
@@ -217,69 +222,69 @@ TEST_P(Ops, UpdateFailures) {
 TEST_P(Ops, InsertFailuresChangeNothing) {
   fill({rec(1, "A")});
   std::string key(64, ' '), data;
-  EXPECT_EQ(bt(Insert, 1, key, data = rec(1, "B")), btstat::DuplicateKey);
-  EXPECT_EQ(bt(Insert, 1, key, data = rec(2, "B").substr(0, 5)), btstat::BufferTooShort);
-  EXPECT_EQ(bt(Insert, 1, key, data = rec(2, "B"), 7), btstat::InvalidKeyNumber);
+  EXPECT_EQ(bt(Insert, 1, key, data = rec(1, "B")), Status::DuplicateKey);
+  EXPECT_EQ(bt(Insert, 1, key, data = rec(2, "B").substr(0, 5)), Status::BufferTooShort);
+  EXPECT_EQ(bt(Insert, 1, key, data = rec(2, "B"), 7), Status::InvalidKeyNumber);
   EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{1}));
 }
 
 TEST_P(Ops, StatusOfMisuse) {
   fill({rec(1, "A")});
   std::string key(64, ' '), shortData(RL - 1, ' ');
-  EXPECT_EQ(bt(GetFirst, 1, key, shortData), btstat::BufferTooShort);
+  EXPECT_EQ(bt(GetFirst, 1, key, shortData), Status::BufferTooShort);
   EXPECT_EQ(shortData, std::string(RL - 1, ' '));
-  EXPECT_EQ(get(GetFirst, 3).status, btstat::InvalidKeyNumber);
-  EXPECT_EQ(get(GetFirst, -1).status, btstat::InvalidKeyNumber);
-  EXPECT_EQ(bt(GetFirst, 2), btstat::NotOpen);
-  EXPECT_EQ(bt(Close, 2), btstat::NotOpen);
-  EXPECT_EQ(bt(77, 1), btstat::InvalidOperation);
-  EXPECT_EQ(open(2, dir / "NOSUCH"), btstat::FileNotFound);
-  EXPECT_EQ(bt(EndTransaction), btstat::NoTransaction);
-  EXPECT_EQ(bt(AbortTransaction), btstat::NoTransaction);
-  ASSERT_EQ(bt(BeginTransaction), 0);
-  EXPECT_EQ(bt(BeginTransaction), btstat::TransactionActive);
-  EXPECT_EQ(bt(AbortTransaction), 0);
-  EXPECT_EQ(create(path, fixtureDef(), -1), btstat::FileExists);
-  ASSERT_EQ(bt(Close, 1), 0);
-  EXPECT_EQ(bt(GetFirst, 1), btstat::NotOpen);
+  EXPECT_EQ(get(GetFirst, 3).status, Status::InvalidKeyNumber);
+  EXPECT_EQ(get(GetFirst, -1).status, Status::InvalidKeyNumber);
+  EXPECT_EQ(bt(GetFirst, 2), Status::NotOpen);
+  EXPECT_EQ(bt(Close, 2), Status::NotOpen);
+  EXPECT_EQ(bt(OpCode::fromWord(77), 1), Status::InvalidOperation);
+  EXPECT_EQ(open(2, dir / "NOSUCH"), Status::FileNotFound);
+  EXPECT_EQ(bt(EndTransaction), Status::NoTransaction);
+  EXPECT_EQ(bt(AbortTransaction), Status::NoTransaction);
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+  EXPECT_EQ(bt(BeginTransaction), Status::TransactionActive);
+  EXPECT_EQ(bt(AbortTransaction), Status::Ok);
+  EXPECT_EQ(create(path, fixtureDef(), -1), Status::FileExists);
+  ASSERT_EQ(bt(Close, 1), Status::Ok);
+  EXPECT_EQ(bt(GetFirst, 1), Status::NotOpen);
 }
 
 TEST_P(Ops, PositionAndDirect) {
   fill({rec(1, "B"), rec(2, "A"), rec(3, "C")});
-  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, 0);
+  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, Status::Ok);
   std::string key(64, ' '), pos(RL, ' ');
-  ASSERT_EQ(bt(GetPosition, 1, key, pos), 0);
+  ASSERT_EQ(bt(GetPosition, 1, key, pos), Status::Ok);
   ASSERT_EQ(pos.size(), 4u);
-  ASSERT_EQ(get(GetLast, 0).status, 0);
+  ASSERT_EQ(get(GetLast, 0).status, Status::Ok);
   // Get Direct on key 1 puts the position on that path: the next by name is C.
   std::string data = pos + std::string(RL - 4, ' ');
-  ASSERT_EQ(bt(GetDirect, 1, key, data, 1), 0);
+  ASSERT_EQ(bt(GetDirect, 1, key, data, 1), Status::Ok);
   EXPECT_EQ(getI16(data, 0), 1);
   EXPECT_EQ(key.substr(0, 4), "B   ");
   EXPECT_EQ(getI16(get(GetNext, 1, key).data, 0), 3);
   // A position that does not exist, or no longer does.
-  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, 0);
-  ASSERT_EQ(bt(Delete, 1), 0);
+  ASSERT_EQ(get(GetEqual, 0, mki(1)).status, Status::Ok);
+  ASSERT_EQ(bt(Delete, 1), Status::Ok);
   data = pos + std::string(RL - 4, ' ');
-  EXPECT_EQ(bt(GetDirect, 1, key, data, 0), btstat::InvalidPosition);
+  EXPECT_EQ(bt(GetDirect, 1, key, data, 0), Status::InvalidPosition);
   std::string tiny(2, ' ');
-  EXPECT_EQ(bt(GetPosition, 1, key, tiny), btstat::InvalidPositioning);
+  EXPECT_EQ(bt(GetPosition, 1, key, tiny), Status::InvalidPositioning);
 }
 
 TEST_P(Ops, StatDescribesTheFile) {
   fill({rec(1, "A"), rec(2, "A"), rec(3, "B")});
   std::string key(255, ' '), data(400, ' ');
-  ASSERT_EQ(bt(Stat, 1, key, data), 0);
+  ASSERT_EQ(bt(Stat, 1, key, data), Status::Ok);
   ASSERT_EQ(data.size(), 16u + 3 * 16);
   EXPECT_EQ(getI16(data, 0), RL);
   EXPECT_EQ(data[4], 3);
   EXPECT_EQ(statRecords(data), 3u);
   EXPECT_EQ(getI32(data, 16 + 16 + 6), 2) << "distinct names";
   RecDef back;
-  ASSERT_EQ(parseCreateBuffer(data, back), 0);
+  ASSERT_EQ(parseCreateBuffer(data, back), Status::Ok);
   EXPECT_EQ(createBuffer(back), createBuffer(fixtureDef()));
   std::string small(40, ' ');
-  EXPECT_EQ(bt(Stat, 1, key, small), btstat::BufferTooShort);
+  EXPECT_EQ(bt(Stat, 1, key, small), Status::BufferTooShort);
 }
 
 // The counts Stat reports are kept by the writes: after each step they match what a walk of
@@ -287,7 +292,7 @@ TEST_P(Ops, StatDescribesTheFile) {
 TEST_P(Ops, StatCountsFollowEveryWrite) {
   auto stat = [&] {
     std::string key(255, ' '), data(400, ' ');
-    EXPECT_EQ(bt(Stat, 1, key, data), 0);
+    EXPECT_EQ(bt(Stat, 1, key, data), Status::Ok);
     std::vector<uint32_t> c = {statRecords(data)};
     for (int k = 0; k < 3; ++k) c.push_back(uint32_t(getI32(data, 16 + 16 * k + 6)));
     return c;
@@ -296,7 +301,7 @@ TEST_P(Ops, StatCountsFollowEveryWrite) {
     std::vector<uint32_t> c = {uint32_t(walk(GetFirst, GetNext, 0).size())};
     for (int k = 0; k < 3; ++k) {
       std::set<std::string> values;
-      for (Read r = get(GetFirst, k); r.status == 0; r = get(GetNext, k, r.key))
+      for (Read r = get(GetFirst, k); r.status == Status::Ok; r = get(GetNext, k, r.key))
         values.insert(k == 1 ? name(r) : r.data.substr(k == 0 ? 0 : 6, 2));
       c.push_back(uint32_t(values.size()));
     }
@@ -304,31 +309,31 @@ TEST_P(Ops, StatCountsFollowEveryWrite) {
   };
   auto update = [&](int id, const std::string& to, uint16_t num) {
     Read r = get(GetEqual, 0, mki(int16_t(id)));
-    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.status, Status::Ok);
     std::string d = rec(int16_t(id), to, num);
-    ASSERT_EQ(bt(Update, 1, r.key, d), 0);
+    ASSERT_EQ(bt(Update, 1, r.key, d), Status::Ok);
   };
   auto remove = [&](int id) {
-    ASSERT_EQ(get(GetEqual, 0, mki(int16_t(id))).status, 0);
-    ASSERT_EQ(bt(Delete, 1), 0);
+    ASSERT_EQ(get(GetEqual, 0, mki(int16_t(id))).status, Status::Ok);
+    ASSERT_EQ(bt(Delete, 1), Status::Ok);
   };
   std::vector<std::function<void()>> steps = {
       [&] {
         fill({rec(1, "A", 1), rec(2, "A", 1), rec(3, "B", 2)});
       },
-      [&] { EXPECT_EQ(insert(rec(3, "C")), btstat::DuplicateKey); },
+      [&] { EXPECT_EQ(insert(rec(3, "C")), Status::DuplicateKey); },
       [&] { update(2, "C", 1); },  // a new group; A keeps one
       [&] { update(1, "C", 1); },  // A goes
       [&] { update(3, "B", 5); },  // B stays, number changes
       [&] { remove(3); },
       [&] {
-        ASSERT_EQ(bt(BeginTransaction), 0);
-        ASSERT_EQ(insert(rec(9, "Z", 9)), 0);
+        ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+        ASSERT_EQ(insert(rec(9, "Z", 9)), Status::Ok);
         remove(1);
         EXPECT_EQ(stat(), walked()) << "inside the transaction";
-        ASSERT_EQ(bt(AbortTransaction), 0);
+        ASSERT_EQ(bt(AbortTransaction), Status::Ok);
       },
-      [&] { ASSERT_EQ(insert(rec(7, "C", 1)), 0); },
+      [&] { ASSERT_EQ(insert(rec(7, "C", 1)), Status::Ok); },
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i]();
@@ -341,12 +346,12 @@ TEST_P(Ops, CreateBufferFaults) {
   struct Case {
     const char* what;
     void (*spoil)(RecDef&);
-    int status;
+    Status status;
   } cases[] = {
       {"segment past the record", [](RecDef& d) { d.keys[0].segs[0].offset = RL - 1; },
-       btstat::BadKeyPosition},
-      {"integer of 3 bytes", [](RecDef& d) { d.keys[0].segs[0].length = 3; }, btstat::BadKeyLength},
-      {"record length 0", [](RecDef& d) { d.reclen = 0; }, btstat::BadRecordLength},
+       Status::BadKeyPosition},
+      {"integer of 3 bytes", [](RecDef& d) { d.keys[0].segs[0].length = 3; }, Status::BadKeyLength},
+      {"record length 0", [](RecDef& d) { d.reclen = 0; }, Status::BadRecordLength},
   };
   for (const Case& c : cases) {
     RecDef bad = s;
@@ -356,33 +361,33 @@ TEST_P(Ops, CreateBufferFaults) {
   std::string buf = createBuffer(s);
   buf[16 + 10] = 7;  // a type the record manager does not order by
   std::string key = dir / "BAD" + '\0';
-  EXPECT_EQ(bt(Create, 0, key, buf), btstat::BadKeyType);
+  EXPECT_EQ(bt(Create, 0, key, buf), Status::BadKeyType);
   buf = createBuffer(s).substr(0, 40);
-  EXPECT_EQ(bt(Create, 0, key, buf), btstat::BufferTooShort);
-  EXPECT_EQ(open(2, dir / "BAD"), btstat::FileNotFound);
+  EXPECT_EQ(bt(Create, 0, key, buf), Status::BufferTooShort);
+  EXPECT_EQ(open(2, dir / "BAD"), Status::FileNotFound);
 }
 
 TEST_P(Ops, OwnerName) {
   fill({rec(1, "A")});
   std::string key = std::string("s3cr3tN") + '\0', data = key;
-  ASSERT_EQ(bt(SetOwner, 1, key, data, 1), 0);  // 1: reading allowed without the name
-  EXPECT_EQ(bt(SetOwner, 1, key, data, 0), btstat::OwnerAlreadySet);
-  ASSERT_EQ(bt(Close, 1), 0);
-  ASSERT_EQ(open(1, path), 0);
-  EXPECT_EQ(get(GetFirst, 0).status, 0);
-  EXPECT_EQ(insert(rec(2, "B")), btstat::OwnerWrong);
-  ASSERT_EQ(bt(Close, 1), 0);
-  ASSERT_EQ(open(1, path, "s3cr3tN"), 0);
-  EXPECT_EQ(insert(rec(2, "B")), 0);
-  ASSERT_EQ(bt(ClearOwner, 1), 0);
+  ASSERT_EQ(bt(SetOwner, 1, key, data, 1), Status::Ok);  // 1: reading allowed without the name
+  EXPECT_EQ(bt(SetOwner, 1, key, data, 0), Status::OwnerAlreadySet);
+  ASSERT_EQ(bt(Close, 1), Status::Ok);
+  ASSERT_EQ(open(1, path), Status::Ok);
+  EXPECT_EQ(get(GetFirst, 0).status, Status::Ok);
+  EXPECT_EQ(insert(rec(2, "B")), Status::OwnerWrong);
+  ASSERT_EQ(bt(Close, 1), Status::Ok);
+  ASSERT_EQ(open(1, path, "s3cr3tN"), Status::Ok);
+  EXPECT_EQ(insert(rec(2, "B")), Status::Ok);
+  ASSERT_EQ(bt(ClearOwner, 1), Status::Ok);
   key = std::string("other") + '\0';
   data = key;
-  ASSERT_EQ(bt(SetOwner, 1, key, data, 0), 0);  // 0: the name is needed for any access
-  ASSERT_EQ(bt(Close, 1), 0);
-  EXPECT_EQ(open(1, path, "s3cr3tN"), btstat::OwnerWrong);
-  EXPECT_EQ(open(1, path), btstat::OwnerWrong);
-  ASSERT_EQ(open(1, path, "other"), 0);
-  ASSERT_EQ(bt(Stop), 0);
+  ASSERT_EQ(bt(SetOwner, 1, key, data, 0), Status::Ok);  // 0: the name is needed for any access
+  ASSERT_EQ(bt(Close, 1), Status::Ok);
+  EXPECT_EQ(open(1, path, "s3cr3tN"), Status::OwnerWrong);
+  EXPECT_EQ(open(1, path), Status::OwnerWrong);
+  ASSERT_EQ(open(1, path, "other"), Status::Ok);
+  ASSERT_EQ(bt(Stop), Status::Ok);
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes.find("other"), std::string::npos) << "the owner name is stored in clear";
@@ -391,47 +396,47 @@ TEST_P(Ops, OwnerName) {
 
 TEST_P(Ops, SetDirectoryServesRelativeNames) {
   std::string key = dir.path + '\0', data;
-  ASSERT_EQ(bt(SetDirectory, 0, key, data), 0);
-  EXPECT_EQ(open(2, "FIX.DAT"), 0);
+  ASSERT_EQ(bt(SetDirectory, 0, key, data), Status::Ok);
+  EXPECT_EQ(open(2, "FIX.DAT"), Status::Ok);
   key = dir / "nowhere" + '\0';
-  EXPECT_EQ(bt(SetDirectory, 0, key, data), btstat::FileNotFound);
+  EXPECT_EQ(bt(SetDirectory, 0, key, data), Status::FileNotFound);
 }
 
 TEST_P(Ops, TransactionOverTwoFiles) {
   std::string other = dir / "OTHER.DAT";
-  ASSERT_EQ(create(other, fixtureDef()), 0);
-  ASSERT_EQ(open(2, other), 0);
+  ASSERT_EQ(create(other, fixtureDef()), Status::Ok);
+  ASSERT_EQ(open(2, other), Status::Ok);
   auto insertBoth = [&](int id) {
     std::string key(64, ' '), data = rec(int16_t(id), "t");
-    ASSERT_EQ(bt(Insert, 1, key, data), 0);
-    ASSERT_EQ(bt(Insert, 2, key, data), 0);
+    ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
+    ASSERT_EQ(bt(Insert, 2, key, data), Status::Ok);
   };
-  ASSERT_EQ(bt(BeginTransaction), 0);
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
   insertBoth(1);
-  ASSERT_EQ(bt(AbortTransaction), 0);
-  ASSERT_EQ(bt(BeginTransaction + ConcurrentTransaction), 0);
+  ASSERT_EQ(bt(AbortTransaction), Status::Ok);
+  ASSERT_EQ(bt(concurrently(BeginTransaction)), Status::Ok);
   insertBoth(2);
-  ASSERT_EQ(bt(EndTransaction), 0);
+  ASSERT_EQ(bt(EndTransaction), Status::Ok);
   EXPECT_EQ(walk(GetFirst, GetNext, 0), (std::vector<int>{2}));
   std::string key(64, ' '), data(RL, ' ');
-  ASSERT_EQ(bt(GetFirst, 2, key, data), 0);
+  ASSERT_EQ(bt(GetFirst, 2, key, data), Status::Ok);
   EXPECT_EQ(getI16(data, 0), 2);
-  EXPECT_EQ(bt(GetNext, 2, key, data), btstat::EndOfFile);
+  EXPECT_EQ(bt(GetNext, 2, key, data), Status::EndOfFile);
 }
 
 TEST_P(Ops, TwoOpensOfOneFileHaveTheirOwnPositions) {
   fill({rec(1, "A"), rec(2, "B"), rec(3, "C")});
-  ASSERT_EQ(open(2, path), 0);
+  ASSERT_EQ(open(2, path), Status::Ok);
   std::string k1(64, ' '), k2(64, ' '), d1(RL, ' '), d2(RL, ' ');
-  ASSERT_EQ(bt(GetFirst, 1, k1, d1), 0);
-  ASSERT_EQ(bt(GetLast, 2, k2, d2), 0);
-  ASSERT_EQ(bt(GetNext, 1, k1, d1), 0);
+  ASSERT_EQ(bt(GetFirst, 1, k1, d1), Status::Ok);
+  ASSERT_EQ(bt(GetLast, 2, k2, d2), Status::Ok);
+  ASSERT_EQ(bt(GetNext, 1, k1, d1), Status::Ok);
   EXPECT_EQ(getI16(d1, 0), 2);
-  ASSERT_EQ(bt(GetPrevious, 2, k2, d2), 0);
+  ASSERT_EQ(bt(GetPrevious, 2, k2, d2), Status::Ok);
   EXPECT_EQ(getI16(d2, 0), 2);
   // The file is open here: Create does not replace it under the positions.
-  EXPECT_EQ(create(path, fixtureDef()), btstat::FileLocked);
-  ASSERT_EQ(bt(GetNext, 1, k1, d1), 0);
+  EXPECT_EQ(create(path, fixtureDef()), Status::FileLocked);
+  ASSERT_EQ(bt(GetNext, 1, k1, d1), Status::Ok);
   EXPECT_EQ(getI16(d1, 0), 3);
 }
 
@@ -440,19 +445,19 @@ TEST_P(Ops, NullKeysStayOutOfTheirPath) {
   s.keys[1].nullAll = true;
   s.keys[1].nullValue = ' ';
   std::string p = dir / "NULLS.DAT";
-  ASSERT_EQ(create(p, s), 0);
-  ASSERT_EQ(open(2, p), 0);
+  ASSERT_EQ(create(p, s), Status::Ok);
+  ASSERT_EQ(open(2, p), Status::Ok);
   for (auto r : {rec(1, "A"), rec(2, ""), rec(3, "B")}) {
     std::string k(64, ' ');
-    ASSERT_EQ(bt(Insert, 2, k, r), 0);
+    ASSERT_EQ(bt(Insert, 2, k, r), Status::Ok);
   }
   std::vector<int> ids;
   std::string k(64, ' '), d(RL, ' ');
-  for (int st = bt(GetFirst, 2, k, d, 1); st == 0; st = bt(GetNext, 2, k, d, 1))
+  for (Status st = bt(GetFirst, 2, k, d, 1); st == Status::Ok; st = bt(GetNext, 2, k, d, 1))
     ids.push_back(getI16(d, 0));
   EXPECT_EQ(ids, (std::vector<int>{1, 3}));
   k = mki(2);
-  EXPECT_EQ(bt(GetEqual, 2, k, d, 0), 0) << "the record is there on its other keys";
+  EXPECT_EQ(bt(GetEqual, 2, k, d, 0), Status::Ok) << "the record is there on its other keys";
 }
 
 TEST_P(Ops, ManyOpenDirectoriesShareOneConnection) {
@@ -460,51 +465,51 @@ TEST_P(Ops, ManyOpenDirectoriesShareOneConnection) {
   for (int f = 2; f <= 16; ++f) {
     std::filesystem::create_directory(dir / ("D" + std::to_string(f)));
     std::string p = dir / ("D" + std::to_string(f) + "/F");
-    ASSERT_EQ(create(p, fixtureDef()), 0);
-    ASSERT_EQ(open(f, p), 0);
+    ASSERT_EQ(create(p, fixtureDef()), Status::Ok);
+    ASSERT_EQ(open(f, p), Status::Ok);
     std::string key(64, ' '), data = rec(int16_t(f), "m");
-    ASSERT_EQ(bt(Insert, f, key, data), 0);
+    ASSERT_EQ(bt(Insert, f, key, data), Status::Ok);
   }
   for (int f = 2; f <= 16; ++f) {
     std::string key(64, ' '), data(RL, ' ');
-    ASSERT_EQ(bt(GetFirst, f, key, data), 0) << f;
+    ASSERT_EQ(bt(GetFirst, f, key, data), Status::Ok) << f;
     EXPECT_EQ(getI16(data, 0), f);
   }
   // A transaction holds every directory it uses: SQLite's ten are the limit, a server has none.
   if (GetParam() == Backend::Postgres) {
-    ASSERT_EQ(bt(BeginTransaction), 0);
+    ASSERT_EQ(bt(BeginTransaction), Status::Ok);
     for (int f = 2; f <= 16; ++f) {
       std::string key(64, ' '), data = rec(int16_t(100 + f), "t");
-      ASSERT_EQ(bt(Insert, f, key, data), 0) << f;
+      ASSERT_EQ(bt(Insert, f, key, data), Status::Ok) << f;
     }
-    ASSERT_EQ(bt(EndTransaction), 0);
+    ASSERT_EQ(bt(EndTransaction), Status::Ok);
     return;
   }
-  EXPECT_EQ(bt(BeginTransaction), btstat::TransactionMaxFiles);
-  ASSERT_EQ(bt(BeginTransaction + ConcurrentTransaction), 0);
+  EXPECT_EQ(bt(BeginTransaction), Status::TransactionMaxFiles);
+  ASSERT_EQ(bt(concurrently(BeginTransaction)), Status::Ok);
   for (int f = 2; f <= 11; ++f) {
     std::string key(64, ' '), data = rec(int16_t(100 + f), "t");
-    ASSERT_EQ(bt(Insert, f, key, data), 0) << f;
+    ASSERT_EQ(bt(Insert, f, key, data), Status::Ok) << f;
   }
   std::string key(64, ' '), data = rec(112, "t");
-  EXPECT_EQ(bt(Insert, 12, key, data), btstat::TransactionMaxFiles);
-  ASSERT_EQ(bt(EndTransaction), 0);
-  EXPECT_EQ(bt(Insert, 12, key, data), 0);
+  EXPECT_EQ(bt(Insert, 12, key, data), Status::TransactionMaxFiles);
+  ASSERT_EQ(bt(EndTransaction), Status::Ok);
+  EXPECT_EQ(bt(Insert, 12, key, data), Status::Ok);
 }
 
 TEST_P(Ops, ManyFilesOfOneDirectoryInOneTransaction) {
   for (int f = 2; f <= 16; ++f) {
     std::string p = dir / ("F" + std::to_string(f));
-    ASSERT_EQ(create(p, fixtureDef()), 0);
-    ASSERT_EQ(open(f, p), 0);
+    ASSERT_EQ(create(p, fixtureDef()), Status::Ok);
+    ASSERT_EQ(open(f, p), Status::Ok);
   }
-  ASSERT_EQ(bt(BeginTransaction), 0);
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
   for (int f = 2; f <= 16; ++f) {
     std::string key(64, ' '), data = rec(int16_t(f), "t");
-    ASSERT_EQ(bt(Insert, f, key, data), 0) << f;
+    ASSERT_EQ(bt(Insert, f, key, data), Status::Ok) << f;
   }
-  ASSERT_EQ(bt(AbortTransaction), 0);
-  for (int f = 2; f <= 16; ++f) EXPECT_EQ(bt(GetFirst, f), btstat::EndOfFile) << f;
+  ASSERT_EQ(bt(AbortTransaction), Status::Ok);
+  for (int f = 2; f <= 16; ++f) EXPECT_EQ(bt(GetFirst, f), Status::EndOfFile) << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Ops, ::testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -537,27 +542,27 @@ TEST(Damaged, ForeignAndBrokenFiles) {
     sqlite3_close(db);
     // A directory of ours, filled and then cut short.
     std::filesystem::create_directory(dir / "CUTD");
-    ASSERT_EQ(create(dir / "CUTD/CUT", fixtureDef()), 0);
-    ASSERT_EQ(open(1, dir / "CUTD/CUT"), 0);
-    ASSERT_EQ(bt(BeginTransaction), 0);
+    ASSERT_EQ(create(dir / "CUTD/CUT", fixtureDef()), Status::Ok);
+    ASSERT_EQ(open(1, dir / "CUTD/CUT"), Status::Ok);
+    ASSERT_EQ(bt(BeginTransaction), Status::Ok);
     for (int i = 0; i < 400; ++i) {
       std::string key(64, ' '), data = rec(int16_t(i), "cut", uint16_t(i));
-      ASSERT_EQ(bt(Insert, 1, key, data), 0);
+      ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
     }
-    ASSERT_EQ(bt(EndTransaction), 0);
-    ASSERT_EQ(bt(Stop), 0);
+    ASSERT_EQ(bt(EndTransaction), Status::Ok);
+    ASSERT_EQ(bt(Stop), Status::Ok);
     std::filesystem::resize_file(dir / "CUTD/records.db", 3 * 4096);
     // One with some pages of its records overwritten.
     std::filesystem::create_directory(dir / "SMASHD");
-    ASSERT_EQ(create(dir / "SMASHD/SMASHED", fixtureDef()), 0);
-    ASSERT_EQ(open(1, dir / "SMASHD/SMASHED"), 0);
-    ASSERT_EQ(bt(BeginTransaction), 0);
+    ASSERT_EQ(create(dir / "SMASHD/SMASHED", fixtureDef()), Status::Ok);
+    ASSERT_EQ(open(1, dir / "SMASHD/SMASHED"), Status::Ok);
+    ASSERT_EQ(bt(BeginTransaction), Status::Ok);
     for (int i = 0; i < 400; ++i) {
       std::string key(64, ' '), data = rec(int16_t(i), "smsh", uint16_t(i));
-      ASSERT_EQ(bt(Insert, 1, key, data), 0);
+      ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
     }
-    ASSERT_EQ(bt(EndTransaction), 0);
-    ASSERT_EQ(bt(Stop), 0);
+    ASSERT_EQ(bt(EndTransaction), Status::Ok);
+    ASSERT_EQ(bt(Stop), Status::Ok);
     std::fstream f(dir / "SMASHD/records.db", std::ios::in | std::ios::out | std::ios::binary);
     for (int page = 8; page < 18; page += 3) {
       f.seekp(page * 4096);
@@ -566,28 +571,32 @@ TEST(Damaged, ForeignAndBrokenFiles) {
   }
   struct Case {
     const char* name;
-    std::vector<int> statuses;
+    std::vector<Status> statuses;
   } cases[] = {
-      {"RANDOM", {btstat::NotRecordFile}},  {"EMPTY", {btstat::NotRecordFile}},
-      {"FOREIGN", {btstat::NotRecordFile}}, {"LOOKALIKE", {btstat::NotRecordFile}},
-      {"ADIR", {btstat::FileNotFound}},     {"FOREIGND/X", {btstat::NotRecordFile}},
-      {"CUTD/CUT", {0, btstat::IoError}},   {"SMASHD/SMASHED", {0, btstat::IoError}},
+      {"RANDOM", {Status::NotRecordFile}},
+      {"EMPTY", {Status::NotRecordFile}},
+      {"FOREIGN", {Status::NotRecordFile}},
+      {"LOOKALIKE", {Status::NotRecordFile}},
+      {"ADIR", {Status::FileNotFound}},
+      {"FOREIGND/X", {Status::NotRecordFile}},
+      {"CUTD/CUT", {Status::Ok, Status::IoError}},
+      {"SMASHD/SMASHED", {Status::Ok, Status::IoError}},
   };
   for (const Case& c : cases) {
-    int st = open(1, dir / c.name);
+    Status st = open(1, dir / c.name);
     EXPECT_TRUE(std::find(c.statuses.begin(), c.statuses.end(), st) != c.statuses.end())
         << c.name << " gave " << st;
-    if (st != 0) continue;
+    if (st != Status::Ok) continue;
     // Opened: reading every record must end in a status, and writing must not crash.
     std::string key(64, ' '), data(RL, ' ');
     int steps = 0;
     st = bt(GetFirst, 1, key, data, 2);
-    while (st == 0 && ++steps < 1000) st = bt(GetNext, 1, key, data, 2);
-    EXPECT_TRUE(st == btstat::IoError || st == btstat::EndOfFile) << c.name << " gave " << st;
+    while (st == Status::Ok && ++steps < 1000) st = bt(GetNext, 1, key, data, 2);
+    EXPECT_TRUE(st == Status::IoError || st == Status::EndOfFile) << c.name << " gave " << st;
     data = rec(1000, "new");
     st = bt(Insert, 1, key, data);
-    EXPECT_TRUE(st == 0 || st == btstat::IoError) << c.name << " gave " << st;
-    bt(Close, 1);
+    EXPECT_TRUE(st == Status::Ok || st == Status::IoError) << c.name << " gave " << st;
+    (void)bt(Close, 1);
   }
 }
 

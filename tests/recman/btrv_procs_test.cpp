@@ -10,7 +10,7 @@ namespace orv {
 namespace {
 
 using namespace rectest;
-using namespace btop;
+using enum Op;
 using Clock = std::chrono::steady_clock;
 
 constexpr int RL = CounterLength;
@@ -34,171 +34,176 @@ class Procs : public ::testing::TestWithParam<Backend> {
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-    ASSERT_EQ(create(path, s), 0);
-    ASSERT_EQ(open(1, path), 0);
+    ASSERT_EQ(create(path, s), Status::Ok);
+    ASSERT_EQ(open(1, path), Status::Ok);
     for (int id = 1; id <= 3; ++id) {
       std::string k(30, ' '), d = rec(id, 0);
-      ASSERT_EQ(bt(Insert, 1, k, d), 0);
+      ASSERT_EQ(bt(Insert, 1, k, d), Status::Ok);
     }
     // The stations are processes of their own; this one lets go of everything first.
-    ASSERT_EQ(bt(Stop), 0);
+    ASSERT_EQ(bt(Stop), Status::Ok);
   }
   // A station of its own, on the backend of the test.
   Peer peer(const std::string& station, PeerTask task = nullptr) {
     return Peer(station, std::move(task), GetParam());
   }
-  int openIn(Peer& p) { return p.call(Open, 1, path + '\0', std::string(1, '\0')).status; }
-  int read(Peer& p, int op, int id) { return p.call(op, 1, key(id), blank()).status; }
-  int write(Peer& p, int op, int id, int value) {
+  Status openIn(Peer& p) { return p.call(Open, 1, path + '\0', std::string(1, '\0')).status; }
+  Status read(Peer& p, OpCode op, int id) { return p.call(op, 1, key(id), blank()).status; }
+  Status write(Peer& p, Op op, int id, int value) {
     return p.call(op, 1, std::string(30, ' '), rec(id, value)).status;
   }
   int value(Peer& p, int id) {
     Reply r = p.call(GetEqual, 1, key(id), blank());
-    return r.status == 0 ? getI32(r.data, 4) : -r.status;
+    return r.status == Status::Ok ? getI32(r.data, 4) : -statusNumber(r.status);
   }
 };
 
 TEST_P(Procs, NoWaitLockGives84AndGoesWithTheNextLockAndTheProcess) {
   Peer a = peer("A"), b = peer("B");
-  ASSERT_EQ(openIn(a), 0);
-  ASSERT_EQ(openIn(b), 0);
-  ASSERT_EQ(read(a, SingleNoWait + GetEqual, 1), 0);
+  ASSERT_EQ(openIn(a), Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
+  ASSERT_EQ(read(a, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok);
 
   auto t0 = Clock::now();
-  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), btstat::RecordLocked);
-  EXPECT_EQ(read(b, MultiNoWait + GetFirst, 1), btstat::RecordLocked);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::RecordLocked);
+  EXPECT_EQ(read(b, withLock(GetFirst, Lock::MultiNoWait), 1), Status::RecordLocked);
   EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1)) << "a no-wait lock answers at once";
   // A read without a lock is not held up, but Update and Delete of the record are refused.
-  ASSERT_EQ(read(b, GetEqual, 1), 0);
-  EXPECT_EQ(write(b, Update, 1, 7), btstat::RecordLocked);
-  EXPECT_EQ(b.call(Delete, 1, key(1), blank()).status, btstat::RecordLocked);
+  ASSERT_EQ(read(b, GetEqual, 1), Status::Ok);
+  EXPECT_EQ(write(b, Update, 1, 7), Status::RecordLocked);
+  EXPECT_EQ(b.call(Delete, 1, key(1), blank()).status, Status::RecordLocked);
   EXPECT_EQ(value(b, 1), 0);
 
   // A's next single lock lets the first record go.
-  ASSERT_EQ(read(a, SingleNoWait + GetNext, 2), 0);
-  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), 0);
-  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 2), btstat::RecordLocked);
+  ASSERT_EQ(read(a, withLock(GetNext, Lock::SingleNoWait), 2), Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 2), Status::RecordLocked);
   // A refused Get Next leaves the position where it was, so trying again gets that record;
   // a wait lock gets it once its holder lets go, here by ending.
-  ASSERT_EQ(read(b, GetEqual, 1), 0);
-  EXPECT_EQ(b.call(SingleNoWait + GetNext, 1, key(1), blank()).status, btstat::RecordLocked);
-  b.send(SingleWait + GetNext, 1, key(1), blank());
+  ASSERT_EQ(read(b, GetEqual, 1), Status::Ok);
+  EXPECT_EQ(b.call(withLock(GetNext, Lock::SingleNoWait), 1, key(1), blank()).status,
+            Status::RecordLocked);
+  b.send(withLock(GetNext, Lock::SingleWait), 1, key(1), blank());
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   a.kill();
   Reply r = b.receive();
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, Status::Ok);
   EXPECT_EQ(getI32(r.data, 0), 2);
 }
 
 TEST_P(Procs, WhatReleasesASingleLock) {
   Peer a = peer("A"), b = peer("B");
-  ASSERT_EQ(openIn(a), 0);
-  ASSERT_EQ(openIn(b), 0);
+  ASSERT_EQ(openIn(a), Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
   struct Case {
     const char* what;
-    std::function<int()> release;
+    std::function<Status()> release;
   } cases[] = {
       {"Unlock", [&] { return a.call(Unlock, 1, key(1), blank()).status; }},
       {"Update", [&] { return write(a, Update, 1, 5); }},
-      {"Close", [&] { return a.call(Close, 1, "", "").status + openIn(a); }},
+      {"Close",
+       [&] {
+         Status st = a.call(Close, 1, "", "").status;
+         return st != Status::Ok ? st : openIn(a);
+       }},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(read(a, SingleNoWait + GetEqual, 1), 0) << c.what;
+    ASSERT_EQ(read(a, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok) << c.what;
     // A plain read does not release it.
-    ASSERT_EQ(read(a, GetEqual, 2), 0) << c.what;
-    EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), btstat::RecordLocked) << c.what;
-    ASSERT_EQ(read(a, GetEqual, 1), 0) << c.what;
-    ASSERT_EQ(c.release(), 0) << c.what;
-    EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), 0) << c.what;
-    ASSERT_EQ(b.call(Unlock, 1, key(1), blank()).status, 0);
+    ASSERT_EQ(read(a, GetEqual, 2), Status::Ok) << c.what;
+    EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::RecordLocked) << c.what;
+    ASSERT_EQ(read(a, GetEqual, 1), Status::Ok) << c.what;
+    ASSERT_EQ(c.release(), Status::Ok) << c.what;
+    EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok) << c.what;
+    ASSERT_EQ(b.call(Unlock, 1, key(1), blank()).status, Status::Ok);
   }
   EXPECT_EQ(value(b, 1), 5);
 }
 
 TEST_P(Procs, ARecordChangedSinceItWasReadGives80) {
   Peer a = peer("A"), b = peer("B");
-  ASSERT_EQ(openIn(a), 0);
-  ASSERT_EQ(openIn(b), 0);
-  ASSERT_EQ(read(a, GetEqual, 3), 0);
-  ASSERT_EQ(read(b, GetEqual, 3), 0);
-  ASSERT_EQ(write(b, Update, 3, 1), 0);
-  EXPECT_EQ(write(a, Update, 3, 2), btstat::Conflict);
-  EXPECT_EQ(a.call(Delete, 1, key(3), blank()).status, btstat::Conflict);
+  ASSERT_EQ(openIn(a), Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
+  ASSERT_EQ(read(a, GetEqual, 3), Status::Ok);
+  ASSERT_EQ(read(b, GetEqual, 3), Status::Ok);
+  ASSERT_EQ(write(b, Update, 3, 1), Status::Ok);
+  EXPECT_EQ(write(a, Update, 3, 2), Status::Conflict);
+  EXPECT_EQ(a.call(Delete, 1, key(3), blank()).status, Status::Conflict);
   EXPECT_EQ(value(a, 3), 1);
   // Read again, the record can be changed.
-  EXPECT_EQ(write(a, Update, 3, 2), 0);
+  EXPECT_EQ(write(a, Update, 3, 2), Status::Ok);
   EXPECT_EQ(value(b, 3), 2);
 }
 
 TEST_P(Procs, MultipleLocksPileUpAndOutliveUpdate) {
   Peer a = peer("A"), b = peer("B");
-  ASSERT_EQ(openIn(a), 0);
-  ASSERT_EQ(openIn(b), 0);
-  ASSERT_EQ(read(a, MultiNoWait + GetEqual, 1), 0);
-  ASSERT_EQ(read(a, MultiNoWait + GetEqual, 2), 0);
-  EXPECT_EQ(read(a, SingleNoWait + GetEqual, 3), btstat::LockTypeMixed);
-  ASSERT_EQ(write(a, Update, 2, 9), 0);
-  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), btstat::RecordLocked);
-  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 2), btstat::RecordLocked);
-  ASSERT_EQ(a.call(Unlock, 1, key(1), blank(), -2).status, 0);
-  EXPECT_EQ(read(b, MultiNoWait + GetEqual, 1), 0);
-  EXPECT_EQ(read(b, MultiNoWait + GetEqual, 2), 0);
+  ASSERT_EQ(openIn(a), Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
+  ASSERT_EQ(read(a, withLock(GetEqual, Lock::MultiNoWait), 1), Status::Ok);
+  ASSERT_EQ(read(a, withLock(GetEqual, Lock::MultiNoWait), 2), Status::Ok);
+  EXPECT_EQ(read(a, withLock(GetEqual, Lock::SingleNoWait), 3), Status::LockTypeMixed);
+  ASSERT_EQ(write(a, Update, 2, 9), Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::RecordLocked);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 2), Status::RecordLocked);
+  ASSERT_EQ(a.call(Unlock, 1, key(1), blank(), -2).status, Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::MultiNoWait), 1), Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::MultiNoWait), 2), Status::Ok);
 }
 
 TEST_P(Procs, AFileInAnotherStationsTransactionGives85) {
   Peer a = peer("A"), b = peer("B");
-  ASSERT_EQ(openIn(a), 0);
-  ASSERT_EQ(openIn(b), 0);
-  ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, 0);
-  ASSERT_EQ(read(a, SingleNoWait + GetEqual, 1), 0);
-  ASSERT_EQ(write(a, Update, 1, 11), 0);
-  ASSERT_EQ(write(a, Insert, 4, 0), 0);
+  ASSERT_EQ(openIn(a), Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
+  ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, Status::Ok);
+  ASSERT_EQ(read(a, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok);
+  ASSERT_EQ(write(a, Update, 1, 11), Status::Ok);
+  ASSERT_EQ(write(a, Insert, 4, 0), Status::Ok);
 
   auto t0 = Clock::now();
-  EXPECT_EQ(write(b, Insert, 5, 0), btstat::FileLocked);
-  EXPECT_EQ(b.call(BeginTransaction, 0, "", "").status, btstat::FileLocked);
+  EXPECT_EQ(write(b, Insert, 5, 0), Status::FileLocked);
+  EXPECT_EQ(b.call(BeginTransaction, 0, "", "").status, Status::FileLocked);
   EXPECT_LT(Clock::now() - t0, std::chrono::seconds(6)) << "busy is a status, not a hang";
   // Readers see the file as it was, but a locked read, which comes before a change, waits
   // for the end of the transaction that wrote the file (85 after a while).
   EXPECT_EQ(value(b, 1), 0);
-  EXPECT_EQ(value(b, 4), -btstat::KeyNotFound);
-  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 2), btstat::FileLocked);
+  EXPECT_EQ(value(b, 4), -statusNumber(Status::KeyNotFound));
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 2), Status::FileLocked);
 
-  ASSERT_EQ(a.call(EndTransaction, 0, "", "").status, 0);
-  EXPECT_EQ(read(b, SingleNoWait + GetEqual, 1), 0);
+  ASSERT_EQ(a.call(EndTransaction, 0, "", "").status, Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok);
   EXPECT_EQ(value(b, 1), 11);
   EXPECT_EQ(value(b, 4), 0);
-  EXPECT_EQ(write(b, Insert, 5, 0), 0);
+  EXPECT_EQ(write(b, Insert, 5, 0), Status::Ok);
 }
 
 // Each station adds 1 to one counter n times, as the posting does: locked read, then update,
 // waiting out 84 and 85; inside a transaction when txn is set.
 int increments(const std::string& path, int n, bool txn) {
   std::string k = path + '\0', d(1, '\0');
-  int st;
+  Status st;
   BTRV(Open, st, k, 0, d, 1, 1);
-  if (st) return 100 + st;
-  auto retry = [](int s) { return s == btstat::RecordLocked || s == btstat::FileLocked; };
+  if (st != Status::Ok) return 100 + statusNumber(st);
+  auto retry = [](Status s) { return s == Status::RecordLocked || s == Status::FileLocked; };
   for (int i = 0; i < n; ++i) {
     for (;;) {
       if (txn) {
         do BTRV(BeginTransaction, st, k, 0, d, 1, 1);
         while (retry(st));
-        if (st) return 110 + st;
+        if (st != Status::Ok) return 110 + statusNumber(st);
       }
       std::string kb = key(1), data = blank();
-      BTRV(SingleNoWait + GetEqual, st, kb, 0, data, 1, 1);
-      if (st == 0) {
+      BTRV(withLock(GetEqual, Lock::SingleNoWait), st, kb, 0, data, 1, 1);
+      if (st == Status::Ok) {
         putI32(data, 4, getI32(data, 4) + 1);
         BTRV(Update, st, kb, 0, data, 1, 1);
       }
-      if (st == 0 && txn) BTRV(EndTransaction, st, kb, 0, data, 1, 1);
-      if (st == 0) break;
+      if (st == Status::Ok && txn) BTRV(EndTransaction, st, kb, 0, data, 1, 1);
+      if (st == Status::Ok) break;
       if (txn) {
-        int ignored;
+        Status ignored;
         BTRV(AbortTransaction, ignored, kb, 0, data, 1, 1);
       }
-      if (!retry(st)) return 120 + st;
+      if (!retry(st)) return 120 + statusNumber(st);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
@@ -213,11 +218,11 @@ TEST_P(Procs, NoLostUpdate) {
       Peer a = peer("A", task), b = peer("B", task);
       a.startRun(N);
       b.startRun(N);
-      EXPECT_EQ(a.receive().status, 0);
-      EXPECT_EQ(b.receive().status, 0);
+      EXPECT_EQ(a.receive().status, Status::Ok);
+      EXPECT_EQ(b.receive().status, Status::Ok);
     }
     Peer c = peer("C");
-    ASSERT_EQ(openIn(c), 0);
+    ASSERT_EQ(openIn(c), Status::Ok);
     EXPECT_EQ(value(c, 1), (txn ? 4 : 2) * N) << (txn ? "in transactions" : "without");
   }
 }

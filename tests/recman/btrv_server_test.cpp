@@ -10,7 +10,7 @@ namespace orv {
 namespace {
 
 using namespace rectest;
-using namespace btop;
+using enum Op;
 
 TEST(PostgresUrl, APasswordInTheUrlIsRefused) {
   EXPECT_EQ(refusedUrl("host=/run/db dbname=orv user=clerk"), "");
@@ -26,7 +26,7 @@ TEST(PostgresUrl, APasswordInTheUrlIsRefused) {
   c.url = "host=/nonexistent password=secret";
   configureRecords(c);
   ScratchDir dir;
-  EXPECT_EQ(create(dir / "F.DAT", RecDef{}), btstat::ServerGone);
+  EXPECT_EQ(create(dir / "F.DAT", RecDef{}), Status::ServerGone);
 }
 
 TEST(PostgresServer, AServerGoneGives91) {
@@ -39,10 +39,10 @@ TEST(PostgresServer, AServerGoneGives91) {
   RecDef def;
   def.reclen = CounterLength;
   def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-  ASSERT_EQ(create(dir / "C.DAT", def), 0);
-  ASSERT_EQ(open(1, dir / "C.DAT"), 0);
+  ASSERT_EQ(create(dir / "C.DAT", def), Status::Ok);
+  ASSERT_EQ(open(1, dir / "C.DAT"), Status::Ok);
   std::string key(64, ' '), data = counterRecord(1, 1);
-  ASSERT_EQ(bt(Insert, 1, key, data), 0);
+  ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
 
   unsetenv("PGAPPNAME");
   PGconn* admin = PQconnectdb(testServer().c_str());
@@ -64,9 +64,9 @@ TEST(PostgresServer, AServerGoneGives91) {
   }
   PQfinish(admin);
 
-  EXPECT_EQ(bt(GetFirst, 1, key, data), btstat::ServerGone);
-  EXPECT_EQ(bt(BeginTransaction), btstat::ServerGone);
-  EXPECT_EQ(bt(Insert, 1, key, data), btstat::ServerGone);
+  EXPECT_EQ(bt(GetFirst, 1, key, data), Status::ServerGone);
+  EXPECT_EQ(bt(BeginTransaction), Status::ServerGone);
+  EXPECT_EQ(bt(Insert, 1, key, data), Status::ServerGone);
 }
 
 }  // namespace

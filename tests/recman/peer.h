@@ -18,7 +18,7 @@
 namespace orv::rectest {
 
 struct Reply {
-  int status = -1;
+  Status status = statusFromNumber(-1);
   std::string key, data;
 };
 
@@ -56,10 +56,10 @@ class Peer {
     }
   }
 
-  static constexpr int Run = -1;  // operation: run the task with keyno as its argument
+  static constexpr OpCode Run = OpCode::fromWord(-1);  // run the task with keyno as its argument
 
-  void send(int op, int file, const std::string& key, const std::string& data, int keyno = 0) {
-    int head[5] = {op, file, keyno, int(key.size()), int(data.size())};
+  void send(OpCode op, int file, const std::string& key, const std::string& data, int keyno = 0) {
+    int head[5] = {op.word(), file, keyno, int(key.size()), int(data.size())};
     put(head, sizeof head);
     put(key.data(), key.size());
     put(data.data(), data.size());
@@ -72,14 +72,14 @@ class Peer {
     r.key.resize(size_t(head[1]));
     r.data.resize(size_t(head[2]));
     if (!get(r.key.data(), r.key.size()) || !get(r.data.data(), r.data.size())) return r;
-    r.status = head[0];
+    r.status = statusFromNumber(head[0]);
     return r;
   }
-  Reply call(int op, int file, const std::string& key, const std::string& data, int keyno = 0) {
+  Reply call(OpCode op, int file, const std::string& key, const std::string& data, int keyno = 0) {
     send(op, file, key, data, keyno);
     return receive();
   }
-  int run(int arg) { return call(Run, 0, "", "", arg).status; }
+  int run(int arg) { return statusNumber(call(Run, 0, "", "", arg).status); }
   void startRun(int arg) { send(Run, 0, "", "", arg); }
   // Ends the process the hard way, in whatever it was doing.
   void kill() {
@@ -100,10 +100,13 @@ class Peer {
       if (!readAll(in, key.data(), key.size(), -1) || !readAll(in, data.data(), data.size(), -1))
         return;
       int st = -1;
-      if (head[0] == Run)
+      if (head[0] == Run.word()) {
         st = task ? task(head[2]) : -1;
-      else
-        BTRV(head[0], st, key, head[2], data, head[1], 1);
+      } else {
+        Status s = Status::Ok;
+        BTRV(OpCode::fromWord(head[0]), s, key, head[2], data, head[1], 1);
+        st = statusNumber(s);
+      }
       int reply[3] = {st, int(key.size()), int(data.size())};
       writeAll(out, reply, sizeof reply);
       writeAll(out, key.data(), key.size());

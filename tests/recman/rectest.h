@@ -23,8 +23,8 @@ struct ScratchDir {
   }
   ~ScratchDir() {
     std::string k, d;
-    int st;
-    BTRV(btop::Stop, st, k, 0, d, 0, 1);
+    Status st;
+    BTRV(Op::Stop, st, k, 0, d, 0, 1);
     std::filesystem::remove_all(path);
   }
   std::string operator/(const std::string& name) const { return path + "/" + name; }
@@ -74,25 +74,25 @@ inline void useStation(const std::string& name, Backend b = Backend::Sqlite) {
       GTEST_SKIP() << "no PostgreSQL server for the tests (ORV_TEST_PG is not set)";      \
   } while (0)
 
-inline int bt(int op, int file, std::string& key, std::string& data, int keyno = 0) {
-  int st = -1;
+inline Status bt(OpCode op, int file, std::string& key, std::string& data, int keyno = 0) {
+  Status st = Status::Ok;
   BTRV(op, st, key, keyno, data, file, 1);
   return st;
 }
 
-inline int bt(int op, int file = 0) {
+inline Status bt(OpCode op, int file = 0) {
   std::string key(64, ' '), data(128, ' ');
   return bt(op, file, key, data);
 }
 
-inline int create(const std::string& path, const RecDef& def, int keyno = 0) {
+inline Status create(const std::string& path, const RecDef& def, int keyno = 0) {
   std::string key = path + '\0', data = createBuffer(def);
-  return bt(btop::Create, 0, key, data, keyno);
+  return bt(Op::Create, 0, key, data, keyno);
 }
 
-inline int open(int file, const std::string& path, const std::string& owner = "") {
+inline Status open(int file, const std::string& path, const std::string& owner = "") {
   std::string key = path + '\0', data = owner + '\0';
-  return bt(btop::Open, file, key, data);
+  return bt(Op::Open, file, key, data);
 }
 
 }  // namespace orv::rectest

@@ -85,7 +85,7 @@ class Slots : public Installed {
     putText(r, 6, 6, note);
     return r;
   }
-  int insert(const std::string& code, int16_t n) {
+  Status insert(const std::string& code, int16_t n) {
     bt_.BTDATA[3] = rec(code, n);
     return BTINSERT(bt_, 3);
   }
@@ -94,54 +94,54 @@ class Slots : public Installed {
 };
 
 TEST_F(Slots, OpenReadsAndBuffers) {
-  ASSERT_EQ(BTOPEN(bt_, 3, 0, file_, ""), 0);
+  ASSERT_EQ(BTOPEN(bt_, 3, 0, file_, ""), Status::Ok);
   EXPECT_EQ(bt_.BTRECLEN[3], 12);
   EXPECT_EQ(bt_.BTISOPEN[3], -1);
   EXPECT_EQ(bt_.BTKEYNO[3], 0);
-  EXPECT_EQ(BTGETFIRST(bt_, 3, 0), 9);  // empty file
+  EXPECT_EQ(BTGETFIRST(bt_, 3, Lock::None), Status::EndOfFile);  // empty file
   EXPECT_EQ(bt_.BTDATA[3], "");
-  ASSERT_EQ(insert("BBBB", 2), 0);
-  ASSERT_EQ(insert("AAAA", 7), 0);
-  ASSERT_EQ(insert("CCCC", -3), 0);
+  ASSERT_EQ(insert("BBBB", 2), Status::Ok);
+  ASSERT_EQ(insert("AAAA", 7), Status::Ok);
+  ASSERT_EQ(insert("CCCC", -3), Status::Ok);
 
-  ASSERT_EQ(BTGETFIRST(bt_, 3, 0), 0);
+  ASSERT_EQ(BTGETFIRST(bt_, 3, Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3], rec("AAAA", 7));
-  ASSERT_EQ(BTGETNEXT(bt_, 3, 0), 0);
+  ASSERT_EQ(BTGETNEXT(bt_, 3, Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3].substr(0, 4), "BBBB");
-  ASSERT_EQ(BTGETLAST(bt_, 3, 0), 0);
+  ASSERT_EQ(BTGETLAST(bt_, 3, Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3].substr(0, 4), "CCCC");
-  EXPECT_NE(BTGETNEXT(bt_, 3, 0), 0);  // past the end: empty buffer
+  EXPECT_NE(BTGETNEXT(bt_, 3, Lock::None), Status::Ok);  // past the end: empty buffer
   EXPECT_EQ(bt_.BTDATA[3], "");
 
   // Key 1 after BTSETKEY: integers in numeric order.
   BTSETKEY(bt_, 3, 1);
-  ASSERT_EQ(BTGETFIRST(bt_, 3, 0), 0);
+  ASSERT_EQ(BTGETFIRST(bt_, 3, Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3].substr(0, 4), "CCCC");
-  ASSERT_EQ(BTGETEQ(bt_, 3, mki(7), 0), 0);
+  ASSERT_EQ(BTGETEQ(bt_, 3, mki(7), Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3].substr(0, 4), "AAAA");
   BTSETKEY(bt_, 3, 0);
-  EXPECT_NE(BTGETEQ(bt_, 3, "ZZZZ", 0), 0);
-  ASSERT_EQ(BTGETGE(bt_, 3, "B", 0), 0);
+  EXPECT_NE(BTGETEQ(bt_, 3, "ZZZZ", Lock::None), Status::Ok);
+  ASSERT_EQ(BTGETGE(bt_, 3, "B", Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3].substr(0, 4), "BBBB");
 
   // Update keeps the key buffer of the read; the position finds the record again.
   const std::string keyAfterRead = bt_.BTKEY[3];
   bt_.BTDATA[3] = rec("BBBB", 2, "new");
-  ASSERT_EQ(BTUPDATE(bt_, 3), 0);
+  ASSERT_EQ(BTUPDATE(bt_, 3), Status::Ok);
   EXPECT_EQ(bt_.BTKEY[3], keyAfterRead);
   std::string pos;
-  ASSERT_EQ(BTGETPOS(bt_, 3, pos), 0);
+  ASSERT_EQ(BTGETPOS(bt_, 3, pos), Status::Ok);
   EXPECT_EQ(pos.size(), 4u);
-  ASSERT_EQ(BTGETFIRST(bt_, 3, 0), 0);
-  ASSERT_EQ(BTGETDIR(bt_, 3, pos, 0), 0);
+  ASSERT_EQ(BTGETFIRST(bt_, 3, Lock::None), Status::Ok);
+  ASSERT_EQ(BTGETDIR(bt_, 3, pos, Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3], rec("BBBB", 2, "new"));
 
-  ASSERT_EQ(BTDELETE(bt_, 3), 0);
+  ASSERT_EQ(BTDELETE(bt_, 3), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[3], "");
-  EXPECT_EQ(BTGETEQ(bt_, 3, "BBBB", 0), 4);
-  EXPECT_EQ(BTUNLOCK(bt_, 3), 0);
+  EXPECT_EQ(BTGETEQ(bt_, 3, "BBBB", Lock::None), Status::KeyNotFound);
+  EXPECT_EQ(BTUNLOCK(bt_, 3), Status::Ok);
 
-  EXPECT_EQ(BTCLOSE(bt_, 3), 0);
+  EXPECT_EQ(BTCLOSE(bt_, 3), Status::Ok);
   EXPECT_EQ(bt_.BTISOPEN[3], 0);
   EXPECT_EQ(bt_.BTRECLEN[3], 0);
   EXPECT_EQ(bt_.BTKEY[3], "");
@@ -150,12 +150,13 @@ TEST_F(Slots, OpenReadsAndBuffers) {
 TEST_F(Slots, CloseOfAnUnopenedSlotClearsIt) {
   bt_.BTKEY[5] = "left over";
   bt_.BTKEYNO[5] = 2;
-  EXPECT_NE(BTCLOSE(bt_, 5), 0);
+  EXPECT_NE(BTCLOSE(bt_, 5), Status::Ok);
   EXPECT_EQ(bt_.BTKEY[5], "");
   EXPECT_EQ(bt_.BTKEYNO[5], 0);
-  ASSERT_EQ(BTOPEN(bt_, 1, 0, file_, ""), 0);
-  ASSERT_EQ(BTOPEN(bt_, 30, 0, lower(file_), ""), 0);  // letter case of the name does not matter
-  ASSERT_EQ(BTOPEN(bt_, 2, 0, "D:\\ACCT\\CO1\\" + file_, ""), 0);  // a name with its drive
+  ASSERT_EQ(BTOPEN(bt_, 1, 0, file_, ""), Status::Ok);
+  ASSERT_EQ(BTOPEN(bt_, 30, 0, lower(file_), ""),
+            Status::Ok);  // letter case of the name does not matter
+  ASSERT_EQ(BTOPEN(bt_, 2, 0, "D:\\ACCT\\CO1\\" + file_, ""), Status::Ok);  // a name with its drive
   BTCLOSEALL(bt_);
   EXPECT_EQ(bt_.BTISOPEN[1], 0);
   EXPECT_EQ(bt_.BTISOPEN[30], 0);
@@ -167,21 +168,21 @@ TEST_F(Slots, PositionOfShortRecordsHasFourBytes) {
   def.reclen = 2;
   def.keys = {parseKeyDef("0:2:int")};
   createFile("D:\\ACCT\\CO1\\ARSHORT", def, "");
-  ASSERT_EQ(BTOPEN(bt_, 4, 0, "ARSHORT", ""), 0);
+  ASSERT_EQ(BTOPEN(bt_, 4, 0, "ARSHORT", ""), Status::Ok);
   bt_.BTDATA[4] = mki(1);
-  ASSERT_EQ(BTINSERT(bt_, 4), 0);
-  ASSERT_EQ(BTGETFIRST(bt_, 4, 0), 0);
+  ASSERT_EQ(BTINSERT(bt_, 4), Status::Ok);
+  ASSERT_EQ(BTGETFIRST(bt_, 4, Lock::None), Status::Ok);
   std::string pos;
-  ASSERT_EQ(BTGETPOS(bt_, 4, pos), 0);
+  ASSERT_EQ(BTGETPOS(bt_, 4, pos), Status::Ok);
   EXPECT_EQ(pos.size(), 4u);
-  ASSERT_EQ(BTGETDIR(bt_, 4, pos, 0), 0);
+  ASSERT_EQ(BTGETDIR(bt_, 4, pos, Lock::None), Status::Ok);
   EXPECT_EQ(bt_.BTDATA[4].substr(0, 2), mki(1));
 }
 
 TEST_F(Slots, OpenFailureMessage) {
   bt_.BTKEY[1] = "kept";
   Recorder& r = record("{Esc}");
-  EXPECT_EQ(BTOPEN(bt_, 1, 0, "FIELD.DDF", ""), 12);
+  EXPECT_EQ(BTOPEN(bt_, 1, 0, "FIELD.DDF", ""), Status::FileNotFound);
   ASSERT_EQ(r.waits.size(), 1u);
   std::vector<std::string> rows;
   for (int row = 1; row <= 25; ++row) rows.push_back(text(r.waits[0].screen, row, 1, 80));

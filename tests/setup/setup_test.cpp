@@ -410,35 +410,35 @@ struct DictFile {
 // The lookups of the editor: FILE.DDF by name (key 1), FIELD.DDF by file id (key 1).
 DictFile lookUp(BtSlotTable& bt, const std::string& name) {
   DictFile f;
-  EXPECT_EQ(BTOPEN(bt, 1, 0, "FILE.DDF", ""), 0);
+  EXPECT_EQ(BTOPEN(bt, 1, 0, "FILE.DDF", ""), Status::Ok);
   BTSETKEY(bt, 1, 1);
   std::string key = name;
   key.resize(20, ' ');
-  if (BTGETEQ(bt, 1, key, 0) == 0) f.id = getI16(bt.BTDATA[1], 0);
-  BTCLOSE(bt, 1);
+  if (BTGETEQ(bt, 1, key, Lock::None) == Status::Ok) f.id = getI16(bt.BTDATA[1], 0);
+  (void)BTCLOSE(bt, 1);
   EXPECT_NE(f.id, 0) << name;
-  EXPECT_EQ(BTOPEN(bt, 1, 0, "FIELD.DDF", ""), 0);
+  EXPECT_EQ(BTOPEN(bt, 1, 0, "FIELD.DDF", ""), Status::Ok);
   BTSETKEY(bt, 1, 1);
-  for (int st = BTGETEQ(bt, 1, mki(f.id), 0); st == 0 && getI16(bt.BTDATA[1], 2) == f.id;
-       st = BTGETNEXT(bt, 1, 0)) {
+  for (Status st = BTGETEQ(bt, 1, mki(f.id), Lock::None);
+       st == Status::Ok && getI16(bt.BTDATA[1], 2) == f.id; st = BTGETNEXT(bt, 1, Lock::None)) {
     const std::string& r = bt.BTDATA[1];
     f.fields.push_back(rtrim(getText(r, 4, 20)));
     f.byId[getI16(r, 0)] = {f.fields.back(), getI16(r, 27)};
     f.types.push_back(std::to_string(static_cast<unsigned char>(r[24])) + "/" +
                       std::to_string(getI16(r, 27)));
   }
-  BTCLOSE(bt, 1);
+  (void)BTCLOSE(bt, 1);
   return f;
 }
 
 // INDEX.DDF by file id (key 0): key number -> its segments' field ids in segment order.
 std::map<int, std::vector<int>> indexes(BtSlotTable& bt, int16_t file) {
   std::map<int, std::vector<int>> out;
-  EXPECT_EQ(BTOPEN(bt, 1, 0, "INDEX.DDF", ""), 0);
-  for (int st = BTGETEQ(bt, 1, mki(file), 0); st == 0 && getI16(bt.BTDATA[1], 0) == file;
-       st = BTGETNEXT(bt, 1, 0))
+  EXPECT_EQ(BTOPEN(bt, 1, 0, "INDEX.DDF", ""), Status::Ok);
+  for (Status st = BTGETEQ(bt, 1, mki(file), Lock::None);
+       st == Status::Ok && getI16(bt.BTDATA[1], 0) == file; st = BTGETNEXT(bt, 1, Lock::None))
     out[getI16(bt.BTDATA[1], 4)].push_back(getI16(bt.BTDATA[1], 2));
-  BTCLOSE(bt, 1);
+  (void)BTCLOSE(bt, 1);
   return out;
 }
 
@@ -456,13 +456,13 @@ TEST_F(Demo, DictionaryAnswersTheEditorsLookups) {
     EXPECT_TRUE(has(lin.fields, f)) << f;
 
   // The files to join: every file listed before the dictionary's own entries.
-  ASSERT_EQ(BTOPEN(bt, 1, 0, "FILE.DDF", ""), 0);
+  ASSERT_EQ(BTOPEN(bt, 1, 0, "FILE.DDF", ""), Status::Ok);
   BTSETKEY(bt, 1, 1);
   std::vector<std::string> names;
-  for (int st = BTGETFIRST(bt, 1, 0); st == 0 && !bt.BTDATA[1].starts_with("X$");
-       st = BTGETNEXT(bt, 1, 0))
+  for (Status st = BTGETFIRST(bt, 1, Lock::None);
+       st == Status::Ok && !bt.BTDATA[1].starts_with("X$"); st = BTGETNEXT(bt, 1, Lock::None))
     names.push_back(rtrim(getText(bt.BTDATA[1], 2, 20)));
-  BTCLOSE(bt, 1);
+  (void)BTCLOSE(bt, 1);
   ASSERT_GE(names.size(), 6u);
 
   // Indexes of one and of several segments; some as long as a header or line-item field (so a
