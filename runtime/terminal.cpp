@@ -43,6 +43,7 @@ bool localeIsUtf8() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+// The writer for this terminal: its capabilities, the glyphs and colours it can show.
 ScreenWriter writerFor(const char* term, int fd, bool utf8) {
   TermCaps caps = loadTermCaps(term, fd);
   bool colour = !caps.setaf[0].empty() && !caps.setab[0].empty();
