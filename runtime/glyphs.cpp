@@ -58,11 +58,12 @@ char terminalLetter(std::string_view acsc, char letter) {
   return 0;
 }
 
-}  // namespace
-
+// DOS colour numbers have red and blue the other way round from ANSI.
 int ansiColour(int dos) {
   return (dos & 0xa) | ((dos & 1) << 2) | ((dos & 4) >> 2);
 }
+
+}  // namespace
 
 std::array<Glyph, 256> glyphTable(bool utf8, std::string_view acsc) {
   std::array<Glyph, 256> table;

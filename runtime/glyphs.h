@@ -31,9 +31,6 @@ struct CellLooks {
   std::array<Look, 256> looks;    // by attribute
 };
 
-// DOS colour numbers have red and blue the other way round from ANSI.
-int ansiColour(int dos);
-
 // The glyphs in the current locale (utf8: its character set is UTF-8), with the terminal's
 // line-drawing map acsc where a character cannot be shown.
 std::array<Glyph, 256> glyphTable(bool utf8, std::string_view acsc);
