@@ -12,7 +12,7 @@
 namespace orv {
 namespace {
 
-constexpr int kSlot = 1, kNameLen = 20;
+constexpr int kSlot = 1, kNameLen = int(kDdfFileName.size);
 
 }  // namespace
 
@@ -39,8 +39,8 @@ int DDFLOAD(VxState& S, std::string_view name, int g) {
   }
   const std::string file = S.BT.BTDATA[kSlot];
   const int fileNo = ++S.WGNFILE[g];
-  S.WGFILE(g, fileNo) = getText(file, 2, kNameLen);
-  const int16_t fileId = getI16(file, 0);
+  S.WGFILE(g, fileNo) = getText(file, kDdfFileName);
+  const int16_t fileId = getI16(file, kDdfFileId);
   (void)BTCLOSE(S.BT, kSlot);
 
   st = BTOPEN(S.BT, kSlot, 0, "FIELD.DDF", "");
@@ -49,14 +49,16 @@ int DDFLOAD(VxState& S, std::string_view name, int g) {
   for (st = BTGETEQ(S.BT, kSlot, mki(fileId), Lock::None); st == Status::Ok;
        st = BTGETNEXT(S.BT, kSlot, Lock::None)) {
     const std::string& rec = S.BT.BTDATA[kSlot];
-    if (getI16(rec, 2) != fileId) break;
+    if (getI16(rec, kDdfFieldFile) != fileId) break;
     if (S.WGNFLD[g] >= kMaxFields) {
       ERRMSG("Maximum of 250 fields for this window~exceeded. Some field names not loaded.~");
       break;
     }
     int n = ++S.WGNFLD[g];
-    S.WGFLD(g, n) = rtrim(getText(rec, 4, kNameLen));
-    S.WGDESC(g, n) = mki(fileNo) + getText(rec, 0, 4) + getText(rec, 24, 6) + "X ";
+    S.WGFLD(g, n) = rtrim(getText(rec, kDdfFieldName));
+    // The descriptor keeps the field's id and file, then its type, offset, size and decimals.
+    S.WGDESC(g, n) =
+        mki(fileNo) + getText(rec, kDdfFieldId, 4) + getText(rec, kDdfFieldType, 6) + "X ";
   }
   (void)BTCLOSE(S.BT, kSlot);
   for (int n = 1; n <= S.WGNFLD[2]; ++n) {
@@ -79,7 +81,7 @@ int DDFLIST(VxState& S) {
     return -1;
   }
   for (int n = 1; st == Status::Ok && n <= kPickLen; ++n) {
-    std::string name = getText(S.BT.BTDATA[kSlot], 2, kNameLen);
+    std::string name = getText(S.BT.BTDATA[kSlot], kDdfFileName);
     if (name.starts_with("X$")) break;
     S.PICKLIST[n] = name;
     st = BTGETNEXT(S.BT, kSlot, Lock::None);
@@ -97,23 +99,25 @@ DictFile DDFINFO(BtSlotTable& bt, std::string_view name, int keyno) {
     info.status = -1;
     return info;
   }
-  const int16_t fileId = getI16(bt.BTDATA[kSlot], 0);
-  info.location = rtrim(getText(bt.BTDATA[kSlot], 22, 64));
+  const int16_t fileId = getI16(bt.BTDATA[kSlot], kDdfFileId);
+  info.location = rtrim(getText(bt.BTDATA[kSlot], kDdfFileLocation));
   (void)BTCLOSE(bt, kSlot);
   std::vector<std::pair<int, int>> segs;  // segment number, field id
   if ((info.status = statusNumber(BTOPEN(bt, kSlot, 0, "INDEX.DDF", ""))) != 0) return info;
   for (Status st = BTGETEQ(bt, kSlot, mki(fileId), Lock::None);
-       st == Status::Ok && getI16(bt.BTDATA[kSlot], 0) == fileId;
+       st == Status::Ok && getI16(bt.BTDATA[kSlot], kDdfIndexFile) == fileId;
        st = BTGETNEXT(bt, kSlot, Lock::None))
-    if (getI16(bt.BTDATA[kSlot], 4) == keyno)
-      segs.emplace_back(getI16(bt.BTDATA[kSlot], 6), getI16(bt.BTDATA[kSlot], 2));
+    if (getI16(bt.BTDATA[kSlot], kDdfIndexKey) == keyno)
+      segs.emplace_back(getI16(bt.BTDATA[kSlot], kDdfIndexSegment),
+                        getI16(bt.BTDATA[kSlot], kDdfIndexField));
   (void)BTCLOSE(bt, kSlot);
   std::sort(segs.begin(), segs.end());
   if ((info.status = statusNumber(BTOPEN(bt, kSlot, 0, "FIELD.DDF", ""))) != 0) return info;
   for (const auto& [seg, field] : segs) {
     if (BTGETEQ(bt, kSlot, mki(field), Lock::None) != Status::Ok) break;
     const std::string& rec = bt.BTDATA[kSlot];
-    info.key.push_back({getI16(rec, 25), getI16(rec, 27), static_cast<unsigned char>(rec[24])});
+    info.key.push_back({getI16(rec, kDdfFieldOffset), getI16(rec, kDdfFieldSize),
+                        static_cast<unsigned char>(rec[kDdfFieldType])});
   }
   (void)BTCLOSE(bt, kSlot);
   return info;

@@ -6,8 +6,19 @@
 #include <vector>
 
 #include "editor-shared/state_block.h"
+#include "runtime/bytes.h"
 
 namespace orv {
+
+// The dictionary's records. FILE.DDF: a data file's id, name and location. FIELD.DDF: a field's
+// id, file, name, data type, offset and size. INDEX.DDF: a key segment's file, field, key number
+// and segment number.
+constexpr size_t kDdfFileId = 0;
+constexpr RecField kDdfFileName{2, 20}, kDdfFileLocation{22, 64};
+constexpr size_t kDdfFieldId = 0, kDdfFieldFile = 2, kDdfFieldType = 24, kDdfFieldOffset = 25,
+                 kDdfFieldSize = 27;
+constexpr RecField kDdfFieldName{4, 20};
+constexpr size_t kDdfIndexFile = 0, kDdfIndexField = 2, kDdfIndexKey = 4, kDdfIndexSegment = 6;
 
 // Adds the dictionary file name and all its fields to group g. 0 on success, -1 when the file
 // is not in FILE.DDF or the group already holds its 5 files, else the status of a failed open.

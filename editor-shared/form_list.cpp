@@ -22,7 +22,7 @@ FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt,
   int n = 0;
   for (Status st = BTGETFIRST(S.BT, kTitleSlot, Lock::None); st == Status::Ok && n < kMaxForms;
        st = BTGETNEXT(S.BT, kTitleSlot, Lock::None))
-    names[++n] = rtrim(getText(S.BT.BTDATA[kTitleSlot], 10, 40));
+    names[++n] = rtrim(getText(S.BT.BTDATA[kTitleSlot], kTitleName));
   FormChoice chosen;
   if (n == 0) {
     ERRMSG("No Forms are defined.~");
@@ -35,7 +35,7 @@ FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt,
         ERRMSG("Can not load Form ... probably already in use.~");
       } else {
         const std::string& rec = S.BT.BTDATA[kTitleSlot];
-        chosen = {getI16(rec, 50), rtrim(getText(rec, 10, 40))};
+        chosen = {getI16(rec, kTitleForm), rtrim(getText(rec, kTitleName))};
       }
     }
   }

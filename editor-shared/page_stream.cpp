@@ -7,6 +7,7 @@
 #include "editor-shared/element.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/form.h"
+#include "editor-shared/form_list.h"
 #include "editor-shared/style_sheets.h"
 #include "recman/sha256.h"
 #include "runtime/bytes.h"
@@ -224,7 +225,8 @@ std::string defnKey(int form, int page, int seq) {
 }
 
 std::string titleKey(const VxState& S, std::string_view name) {
-  return PADR(S.MODCODE, 2) + PADR(S.PROGID, 8) + PADR(name, 40);
+  return PADR(S.MODCODE, int(kTitleModule.size)) + PADR(S.PROGID, int(kTitleProgram.size)) +
+         PADR(name, int(kTitleName.size));
 }
 
 std::string pageStamp(std::string_view stream) {
@@ -236,7 +238,7 @@ std::string STREAMREAD(VxState& S, int form, int page) {
   std::string stream;
   for (int seq = 1; seq <= kMaxSeq; ++seq) {
     if (BTGETEQ(S.BT, kDefnSlot, defnKey(form, page, seq), Lock::None) != Status::Ok) break;
-    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], 4, kPagePart), kPagePart);
+    stream += PADR(getText(S.BT.BTDATA[kDefnSlot], kDefnPart), kPagePart);
   }
   return stream;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editor-shared/state_block.h"
+#include "runtime/bytes.h"
 
 namespace orv {
 
@@ -15,6 +16,9 @@ constexpr int kPagePart = 506;
 // Slot of the definition file; a page has at most 999 records, sequence 1000 would be the
 // first of the next page.
 constexpr int kDefnSlot = 15, kMaxSeq = 999;
+// The definition record: its key (form number and index), then its part of the stream.
+constexpr size_t kDefnForm = 0, kDefnIndex = 2;
+constexpr RecField kDefnPart{4, size_t(kPagePart)};
 
 // Key of definition record seq of a page: form number and (page - 1) x 1000 + seq.
 std::string defnKey(int form, int page, int seq);

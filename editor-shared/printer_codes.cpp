@@ -24,8 +24,8 @@ PrnList PRNLIST(BtSlotTable& bt) {
   for (Status status = BTGETFIRST(bt, kPrinterSlot, Lock::None);
        status == Status::Ok && n < kMaxPrinters; status = BTGETNEXT(bt, kPrinterSlot, Lock::None)) {
     ++n;
-    list.name[n] = rtrim(getText(bt.BTDATA[kPrinterSlot], 2, 20));
-    list.id[n] = getText(bt.BTDATA[kPrinterSlot], 0, 2);
+    list.name[n] = rtrim(getText(bt.BTDATA[kPrinterSlot], kPrinterName));
+    list.id[n] = getText(bt.BTDATA[kPrinterSlot], kPrinterId);
   }
   (void)BTCLOSE(bt, kPrinterSlot);
   return list;
@@ -36,8 +36,8 @@ void PRNREAD(BtSlotTable& bt, std::string_view id, std::string& path1, std::stri
   if (BTOPEN(bt, kPrinterSlot, 0, kPrinterFile, "") != Status::Ok) return;
   path1.clear(), path2.clear();
   if (BTGETEQ(bt, kPrinterSlot, id, Lock::None) == Status::Ok) {
-    path1 = rtrim(getText(bt.BTDATA[kPrinterSlot], 44, 16));
-    path2 = rtrim(getText(bt.BTDATA[kPrinterSlot], 60, 16));
+    path1 = rtrim(getText(bt.BTDATA[kPrinterSlot], kPrinterPath1));
+    path2 = rtrim(getText(bt.BTDATA[kPrinterSlot], kPrinterPath2));
   }
   (void)BTCLOSE(bt, kPrinterSlot);
   CODEREAD(bt, id, codes);
@@ -49,7 +49,7 @@ void CODEREAD(BtSlotTable& bt, std::string_view id, PrnCodes& codes) {
   codes = blankCodes();
   if (found)
     for (int n = 1; n <= kCodes; ++n)
-      codes[n] = getText(bt.BTDATA[kPrinterSlot], 5 + kCodeLen * (n - 1), kCodeLen);
+      codes[n] = getText(bt.BTDATA[kPrinterSlot], codeAt(n), kCodeLen);
   (void)BTCLOSE(bt, kPrinterSlot);
 }
 
@@ -58,8 +58,8 @@ Status CODESAVE(BtSlotTable& bt, std::string_view id, const PrnCodes& codes) {
     return status;
   const bool found = BTGETEQ(bt, kPrinterSlot, id, Lock::None) == Status::Ok;
   std::string rec(kCodesRecLen, ' ');
-  putText(rec, 0, 2, id);
-  for (int n = 1; n <= kCodes; ++n) putText(rec, 5 + kCodeLen * (n - 1), kCodeLen, codes[n]);
+  putText(rec, kCodesId, id);
+  for (int n = 1; n <= kCodes; ++n) putText(rec, codeAt(n), kCodeLen, codes[n]);
   bt.BTDATA[kPrinterSlot] = rec;
   const Status status = found ? BTUPDATE(bt, kPrinterSlot) : BTINSERT(bt, kPrinterSlot);
   (void)BTCLOSE(bt, kPrinterSlot);

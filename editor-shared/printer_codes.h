@@ -7,11 +7,21 @@
 
 #include "editor-shared/file_slots.h"
 #include "runtime/array1.h"
+#include "runtime/bytes.h"
 
 namespace orv {
 
 constexpr int kPrinterSlot = 30, kMaxPrinters = 50, kCodes = 19, kCodeLen = 40;
-constexpr int kCodesRecLen = 5 + kCodes * kCodeLen;  // 765
+// The printer record: its id (the key's two bytes), name, port and network path.
+constexpr RecField kPrinterId{0, 2}, kPrinterName{2, 20}, kPrinterDevice{22, 22},
+    kPrinterPath1{44, 16}, kPrinterPath2{60, 16};
+// The codes record: the printer's id, then code n at codeAt(n).
+constexpr RecField kCodesId{0, 2};
+constexpr size_t kCodesAt = 5;
+constexpr size_t codeAt(int n) {
+  return kCodesAt + size_t(kCodeLen) * size_t(n - 1);
+}
+constexpr int kCodesRecLen = int(codeAt(kCodes + 1));  // 765
 
 // Code n: 1 start print, 2 end print, 3 page break, then initiate and terminate of Pica,
 // Elite, Compressed, Wide, Normal, Bold, Underline, Italic; each blank-padded to 40.

@@ -45,7 +45,7 @@ int NEXTFORM(VxState& S) {
   int number = 1;
   BTSETKEY(S.BT, kTitleSlot, 1);
   if (BTGETLAST(S.BT, kTitleSlot, Lock::None) == Status::Ok)
-    number = getI16(S.BT.BTDATA[kTitleSlot], 50) + 1;
+    number = getI16(S.BT.BTDATA[kTitleSlot], kTitleForm) + 1;
   BTSETKEY(S.BT, kTitleSlot, 0);
   return number;
 }
@@ -68,7 +68,8 @@ void DELPAGE(VxState& S, int form, int page) {
   for (int n = 0; n < kMaxSeq; ++n) {
     if (BTGETGE(S.BT, kDefnSlot, first, Lock::None) != Status::Ok) break;
     const std::string& rec = S.BT.BTDATA[kDefnSlot];
-    if (getI16(rec, 0) != form || getI16(rec, 2) > (page - 1) * 1000 + kMaxSeq) break;
+    if (getI16(rec, kDefnForm) != form || getI16(rec, kDefnIndex) > (page - 1) * 1000 + kMaxSeq)
+      break;
     (void)BTDELETE(S.BT, kDefnSlot);
   }
 }
@@ -91,7 +92,7 @@ void closeForms(VxState& S) {
 // The title file holds form number form under name (the title file open in its slot).
 bool titleHolds(VxState& S, std::string_view name, int form) {
   return BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) == Status::Ok &&
-         getI16(S.BT.BTDATA[kTitleSlot], 50) == form;
+         getI16(S.BT.BTDATA[kTitleSlot], kTitleForm) == form;
 }
 
 // Puts back the title of a form deleted at another station; false (reported) when its name

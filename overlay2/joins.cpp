@@ -196,7 +196,7 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
     (void)BTCLOSE(bt, 1);
     return -1;
   }
-  const int16_t fileId = getI16(bt.BTDATA[1], 0);
+  const int16_t fileId = getI16(bt.BTDATA[1], kDdfFileId);
   (void)BTCLOSE(bt, 1);
 
   st = BTOPEN(bt, 1, 0, "INDEX.DDF", "");
@@ -211,17 +211,18 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
   for (st = BTGETEQ(bt, 1, mki(fileId), Lock::None); st == Status::Ok;
        st = BTGETNEXT(bt, 1, Lock::None)) {
     const std::string seg = bt.BTDATA[1];
-    if (getI16(seg, 0) != fileId) break;
-    if (BTGETEQ(bt, 2, seg.substr(2, 2), Lock::None) != Status::Ok) {
+    if (getI16(seg, kDdfIndexFile) != fileId) break;
+    if (BTGETEQ(bt, 2, seg.substr(kDdfIndexField, 2), Lock::None) != Status::Ok) {
       ERRMSG("Unable to load index field name~");
       (void)BTCLOSE(bt, 1);
       (void)BTCLOSE(bt, 2);
       return -1;
     }
-    const int key = getI16(seg, 4), part = getI16(seg, 6);
+    const int key = getI16(seg, kDdfIndexKey), part = getI16(seg, kDdfIndexSegment);
     if (key < 0 || key >= kMaxKeys || part < 0 || part >= kMaxSegments) continue;
     const std::string& field = bt.BTDATA[2];
-    (*table)[key][part] = Segment{getI16(field, 27), rtrim(getText(field, 4, 20))};
+    (*table)[key][part] =
+        Segment{getI16(field, kDdfFieldSize), rtrim(getText(field, kDdfFieldName))};
   }
   (void)BTCLOSE(bt, 1);
   (void)BTCLOSE(bt, 2);

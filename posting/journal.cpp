@@ -10,14 +10,12 @@
 namespace orv {
 namespace {
 
-constexpr size_t kDate = 0, kTime = 8, kStation = 16, kSeq = 24, kState = 28, kStatus = 29,
-                 kAmount = 31, kTxn = 39, kLine = 145, kListed = 277, kDevice = 281, kOutput = 283;
-constexpr size_t kTxnLen = 106, kLineLen = 132, kOutputLen = 64;
+using namespace jrnfield;
 
 std::string blankRecord(const RunId& id, int seq, char state) {
   std::string r(kJrnLen, ' ');
-  putText(r, kDate, 8, id.date), putText(r, kTime, 8, id.time);
-  putText(r, kStation, 8, id.station);
+  putText(r, kDate, kIdLen, id.date), putText(r, kTime, kIdLen, id.time);
+  putText(r, kStation, kIdLen, id.station);
   putI32(r, kSeq, seq);
   r[kState] = state;
   putI16(r, kStatus, 0), putF64(r, kAmount, 0);
@@ -26,14 +24,16 @@ std::string blankRecord(const RunId& id, int seq, char state) {
 }
 
 RunId idOf(std::string_view r) {
-  return {getText(r, kDate, 8), getText(r, kTime, 8), rtrim(getText(r, kStation, 8))};
+  return {getText(r, kDate, kIdLen), getText(r, kTime, kIdLen),
+          rtrim(getText(r, kStation, kIdLen))};
 }
 
-// Key 0: run and sequence, as the key buffer holds it.
+// Key 0: run and sequence, the record's first 28 bytes.
 std::string key0(const RunId& id, int seq) {
-  std::string k(28, ' ');
-  putText(k, 0, 8, id.date), putText(k, 8, 8, id.time), putText(k, 16, 8, id.station);
-  putI32(k, 24, seq);
+  std::string k(kState, ' ');
+  putText(k, kDate, kIdLen, id.date), putText(k, kTime, kIdLen, id.time);
+  putText(k, kStation, kIdLen, id.station);
+  putI32(k, kSeq, seq);
   return k;
 }
 
@@ -116,10 +116,13 @@ RecDef journalDef() {
   RecDef def;
   def.reclen = kJrnLen;
   RecKey run;
-  run.segs = {
-      {int(kDate), 8}, {int(kTime), 8}, {int(kStation), 8}, {int(kSeq), 4, SegType::Integer}};
+  run.segs = {{int(kDate), kIdLen},
+              {int(kTime), kIdLen},
+              {int(kStation), kIdLen},
+              {int(kSeq), 4, SegType::Integer}};
   RecKey open;
-  open.segs = {{int(kState), 1}, {int(kDate), 8}, {int(kTime), 8}, {int(kStation), 8}};
+  open.segs = {
+      {int(kState), 1}, {int(kDate), kIdLen}, {int(kTime), kIdLen}, {int(kStation), kIdLen}};
   open.dup = open.mod = true;
   def.keys = {run, open};
   return def;
@@ -225,23 +228,28 @@ void Journal::begin(JournalRun& run) {
   }
 }
 
-void Journal::add(const RunId& id, const JournalEntry& e) {
+Status Journal::add(const RunId& id, const JournalEntry& e) {
   pf_.blk().SLOTREC[kJournalSlot] = entryRecord(id, e);
   std::string key(30, ' ');
-  if (Status st = pf_.BTCALL(kJournalSlot, Op::Insert, key, 0); st != Status::Ok)
-    pf_.fatalStatus(kJournalSlot, Op::Insert, st);
+  Status st = pf_.BTCALL(kJournalSlot, Op::Insert, key, 0);
+  if (st != Status::Ok && !PostFiles::handedBack(st)) pf_.fatalStatus(kJournalSlot, Op::Insert, st);
+  return st;
 }
 
-void Journal::mark(const JournalRun& run) {
+Status Journal::mark(const JournalRun& run) {
   const bool own = !pf_.inTransaction();
   if (own) pf_.BEGIN();
-  if (read(Op::GetEqual, run.id, 0) == Status::Ok) {
+  Status st = read(Op::GetEqual, run.id, 0);
+  if (PostFiles::handedBack(st)) return st;
+  if (st == Status::Ok) {
     pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
     std::string key = key0(run.id, 0);
-    if (Status st = pf_.BTCALL(kJournalSlot, Op::Update, key, 0); st != Status::Ok)
-      pf_.fatalStatus(kJournalSlot, Op::Update, st);
+    st = pf_.BTCALL(kJournalSlot, Op::Update, key, 0);
+    if (PostFiles::handedBack(st)) return st;
+    if (st != Status::Ok) pf_.fatalStatus(kJournalSlot, Op::Update, st);
   }
   if (own) pf_.COMMIT();
+  return Status::Ok;
 }
 
 void Journal::drop(const RunId& id) {

@@ -14,6 +14,12 @@
 namespace orv {
 
 constexpr size_t kJrnLen = 347;
+// Where the journal record's fields start, and the sizes of its texts.
+namespace jrnfield {
+constexpr size_t kDate = 0, kTime = 8, kStation = 16, kSeq = 24, kState = 28, kStatus = 29,
+                 kAmount = 31, kTxn = 39, kLine = 145, kListed = 277, kDevice = 281, kOutput = 283;
+constexpr size_t kIdLen = 8, kTxnLen = 106, kLineLen = 132, kOutputLen = 64;
+}  // namespace jrnfield
 constexpr int kJournalSlot = 20;
 
 struct RunId {
@@ -70,11 +76,13 @@ class Journal {
   // Adds the run record of a new run (its time moved on by hundredths while taken) and keeps
   // it locked while the run lasts, so other stations leave its recap to it.
   void begin(JournalRun& run);
-  // An entry of the run, inside the posting's transaction.
-  void add(const RunId& id, const JournalEntry& e);
+  // An entry of the run, inside the posting's transaction; Ok, or the status handed back that
+  // stops the transaction (PostFiles::handedBack).
+  Status add(const RunId& id, const JournalEntry& e);
   // Writes the run record again (listed, complete): inside the posting's transaction when one
-  // is open, else in a transaction of its own (which takes its turn with other stations).
-  void mark(const JournalRun& run);
+  // is open, Ok or a status handed back as add's; else in a transaction of its own (which takes
+  // its turn with other stations), Ok.
+  Status mark(const JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);
 

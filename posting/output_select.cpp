@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "posting/postfile.h"
 #include "runtime/bytes.h"
@@ -150,130 +151,169 @@ void PSTATLN(std::string_view text) {
   }
 }
 
+namespace {
+
+// What one pass through the selection came to: an open output, back to the device list, or Esc.
+enum class Pass { Opened, Again, Left };
+
+const std::string kListHelp =
+    "<Home> <End> <\x18> <\x19>=Move Window,   <Enter>=Select,   <Esc>=Return to Menu";
+
+// The files of the fourth option take its extension ("WORKSHEET,XYZ": ".XYZ", "WORKSHEET":
+// ".WKS"); the list shows the option without it.
+std::string fourthExtension(OptionArray& opts) {
+  const std::string x4 = opts(3, 4);
+  if (!upperContains(x4, "WORKSHEET")) return ".OUT";
+  size_t comma = x4.find(',');
+  if (comma == std::string::npos) return ".WKS";
+  opts(3, 4) = x4.substr(0, comma);
+  return "." + x4.substr(comma + 1);
+}
+
+// The list title's pitch and the pitch number: "W" wide, "S" special, other narrow.
+std::string pitchText(std::string_view pitchCode, int& pitch) {
+  pitch = pitchCode == "W" ? 2 : pitchCode == "S" ? 3 : 1;
+  return pitch == 2 ? "(Wide):" : pitch == 3 ? "(Special): " : "(Narrow):";
+}
+
+// The disk file's name with its extension; nullopt when the user answers Esc or Enter alone.
+std::optional<std::string> askFileName(const PostBlock& blk, std::string_view title,
+                                       std::string_view ext) {
+  COLORS(blk.NORMFG, blk.NORMBG);
+  PRINTAT(25, 1, std::string(79, ' '));
+  KEYFLUSH();
+  const HelpTopic fileHelp(topic::DiskFileName);
+  for (;;) {
+    std::string answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
+    if (answer == blk.ESCKEY || answer == blk.ENTERKEY) return std::nullopt;
+    if (plainFileName(answer)) return upper(answer) + std::string(ext);
+    // Never a path, a drive or a device: the recap stays in the work directory.
+    BEEP();
+  }
+}
+
+// The printer to write to: the only one, or the one chosen from the list (0: Esc).
+int choosePrinter(const PostBlock& blk, std::string_view title, std::string_view listTitle,
+                  OptionArray& opts, const std::string& state) {
+  int n = static_cast<int>(blk.NPRINTERS);
+  if (n == 1) return 1;
+  for (int i = 1; i <= n && i <= 50; ++i) opts(4, i) = blk.PRTDEF[1][i];
+  SCREENMSG(title, "");
+  PROMPTLN(3, kListHelp);
+  BOUNCEDR(8, 10, listTitle, column(opts, 3), state);
+  std::string pstate;
+  return BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter, pstate,
+                "");
+}
+
+// Routes printer p to its print queue, if it has one; the port to end the routing with ("" for
+// none), or nullopt when the queue does not answer (said, and the list comes back).
+std::optional<std::string> routeToQueue(const PostBlock& blk, std::string_view title, int p) {
+  const std::string& device = blk.PRTDEF[2][p];
+  const std::string& queue = blk.PRTDEF[0][p];
+  if (queue.empty()) return "";
+  std::string port =
+      device.substr(0, device.empty() ? 0 : device.size() - 1) + std::string(1, '\0');
+  if (PRTREDIR(port, queue + std::string(2, '\0')) == 0) return port;
+  PSTATLN("");
+  KEYFLUSH();
+  SCREENMSG(title, "PRINTER " + queue + " NOT LISTENING", 25, 1);
+  display().flush(screen());  // seen during the pause, before any key is read
+  stepPause(9000);
+  return std::nullopt;
+}
+
+// Starts printer p with its codes for the pitch; a failure is shown, Enter tries again.
+Pass openPrinterOutput(PostBlock& blk, std::string_view title, int p, PinitResult& r) {
+  r.printer = p;
+  PROMPTLN(1);
+  r.LPP = static_cast<int>(blk.PRTLEN[p]) - 5;
+  r.PGLEN = static_cast<int>(blk.PRTLEN[p]);
+  PSTATLN("INITIALIZING PRINTER");
+  std::optional<std::string> port = routeToQueue(blk, title, p);
+  if (!port) return Pass::Again;
+  const std::string device = blk.PRTDEF[2][p];
+  std::string why;
+  auto out = openPrinter(device, why);
+  const std::string start = blk.PRTCODE[1][5 * p] + blk.PRTCODE[1][5 * p + r.PITCH];
+  const std::string name = rtrim(blk.PRTDEF[1][p]).empty() ? device : rtrim(blk.PRTDEF[1][p]);
+  if (out && !out->write(start)) why = out->error();
+  if (!out || !why.empty()) {
+    if (!port->empty()) PRTEND(*port);
+    if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")") == blk.ENTERKEY)
+      return Pass::Again;
+    r.selection = 0;
+    return Pass::Left;
+  }
+  r.name = name;
+  r.channel = std::make_unique<PrinterChannel>(std::move(out), name, device, start, *port);
+  return Pass::Opened;
+}
+
+// Opens fileName in the work directory, emptied; a failure is shown, Enter tries again.
+Pass openFileOutput(PostBlock& blk, std::string_view title, const std::string& fileName,
+                    PinitResult& r) {
+  std::string path = blk.SLOTPATH[0] + blk.ROOTDIR + blk.SUBDIR[1] + "\\" + fileName;
+  blk.STATMSG[0] = "RPSHOW " + path;
+  std::optional<std::string> host = hostPath(path);
+  int fd = host ? openShared(*host, O_WRONLY | O_TRUNC) : -1;
+  if (fd < 0) {
+    int err = host ? errno : ENOENT;
+    if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)) ==
+        blk.ENTERKEY)
+      return Pass::Again;
+    r.selection = 0;
+    return Pass::Left;
+  }
+  r.name = path;
+  r.channel = std::make_unique<FileChannel>(fd, path);
+  return Pass::Opened;
+}
+
+// The device list, then what the device chosen asks for, then its channel.
+Pass selectOnce(PostBlock& blk, std::string_view title, std::string_view ext, OptionArray& opts,
+                PinitResult& r, const std::string& pitchCode) {
+  CUROFF();
+  const std::string listTitle = "OUTPUT SELECTION " + pitchText(pitchCode, r.PITCH);
+  opts(3, 1) = "PRINTER", opts(3, 2) = "SCREEN", opts(3, 3) = "DISK";
+  SCREENMSG(title, "");
+  PROMPTLN(3, kListHelp);
+  std::string state;
+  r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), topic::RecapOutput, state, "");
+  if (r.selection == 0) return Pass::Left;
+  r.DEVICE = r.selection;
+
+  if (r.selection == 1) {
+    r.selection = choosePrinter(blk, title, listTitle, opts, state);
+    if (r.selection == 0) return Pass::Again;
+    return openPrinterOutput(blk, title, r.selection, r);
+  }
+  if (r.selection == 2) {
+    r.LPP = static_cast<int>(blk.PGLENSCR) - 2;
+    r.PGLEN = static_cast<int>(blk.PGLENSCR);
+    return openFileOutput(blk, title, "SCRN.TMP", r);
+  }
+  std::optional<std::string> fileName = askFileName(blk, title, r.selection == 3 ? ".OUT" : ext);
+  if (!fileName) return Pass::Again;
+  r.LPP = static_cast<int>(blk.PGLENDSK) - 5;
+  r.PGLEN = static_cast<int>(blk.PGLENDSK);
+  return openFileOutput(blk, title, *fileName, r);
+}
+
+}  // namespace
+
 PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode,
                   std::string& savedPitch, OptionArray& opts) {
-  std::string ext = ".OUT";
   const std::string x4 = opts(3, 4);
-  if (upperContains(x4, "WORKSHEET")) {
-    ext = ".WKS";
-    if (size_t comma = x4.find(','); comma != std::string::npos) {
-      opts(3, 4) = x4.substr(0, comma);
-      ext = "." + x4.substr(comma + 1);
-    }
-  }
+  const std::string ext = fourthExtension(opts);
   PinitResult r;
-  auto done = [&]() -> PinitResult {
-    opts(3, 4) = x4;
-    return std::move(r);
-  };
-  const std::string help =
-      "<Home> <End> <\x18> <\x19>=Move Window,   <Enter>=Select,   <Esc>=Return to Menu";
   for (bool first = true;; first = false) {
     if (!first) pitchCode = savedPitch;
-    CUROFF();
-    std::string pitchText = "(Narrow):";
-    r.PITCH = 1;
-    if (pitchCode == "W")
-      pitchText = "(Wide):", r.PITCH = 2;
-    else if (pitchCode == "S")
-      pitchText = "(Special): ", r.PITCH = 3;
     savedPitch = pitchCode;
-    const std::string listTitle = "OUTPUT SELECTION " + pitchText;
-    opts(3, 1) = "PRINTER", opts(3, 2) = "SCREEN", opts(3, 3) = "DISK";
-
-    SCREENMSG(title, "");
-    PROMPTLN(3, help);
-    std::string state;
-    r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), topic::RecapOutput, state, "");
-    if (r.selection == 0) return done();
-    r.DEVICE = r.selection;
-
-    std::string fileName;
-    if (r.selection == 2) {
-      fileName = "SCRN.TMP";
-      r.LPP = static_cast<int>(blk.PGLENSCR) - 2;
-      r.PGLEN = static_cast<int>(blk.PGLENSCR);
-    } else if (r.selection >= 3) {
-      COLORS(blk.NORMFG, blk.NORMBG);
-      PRINTAT(25, 1, std::string(79, ' '));
-      KEYFLUSH();
-      std::string answer;
-      const HelpTopic fileHelp(topic::DiskFileName);
-      for (;;) {
-        answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
-        if (answer == blk.ESCKEY || answer == blk.ENTERKEY || plainFileName(answer)) break;
-        // Never a path, a drive or a device: the recap stays in the work directory.
-        BEEP();
-      }
-      if (answer == blk.ESCKEY || answer == blk.ENTERKEY) continue;
-      fileName = upper(answer) + (r.selection == 3 ? ".OUT" : ext);
-      r.LPP = static_cast<int>(blk.PGLENDSK) - 5;
-      r.PGLEN = static_cast<int>(blk.PGLENDSK);
-    } else {
-      int p = 1;
-      int n = static_cast<int>(blk.NPRINTERS);
-      if (n != 1) {
-        for (int i = 1; i <= n && i <= 50; ++i) opts(4, i) = blk.PRTDEF[1][i];
-        SCREENMSG(title, "");
-        PROMPTLN(3, help);
-        BOUNCEDR(8, 10, listTitle, column(opts, 3), state);
-        std::string pstate;
-        p = BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter,
-                   pstate, "");
-      }
-      r.selection = p;
-      if (p == 0) continue;
-      r.printer = p;
-      PROMPTLN(1);
-      r.LPP = static_cast<int>(blk.PRTLEN[p]) - 5;
-      r.PGLEN = static_cast<int>(blk.PRTLEN[p]);
-      std::string device = blk.PRTDEF[2][p];
-      PSTATLN("INITIALIZING PRINTER");
-      std::string port;
-      const std::string& queue = blk.PRTDEF[0][p];
-      if (!queue.empty()) {
-        port = device.substr(0, device.empty() ? 0 : device.size() - 1) + std::string(1, '\0');
-        if (PRTREDIR(port, queue + std::string(2, '\0')) != 0) {
-          PSTATLN("");
-          KEYFLUSH();
-          SCREENMSG(title, "PRINTER " + queue + " NOT LISTENING", 25, 1);
-          display().flush(screen());  // seen during the pause, before any key is read
-          stepPause(9000);
-          continue;
-        }
-      }
-      std::string why;
-      auto out = openPrinter(device, why);
-      const std::string start = blk.PRTCODE[1][5 * p] + blk.PRTCODE[1][5 * p + r.PITCH];
-      const std::string name = rtrim(blk.PRTDEF[1][p]).empty() ? device : rtrim(blk.PRTDEF[1][p]);
-      if (out && !out->write(start)) why = out->error();
-      if (!out || !why.empty()) {
-        if (!port.empty()) PRTEND(port);
-        if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")") == blk.ENTERKEY) continue;
-        r.selection = 0;
-        return done();
-      }
-      r.name = name;
-      r.channel = std::make_unique<PrinterChannel>(std::move(out), name, device, start, port);
-      return done();
-    }
-
-    std::string path = blk.SLOTPATH[0] + blk.ROOTDIR + blk.SUBDIR[1] + "\\" + fileName;
-    blk.STATMSG[0] = "RPSHOW " + path;
-    std::optional<std::string> host = hostPath(path);
-    int fd = host ? openShared(*host, O_WRONLY | O_TRUNC) : -1;
-    if (fd < 0) {
-      int err = host ? errno : ENOENT;
-      if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)) ==
-          blk.ENTERKEY)
-        continue;
-      r.selection = 0;
-      return done();
-    }
-    r.name = path;
-    r.channel = std::make_unique<FileChannel>(fd, path);
-    return done();
+    if (selectOnce(blk, title, ext, opts, r, pitchCode) != Pass::Again) break;
   }
+  opts(3, 4) = x4;
+  return r;
 }
 
 }  // namespace orv

@@ -85,21 +85,21 @@ std::string usageRecord(const std::optional<std::string>& rec, std::string_view 
     r = *rec;
   } else {
     r.assign(reclen, ' ');
-    putText(r, 0, 23, itemLoc);
+    putText(r, kItemLoc, itemLoc);
     // A new record's numbers start at zero, not as blanks read as numbers.
     for (int p = 1; p <= 13; ++p) {
       size_t at = usagePeriod(p);
-      putF64(r, at, 0), putF64(r, at + 8, 0);
-      putF32(r, at + 16, 0), putF32(r, at + 20, 0), putF32(r, at + 24, 0);
-      putF64(r, at + 28, 0);
+      putF64(r, at + kPeriodQty, 0), putF64(r, at + kPeriodCost, 0);
+      for (size_t f = 0; f < 3; ++f) putF32(r, at + kPeriodFigures + 4 * f, 0);
+      putF64(r, at + kPeriodDouble, 0);
     }
-    putF64(r, 527, 0);
+    putF64(r, kUsageFinal, 0);
   }
-  putText(r, usageDate(1), 6, date), putText(r, usageDate(2), 6, date);
+  putText(r, usageDate(1), kUsageDateLen, date), putText(r, usageDate(2), kUsageDateLen, date);
   auto add = [&](int p) {
-    size_t at = usagePeriod(p);
-    putF64(r, at, RND2(getF64(r, at) + q));
-    putF64(r, at + 8, RND2(getF64(r, at + 8) + amt));
+    size_t qty = usagePeriod(p) + kPeriodQty, cost = usagePeriod(p) + kPeriodCost;
+    putF64(r, qty, RND2(getF64(r, qty) + q));
+    putF64(r, cost, RND2(getF64(r, cost) + amt));
   };
   // A date without a month 1..12 counts only towards the year to date.
   double month = textValue(date.substr(0, std::min<size_t>(2, date.size())));

@@ -8,6 +8,14 @@
 
 namespace orv {
 
+void untilEndRun(const std::function<void()>& steps) {
+  try {
+    steps();
+  } catch (const EndRun&) {
+    // The run ends where the caller goes on.
+  }
+}
+
 void stepPause(int n) {
   if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
 }
@@ -88,23 +96,24 @@ Status PostFiles::call(int F, OpCode OP, std::string& KEY, int KEYNO, bool wait)
       if (!since) since = Clock::now();
       ui_.pause(blk_.LOCKDELAY);
       if (++RETRY <= blk_.LOCKTRIES) continue;
-      // Never keep other stations out while the user decides: the run ends the transaction
-      // first.
-      if (trans) throw Interrupted{Interrupted::Locked, F, OP, STAT};
+      if (trans && handBack_) return STAT;
+      if (trans) fatal(F, OP, KEYNO, KEY, STAT);
       if (!ui_.lockActive()) throw EndRun{};
       RETRY = 0;
       since = Clock::now();
       continue;
     }
     if (STAT == Status::Conflict) {
-      if (trans) throw Interrupted{Interrupted::Conflict, F, OP, STAT};
+      if (trans && handBack_) return STAT;
+      if (trans) fatal(F, OP, KEYNO, KEY, STAT);
       ui_.updateConflict();
       return Status::Ok;
     }
     if (STAT == Status::ServerGone) {
       if (inTrans_) ROLLBACK();
       ui_.serverGone();
-      throw ServerGone{};
+      serverGone_ = true;
+      throw EndRun{};
     }
     if (STAT == Status::Ok || STAT == Status::KeyNotFound || STAT == Status::DuplicateKey ||
         STAT == Status::InvalidPositioning || STAT == Status::EndOfFile ||
@@ -122,10 +131,10 @@ void PostFiles::fatal(int F, OpCode OP, int KEYNO, const std::string& KEY, Statu
   throw EndRun{};
 }
 
-void PostFiles::BEGIN() {
+void PostFiles::BEGIN(bool handBack) {
   std::string key;
   (void)BTCALL(17, Op::BeginTransaction, key, 0);
-  inTrans_ = true;
+  inTrans_ = true, handBack_ = handBack;
 }
 
 void PostFiles::COMMIT() {

@@ -11,19 +11,15 @@
 
 namespace orv {
 
-// Thrown to leave the run through ENDRUN (Esc at a lock prompt, a fatal status).
+// The posting's one exception: a call that the run cannot go on from (a fatal status once
+// shown, Esc at the lock prompt, the server gone) ends the run from wherever it was made, as
+// ENDRUN does. Any record-manager call of any step may end the run so; passing that up through
+// every step would bury the steps. Only untilEndRun catches it.
 struct EndRun {};
-// Thrown when the record-manager server is gone: the program ends without a next program.
-struct ServerGone {};
-// Thrown inside a transaction when a call needs the user (a record still locked after the
-// retries, an update conflict) or refuses the transaction under way (a status handed back): the
-// run rolls the transaction under way back before anything is asked.
-struct Interrupted {
-  enum Why { Locked, Conflict, Refused } why;
-  int slot = 0;
-  OpCode op = Op::Open;
-  Status status = Status::Ok;
-};
+
+// Runs steps up to their end, or up to a call that ends the run; the caller's next statement is
+// then the end of the run.
+void untilEndRun(const std::function<void()>& steps);
 
 class PostFiles {
  public:
@@ -38,18 +34,29 @@ class PostFiles {
   // Opens again a slot that the menu program left open: record-manager files do not outlive
   // the program that opened them here.
   void REOPEN(int F);
-  // One call on slot F; returns STAT in {0, 4, 5, 8, 9, 10}, or 3 after Close or Unlock.
+  // One call on slot F; returns STAT in {0, 4, 5, 8, 9, 10}, or 3 after Close or Unlock. In a
+  // transaction begun to hand back, a record still locked after the retries (84, 85) and an
+  // update conflict (80) come back too, unasked (handedBack).
   Status BTCALL(int F, OpCode OP, std::string& KEY, int KEYNO);
   // As BTCALL, but a locked record, a busy file or a record no longer there comes back at once
   // as 84, 85 or 43.
   Status BTTRY(int F, OpCode OP, std::string& KEY, int KEYNO);
+  // A status that a transaction begun to hand back gives to its caller instead of asking.
+  static bool handedBack(Status STAT) {
+    return STAT == Status::RecordLocked || STAT == Status::FileLocked || STAT == Status::Conflict;
+  }
 
   // Begin (exclusive: every open file's write lock at once), End and Abort a transaction. The
   // record manager lets a station that waits to begin in before one that has just committed.
-  void BEGIN();
+  // Never keep other stations out while the user decides: inside the transaction a record still
+  // locked or a conflict comes back to the caller (handBack), which rolls back first, or ends
+  // the run through the fatal display.
+  void BEGIN(bool handBack = false);
   void COMMIT();
   void ROLLBACK();
   bool inTransaction() const { return inTrans_; }
+  // The record-manager server has gone: the program ends without a next program.
+  bool serverGone() const { return serverGone_; }
 
   // The fatal display for a status the caller cannot go on from; ends the run.
   [[noreturn]] void fatalStatus(int F, OpCode OP, Status STAT) { fatal(F, OP, 0, "", STAT); }
@@ -66,7 +73,8 @@ class PostFiles {
   PostUi& ui_;
   CfgPeek peek_;
   bool painted_ = false;
-  bool inTrans_ = false;
+  bool inTrans_ = false, handBack_ = false;
+  bool serverGone_ = false;
 };
 
 // A pause of n loop steps of 100 microseconds each.

@@ -24,22 +24,46 @@ namespace {
 constexpr int kLoc = 2, kLayers = 3, kHist = 4, kUsage = 5, kControl = 10, kJcOne = 16, kIvjc = 17,
               kJcTrn = 18, kDist = 19;
 
-// A status handed back by a write refuses the transaction under way.
-void refuseOn(Status stat, int slot, OpCode op) {
-  if (stat != Status::Ok) throw Interrupted{Interrupted::Refused, slot, op, stat};
+// Why the transaction under way stopped short: a record still locked after the retries, an
+// update conflict, or a status handed back by a write (refused). The run rolls the transaction
+// back before anything is asked.
+struct Interrupted {
+  enum Why { Locked, Conflict, Refused } why;
+  Status status = Status::Ok;
+};
+// What stopped the transaction under way; nullopt: it goes on.
+using Stop = std::optional<Interrupted>;
+
+// The kinds of call in the transaction: one that waits for a lock (BTCALL), one that does not
+// (BTTRY, whose locked record is the caller's to handle), and a write.
+enum class Call { Waits, Tries, Writes };
+
+// What a call's status means for the transaction under way: a record still locked or a
+// conflict stops it, and so does any status a write hands back (the transaction is refused).
+Stop stopOn(Status stat, Call call) {
+  if (stat == Status::Conflict) return Interrupted{Interrupted::Conflict, stat};
+  if (call != Call::Tries && PostFiles::handedBack(stat))
+    return Interrupted{Interrupted::Locked, stat};
+  if (call == Call::Writes && stat != Status::Ok) return Interrupted{Interrupted::Refused, stat};
+  return std::nullopt;
 }
 
-// The cost layers of one item-location in slot 3.
+// The cost layers of one item-location in slot 3. Once a call has stopped the transaction there
+// are no more layers and nothing more is written; stop says why.
 class SlotLayers : public LayerFile {
  public:
-  SlotLayers(PostFiles& pf, std::string itemLoc) : pf_(pf), itemLoc_(std::move(itemLoc)) {}
+  SlotLayers(PostFiles& pf, std::string itemLoc, Stop& stop)
+      : pf_(pf), itemLoc_(std::move(itemLoc)), stop_(stop) {}
   std::optional<Layer> find(bool lifo) override {
+    if (stop_) return std::nullopt;
     key_ = itemLoc_ + (lifo ? "999999" : "      ");
     Status stat = pf_.BTCALL(
         kLayers, withLock(lifo ? Op::GetLessOrEqual : Op::GetGreaterOrEqual, Lock::SingleNoWait),
         key_, 0);
     const std::string& r = pf_.blk().SLOTREC[kLayers];
-    if (stat != Status::Ok || r.compare(0, 23, itemLoc_) != 0) return std::nullopt;
+    if ((stop_ = stopOn(stat, Call::Waits))) return std::nullopt;
+    if (stat != Status::Ok || r.compare(kItemLoc.at, kItemLoc.size, itemLoc_) != 0)
+      return std::nullopt;
     return readLayer(r);
   }
   void remove() override { write(Op::Delete); }
@@ -49,10 +73,18 @@ class SlotLayers : public LayerFile {
   }
 
  private:
-  void write(Op op) { refuseOn(pf_.BTCALL(kLayers, op, key_, 0), kLayers, op); }
+  void write(Op op) {
+    if (!stop_) stop_ = stopOn(pf_.BTCALL(kLayers, op, key_, 0), Call::Writes);
+  }
   PostFiles& pf_;
   std::string itemLoc_, key_;
+  Stop& stop_;
 };
+
+// What comes after a step of the run: the next one, or the end of the run (ENDRUN).
+enum class Flow { On, End };
+// What a group of transactions leaves: more may be pending, "IVJC" has no more, or the run ends.
+enum class Group { More, Last, End };
 
 // Detail lines of a recap file, in order.
 std::vector<std::string> detailLinesOf(const std::string& dosPath) {
@@ -82,21 +114,24 @@ class Run {
   std::string run();
 
  private:
-  void prepare();
+  Flow prepare();
   void finishEarlierRuns();
   void post();
-  bool postGroup();
+  Group postGroup();
+  Stop fillGroup(std::vector<int32_t>& done, bool& more);
   void recover(std::vector<int32_t>& done, Interrupted& why);
-  void settle(const Interrupted& why);
-  Status nextPending(bool first, std::string& key);
-  void postOne();
-  void history(const IvjcTxn& t, double units, double cost);
-  void insert(int F, std::string rec);
-  void beginGroup();
+  Stop repost(int32_t pos);
+  Stop addRefused(JournalEntry refused, Status status);
+  Flow settle(const Interrupted& why);
+  Stop nextPending(bool first, std::string& key, Status& stat);
+  Stop postOne();
+  Stop history(const IvjcTxn& t, double units, double cost);
+  Stop insert(int F, std::string rec);
+  Stop beginGroup();
   void markListed();
-  void list();
-  void emit(int seq);
-  void boundary(int listed);
+  Flow list();
+  Flow emit(int seq);
+  Flow boundary(int listed);
   std::string endRun();
 
   PostBlock& blk_;
@@ -123,28 +158,29 @@ class Run {
 
 std::string Run::run() {
   try {
-    for (int F = 1; F < kSlots; ++F)
-      if (blk_.SLOTMODE[F] > 1) REATTACH(F, blk_.SLOTMODE[F]);
-    for (int F = 1; F < kSlots; ++F)
-      if (blk_.SLOTMODE[F] == 1 && !blk_.SLOTPATH[F].empty()) pf_.REOPEN(F);
-    prepare();
-    post();
-  } catch (const EndRun&) {
+    untilEndRun([this] {
+      for (int F = 1; F < kSlots; ++F)
+        if (blk_.SLOTMODE[F] > 1) REATTACH(F, blk_.SLOTMODE[F]);
+      for (int F = 1; F < kSlots; ++F)
+        if (blk_.SLOTMODE[F] == 1 && !blk_.SLOTPATH[F].empty()) pf_.REOPEN(F);
+      if (prepare() == Flow::On) post();
+    });
   } catch (const TerminalUnusable&) {
     stopped_ = true;
   } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
     if (pf_.inTransaction()) pf_.ROLLBACK();
-  } catch (const ServerGone&) {
-    if (out_ && out_->channel) out_->channel->close();
-    return "";
   } catch (const std::exception& e) {
     if (pf_.inTransaction()) pf_.ROLLBACK();
     ui_.runError(e.what());
   }
+  if (pf_.serverGone()) {
+    if (out_ && out_->channel) out_->channel->close();
+    return "";
+  }
   return endRun();
 }
 
-void Run::prepare() {
+Flow Run::prepare() {
   std::string key = "JC";
   Status stat = pf_.BTCALL(kControl, Op::GetEqual, key, 0);
   ref_ = stat == Status::Ok ? controlRefOption(blk_.SLOTREC[kControl]) : 'J';
@@ -174,13 +210,13 @@ void Run::prepare() {
   key.assign(30, ' ');
   if (pf_.BTCALL(kIvjc, withLock(Op::GetFirst, Lock::SingleNoWait), key, 0) != Status::Ok) {
     ui_.noTransactions();
-    throw EndRun{};
+    return Flow::End;
   }
   // Other stations may post while this user chooses the output.
   (void)pf_.BTCALL(kIvjc, Op::Unlock, key, 0);
 
   out_ = ui_.chooseOutput(blk_);
-  if (!out_) throw EndRun{};
+  if (!out_) return Flow::End;
   recap_.DEVICE = out_->DEVICE, recap_.LPP = out_->LPP, recap_.PGLEN = out_->PGLEN;
 
   auto [date, time] = ui_.now();
@@ -191,8 +227,9 @@ void Run::prepare() {
   begun_ = true;
   recap_.today = runDateText(run_.id);
   recap_.RECAPHDR();
-  emit(0);
+  if (emit(0) == Flow::End) return Flow::End;
   ui_.processing();
+  return Flow::On;
 }
 
 // Runs that ended with lines missing from their recap: said, and offered before posting goes on.
@@ -217,14 +254,15 @@ void Run::finishEarlierRuns() {
         printJournalRun(blk_, ui_, jrn_, r, r.listed, std::string(kRecapTitle) + " (CONTINUED)"))
       r.listed = r.count;
     r.complete = r.listed >= r.count;
-    jrn_.mark(r);
+    (void)jrn_.mark(r);  // in a transaction of its own, which hands nothing back
   }
   jrn_.release();
 }
 
 void Run::post() {
-  for (bool more = true; more;) {
-    more = postGroup();
+  for (Group g = Group::More; g != Group::Last;) {
+    g = postGroup();
+    if (g == Group::End) return;
     if (aborted_) {
       if (recap_.DEVICE != 2) recap_.PAGEEND();
       emit(0);
@@ -235,50 +273,31 @@ void Run::post() {
   emit(0);
 }
 
-// The next pending transaction not refused in this run, locked; its status.
-Status Run::nextPending(bool first, std::string& key) {
-  Status stat = first ? pf_.BTCALL(kIvjc, withLock(Op::GetFirst, Lock::SingleNoWait), key, 0)
-                      : pf_.BTTRY(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key, 0);
+// The next pending transaction not refused in this run, locked, and its status in stat.
+Stop Run::nextPending(bool first, std::string& key, Status& stat) {
+  stat = first ? pf_.BTCALL(kIvjc, withLock(Op::GetFirst, Lock::SingleNoWait), key, 0)
+               : pf_.BTTRY(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key, 0);
+  if (Stop s = stopOn(stat, first ? Call::Waits : Call::Tries)) return s;
   while (stat == Status::Ok) {
     std::string rec = blk_.SLOTREC[kIvjc];
     std::string k(30, ' ');
-    (void)pf_.BTCALL(kIvjc, Op::GetPosition, k, 0);
+    if (Stop s = stopOn(pf_.BTCALL(kIvjc, Op::GetPosition, k, 0), Call::Waits)) return s;
     currentPos_ = getI32(blk_.SLOTREC[kIvjc], 0);
     blk_.SLOTREC[kIvjc] = rec;
     if (!refused_.count(currentPos_)) break;
     stat = pf_.BTTRY(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key, 0);
+    if (Stop s = stopOn(stat, Call::Tries)) return s;
   }
-  return stat;
+  return std::nullopt;
 }
 
-// One commit's worth of transactions, listed once committed; false when "IVJC" has no more.
-bool Run::postGroup() {
-  using Clock = std::chrono::steady_clock;
-  beginGroup();
-  auto start = Clock::now();
+// One commit's worth of transactions, listed once committed.
+Group Run::postGroup() {
   group_.clear();
   std::vector<int32_t> done;  // places of the transactions posted in this group
-  std::optional<Interrupted> why;
   bool more = true;
-  try {
-    for (int n = 0;; ++n) {
-      std::string key(30, ' ');
-      Status stat = nextPending(n == 0, key);
-      // A locked next transaction is waited for in a group of its own, so that what this group
-      // posted is committed before anybody is asked.
-      if (n > 0 && (stat == Status::RecordLocked || stat == Status::FileLocked)) break;
-      if (stat != Status::Ok) {
-        more = false;
-        break;
-      }
-      postOne();
-      done.push_back(currentPos_);
-      if (n + 1 >= kGroupMax || Clock::now() - start >= std::chrono::milliseconds(kGroupMillis))
-        break;
-    }
-  } catch (const Interrupted& i) {
-    why = i;
-  }
+  Stop why = beginGroup();
+  if (!why) why = fillGroup(done, more);
   if (why) recover(done, *why);
   if (pf_.inTransaction()) {
     pf_.COMMIT();
@@ -286,10 +305,33 @@ bool Run::postGroup() {
   }
   const int n = static_cast<int>(group_.size());
   seq_ += n;
-  list();
-  if (why) settle(*why);
-  boundary(n);
-  return more || why;
+  if (list() == Flow::End) return Group::End;
+  if (why && settle(*why) == Flow::End) return Group::End;
+  if (boundary(n) == Flow::End) return Group::End;
+  return more || why ? Group::More : Group::Last;
+}
+
+// Posts pending transactions into the group until it is full or "IVJC" has no more (more is
+// then false), or one of them stops the transaction.
+Stop Run::fillGroup(std::vector<int32_t>& done, bool& more) {
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  for (int n = 0;; ++n) {
+    std::string key(30, ' ');
+    Status stat = Status::Ok;
+    if (Stop s = nextPending(n == 0, key, stat)) return s;
+    // A locked next transaction is waited for in a group of its own, so that what this group
+    // posted is committed before anybody is asked.
+    if (n > 0 && (stat == Status::RecordLocked || stat == Status::FileLocked)) return std::nullopt;
+    if (stat != Status::Ok) {
+      more = false;
+      return std::nullopt;
+    }
+    if (Stop s = postOne()) return s;
+    done.push_back(currentPos_);
+    if (n + 1 >= kGroupMax || Clock::now() - start >= std::chrono::milliseconds(kGroupMillis))
+      return std::nullopt;
+  }
 }
 
 // The transaction under way is rolled back by rolling back the group and posting its finished
@@ -302,157 +344,176 @@ void Run::recover(std::vector<int32_t>& done, Interrupted& why) {
     pf_.ROLLBACK();
     group_.clear();
     if (done.empty() && why.why != Interrupted::Refused) return;
-    beginGroup();
     size_t i = 0;
-    try {
-      for (; i < done.size(); ++i) {
-        std::string key(30, ' ');
-        std::string& rec = blk_.SLOTREC[kIvjc];
-        rec.assign(static_cast<size_t>(blk_.SLOTLEN[kIvjc]), ' ');
-        putI32(rec, 0, done[i]);
-        // Gone meanwhile: another station has posted it.
-        if (pf_.BTTRY(kIvjc, withLock(Op::GetDirect, Lock::SingleNoWait), key, 0) != Status::Ok)
-          continue;
-        currentPos_ = done[i];
-        postOne();
-      }
-      if (why.why == Interrupted::Refused) {
-        refused.seq = seq_ + static_cast<int>(group_.size()) + 1;
-        refused.posted = false, refused.status = statusNumber(why.status), refused.amount = 0;
-        jrn_.add(run_.id, refused);
-        group_.push_back(refused);
-        refused_.insert(refusedPos);
-      }
-      return;
-    } catch (const Interrupted& again) {
-      why = again;
-      refused = current_, refusedPos = currentPos_;
-      done.resize(i);
+    Stop again = beginGroup();
+    for (; !again && i < done.size(); ++i)
+      if ((again = repost(done[i]))) break;
+    if (!again && why.why == Interrupted::Refused) {
+      again = addRefused(refused, why.status);
+      if (!again) refused_.insert(refusedPos);
     }
+    if (!again) return;
+    why = *again;
+    refused = current_, refusedPos = currentPos_;
+    done.resize(i);
   }
+}
+
+// A transaction of the group rolled back, posted again from "IVJC" as it is now.
+Stop Run::repost(int32_t pos) {
+  std::string key(30, ' ');
+  std::string& rec = blk_.SLOTREC[kIvjc];
+  rec.assign(static_cast<size_t>(blk_.SLOTLEN[kIvjc]), ' ');
+  putI32(rec, 0, pos);
+  Status stat = pf_.BTTRY(kIvjc, withLock(Op::GetDirect, Lock::SingleNoWait), key, 0);
+  if (Stop s = stopOn(stat, Call::Tries)) return s;
+  // Gone meanwhile: another station has posted it.
+  if (stat != Status::Ok) return std::nullopt;
+  currentPos_ = pos;
+  return postOne();
+}
+
+// The journal entry of a refused transaction, listed with the group.
+Stop Run::addRefused(JournalEntry refused, Status status) {
+  refused.seq = seq_ + static_cast<int>(group_.size()) + 1;
+  refused.posted = false, refused.status = statusNumber(status), refused.amount = 0;
+  if (Stop s = stopOn(jrn_.add(run_.id, refused), Call::Waits)) return s;
+  group_.push_back(refused);
+  return std::nullopt;
 }
 
 // A group's transaction begins with the lines listed since the last one marked in the journal:
 // the lines of a group reach the output after its commit, so the next commit records them.
-void Run::beginGroup() {
-  pf_.BEGIN();
+Stop Run::beginGroup() {
+  pf_.BEGIN(true);
   markedNow_ = marked_;
-  if (run_.listed == marked_) return;
-  jrn_.mark(run_);
+  if (run_.listed == marked_) return std::nullopt;
+  if (Stop s = stopOn(jrn_.mark(run_), Call::Waits)) return s;
   markedNow_ = run_.listed;
+  return std::nullopt;
 }
 
 // Before anything waits for the user: the journal knows every line listed so far.
 void Run::markListed() {
   if (run_.listed == marked_) return;
-  jrn_.mark(run_);
+  (void)jrn_.mark(run_);  // between groups: in a transaction of its own
   marked_ = run_.listed;
 }
 
 // What stopped the group, now that its finished transactions are committed and listed.
-void Run::settle(const Interrupted& why) {
+Flow Run::settle(const Interrupted& why) {
   markListed();
-  if (why.why == Interrupted::Locked && !ui_.lockActive()) throw EndRun{};
+  if (why.why == Interrupted::Locked && !ui_.lockActive()) return Flow::End;
   // The transaction is posted afresh in the next group, from the records as they are now.
   if (why.why == Interrupted::Conflict) ui_.updateConflict();
+  return Flow::On;
 }
 
 // Between groups: a stop asked for or a lost terminal ends the run. Esc, looked for once for
 // each transaction listed, asks about the abort.
-void Run::boundary(int listed) {
+Flow Run::boundary(int listed) {
   if (ui_.stopping()) {
     stopped_ = true;
-    throw EndRun{};
+    return Flow::End;
   }
   for (int i = 0; i < listed && !aborted_; ++i) {
     if (!ui_.escPending()) continue;
     markListed();
     aborted_ = ui_.confirmAbort();
   }
+  return Flow::On;
 }
 
-void Run::postOne() {
+Stop Run::postOne() {
   std::string key(30, ' ');
   std::string rec = blk_.SLOTREC[kIvjc];
   IvjcTxn t = readIvjc(rec);
   std::string j = fmtJobKey(t.job, width_);
   current_ = {seq_ + static_cast<int>(group_.size()) + 1, true, 0, 0, rec, recapDetail(t, j)};
-  refuseOn(pf_.BTCALL(kIvjc, Op::Delete, key, 0), kIvjc, Op::Delete);
+  if (Stop s = stopOn(pf_.BTCALL(kIvjc, Op::Delete, key, 0), Call::Writes)) return s;
   ui_.showItem(t.item);
 
   const double q = textValue(t.units);
   double amt = 0;
   std::string itemLoc = t.item + t.loc;
   key = itemLoc;
-  if (pf_.BTCALL(kLoc, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0) == Status::Ok) {
+  Status stat = pf_.BTCALL(kLoc, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0);
+  if (Stop s = stopOn(stat, Call::Waits)) return s;
+  if (stat == Status::Ok) {
     std::string& loc = blk_.SLOTREC[kLoc];
     putF64(loc, kLocOnHand, RND2(getF64(loc, kLocOnHand) - q));
-    refuseOn(pf_.BTCALL(kLoc, Op::Update, key, 0), kLoc, Op::Update);
+    if (Stop s = stopOn(pf_.BTCALL(kLoc, Op::Update, key, 0), Call::Writes)) return s;
     double u = getF64(loc, kLocCost);
     if (blk_.COSTMETH == "L" || blk_.COSTMETH == "F") {
-      SlotLayers layers(pf_, itemLoc);
-      amt = costLayers(blk_.COSTMETH == "L", q, u, layers,
-                       [&](double units, double cost) { history(t, units, cost); });
+      Stop stop;
+      SlotLayers layers(pf_, itemLoc, stop);
+      amt = costLayers(blk_.COSTMETH == "L", q, u, layers, [&](double units, double cost) {
+        if (!stop) stop = history(t, units, cost);
+      });
+      if (stop) return stop;
     } else {
-      history(t, q, u);
+      if (Stop s = history(t, q, u)) return s;
       amt = u * q;
     }
     if (blk_.IVUSAGE == "Y") {
       key = itemLoc;
-      bool found =
-          pf_.BTCALL(kUsage, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0) == Status::Ok;
+      Status got = pf_.BTCALL(kUsage, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0);
+      if (Stop s = stopOn(got, Call::Waits)) return s;
       std::optional<std::string> old;
-      if (found) old = blk_.SLOTREC[kUsage];
+      if (got == Status::Ok) old = blk_.SLOTREC[kUsage];
       blk_.SLOTREC[kUsage] =
           usageRecord(old, itemLoc, t.date, q, amt, static_cast<size_t>(blk_.SLOTLEN[kUsage]));
-      Op op = found ? Op::Update : Op::Insert;
-      refuseOn(pf_.BTCALL(kUsage, op, key, 0), kUsage, op);
+      Op op = got == Status::Ok ? Op::Update : Op::Insert;
+      if (Stop s = stopOn(pf_.BTCALL(kUsage, op, key, 0), Call::Writes)) return s;
     }
   }
 
-  insert(kJcTrn, jcTrnRecord(t, q, amt, static_cast<size_t>(blk_.SLOTLEN[kJcTrn])));
+  if (Stop s = insert(kJcTrn, jcTrnRecord(t, q, amt, static_cast<size_t>(blk_.SLOTLEN[kJcTrn]))))
+    return s;
   std::string ref = ref_ == 'I' ? t.item : j;
   size_t dl = static_cast<size_t>(blk_.SLOTLEN[kDist]);
-  insert(kDist, distRecord(t.cracct, t.date, ref, amt, dl));
-  insert(kDist, distRecord(t.dbacct, t.date, ref, -amt, dl));
+  if (Stop s = insert(kDist, distRecord(t.cracct, t.date, ref, amt, dl))) return s;
+  if (Stop s = insert(kDist, distRecord(t.dbacct, t.date, ref, -amt, dl))) return s;
   current_.amount = amt;
-  jrn_.add(run_.id, current_);
+  if (Stop s = stopOn(jrn_.add(run_.id, current_), Call::Waits)) return s;
   group_.push_back(current_);
+  return std::nullopt;
 }
 
-void Run::history(const IvjcTxn& t, double units, double cost) {
-  if (blk_.IVHIST != "Y") return;
-  insert(kHist,
-         histRecord(t.item, t.loc, t.date, units, cost, static_cast<size_t>(blk_.SLOTLEN[kHist])));
+Stop Run::history(const IvjcTxn& t, double units, double cost) {
+  if (blk_.IVHIST != "Y") return std::nullopt;
+  return insert(kHist, histRecord(t.item, t.loc, t.date, units, cost,
+                                  static_cast<size_t>(blk_.SLOTLEN[kHist])));
 }
 
-void Run::insert(int F, std::string rec) {
+Stop Run::insert(int F, std::string rec) {
   blk_.SLOTREC[F] = std::move(rec);
   std::string key(30, ' ');
-  refuseOn(pf_.BTCALL(F, Op::Insert, key, 0), F, Op::Insert);
+  return stopOn(pf_.BTCALL(F, Op::Insert, key, 0), Call::Writes);
 }
 
 // The committed group's lines to the output, each one counted as listed once it is there.
-void Run::list() {
-  if (group_.empty()) return;
+Flow Run::list() {
   for (const JournalEntry& e : group_) {
     recap_.RECAPENTRY(e);
-    emit(e.seq);
+    if (emit(e.seq) == Flow::End) return Flow::End;
   }
   group_.clear();
+  return Flow::On;
 }
 
-// Writes what the recap holds; seq: the entry whose line it ends with (0: none).
-void Run::emit(int seq) {
+// Writes what the recap holds; seq: the entry whose line it ends with (0: none). The user may
+// give up on a failed write, which ends the run.
+Flow Run::emit(int seq) {
   size_t written = 0;
   bool ok = writeRecap(ui_, *out_, buf_, written);
-  if (!ok) {
-    buf_.clear();
-    gaveUp_ = true;
-    throw EndRun{};
-  }
   buf_.clear();
+  if (!ok) {
+    gaveUp_ = true;
+    return Flow::End;
+  }
   if (seq) run_.listed = seq;
+  return Flow::On;
 }
 
 std::string Run::endRun() {
@@ -474,21 +535,25 @@ std::string Run::endRun() {
   } catch (const TerminalUnusable&) {
     stopped_ = true;
   }
+  // A call that fails here has been shown, and must not lead back into the end of the run.
   try {
-    if (begun_ && seq_ == 0) jrn_.drop(run_.id);
-    if (begun_ && seq_ > 0) {
-      run_.complete = run_.listed >= seq_;
-      jrn_.mark(run_);
-    }
-    for (int F : {kIvjc, kDist, kJcTrn, kJournalSlot}) pf_.CLOSESLOT(F);
-  } catch (const EndRun&) {
+    untilEndRun([this] {
+      if (begun_ && seq_ == 0) jrn_.drop(run_.id);
+      if (begun_ && seq_ > 0) {
+        run_.complete = run_.listed >= seq_;
+        (void)jrn_.mark(run_);
+      }
+      for (int F : {kIvjc, kDist, kJcTrn, kJournalSlot}) pf_.CLOSESLOT(F);
+    });
   } catch (const TerminalUnusable&) {
+    // The terminal went during the end: the rest of the end needs none.
   }
-  // A failure here changes nothing for the run, and must not lead back into the end of it.
+  // A failure here changes nothing for the run.
   Status stat = Status::Ok;
   std::string key = blk_.SLOTPATH[0] + blk_.ROOTDIR + std::string(1, '\0'), data;
   BTRV(Op::SetDirectory, stat, key, 0, data, 0, 0);
-  return stopped_ ? "" : next;
+  // The server gone, the program ends without a next program.
+  return stopped_ || pf_.serverGone() ? "" : next;
 }
 
 }  // namespace

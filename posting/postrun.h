@@ -15,8 +15,9 @@ namespace orv {
 constexpr int kGroupMax = 64;
 constexpr int kGroupMillis = 100;
 
-// Runs the posting on the block that the menu program handed over and ends the run (ENDRUN). Returns the program to start
-// next ("" when the program ends without one, after the server has gone).
+// Runs the posting on the block that the menu program handed over and ends the run (ENDRUN).
+// Returns the program to start next ("" when the program ends without one, after the server has
+// gone).
 std::string MATXFER(PostBlock& blk, PostUi& ui, const CfgPeek& peek);
 
 }  // namespace orv

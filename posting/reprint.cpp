@@ -18,7 +18,7 @@ std::string runListItem(const JournalRun& run) {
 void REPRINT(PostBlock& blk, PostUi& ui, const CfgPeek& peek) {
   PostFiles pf(blk, ui, peek);
   Journal jrn(pf);
-  try {
+  untilEndRun([&] {
     jrn.open();
     std::vector<JournalRun> runs = jrn.runs();
     std::vector<std::string> items;
@@ -29,8 +29,7 @@ void REPRINT(PostBlock& blk, PostUi& ui, const CfgPeek& peek) {
                       std::string(kRecapTitle) + " - REPRINT");
     }
     jrn.close();
-  } catch (const EndRun&) {
-  }
+  });
 }
 
 }  // namespace orv

@@ -98,7 +98,7 @@ bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
     return false;
   }
   const Status found = BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None);
-  if (found == Status::Ok) form.number = getI16(S.BT.BTDATA[kTitleSlot], 50);
+  if (found == Status::Ok) form.number = getI16(S.BT.BTDATA[kTitleSlot], kTitleForm);
   (void)BTCLOSE(S.BT, kTitleSlot);
   if (found != Status::Ok) {
     problems.push_back("there is no form named \"" + name + "\"");

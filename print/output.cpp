@@ -53,9 +53,10 @@ bool choosePrinter(BtSlotTable& bt, int id, PrinterChoice& p, std::string& why) 
   const bool found = BTGETEQ(bt, kPrinterSlot, key, Lock::None) == Status::Ok;
   if (found) {
     const std::string& r = bt.BTDATA[kPrinterSlot];
-    p.name = rtrim(getText(r, 2, 20));
-    p.device = rtrim(getText(r, 22, 22));
-    const std::string path1 = rtrim(getText(r, 44, 16)), path2 = rtrim(getText(r, 60, 16));
+    p.name = rtrim(getText(r, kPrinterName));
+    p.device = rtrim(getText(r, kPrinterDevice));
+    const std::string path1 = rtrim(getText(r, kPrinterPath1));
+    const std::string path2 = rtrim(getText(r, kPrinterPath2));
     if (!path1.empty() || !path2.empty()) p.queue = "\\\\" + path1 + "\\" + path2;
   }
   (void)BTCLOSE(bt, kPrinterSlot);

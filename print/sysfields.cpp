@@ -56,12 +56,12 @@ void SystemFields::open(BtSlotTable& bt, int slot, std::string date) {
       const std::string& r = bt.BTDATA[slot];
       int from = 0;
       for (int i = 1; i <= kLevels; ++i) {
-        const size_t at = 2 + 32 * static_cast<size_t>(i - 1);
+        const size_t at = levelAt(i);
         Level& l = levels_[i];
         l.from = from;
         l.width = std::max<int>(0, getI16(r, at));
-        l.shortName = rtrim(getText(r, at + 2, 10));
-        l.longName = rtrim(getText(r, at + 12, 20));
+        l.shortName = rtrim(getText(r, at + kLevelShort.at, kLevelShort.size));
+        l.longName = rtrim(getText(r, at + kLevelLong.at, kLevelLong.size));
         from += l.width;
       }
     }

@@ -9,10 +9,16 @@
 
 #include "editor-shared/file_slots.h"
 #include "print/group.h"
+#include "runtime/bytes.h"
 
 namespace orv::print {
 
 constexpr int kLevels = 5;
+// Level i of record "R2" of "JCONE" starts at levelAt(i): its width, short and long name.
+constexpr size_t levelAt(int i) {
+  return 2 + 32 * size_t(i - 1);
+}
+constexpr RecField kLevelShort{2, 10}, kLevelLong{12, 20};
 
 class SystemFields {
  public:

@@ -1,14 +1,21 @@
 #include "recman/backup.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <thread>
 
+#include "recman/pgfiles.h"
+#include "recman/pgstore.h"
+#include "recman/recdef.h"
 #include "recman/recfile.h"
 #include "runtime/filemode.h"
 
@@ -63,10 +70,265 @@ std::string relativeName(const std::string& base, const std::string& dir) {
   return rel.string();
 }
 
+// A backup file written aside and put in place only when whole.
+class BackupOut {
+ public:
+  explicit BackupOut(const std::string& file)
+      : file_(file), tmp_(file + ".new" + std::to_string(getpid())) {
+    unlink(tmp_.c_str());
+    createShared(tmp_);
+    if (sqlite3_open(tmp_.c_str(), &db_) != SQLITE_OK ||
+        exec("PRAGMA application_id=" + std::to_string(BackupId) + "; BEGIN") != SQLITE_OK)
+      error = "cannot write " + file;
+  }
+  ~BackupOut() {
+    sqlite3_close_v2(db_);
+    if (!done_) unlink(tmp_.c_str());
+  }
+  int exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3* db() { return db_; }
+  // Commits and moves the file into place, unless there was an error.
+  void finish() {
+    if (error.empty() && exec("COMMIT") != SQLITE_OK) error = "cannot write " + file_;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (error.empty() && rename(tmp_.c_str(), file_.c_str()) != 0) error = "cannot write " + file_;
+    done_ = error.empty();
+  }
+  std::string error;
+
+ private:
+  std::string file_, tmp_;
+  sqlite3* db_ = nullptr;
+  bool done_ = false;
+};
+
+// Whether a relative name from a backup stays inside the directory it is restored under.
+bool insideName(const std::string& name) {
+  fs::path rel(name);
+  bool outside = name.empty() || rel.is_absolute();
+  for (const auto& part : rel) outside |= part == "..";
+  return !outside;
+}
+
+// The columns of a record table: id and version, the image, then per key its image and, with
+// duplicates, its order; integers are those named id, ver and o...
+bool integerColumn(const std::string& name) {
+  return name == "id" || name == "ver" || name[0] == 'o';
+}
+
+// The server's record files of dirs, all read in one snapshot, into file: the catalog rows in
+// table server_files, the records of each in a table of the same columns.
+std::string backupServer(const std::string& url, const std::string& base,
+                         const std::vector<std::string>& dirs, const std::string& file,
+                         std::vector<std::string>& copied) {
+  std::string error;
+  ServerSession pg(url, error);
+  if (!pg.ok()) return error;
+  if (std::string e = pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !e.empty())
+    return e;
+  auto cat = pg.run(
+      "SELECT tab, dir, name, file_id, def, owner_salt, owner_hash, owner_level, seq, records,"
+      " uniq FROM orv_files ORDER BY dir, uname",
+      {}, error);
+  if (!cat) return error;
+  BackupOut out(file);
+  if (out.error.empty() &&
+      out.exec("CREATE TABLE server_files(n INTEGER PRIMARY KEY, dir TEXT NOT NULL, name TEXT NOT "
+               "NULL, file_id INTEGER, def BLOB, owner_salt TEXT, owner_hash TEXT, owner_level "
+               "INTEGER, seq INTEGER, records INTEGER, uniq BLOB)") != SQLITE_OK)
+    out.error = "cannot write " + file;
+  const std::set<std::string> wanted(dirs.begin(), dirs.end());
+  std::set<std::string> seen;
+  for (int i = 0; out.error.empty() && i < PQntuples(cat.get()); ++i) {
+    const std::string dir = resultBytes(cat.get(), i, 1);
+    if (!wanted.count(dir)) continue;
+    if (seen.insert(dir).second) copied.push_back(dir);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(out.db(),
+                       "INSERT INTO server_files VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)", -1,
+                       &st, nullptr);
+    const std::string rel = relativeName(base, dir), name = resultBytes(cat.get(), i, 2),
+                      def = resultBytes(cat.get(), i, 4), salt = resultBytes(cat.get(), i, 5),
+                      hash = resultBytes(cat.get(), i, 6), uniq = resultBytes(cat.get(), i, 10);
+    sqlite3_bind_int64(st, 1, i);
+    sqlite3_bind_text(st, 2, rel.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int64(st, 4, resultInt(cat.get(), i, 3));
+    sqlite3_bind_blob(st, 5, def.data(), int(def.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 6, salt.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 7, hash.c_str(), -1, SQLITE_STATIC);
+    for (int c : {7, 8, 9}) sqlite3_bind_int64(st, c + 1, resultInt(cat.get(), i, c));
+    sqlite3_bind_blob(st, 11, uniq.data(), int(uniq.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_DONE) out.error = "cannot write " + file;
+    sqlite3_finalize(st);
+
+    auto rows = pg.run(
+        "SELECT * FROM r" + std::to_string(resultInt(cat.get(), i, 0)) + " ORDER BY id", {}, error);
+    if (!rows) return error;
+    const int ncols = PQnfields(rows.get());
+    std::string cols, marks;
+    for (int c = 0; c < ncols; ++c) {
+      std::string col = PQfname(rows.get(), c);
+      cols += (c ? ", " : "") + col + (integerColumn(col) ? " INTEGER" : " BLOB");
+      marks += (c ? ", ?" : "?");
+    }
+    const std::string table = "r" + std::to_string(i);
+    if (out.error.empty() && out.exec("CREATE TABLE " + table + "(" + cols + ")") != SQLITE_OK)
+      out.error = "cannot write " + file;
+    st = nullptr;
+    sqlite3_prepare_v2(out.db(), ("INSERT INTO " + table + " VALUES(" + marks + ")").c_str(), -1,
+                       &st, nullptr);
+    for (int r = 0; out.error.empty() && r < PQntuples(rows.get()); ++r) {
+      sqlite3_reset(st);
+      for (int c = 0; c < ncols; ++c) {
+        if (PQgetisnull(rows.get(), r, c))
+          sqlite3_bind_null(st, c + 1);
+        else if (integerColumn(PQfname(rows.get(), c)))
+          sqlite3_bind_int64(st, c + 1, resultInt(rows.get(), r, c));
+        else
+          sqlite3_bind_blob(st, c + 1, PQgetvalue(rows.get(), r, c), PQgetlength(rows.get(), r, c),
+                            SQLITE_TRANSIENT);
+      }
+      if (sqlite3_step(st) != SQLITE_DONE) out.error = "cannot write " + file;
+    }
+    sqlite3_finalize(st);
+  }
+  pg.exec("COMMIT");
+  out.finish();
+  return out.error;
+}
+
+// The record files of a backup of server files back onto the server of url, under base, in
+// one transaction: the files each directory of the backup held are dropped first.
+std::string restoreServer(sqlite3* in, const std::string& file, const std::string& url,
+                          const std::string& base, std::vector<std::string>& restored) {
+  struct Entry {
+    int64_t n, fileId, level, seq, records;
+    std::string dir, name, def, salt, hash, uniq;
+  };
+  std::vector<Entry> entries;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(in,
+                     "SELECT n, dir, name, file_id, def, owner_salt, owner_hash, owner_level, seq,"
+                     " records, uniq FROM server_files ORDER BY n",
+                     -1, &s, nullptr);
+  auto col = [&](int c) {
+    const void* p = sqlite3_column_blob(s, c);
+    return p ? std::string(static_cast<const char*>(p), size_t(sqlite3_column_bytes(s, c)))
+             : std::string();
+  };
+  while (sqlite3_step(s) == SQLITE_ROW)
+    entries.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 3),
+                       sqlite3_column_int64(s, 7), sqlite3_column_int64(s, 8),
+                       sqlite3_column_int64(s, 9), col(1), col(2), col(4), col(5), col(6),
+                       col(10)});
+  sqlite3_finalize(s);
+  std::map<std::string, std::string> dirs;  // name in the backup -> host directory
+  for (const Entry& e : entries) {
+    if (!insideName(e.dir)) return file + ": bad directory name " + e.dir;
+    dirs[e.dir] = (fs::path(base) / e.dir).lexically_normal().string();
+  }
+  std::string error;
+  ServerSession pg(url, error);
+  if (!pg.ok()) return error;
+  // Files go only into directories that exist, on the server as on SQLite.
+  for (const auto& [name, dir] : dirs) {
+    std::error_code ec;
+    if (!makeSharedDirs(dir, ec)) return "cannot create the directory " + dir + ": " + ec.message();
+  }
+  if (std::string e = pg.exec("BEGIN"); !e.empty()) return e;
+  for (const auto& [name, dir] : dirs) {
+    auto r = pg.run("DELETE FROM orv_files WHERE dir = $1 RETURNING tab", {{dir}}, error);
+    for (int i = 0; r && error.empty() && i < PQntuples(r.get()); ++i)
+      error = pg.exec("DROP TABLE r" + std::to_string(resultInt(r.get(), i, 0)));
+    if (error.empty()) restored.push_back(dir);
+  }
+  for (const Entry& e : entries) {
+    if (!error.empty()) break;
+    RecDef def;
+    if (parseCreateBuffer(e.def, def) != Status::Ok) {
+      error = file + ": a file of " + e.dir + " has a bad definition";
+      break;
+    }
+    std::string upperName;
+    for (char c : e.name) upperName += char(std::toupper(static_cast<unsigned char>(c)));
+    auto r = pg.run(
+        "INSERT INTO orv_files(dir, name, uname, file_id, def, owner_salt, owner_hash,"
+        " owner_level, seq, records, uniq) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
+        " RETURNING tab",
+        {{dirs[e.dir]},
+         {e.name},
+         {upperName},
+         {std::to_string(e.fileId)},
+         {e.def, true},
+         {e.salt},
+         {e.hash},
+         {std::to_string(e.level)},
+         {std::to_string(e.seq)},
+         {std::to_string(e.records)},
+         {e.uniq, true}},
+        error);
+    if (!r) break;
+    const int64_t tab = resultInt(r.get(), 0, 0);
+    for (const std::string& sql : recordTableSql(tab, def))
+      if (error.empty()) error = pg.exec(sql);
+    sqlite3_prepare_v2(in, ("SELECT * FROM r" + std::to_string(e.n)).c_str(), -1, &s, nullptr);
+    const int ncols = sqlite3_column_count(s);
+    std::string cols;
+    for (int c = 0; c < ncols; ++c) cols += std::string(c ? ", " : "") + sqlite3_column_name(s, c);
+    // Records go in many to a statement: one round trip each would make a large file slow.
+    const size_t perStatement = size_t(std::max(1, 20000 / std::max(ncols, 1)));
+    std::vector<ServerSession::Value> values;
+    auto flush = [&] {
+      if (values.empty() || !error.empty()) return;
+      std::string sql = "INSERT INTO r" + std::to_string(tab) + "(" + cols + ") VALUES";
+      for (size_t v = 0; v < values.size(); ++v)
+        sql += (v % size_t(ncols) == 0 ? (v ? "), ($" : "($") : ", $") + std::to_string(v + 1);
+      pg.run(sql + ")", values, error);
+      values.clear();
+    };
+    while (error.empty() && sqlite3_step(s) == SQLITE_ROW) {
+      for (int c = 0; c < ncols; ++c) {
+        if (sqlite3_column_type(s, c) == SQLITE_NULL)
+          values.push_back({"", false, true});
+        else if (integerColumn(sqlite3_column_name(s, c)))
+          values.push_back({std::to_string(sqlite3_column_int64(s, c))});
+        else
+          values.push_back({col(c), true});
+      }
+      if (values.size() >= perStatement * size_t(ncols)) flush();
+    }
+    flush();
+    sqlite3_finalize(s);
+  }
+  if (error.empty()) error = pg.exec("COMMIT");
+  if (!error.empty()) {
+    pg.exec("ROLLBACK");
+    restored.clear();
+  }
+  return error;
+}
+
+// Whether the backup database has a table of that name.
+bool hasTable(sqlite3* db, const char* name) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &s,
+                     nullptr);
+  sqlite3_bind_text(s, 1, name, -1, SQLITE_STATIC);
+  bool found = sqlite3_step(s) == SQLITE_ROW;
+  sqlite3_finalize(s);
+  return found;
+}
+
 }  // namespace
 
-std::string backupDirectories(const std::string& base, const std::vector<std::string>& dirs,
-                              const std::string& file, std::vector<std::string>& copied) {
+std::string backupDirectories(const std::string& url, const std::string& base,
+                              const std::vector<std::string>& dirs, const std::string& file,
+                              std::vector<std::string>& copied) {
+  if (!url.empty()) return backupServer(url, base, dirs, file, copied);
   std::vector<Source> sources;
   for (const std::string& d : dirs) {
     struct stat st {};
@@ -74,42 +336,30 @@ std::string backupDirectories(const std::string& base, const std::vector<std::st
       sources.push_back({d, relativeName(base, d)});
   }
   if (!readAll(sources)) return "the record files stayed busy; nothing was written";
-  std::string tmp = file + ".new" + std::to_string(getpid());
-  unlink(tmp.c_str());
-  createShared(tmp);
-  sqlite3* out = nullptr;
-  std::string error;
-  if (sqlite3_open(tmp.c_str(), &out) != SQLITE_OK ||
-      sqlite3_exec(out,
-                   ("PRAGMA application_id=" + std::to_string(BackupId) +
-                    "; BEGIN; CREATE TABLE backup(dir TEXT PRIMARY KEY, image BLOB NOT NULL)")
-                       .c_str(),
-                   nullptr, nullptr, nullptr) != SQLITE_OK)
-    error = "cannot write " + file;
+  BackupOut out(file);
+  if (out.error.empty() &&
+      out.exec("CREATE TABLE backup(dir TEXT PRIMARY KEY, image BLOB NOT NULL)") != SQLITE_OK)
+    out.error = "cannot write " + file;
   for (Source& s : sources) {
-    if (!error.empty()) break;
+    if (!out.error.empty()) break;
     sqlite3_int64 size = 0;
     unsigned char* image = sqlite3_serialize(s.db, "main", &size, 0);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(out, "INSERT INTO backup VALUES(?1, ?2)", -1, &st, nullptr);
+    sqlite3_prepare_v2(out.db(), "INSERT INTO backup VALUES(?1, ?2)", -1, &st, nullptr);
     sqlite3_bind_text(st, 1, s.name.c_str(), -1, SQLITE_STATIC);
     sqlite3_bind_blob64(st, 2, image, sqlite3_uint64(size), SQLITE_STATIC);
-    if (!image || sqlite3_step(st) != SQLITE_DONE) error = "cannot copy " + s.dir;
+    if (!image || sqlite3_step(st) != SQLITE_DONE) out.error = "cannot copy " + s.dir;
     sqlite3_finalize(st);
     sqlite3_free(image);
     copied.push_back(s.dir);
   }
   closeAll(sources);
-  if (error.empty() && sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-    error = "cannot write " + file;
-  sqlite3_close_v2(out);
-  if (error.empty() && rename(tmp.c_str(), file.c_str()) != 0) error = "cannot write " + file;
-  if (!error.empty()) unlink(tmp.c_str());
-  return error;
+  out.finish();
+  return out.error;
 }
 
-std::string restoreDirectories(const std::string& file, const std::string& base,
-                               std::vector<std::string>& restored) {
+std::string restoreDirectories(const std::string& file, const std::string& url,
+                               const std::string& base, std::vector<std::string>& restored) {
   sqlite3* in = nullptr;
   if (sqlite3_open_v2(file.c_str(), &in, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(in);
@@ -122,21 +372,27 @@ std::string restoreDirectories(const std::string& file, const std::string& base,
     error = file + " is not a backup of record files";
   sqlite3_finalize(s);
   s = nullptr;
-  if (error.empty() &&
+  const bool server = error.empty() && hasTable(in, "server_files");
+  if (error.empty() && server != !url.empty())
+    error = server ? file +
+                         " holds record files of a PostgreSQL server; restore it into an "
+                         "installation whose orvane.toml names one"
+                   : file +
+                         " holds SQLite record files; restore it into an installation that "
+                         "keeps them in SQLite";
+  if (error.empty() && server) error = restoreServer(in, file, url, base, restored);
+  if (error.empty() && !server &&
       sqlite3_prepare_v2(in, "SELECT dir, image FROM backup", -1, &s, nullptr) != SQLITE_OK)
     error = "cannot read " + file;
-  while (error.empty() && sqlite3_step(s) == SQLITE_ROW) {
+  while (error.empty() && !server && sqlite3_step(s) == SQLITE_ROW) {
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     std::string name = text ? text : "";
-    fs::path rel(name);
     // Nothing of a backup lands outside base.
-    bool outside = name.empty() || rel.is_absolute();
-    for (const auto& part : rel) outside |= part == "..";
-    if (outside) {
+    if (!insideName(name)) {
       error = file + ": bad directory name " + name;
       break;
     }
-    fs::path dir = fs::path(base) / rel;
+    fs::path dir = fs::path(base) / name;
     std::error_code ec;
     makeSharedDirs(dir, ec);
     std::string target = (dir / DirectoryDatabase).string(), tmp = target + ".restore";

@@ -1,19 +1,22 @@
-// Backups of record files: the databases of several directories copied in one consistent
-// moment while stations work, into one file, and brought back from it.
+// Backups of record files: the record files of several directories copied in one consistent
+// moment while stations work, into one file, and brought back from it. The files are the
+// directories' SQLite databases when url is empty, else those of the PostgreSQL server of url
+// (read in one snapshot); a backup goes back into a place of the same kind.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace orv {
 
-// Copies the database of each directory of dirs (those that have one) into file, all as of
-// one moment; dirs are named in it relative to base. Empty, or what went wrong.
-std::string backupDirectories(const std::string& base, const std::vector<std::string>& dirs,
-                              const std::string& file, std::vector<std::string>& copied);
+// Copies the record files of each directory of dirs (those that have any) into file, all as
+// of one moment; dirs are named in it relative to base. Empty, or what went wrong.
+std::string backupDirectories(const std::string& url, const std::string& base,
+                              const std::vector<std::string>& dirs, const std::string& file,
+                              std::vector<std::string>& copied);
 
-// Writes every directory's database of backup file back under base, replacing what is
-// there. Empty, or what went wrong.
-std::string restoreDirectories(const std::string& file, const std::string& base,
-                               std::vector<std::string>& restored);
+// Writes every directory's record files of backup file back under base, each directory's
+// replacing all that it held. Empty, or what went wrong.
+std::string restoreDirectories(const std::string& file, const std::string& url,
+                               const std::string& base, std::vector<std::string>& restored);
 
 }  // namespace orv

@@ -126,6 +126,8 @@ Status startStore(const std::string& hostFile) {
   for (std::filesystem::path dir :
        {std::filesystem::path(hostFile).parent_path() / ".recman",
         std::filesystem::temp_directory_path(ec) / ("recman-" + std::to_string(getuid()))}) {
+    // The file's own directory is never made here: a file goes only into one that exists.
+    if (!std::filesystem::is_directory(dir.parent_path(), ec)) continue;
     makeSharedDirs(dir, ec);
     e.store = sqliteStore((dir / (e.config.station + ".db")).string());
     if (e.store) return Ok;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "recman/btrv.h"
+#include "recman/pgfiles.h"
 #include "recman/reckey.h"
 #include "recman/recsql.h"
 #include "recman/sha256.h"
@@ -72,15 +73,7 @@ struct Result {
   std::string str(int row, int c) const {
     return std::string(PQgetvalue(r, row, c), size_t(PQgetlength(r, row, c)));
   }
-  int64_t i64(int row, int c) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, c));
-    int n = PQgetlength(r, row, c);
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
-    // int4 and bool come shorter; int8 fills all 64 bits.
-    if (n == 4) return int32_t(uint32_t(v));
-    return int64_t(v);
-  }
+  int64_t i64(int row, int c) const { return resultInt(r, row, c); }
   int64_t affected() const { return std::atoll(PQcmdTuples(r)); }
 };
 
@@ -255,6 +248,10 @@ Status PgStore::write(int h, Work op) {
   }
   Status st = liveStats(f);
   if (st == Status::Ok) st = op(f);
+  // A duplicate that only the server saw (a key another transaction took after the look for
+  // it) has ended the transaction: the caller starts it again, as after a change by another.
+  if (!own && st == Status::DuplicateKey && PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    st = Status::Conflict;
   if (!own) return fail(st);
   if (st == Status::Ok) st = saveStats();
   st = st == Status::Ok ? endTxn(true) : ((void)endTxn(false), st);
@@ -317,6 +314,9 @@ std::string dirOf(const std::string& path) {
 
 Status PgStore::create(const std::string& path, const RecDef& def, bool replace) {
   std::string dir = dirOf(path), name = std::filesystem::path(path).filename().string();
+  // As on SQLite, a file goes only into a directory that exists on this host.
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return Status::FileNotFound;
   bool own = !inTxn_;
   if (own && exec("BEGIN") != Status::Ok) return Status::ServerGone;
   Status st;
@@ -339,25 +339,9 @@ Status PgStore::create(const std::string& path, const RecDef& def, bool replace)
         {text(dir), text(name), text(upper(name)), num(fileId), bytes(createBuffer(def)),
          bytes(uniqueBlob(std::vector<int64_t>(def.keys.size(), 0)))},
         st);
-  if (st == Status::Ok) {
-    std::string t = "r" + std::to_string(r.i64(0, 0));
-    std::string sql =
-        "CREATE TABLE " + quotedName(t) + "(id BIGINT PRIMARY KEY, ver BIGINT NOT NULL, data BYTEA";
-    for (size_t k = 0; k < def.keys.size(); ++k) {
-      sql += ", " + keyColumn('k', int(k)) + " BYTEA";
-      if (def.keys[k].dup) sql += ", " + keyColumn('o', int(k)) + " BIGINT";
-    }
-    st = exec(sql + ")");
-    // NULL (a null key) is never equal to another, so a unique index holds any number.
-    for (size_t k = 0; st == Status::Ok && k < def.keys.size(); ++k) {
-      std::string kc = keyColumn('k', int(k));
-      std::string ix = quotedName(t + keyColumn('x', int(k)));
-      st = exec(def.keys[k].dup
-                    ? "CREATE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ", " +
-                          keyColumn('o', int(k)) + ")"
-                    : "CREATE UNIQUE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ")");
-    }
-  }
+  if (st == Status::Ok)
+    for (const std::string& sql : recordTableSql(r.i64(0, 0), def))
+      if (st == Status::Ok) st = exec(sql);
   if (!own) return fail(st);
   if (st == Status::Ok) return exec("COMMIT");
   (void)exec("ROLLBACK");
@@ -661,6 +645,27 @@ Status PgStore::rollback() {
 }
 
 }  // namespace
+
+std::vector<std::string> recordTableSql(int64_t tab, const RecDef& def) {
+  std::string t = "r" + std::to_string(tab);
+  std::string sql =
+      "CREATE TABLE " + quotedName(t) + "(id BIGINT PRIMARY KEY, ver BIGINT NOT NULL, data BYTEA";
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    sql += ", " + keyColumn('k', int(k)) + " BYTEA";
+    if (def.keys[k].dup) sql += ", " + keyColumn('o', int(k)) + " BIGINT";
+  }
+  std::vector<std::string> out{sql + ")"};
+  // NULL (a null key) is never equal to another, so a unique index holds any number.
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    std::string kc = keyColumn('k', int(k));
+    std::string ix = quotedName(t + keyColumn('x', int(k)));
+    out.push_back(def.keys[k].dup
+                      ? "CREATE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ", " +
+                            keyColumn('o', int(k)) + ")"
+                      : "CREATE UNIQUE INDEX " + ix + " ON " + quotedName(t) + "(" + kc + ")");
+  }
+  return out;
+}
 
 std::string refusedUrl(const std::string& url) {
   char* err = nullptr;

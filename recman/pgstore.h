@@ -2,8 +2,10 @@
 // per file a table of records with an index per key on its ordered image, the same images as
 // the SQLite backend's. Record locks are session advisory locks, so they end with the session.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "recman/recstore.h"
 
@@ -12,6 +14,10 @@ namespace orv {
 // The store on a connection to url (a libpq connection string); null when it cannot connect,
 // with why in error.
 std::unique_ptr<RecStore> pgStore(const std::string& url, std::string& error);
+
+// The statements that make the table of records of catalog entry tab (named "r" and tab)
+// with its key indexes, for a file of def.
+std::vector<std::string> recordTableSql(int64_t tab, const RecDef& def);
 
 // Why url may not name a server for the record manager (it carries a password), or "".
 std::string refusedUrl(const std::string& url);

@@ -24,6 +24,18 @@ void putF64(std::string& rec, size_t off, double v);
 // text cut or blank-padded to len bytes at off.
 void putText(std::string& rec, size_t off, size_t len, std::string_view text);
 
+// A text field of a record layout: where it starts and how many bytes it holds. Numbers are
+// named by their offset alone; their type gives the size.
+struct RecField {
+  size_t at, size;
+};
+inline std::string getText(std::string_view rec, RecField f) {
+  return getText(rec, f.at, f.size);
+}
+inline void putText(std::string& rec, RecField f, std::string_view text) {
+  putText(rec, f.at, f.size, text);
+}
+
 // text without trailing blanks (the way stored text fields are compared).
 std::string rtrim(std::string_view text);
 

@@ -4,12 +4,20 @@
 #include <string>
 
 #include "runtime/headless.h"
+#include "runtime/progmain.h"
 #include "runtime/terminal.h"
 
 namespace orv {
 namespace {
 
 std::unique_ptr<Display> g_display;
+
+// A program that has a display checks its terminal at the start and gives it back at the end.
+[[maybe_unused]] const bool g_hooked = (setScreenHooks({[] {
+                                                          if (!headlessRequested()) checkTerminal();
+                                                        },
+                                                        shutdownDisplay}),
+                                        true);
 
 }  // namespace
 
@@ -43,6 +51,8 @@ void handOverDisplay() {
   if (g_display) g_display->handOver();
 }
 
-HeadlessDisplay* headless() { return dynamic_cast<HeadlessDisplay*>(g_display.get()); }
+HeadlessDisplay* headless() {
+  return dynamic_cast<HeadlessDisplay*>(g_display.get());
+}
 
 }  // namespace orv

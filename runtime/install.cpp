@@ -11,7 +11,6 @@
 
 #include "recman/pgstore.h"
 #include "recman/recconfig.h"
-#include "runtime/display.h"
 #include "runtime/installtable.h"
 #include "runtime/progmain.h"
 #include "runtime/settings.h"
@@ -201,7 +200,7 @@ Loaded parse(const std::string& given) {
 }
 
 [[noreturn]] void die(const InstallError& e) {
-  shutdownDisplay();
+  leaveScreen();
   complain("orvane.toml: " + e.message);
   std::exit(kExitFailure);
 }

@@ -12,6 +12,11 @@
 namespace orv {
 namespace {
 
+ScreenHooks& hooks() {
+  static ScreenHooks h;
+  return h;
+}
+
 std::string& nameSlot() {
   static std::string name = "orvane";
   return name;
@@ -29,7 +34,7 @@ std::string& nameSlot() {
     } catch (...) {
     }
   }
-  shutdownDisplay();
+  leaveScreen();
   complain(what);
   std::_Exit(kExitFailure);
 }
@@ -45,6 +50,14 @@ constexpr const char* kScreenFooter =
 constexpr const char* kToolFooter = "Exit status: 0 done, 1 failure, 2 wrong command line.";
 
 }  // namespace
+
+void setScreenHooks(ScreenHooks h) {
+  hooks() = h;
+}
+
+void leaveScreen() {
+  if (hooks().leave) hooks().leave();
+}
 
 const std::string& programName() {
   return nameSlot();
@@ -89,9 +102,9 @@ std::optional<int> Program::parse(int argc, char** argv) {
     complain("try '" + name_ + " --help' for more information");
     return kExitUsage;
   }
-  if (kind_ == fullScreen && !headlessRequested()) {
+  if (kind_ == fullScreen && hooks().check) {
     try {
-      checkTerminal();
+      hooks().check();
     } catch (const TerminalUnusable& e) {
       complain(std::string("cannot use this terminal: ") + e.what());
       return kExitFailure;
@@ -105,13 +118,13 @@ int Program::run(int argc, char** argv, const std::function<int()>& body) {
   try {
     return body();
   } catch (const LeaveRequested&) {
-    shutdownDisplay();
+    leaveScreen();
     return kExitOk;
   } catch (const TerminalUnusable& e) {
-    shutdownDisplay();
+    leaveScreen();
     complain(std::string("cannot use this terminal: ") + e.what());
   } catch (const std::exception& e) {
-    shutdownDisplay();
+    leaveScreen();
     complain(e.what());
   }
   return kExitFailure;

@@ -40,6 +40,17 @@ class Program {
   std::unique_ptr<CLI::App> app_;
 };
 
+// A full-screen program's terminal, reached through hooks so that a tool links no terminal
+// code: check checks the terminal before anything is drawn (unless headless), leave gives it
+// back before a last message. The display module sets them.
+struct ScreenHooks {
+  void (*check)() = nullptr;
+  void (*leave)() = nullptr;
+};
+void setScreenHooks(ScreenHooks hooks);
+// Gives the terminal back, if this program has one.
+void leaveScreen();
+
 // The running program's name ("orvane" before a Program is made).
 const std::string& programName();
 // Writes "NAME: text" and a line break on standard error.

@@ -54,7 +54,9 @@ checkrestored() {
 # A demo installation in dir/demo and the menu program started on it, 80x25.
 startmenu() {
   local bin=$1
-  "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
+  # With ORV_TEST_PG the demo's record files are on that server.
+  "$bin/orvsetup" demo ${ORV_TEST_PG:+--backend postgresql --url "$ORV_TEST_PG"} "$dir/demo" \
+    > /dev/null || fail "orvsetup demo"
   cd "$dir/demo" || fail "no demo directory"
   tm new-session -d -x 80 -y 25 \
     "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/orvmenu'; stty -a > '$state'; echo done >> '$state'; sleep 60" ||

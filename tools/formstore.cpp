@@ -63,7 +63,7 @@ std::vector<FormTitle> FORMTITLES(VxState& S) {
   for (Status st = BTGETFIRST(S.BT, kTitleSlot, Lock::None); st == Status::Ok;
        st = BTGETNEXT(S.BT, kTitleSlot, Lock::None)) {
     const std::string& rec = S.BT.BTDATA[kTitleSlot];
-    out.push_back({getI16(rec, 50), rtrim(getText(rec, 10, 40))});
+    out.push_back({getI16(rec, kTitleForm), rtrim(getText(rec, kTitleName))});
   }
   return out;
 }
@@ -73,7 +73,7 @@ FormTitle FORMFIND(VxState& S, std::string_view name) {
   Closer c{S, {kTitleSlot}};
   if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) != Status::Ok) return {};
   const std::string& rec = S.BT.BTDATA[kTitleSlot];
-  return {getI16(rec, 50), rtrim(getText(rec, 10, 40))};
+  return {getI16(rec, kTitleForm), rtrim(getText(rec, kTitleName))};
 }
 
 std::vector<FormPage> FORMPAGES(VxState& S, int form) {
@@ -100,7 +100,7 @@ std::string DICTLOAD(VxState& S, int g, const std::string& name) {
   openFile(S, kDictSlot, "FILE.DDF");
   BTSETKEY(S.BT, kDictSlot, 1);
   const bool found = BTGETEQ(S.BT, kDictSlot, PADR(name, 20), Lock::None) == Status::Ok;
-  const int16_t id = getI16(S.BT.BTDATA[kDictSlot], 0);
+  const int16_t id = getI16(S.BT.BTDATA[kDictSlot], kDdfFileId);
   (void)BTCLOSE(S.BT, kDictSlot);
   if (!found) return file + " is not in the dictionary";
   // Counted first: the group's field list takes 250 entries, and the loader would stop short.
@@ -108,7 +108,7 @@ std::string DICTLOAD(VxState& S, int g, const std::string& name) {
   BTSETKEY(S.BT, kDictSlot, 1);
   int fields = 0;
   for (Status st = BTGETEQ(S.BT, kDictSlot, mki(id), Lock::None);
-       st == Status::Ok && getI16(S.BT.BTDATA[kDictSlot], 2) == id;
+       st == Status::Ok && getI16(S.BT.BTDATA[kDictSlot], kDdfFieldFile) == id;
        st = BTGETNEXT(S.BT, kDictSlot, Lock::None))
     ++fields;
   (void)BTCLOSE(S.BT, kDictSlot);
@@ -132,7 +132,7 @@ int FORMSTORE(VxState& S, std::string_view name, const std::vector<FormPage>& pa
   int number = 0;
   if (BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) == Status::Ok) {
     if (!replace) fail("a form named \"" + std::string(name) + "\" exists (--replace replaces it)");
-    number = getI16(S.BT.BTDATA[kTitleSlot], 50);
+    number = getI16(S.BT.BTDATA[kTitleSlot], kTitleForm);
   } else {
     // Pages left behind under a number (records loaded without their title) are not taken over.
     number = NEXTFORM(S);

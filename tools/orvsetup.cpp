@@ -19,8 +19,15 @@ int main(int argc, char** argv) {
                                              ? "an installation with the demo company"
                                              : "an empty, working installation");
     sub->add_option("DIR", dir, "directory of the installation (new or empty)")->required();
-    sub->add_flag("--force", opt.force, "use a directory that is not empty (replaced entries are kept in a backup)");
-    sub->add_option("--dictionary-owner", opt.dictionaryOwner, "owner name of the dictionary files");
+    sub->add_flag("--force", opt.force,
+                  "use a directory that is not empty (replaced entries are kept in a backup)");
+    sub->add_option("--dictionary-owner", opt.dictionaryOwner,
+                    "owner name of the dictionary files");
+    sub->add_option("--backend", opt.backend, "where the record files are kept")
+        ->check(CLI::IsMember({"sqlite", "postgresql"}));
+    sub->add_option("--url", opt.url,
+                    "the PostgreSQL server's libpq connection string (no password: ~/.pgpass "
+                    "or PGPASSWORD)");
   }
   auto* upgrade = app.add_subcommand(
       "upgrade", "convert an installation's record files to one database per directory");

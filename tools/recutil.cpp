@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -93,8 +95,10 @@ int main(int argc, char** argv) {
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   try {
     const std::string file = recPath(path);
-    // A DOS path names a file through the installation's drive map.
-    if (file[0] != '/') install();
+    // The installation file tells the record manager where the files are, as it tells the
+    // programs; a DOS path needs it for the drive map, a host path works without one.
+    const char* config = std::getenv("ORV_CONFIG");
+    if (file[0] != '/' || (config && *config) || std::filesystem::exists(installPath())) install();
     if (!ownerFile.empty()) {
       if (ownerFile == "-" && *load && input == "-")
         throw RecError("the owner name and the records cannot both come from standard input");

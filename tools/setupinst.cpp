@@ -17,6 +17,8 @@
 #include "editor-shared/file_path.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
+#include "recman/pgfiles.h"
+#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
 #include "runtime/dospath.h"
@@ -124,10 +126,6 @@ void storeDemoForm(std::ostream& log) {
                      doc.problems[0].text);
   const int number = FORMSTORE(S, doc.name, doc.pages, false);
   log << "form \"" << doc.name << "\" stored as form " << number << '\n';
-  // The record manager lets go of the files before the directory moves into place.
-  Status st = Status::Ok;
-  std::string key(64, ' '), data(128, ' ');
-  BTRV(Op::Stop, st, key, 0, data, 0, 1);
 }
 
 void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
@@ -184,11 +182,29 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     log << "style sheets in " << sdir << '\n';
     storeDemoForm(log);
   }
+  // The record manager lets go of the files before the directory moves into place.
+  Status st = Status::Ok;
+  std::string key(64, ' '), data(128, ' ');
+  BTRV(Op::Stop, st, key, 0, data, 0, 1);
 }
 
 bool emptyDir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec) && fs::is_empty(p, ec);
+}
+
+// A server that answers, takes the login and holds no record files of the installation yet
+// (with --force those move aside with the rest); else one line saying what is wrong.
+void checkServer(const SetupOptions& opt, const fs::path& target) {
+  if (opt.url.empty()) throw SetupError("--backend postgresql needs --url, a connection string");
+  if (std::string why = refusedUrl(opt.url); !why.empty()) throw SetupError(why);
+  int64_t files = 0;
+  if (std::string why = countServerFiles(opt.url, target.string(), files); !why.empty())
+    throw SetupError(why);
+  if (files > 0 && !opt.force)
+    throw SetupError("the record server already holds " + std::to_string(files) +
+                     " record files of " + target.string() +
+                     "; choose a new directory or give --force");
 }
 
 std::string timestamp() {
@@ -209,12 +225,18 @@ class Undo {
     for (auto it = moves_.rbegin(); it != moves_.rend(); ++it)
       fs::rename(it->second, it->first, ec);
     if (!backup_.empty()) fs::remove(backup_, ec);
+    if (!serverScratch_.empty()) dropServerFiles(url_, serverScratch_);
     if (!scratch_.empty()) fs::remove_all(scratch_, ec);
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
   }
   // Creates dir and its missing parents, each remembered.
   void makeDirs(const fs::path& dir) { orv::makeDirs(dir, &made_); }
   void scratch(const fs::path& p) { scratch_ = p; }
+  // Record files made on the server of url under the scratch directory.
+  void serverScratch(const std::string& url, const fs::path& p) {
+    url_ = url;
+    serverScratch_ = p.string();
+  }
   void backup(const fs::path& p) { backup_ = p; }
   void move(const fs::path& from, const fs::path& to) {
     fs::rename(from, to);
@@ -225,6 +247,7 @@ class Undo {
  private:
   std::vector<fs::path> made_;
   fs::path scratch_, backup_;
+  std::string url_, serverScratch_;
   std::vector<std::pair<fs::path, fs::path>> moves_;
   bool done_ = false;
 };
@@ -253,8 +276,13 @@ std::string installToml(const SetupOptions& opt) {
        "C = \"drives/C\"      # root: station directories, help file\n"
        "D = \"drives/D\"      # company data: forms, style sheets, accounting files\n"
        "E = \"drives/E\"      # data dictionary\n"
-       "F = \"drives/F\"      # work files\n\n"
-       "[modules]           # drive of each module's data files, of its work files (code + W), of "
+       "F = \"drives/F\"      # work files\n\n";
+  if (opt.backend == "postgresql")
+    t << "[recman]            # the record files are on a PostgreSQL server\n"
+         "backend = \"postgresql\"\n"
+      << "url = " << tomlString(opt.url)
+      << "  # libpq connection string; the password from ~/.pgpass or PGPASSWORD\n\n";
+  t << "[modules]           # drive of each module's data files, of its work files (code + W), of "
        "the dictionary (LOW)\n";
   for (const auto& m : kModules)
     t << m << " = " << (m == "UT" ? "\"C:\"" : "\"D:\"") << "\n" << m << "W = \"F:\"\n";
@@ -317,6 +345,9 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     throw SetupError(target.string() + " is not a directory");
   if (exists && !emptyDir(target) && !opt.force)
     throw SetupError(target.string() + " is not empty; choose a new directory or give --force");
+  const bool server = opt.backend == "postgresql";
+  if (!server && !opt.url.empty()) throw SetupError("--url is for --backend postgresql");
+  if (server) checkServer(opt, target);
   Undo undo;
   undo.makeDirs(target);
   // The scratch directory lies inside the target, on its file system: its entries move into
@@ -327,11 +358,14 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
                      std::strerror(errno));
   const fs::path tmp = scratch;
   undo.scratch(tmp);
+  if (server) undo.serverScratch(opt.url, tmp);
   try {
     populate(tmp, opt, log);
     std::vector<fs::path> built;
     for (const auto& e : fs::directory_iterator(tmp)) built.push_back(e.path());
     const fs::path backup = target / ("orvsetup-backup-" + timestamp());
+    // The server finds record files by their directories: they follow the entries they are in.
+    std::vector<std::pair<std::string, std::string>> serverMoves;
     for (const fs::path& from : built) {
       const fs::path dest = target / from.filename();
       if (fs::exists(fs::symlink_status(dest))) {
@@ -342,8 +376,15 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
         undo.move(dest, backup / from.filename());
         log << "kept the old " << dest.filename().string() << " in " << backup.string() << '\n';
       }
+      // Files on the server whose directories are gone (a removed installation) go aside too.
+      if (opt.force) serverMoves.emplace_back(dest.string(), (backup / from.filename()).string());
       undo.move(from, dest);
     }
+    for (const fs::path& from : built)
+      serverMoves.emplace_back(from.string(), (target / from.filename()).string());
+    if (server)
+      if (std::string why = moveServerFiles(opt.url, serverMoves); !why.empty())
+        throw SetupError(why);
     fs::remove(tmp);
   } catch (const fs::filesystem_error& e) {
     throw SetupError(e.path1().string() + ": " + e.code().message());
@@ -362,19 +403,29 @@ Installation installationIn(const std::string& dir) {
   }
 }
 
+// The url of the installation's record server, or "" when its files are in SQLite.
+std::string serverUrl(const Installation& in) {
+  return in.recordBackend == "postgresql" ? in.recordUrl : "";
+}
+
 }  // namespace
 
 void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log) {
   Installation in = installationIn(dir);
   std::vector<std::string> copied;
-  std::string error = backupDirectories(in.dir, recordDirectories(in), file, copied);
+  std::string error = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
   if (!error.empty()) throw SetupError(error);
   log << copied.size() << " directories of record files copied to " << file << "\n";
 }
 
 void restoreRecords(const std::string& file, const std::string& dir, std::ostream& log) {
   std::vector<std::string> restored;
-  std::string error = restoreDirectories(file, fs::absolute(dir).string(), restored);
+  // Into the server of dir's installation when it names one, else into SQLite databases
+  // (dir may be new).
+  std::string url;
+  std::error_code ec;
+  if (fs::exists(fs::path(dir) / "orvane.toml", ec)) url = serverUrl(installationIn(dir));
+  std::string error = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
   if (!error.empty()) throw SetupError(error);
   log << restored.size() << " directories of record files restored\n";
 }

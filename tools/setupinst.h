@@ -18,6 +18,10 @@ struct SetupOptions {
   // are moved into a backup directory inside it, never overwritten.
   bool force = false;
   std::string dictionaryOwner = "..QZ.Y..";
+  // Where the record files are kept: "sqlite" (in the installation's directories) or
+  // "postgresql" on the server of url (a libpq connection string without a password).
+  std::string backend = "sqlite";
+  std::string url;
 };
 
 // Builds the installation in dir, a new directory or an existing one (a mount point, say),
@@ -31,7 +35,8 @@ void buildInstallation(const std::string& dir, const SetupOptions& opt, std::ost
 void upgradeInstallation(const std::string& dir, std::ostream& log);
 
 // Writes a consistent copy of every record file of the installation in dir to file, while
-// stations work; restoreRecords brings such a copy back into the installation in dir.
+// stations work; restoreRecords brings such a copy back under dir: into the directories' SQLite
+// databases, or onto the server that dir's orvane.toml names.
 void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log);
 void restoreRecords(const std::string& file, const std::string& dir, std::ostream& log);
 

@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/recman/rectest.h"
 #include "tests/runtime/tmpdir.h"
 
 namespace {
 
 using orv::readText;
+using orv::rectest::Backend;
 
-std::string bin(const std::string& name) { return std::string(getenv("ORV_BIN")) + "/" + name; }
+std::string bin(const std::string& name) {
+  return std::string(getenv("ORV_BIN")) + "/" + name;
+}
 
 // Runs argv in dir with stdin from input; returns the exit status and standard output.
 int run(const std::vector<std::string>& argv, const std::string& dir, const std::string& input,
@@ -43,15 +47,21 @@ int run(const std::vector<std::string>& argv, const std::string& dir, const std:
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
-struct Journey : testing::Test {
+// Each journey on an installation whose record files are in SQLite, and on one whose files
+// are on a PostgreSQL server.
+struct Journey : testing::TestWithParam<Backend> {
   std::string dir;
   void SetUp() override {
+    ORV_NEED_BACKEND(GetParam());
     std::string tmpl = (std::filesystem::temp_directory_path() / "journeyXXXXXX").string();
     dir = mkdtemp(tmpl.data());
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   void setup(const char* kind) {
-    ASSERT_EQ(run({bin("orvsetup"), kind, dir + "/inst"}, dir, ""), 0);
+    std::vector<std::string> argv{bin("orvsetup"), kind, dir + "/inst"};
+    if (GetParam() == Backend::Postgres)
+      argv.insert(argv.end(), {"--backend", "postgresql", "--url", orv::rectest::testServer()});
+    ASSERT_EQ(run(argv, dir, ""), 0);
     dir += "/inst";
   }
   size_t count(const std::string& file) {
@@ -76,7 +86,7 @@ bool has(const std::string& screen, const std::string& text) {
   return screen.find(text) != std::string::npos;
 }
 
-TEST_F(Journey, PostToDiskViewTheRecapBackToTheMenu) {
+TEST_P(Journey, PostToDiskViewTheRecapBackToTheMenu) {
   setup("demo");
   size_t pending = count("IVJC"), posted = count("JCCURTRN");
   ASSERT_GT(pending, 0u);
@@ -98,7 +108,7 @@ TEST_F(Journey, PostToDiskViewTheRecapBackToTheMenu) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/drives/F/ORVANE/..OUT"));
 }
 
-TEST_F(Journey, NothingToPost) {
+TEST_P(Journey, NothingToPost) {
   setup("install");
   ASSERT_EQ(count("IVJC"), 0u);
   EXPECT_EQ(run({bin("orvmenu")}, dir, "{Down}{Enter}{dump}{Esc}{dump}e{Enter}"), 0);
@@ -109,7 +119,7 @@ TEST_F(Journey, NothingToPost) {
   EXPECT_TRUE(has(s[1], "MAIN MENU")) << s[1];
 }
 
-TEST_F(Journey, EscInTheDeviceListPostsNothing) {
+TEST_P(Journey, EscInTheDeviceListPostsNothing) {
   setup("demo");
   size_t pending = count("IVJC"), posted = count("JCCURTRN");
   EXPECT_EQ(run({bin("orvmenu")}, dir, "{Down}{Enter}{dump}{Esc}{dump}e{Enter}"), 0);
@@ -120,5 +130,8 @@ TEST_F(Journey, EscInTheDeviceListPostsNothing) {
   EXPECT_EQ(count("IVJC"), pending);
   EXPECT_EQ(count("JCCURTRN"), posted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Journey, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         orv::rectest::backendName);
 
 }  // namespace

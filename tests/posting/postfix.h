@@ -21,6 +21,7 @@
 #include "runtime/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
+#include "tests/recman/rectest.h"
 
 namespace orv::posttest {
 
@@ -44,7 +45,8 @@ inline Status bt(OpCode op, int file, std::string& key, std::string& data, int k
 // The scratch installation: drive C is the directory, the files are in C:\ACCT\CO1.
 struct Install {
   std::string dir;
-  Install() {
+  // On backend postgresql the files are on the test server.
+  explicit Install(rectest::Backend backend = rectest::Backend::Sqlite) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "postXXXXXX").string();
     dir = mkdtemp(tmpl.data());
     std::filesystem::create_directories(dir + "/ACCT/CO1");
@@ -58,7 +60,10 @@ struct Install {
            "[printers]\nLPT1 = { file = 'lpt1.prn' }\n"
            "LPT2 = { command = ['head', '-c', '500'] }\n"
            "LPT3 = { command = ['/nonexistent/printer'] }\n"
-           "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n";
+           "[queues]\nOFFICEQ = { file = 'officeq.prn' }\n"
+        << (backend == rectest::Backend::Postgres
+                ? "[recman]\nbackend = 'postgresql'\nurl = '" + rectest::testServer() + "'\n"
+                : "");
     loadInstall(dir + "/orvane.toml");
     for (const FileDef& f : kFiles) {
       RecDef def;

@@ -220,9 +220,15 @@ void checkWholeOrPending(Install& in, int n, const std::vector<std::string>& ori
   }
 }
 
-TEST(PostStations, TwoRunsAtOncePostEveryTransactionExactlyOnce) {
+// The runs across processes on each backend.
+struct PostStations : ::testing::TestWithParam<rectest::Backend> {
+  void SetUp() override { ORV_NEED_BACKEND(GetParam()); }
+};
+using PostCrash = PostStations;
+
+TEST_P(PostStations, TwoRunsAtOncePostEveryTransactionExactlyOnce) {
   constexpr int n = 1000;
-  Install in;
+  Install in(GetParam());
   seed(in, n);
   auto original = in.records("IVJC");
   std::string recaps[2] = {in.dir + "/recap1", in.dir + "/recap2"};
@@ -292,14 +298,14 @@ struct CrashUi : ScriptUi {
   }
 };
 
-TEST(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLinesOffered) {
+TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLinesOffered) {
   constexpr int n = 1000;
   std::mt19937 rng(20261222);
   int cutShort = 0;
   // Killed anywhere, at the abort prompt, and while a recap line is being written.
   enum Moment { Anywhere, AtThePrompt, InAWrite };
   for (Moment m : {Anywhere, AtThePrompt, InAWrite, Anywhere, InAWrite, Anywhere}) {
-    Install in;
+    Install in(GetParam());
     seed(in, n);
     auto original = in.records("IVJC");
     const std::string file = in.dir + "/ACCT/WORK/CRASH.OUT";
@@ -359,6 +365,13 @@ TEST(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLine
   }
   EXPECT_GT(cutShort, 0) << "no run was killed before its end";
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, PostStations,
+                         ::testing::Values(rectest::Backend::Sqlite, rectest::Backend::Postgres),
+                         rectest::backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, PostCrash,
+                         ::testing::Values(rectest::Backend::Sqlite, rectest::Backend::Postgres),
+                         rectest::backendName);
 
 // A run with its recap in a file, and what the journal and the file hold afterwards.
 struct FileRun {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "recman/backup.h"
@@ -26,8 +27,13 @@ int amount(int f, int id) {
   return bt(GetEqual, f, k, d) == Status::Ok ? getI32(d, 4) : -1;
 }
 
-TEST(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
-  useStation("backup");
+struct Backup : ::testing::TestWithParam<Backend> {};
+
+TEST_P(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
+  const Backend backend = GetParam();
+  ORV_NEED_BACKEND(backend);
+  const std::string url = backend == Backend::Postgres ? testServer() : "";
+  useStation("backup", backend);
   ScratchDir dir;
   std::filesystem::create_directories(dir / "A");
   std::filesystem::create_directories(dir / "B");
@@ -45,7 +51,7 @@ TEST(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
   // A station moves one from A to B in each transaction, until it is stopped.
   pid_t pid = fork();
   if (pid == 0) {
-    useStation("mover");
+    useStation("mover", backend);
     if (open(1, files[0]) != Status::Ok || open(2, files[1]) != Status::Ok) _exit(1);
     for (;;) {
       if (bt(BeginTransaction) != Status::Ok) continue;
@@ -63,10 +69,10 @@ TEST(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
     usleep(30000);
     std::string file = dir / ("copy" + std::to_string(n));
     std::vector<std::string> copied, restored;
-    ASSERT_EQ(backupDirectories(dir.path, {dir / "A", dir / "B", dir.path}, file, copied), "");
+    ASSERT_EQ(backupDirectories(url, dir.path, {dir / "A", dir / "B", dir.path}, file, copied), "");
     EXPECT_EQ(copied.size(), 2u);
     std::string into = dir / ("restored" + std::to_string(n));
-    ASSERT_EQ(restoreDirectories(file, into, restored), "");
+    ASSERT_EQ(restoreDirectories(file, url, into, restored), "");
     EXPECT_EQ(restored.size(), 2u);
     ASSERT_EQ(open(1, into + "/A/ACC"), Status::Ok);
     ASSERT_EQ(open(2, into + "/B/ACC"), Status::Ok);
@@ -79,8 +85,16 @@ TEST(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
   waitpid(pid, nullptr, 0);
   EXPECT_GT(seen.size(), 1u) << "the station never got on between the copies";
   std::vector<std::string> none;
-  EXPECT_NE(restoreDirectories(files[0], dir / "x", none), "") << "not a backup";
+  std::ofstream(dir / "notes") << "not a backup\n";
+  EXPECT_NE(restoreDirectories(dir / "notes", url, dir / "x", none), "") << "not a backup";
+  // A backup goes back into a place of its own kind only.
+  EXPECT_NE(
+      restoreDirectories(dir / "copy0", url.empty() ? "host=/nonexistent" : "", dir / "y", none),
+      "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Backup, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
 
 }  // namespace
 }  // namespace orv

@@ -103,11 +103,15 @@ int check(const Files& f) {
   return logged == moved ? logged : -6;
 }
 
-TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
+struct Crash : ::testing::TestWithParam<Backend> {};
+
+TEST_P(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
+  const Backend backend = GetParam();
+  ORV_NEED_BACKEND(backend);
   signal(SIGPIPE, SIG_IGN);
   ScratchDir dir;
   Files f{dir / "FROM.DAT", dir / "TO.DAT", dir / "LOG.DAT"};
-  useStation("setup");
+  useStation("setup", backend);
   RecDef s;
   s.reclen = RL;
   s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
@@ -132,7 +136,8 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
   for (int round = 0; round < 15; ++round) {
     {
       done->store(0);
-      Peer worker("W", [&](int) { return transfer(f, done); });
+      Peer worker(
+          "W", [&](int) { return transfer(f, done); }, backend);
       worker.startRun(0);
       int commits = 1 + int(rnd() % 6);
       auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -141,7 +146,8 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
       std::this_thread::sleep_for(std::chrono::microseconds(rnd() % 6000));
       worker.kill();
     }
-    Peer checker("C", [&](int) { return check(f); });
+    Peer checker(
+        "C", [&](int) { return check(f); }, backend);
     int logged = checker.run(0);
     ASSERT_GE(logged, last) << "round " << round;
     last = logged;
@@ -149,6 +155,9 @@ TEST(Crash, KilledInsideTransactionsLeavesEachWholeOrAbsent) {
   EXPECT_GE(last, 15) << "the worker hardly ran: the test proves little";
   munmap(done, sizeof(std::atomic<int>));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Crash, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         backendName);
 
 }  // namespace
 }  // namespace orv

@@ -3,7 +3,11 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "recman/pgstore.h"
+#include "recman/reckey.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {
@@ -67,6 +71,82 @@ TEST(PostgresServer, AServerGoneGives91) {
   EXPECT_EQ(bt(GetFirst, 1, key, data), Status::ServerGone);
   EXPECT_EQ(bt(BeginTransaction), Status::ServerGone);
   EXPECT_EQ(bt(Insert, 1, key, data), Status::ServerGone);
+}
+
+// Another station's transaction takes a unique key value after this station's transaction has
+// looked for it: the server ends this station's transaction at the update, and the record
+// manager says 80 (changed by another: start again), not 5 in a transaction that can no longer
+// go on. The other station is a session of its own that holds its change uncommitted until
+// this station's update waits for it.
+TEST(PostgresServer, AUniqueKeyTakenMeanwhileInATransactionGives80) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  useStation("race", Backend::Postgres);
+  ScratchDir dir;
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  RecKey value{{RecSeg{4, 4, SegType::Integer}}};
+  value.mod = true;
+  def.keys.push_back(value);
+  ASSERT_EQ(create(dir / "R.DAT", def), Status::Ok);
+  ASSERT_EQ(open(1, dir / "R.DAT"), Status::Ok);
+  for (int id : {1, 2}) {
+    std::string key(64, ' '), data = counterRecord(id, id * 10);
+    ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
+  }
+  PGconn* other = PQconnectdb(testServer().c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+  const std::string dirName = dir.path, image = *recordKeys(def, counterRecord(1, 99))[1];
+  const char* find[] = {dirName.c_str()};
+  PGresult* r = PQexecParams(other, "SELECT tab FROM orv_files WHERE dir = $1 AND uname = 'R.DAT'",
+                             1, nullptr, find, nullptr, nullptr, 0);
+  ASSERT_EQ(PQntuples(r), 1);
+  const std::string table = std::string("r") + PQgetvalue(r, 0, 0);
+  PQclear(r);
+  PQclear(PQexec(other, "BEGIN"));
+  const char* take[] = {image.data()};
+  const int lengths[] = {int(image.size())}, binary[] = {1};
+  r = PQexecParams(other, ("UPDATE " + table + " SET k1 = $1 WHERE id = 1").c_str(), 1, nullptr,
+                   take, lengths, binary, 0);
+  ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  std::thread commit([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PQclear(PQexec(other, "COMMIT"));
+  });
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+  std::string key = counterRecord(2, 0).substr(0, 4), data(CounterLength, ' ');
+  ASSERT_EQ(bt(GetEqual, 1, key, data), Status::Ok);
+  data = counterRecord(2, 99);
+  EXPECT_EQ(bt(Update, 1, key, data), Status::Conflict);
+  commit.join();
+  PQfinish(other);
+  EXPECT_EQ(bt(AbortTransaction), Status::Ok);
+  // Started again, the value is seen as taken, and the transaction goes on.
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+  key = counterRecord(2, 0).substr(0, 4);
+  ASSERT_EQ(bt(GetEqual, 1, key, data), Status::Ok);
+  data = counterRecord(2, 99);
+  EXPECT_EQ(bt(Update, 1, key, data), Status::DuplicateKey);
+  data = counterRecord(2, 98);
+  EXPECT_EQ(bt(Update, 1, key, data), Status::Ok);
+  EXPECT_EQ(bt(EndTransaction), Status::Ok);
+}
+
+// Files are found by their host directories: on both backends a file goes only into a
+// directory that exists.
+TEST(PostgresServer, ACreateInADirectoryThatIsNotThereGives12AsOnSqlite) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  for (Backend b : {Backend::Sqlite, Backend::Postgres}) {
+    useStation("nodir", b);
+    ScratchDir dir;
+    EXPECT_EQ(create(dir / "missing/F.DAT", def), Status::FileNotFound)
+        << ::testing::PrintToString(b);
+    EXPECT_EQ(create(dir / "F.DAT", def), Status::Ok) << ::testing::PrintToString(b);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/recman/rectest.h"
 #include "tests/runtime/toolrun.h"
 #include "tools/reclayout.h"
 
@@ -92,9 +93,20 @@ TEST(Layout, BadRecordsNameTheField) {
       RecError);
 }
 
-class Recutil : public ::testing::Test {
+// recutil on record files in SQLite, and on a PostgreSQL server named by the installation
+// file of ORV_CONFIG.
+class Recutil : public ::testing::TestWithParam<rectest::Backend> {
  protected:
   void SetUp() override {
+    ORV_NEED_BACKEND(GetParam());
+    if (GetParam() == rectest::Backend::Postgres) {
+      writeText(dir_ / "orvane.toml",
+                "[install]\nroot = 'C:\\ORV'\ncompany = 'CO'\n"
+                "station = 'ST'\nworkdir = 'W'\n[drives]\nC = '" +
+                    dir_.path() + "'\n[recman]\nbackend = 'postgresql'\nurl = '" +
+                    rectest::testServer() + "'\n");
+      config_ = "ORV_CONFIG=" + quote((dir_ / "orvane.toml").string()) + " ";
+    }
     file_ = (dir_ / "T").string();
     writeText(dir_ / "t.json", kLayout);
     ASSERT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string --key 6:2:int,dup")
@@ -103,7 +115,7 @@ class Recutil : public ::testing::Test {
   }
   // In a subshell, so that args may redirect standard output and the message is still read.
   Output recutil(const std::string& args) {
-    return run("(" + quote(bin("recutil")) + " " + args + ")");
+    return run("(" + config_ + quote(bin("recutil")) + " " + args + ")");
   }
   std::string layout() { return " --layout " + quote((dir_ / "t.json").string()); }
   Output load(const std::string& lines, const std::string& flags = "") {
@@ -116,7 +128,7 @@ class Recutil : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::string file_;
+  std::string file_, config_;
 };
 
 const std::string kRecords =
@@ -127,7 +139,7 @@ const std::string kRecords =
     "{\"code\":\"C3\",\"n\":5,\"big\":0,\"b\":255,\"f\":0.0,\"d\":0.0,\"raw\":\"ffffff\",\"name\":"
     "\"third\"}\n";
 
-TEST_F(Recutil, CreateLoadDumpRoundTrip) {
+TEST_P(Recutil, CreateLoadDumpRoundTrip) {
   Output r = load(kRecords);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(dump(), kRecords);
@@ -148,7 +160,7 @@ TEST_F(Recutil, CreateLoadDumpRoundTrip) {
   EXPECT_EQ(recutil("dump " + quote(file_)).out, hex);
 }
 
-TEST_F(Recutil, FailingLoadChangesNothing) {
+TEST_P(Recutil, FailingLoadChangesNothing) {
   ASSERT_EQ(load(kRecords).status, 0);
   const std::string before = dump();
   // A bad third line: nothing of the load is kept, the line is named.
@@ -169,7 +181,7 @@ TEST_F(Recutil, FailingLoadChangesNothing) {
   EXPECT_EQ(dump().find("A1"), std::string::npos);
 }
 
-TEST_F(Recutil, Refusals) {
+TEST_P(Recutil, Refusals) {
   EXPECT_EQ(recutil("create " + quote(file_) + " --reclen 40 --key 0:6:string").status,
             1);  // exists
   EXPECT_EQ(recutil("create " + quote(file_ + "2") + " --reclen 40 --key 0:6:bogus").status, 1);
@@ -187,7 +199,7 @@ TEST_F(Recutil, Refusals) {
 }
 
 // Every bad command line and input: its status, its message, and the file's bytes unchanged.
-TEST_F(Recutil, BadCommandLinesAndInputsChangeNothing) {
+TEST_P(Recutil, BadCommandLinesAndInputsChangeNothing) {
   ASSERT_EQ(load(kRecords).status, 0);
   const std::string F = quote(file_), L = layout(), D = quote(dir_.path());
   const std::string fresh = (dir_ / "NEW").string(), N = quote(fresh);
@@ -250,7 +262,7 @@ TEST_F(Recutil, BadCommandLinesAndInputsChangeNothing) {
   }
 }
 
-TEST_F(Recutil, CsvBothWaysAndOwnerNameFromAFile) {
+TEST_P(Recutil, CsvBothWaysAndOwnerNameFromAFile) {
   ASSERT_EQ(load(kRecords).status, 0);
   const std::string csv = dump(" --csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "code,n,big,b,f,d,raw,name");
@@ -281,6 +293,10 @@ TEST_F(Recutil, CsvBothWaysAndOwnerNameFromAFile) {
   EXPECT_EQ(recutil("stat " + owned + " --owner-file - <" + ownerFile).status, 0);
   EXPECT_EQ(recutil("stat " + owned).status, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Recutil,
+                         ::testing::Values(rectest::Backend::Sqlite, rectest::Backend::Postgres),
+                         rectest::backendName);
 
 }  // namespace
 }  // namespace orv

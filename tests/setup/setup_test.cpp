@@ -8,11 +8,13 @@
 #include "editor-shared/file_slots.h"
 #include "posting/postinst.h"
 #include "posting/postrun.h"
+#include "recman/pgfiles.h"
 #include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
 #include "tests/posting/postfix.h"
 #include "tests/recman/oldlayout.h"
+#include "tests/recman/rectest.h"
 #include "tests/runtime/toolrun.h"
 #include "tools/reclayout.h"
 
@@ -368,6 +370,98 @@ TEST(Setup, MountPointInPlace) {
   EXPECT_TRUE(entries(mnt).empty()) << full.out;
   umount();
   EXPECT_EQ(entries(d.path()), std::set<std::string>{"mnt"});
+}
+
+// Installations whose record files are on a PostgreSQL server.
+struct SetupOnServer : ::testing::Test {
+  void SetUp() override { ORV_NEED_BACKEND(rectest::Backend::Postgres); }
+  const std::string url = rectest::testServer();
+  std::string server() const { return " --backend postgresql --url " + quote(url); }
+  // The server's record files of dir and below.
+  int64_t filesOf(const fs::path& dir) const {
+    int64_t n = -1;
+    EXPECT_EQ(countServerFiles(url, dir.string(), n), "");
+    return n;
+  }
+};
+
+// Every record file on the server and none in the directories; recutil and the backups find
+// them through orvane.toml.
+TEST_F(SetupOnServer, PostgresDemoWorksAndComesBackFromABackup) {
+  TempDir d;
+  const fs::path dir = d / "demo";
+  Output r = orvsetup("demo" + server() + " " + quote(dir.string()));
+  ASSERT_EQ(r.status, 0) << r.out;
+  Installation in = readInstall((dir / "orvane.toml").string());
+  EXPECT_EQ(in.recordBackend, "postgresql");
+  EXPECT_EQ(in.recordUrl, url);
+  EXPECT_EQ(filesOf(dir), int64_t(layouts().size()));
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    EXPECT_NE(e.path().filename(), "records.db") << e.path();
+  const size_t pending = dumpRecords(dir, "IVJC").size();
+  EXPECT_EQ(pending, 25u);
+
+  const std::string file = d / "nightly.bak";
+  Output b = orvsetup("backup " + quote(dir.string()) + " " + quote(file));
+  ASSERT_EQ(b.status, 0) << b.out;
+  // Into another installation on the server, whose files it replaces.
+  const fs::path other = d / "other";
+  ASSERT_EQ(orvsetup("install" + server() + " " + quote(other.string())).status, 0);
+  EXPECT_TRUE(dumpRecords(other, "IVJC").empty());
+  Output back = orvsetup("restore " + quote(file) + " " + quote(other.string()));
+  ASSERT_EQ(back.status, 0) << back.out;
+  for (const auto& l : layouts()) {
+    const std::string f = quote(dosPath(l.file));
+    EXPECT_EQ(recutilJson(other, "stat " + f + " --owner ..QZ.Y.."),
+              recutilJson(dir, "stat " + f + " --owner ..QZ.Y.."))
+        << l.file;
+  }
+  EXPECT_EQ(dumpRecords(other, "IVJC"), dumpRecords(dir, "IVJC"));
+  EXPECT_EQ(filesOf(other), filesOf(dir));
+  // A backup of server files does not go into SQLite databases.
+  Output wrong = orvsetup("restore " + quote(file) + " " + quote(d / "plain"));
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.out.find("holds record files of a PostgreSQL server"), std::string::npos)
+      << wrong.out;
+}
+
+// Refused or failed runs: one line, status 1, and nothing left on the server or on disk.
+TEST_F(SetupOnServer, PostgresRefusalsAndFailuresLeaveNothing) {
+  TempDir d;
+  const fs::path gone = d / "gone";
+  ASSERT_EQ(orvsetup("install" + server() + " " + quote(gone.string())).status, 0);
+  fs::remove_all(gone);  // removed from disk; its files stay on the server
+  const std::string N = quote((d / "new").string());
+  const struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"install --backend postgresql --url 'host=/nonexistent dbname=x' " + N,
+       "orvsetup: cannot use the record server: connection to server on socket"},
+      {"install --backend postgresql --url 'host=/tmp password=secret' " + N,
+       "the record server's url carries a password"},
+      {"install --backend postgresql " + N, "--backend postgresql needs --url"},
+      {"install --url " + quote(url) + " " + N, "--url is for --backend postgresql"},
+      {"demo" + server() + " --dictionary-owner TOOLONGNAME " + N,
+       "FIELD.DDF: an owner name has 1 to 8 characters"},
+      {"install" + server() + " " + quote(gone.string()),
+       "the record server already holds 25 record files of " + gone.string()},
+  };
+  for (const Case& c : cases) {
+    Output r = orvsetup(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("\norvsetup:", r.out.find("orvsetup:")), std::string::npos)
+        << "one error line\n"
+        << r.out;
+    EXPECT_EQ(entries(d.path()), std::set<std::string>{}) << c.args;
+    EXPECT_EQ(filesOf(d / "new"), 0) << c.args;
+  }
+  // --force puts the files of the removed installation aside, as it does with files on disk.
+  Output again = orvsetup("install --force" + server() + " " + quote(gone.string()));
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(filesOf(d.path()), 50);
+  EXPECT_EQ(filesOf(gone / "drives"), 25);
+  EXPECT_TRUE(dumpRecords(gone, "IVJC").empty());
 }
 
 // One demo for the tests below: the record manager keeps its station file beside the first file
