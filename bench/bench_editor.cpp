@@ -1,7 +1,8 @@
 // The editor's cost per key as the user feels it: bytes sent to the terminal and CPU time for
 // a character typed on the canvas and for a full redraw, the wall time of a trip from the
-// editor to an overlay program and back, an undo against the full redraw it ends with, and
-// the memory 100 steps of history take on a form filled to its limits.
+// editor to an overlay program and back against the same function run in the editor's own
+// process, an undo against the full redraw it ends with, and the memory 100 steps of history
+// take on a form filled to its limits.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -14,17 +15,22 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/element.h"
 #include "editor-shared/form.h"
+#include "editor-shared/function_codes.h"
 #include "editor/canvas_loop.h"
 #include "editor/menu_bar.h"
 #include "editor/undo.h"
 #include "editor/window_editor.h"
+#include "overlay2/vxovl2.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
@@ -273,13 +279,16 @@ void BM_RedrawOfTheSameChange(benchmark::State& state) {
 BENCHMARK(BM_UndoDrawn);
 BENCHMARK(BM_RedrawOfTheSameChange);
 
-// One run of vxedit with a key script; returns the wall time in seconds.
-double runEditor(const std::string& bin, const std::string& config, const std::string& script) {
+// One run of vxedit from bin with a key script, its screens dumped to dump (none when empty);
+// returns the wall time in seconds.
+double runEditor(const std::string& bin, const std::string& config, const std::string& script,
+                 const std::string& dump = {}) {
   std::vector<std::string> envs;
   for (char** e = environ; *e; ++e)
     if (!std::string_view(*e).starts_with("ORV_")) envs.emplace_back(*e);
   envs.push_back("ORV_CONFIG=" + config);
   envs.push_back("ORV_TERM=headless");
+  if (!dump.empty()) envs.push_back("ORV_DUMP=" + dump);
   std::vector<char*> envp;
   for (auto& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -305,32 +314,93 @@ double runEditor(const std::string& bin, const std::string& config, const std::s
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Editor to a trivial overlay (Layout / Lines) and back, on the demo installation: the time of ten
-// trips less that of a run without any, per trip.
+// Layout / Lines ..., and the dialog left with Cancel changes: the form comes back unchanged,
+// so that every trip does the same work.
+const std::string kLinesTrip = "{A-l}{Enter}{Esc}{Down}{Enter}";
+constexpr int kTrips = 10;
+
+// The demo installation in a directory of its own, removed at the end.
+struct Demo {
+  std::filesystem::path dir, bin;
+  std::string config;
+  bool ok = false;
+  Demo() {
+    namespace fs = std::filesystem;
+    bin = fs::read_symlink("/proc/self/exe").parent_path();
+    dir = fs::temp_directory_path() / ("bench_editor." + std::to_string(getpid()));
+    fs::create_directories(dir);
+    config = (dir / "demo" / "orvane.toml").string();
+    ok = std::system((bin.string() + "/orvsetup demo " + (dir / "demo").string() + " > /dev/null")
+                         .c_str()) == 0;
+  }
+  ~Demo() { std::filesystem::remove_all(dir); }
+  // One trip with a screen dumped in the dialog and one back in the editor: the real overlay
+  // program ran its dialog and the editor came back.
+  bool tripShowsDialogAndEditor() const {
+    const std::string dump = (dir / "dump").string();
+    runEditor(bin.string(), config, "{A-l}{Enter}{dump}{Esc}{Down}{Enter}{dump}", dump);
+    std::ifstream in(dump);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t second = text.find("--- screen 2");
+    return second != std::string::npos &&
+           text.substr(0, second).find("Report Layout: Lines") != std::string::npos &&
+           text.substr(second).find("Untitled, page 1") != std::string::npos;
+  }
+};
+
+// Editor to the overlay program and back, as the user has it: the editor saves the block and
+// starts the real vxovl2, which starts its run time, shows the Lines dialog, takes the keys
+// that leave it and starts the editor again, which redraws the form. The time of ten trips
+// less that of a run without any, per trip.
 void BM_OverlayRoundTrip(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
-  fs::path dir = fs::temp_directory_path() / ("bench_editor." + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::copy_file(self / "vxedit", dir / "vxedit", fs::copy_options::overwrite_existing);
-  fs::copy_file(self.parent_path() / "tests" / "vxovl_standin", dir / "vxovl2",
-                fs::copy_options::overwrite_existing);
-  std::string demo = (dir / "demo").string();
-  if (std::system((self.string() + "/orvsetup demo " + demo + " > /dev/null").c_str()) != 0) {
-    state.SkipWithError("orvsetup demo failed");
+  Demo demo;
+  if (!demo.ok || !demo.tripShowsDialogAndEditor()) {
+    state.SkipWithError("no round trip through vxovl2 on the demo installation");
     return;
   }
-  std::string config = demo + "/orvane.toml";
   std::string trips;
-  for (int i = 0; i < 10; ++i) trips += "{A-l}{Enter}";
+  for (int i = 0; i < kTrips; ++i) trips += kLinesTrip;
   for (auto _ : state) {
-    double none = runEditor(dir.string(), config, "");
-    double ten = runEditor(dir.string(), config, trips);
-    state.SetIterationTime(std::max(0.0, (ten - none) / 10));
+    double none = runEditor(demo.bin.string(), demo.config, "");
+    double ten = runEditor(demo.bin.string(), demo.config, trips);
+    state.SetIterationTime(std::max(0.0, (ten - none) / kTrips));
   }
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_OverlayRoundTrip)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The baseline: the same trips with the overlay's function called in the editor's own process,
+// the same menu, dialog, keys and redraw on return, without the block image and the two
+// program starts.
+void BM_OverlayFunctionInProcess(benchmark::State& state) {
+  MENUINIT();
+  CLRSTD();
+  VxState S = firstScreenForm();
+  std::string trips;
+  for (int i = 0; i < kTrips; ++i) trips += kLinesTrip;
+  for (auto _ : state) {
+    setDisplay(HeadlessDisplay::fromScript(trips));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kTrips; ++i) {
+      const OverlayFunc func = EDITWIN(S).overlay();
+      if (func != OverlayFunc::Lines) {
+        state.SkipWithError("the menu did not lead to the Lines dialog");
+        return;
+      }
+      S.FUNC = funcValue(func);
+      OVL2FUNC(S);
+    }
+    FULLREDRAW(S);  // the return of the last trip
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(t / kTrips);
+  }
+  setDisplay(nullptr);
+}
+BENCHMARK(BM_OverlayFunctionInProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)

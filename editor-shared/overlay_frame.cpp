@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor-shared/function_codes.h"
 #include "runtime/display.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"
@@ -22,8 +23,9 @@ int runOverlay(void (&function)(VxState&)) {
   } catch (const LeaveRequested&) {
     S = given;  // left at the notice of a too small terminal: the function is cancelled
   }
-  const std::string why = STARTPROG("VXEDIT.EXE", saveState(S));
-  ERRMSG("Unable to start VXEDIT.EXE.~~" + why.substr(0, 70) + "~");
+  const std::string editor(programName(Program::Editor));
+  const std::string why = STARTPROG(editor, saveState(S));
+  ERRMSG("Unable to start " + editor + ".~~" + why.substr(0, 70) + "~");
   RTDONE();
   return 1;
 }

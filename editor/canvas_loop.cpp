@@ -145,8 +145,11 @@ void showNote() {
   PRINTAT(25, 1, PADR(" " + g_note, kCols));
 }
 
-// Runs the function of code; nullopt to go on editing.
-EditResult perform(VxState& S, int code) {
+// Runs the function of code; nullopt to go on editing. A function of an overlay program ends
+// the window edit: the window loop starts the program.
+EditResult perform(VxState& S, MenuCode code) {
+  if (const FunctionRow* row = functionRow(code); row && row->program != Program::Editor)
+    return LoopCode::run(row->func);
   EditFunction f = editFunction(code);
   if (!f) {
     BEEP();
@@ -211,7 +214,7 @@ void FULLREDRAW(const VxState& S) {
   DRAWLINE25(S);
 }
 
-int EDITWIN(VxState& S) {
+LoopCode EDITWIN(VxState& S) {
   const int w = S.CURWIN;
   WINSTATE(S);
   FIELDLISTRESET();
@@ -262,7 +265,7 @@ int EDITWIN(VxState& S) {
         CURSORTO(S, m->at.w, m->at.line, m->at.col);
         if (m->at.w != w || S.WINVIS[w] == 0) {
           S.CURWIN = m->at.w;
-          return kEditCurrent;
+          return LoopCode::EditCurrent;
         }
       }
       FULLREDRAW(S);
@@ -270,7 +273,7 @@ int EDITWIN(VxState& S) {
     } else if (key.size() == 1 && key[0] == kEsc) {
       if (!active) {
         settle(S, st, here);
-        return 0;
+        return LoopCode::Next;
       }
       if (putDown(S, w)) {
         endElement(S, st, ElemEnd::Put, here);
@@ -282,7 +285,7 @@ int EDITWIN(VxState& S) {
         st.open = Pending::Element, st.before = here;
       }
       const std::string rec = S.CURELEM;
-      if (EditResult r = perform(S, kFnElementParams)) return *r;
+      if (EditResult r = perform(S, MenuCode::ElementParams)) return *r;
       if (S.CURELEM != rec) st.params = true;
     } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
       settle(S, st, here);
@@ -303,8 +306,9 @@ int EDITWIN(VxState& S) {
       }
     } else if (sc == scan::CtrlPgUp || sc == scan::CtrlPgDn) {
       settle(S, st, here);
-      if (EditResult r = perform(S, sc == scan::CtrlPgUp ? kFnPageOne : kFnPageTwo)) return *r;
-    } else if (int code = MENUKEY(key, clr::Menu); code > 0) {
+      if (EditResult r = perform(S, sc == scan::CtrlPgUp ? MenuCode::PageOne : MenuCode::PageTwo))
+        return *r;
+    } else if (MenuCode code = MENUKEY(key, clr::Menu); code != MenuCode::None) {
       if (active) {
         ERRMSG(
             "A data element is currently active. Please anchor it by~pressing Ins before "
@@ -322,7 +326,8 @@ int EDITWIN(VxState& S) {
         HISTCOMMIT(S, name, here, after);
       }
       if (S.DIRTY == 0) HISTSAVED(S);
-      if (r && *r >= 3) S.UNDO.pendingName = name, S.UNDO.pendingAt = after;
+      if (r && r->overlay() != OverlayFunc::None)
+        S.UNDO.pendingName = name, S.UNDO.pendingAt = after;
       if (r) return *r;
     } else {
       const Pending run = runOf(key);

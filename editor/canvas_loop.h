@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "editor-shared/function_codes.h"
 #include "editor-shared/state_block.h"
 
 namespace orv {
@@ -10,13 +11,10 @@ namespace orv {
 // The text the menu bar shows on its right.
 inline constexpr const char* kMenuRight = "\xb3 VANTORIX 6 \xb3 F1=Help";
 
-// Returned by EDITWIN when an undo or redo took the cursor to another window: edit CURWIN.
-constexpr int kEditCurrent = 10;
-
-// Edits window CURWIN until it is left: 0 next window, 1 quit, 2 restart at the header window,
-// 3-9 the overlay function of that code, kEditCurrent. Every change ends up recorded as a step
-// of the page's history; Alt-U and Alt-R undo and redo them.
-int EDITWIN(VxState& S);
+// Edits window CURWIN until it is left, with the window-loop code of how it was left (EditCurrent
+// when an undo or redo took the cursor to another window). Every change ends up recorded as a
+// step of the page's history; Alt-U and Alt-R undo and redo them.
+LoopCode EDITWIN(VxState& S);
 // The text line of window w and the canvas column under the cursor (both from 1).
 int cursorLine(const VxState& S, int w);
 int cursorCol(const VxState& S);

@@ -268,7 +268,7 @@ EditResult FORMLOAD(VxState& S) {
   if (r.status != Status::Ok) ERRMSG("An error was encountered during file loading.~");
   if (r.damaged) damaged(S, pick.name, 1);
   HISTRESET(S);
-  return 2;
+  return LoopCode::Restart;
 }
 
 EditResult FORMNEW(VxState& S) {
@@ -283,7 +283,7 @@ EditResult FORMNEW(VxState& S) {
   DDFLOAD(S, defaultFile(2), 2);
   S.DIRTY = 0;
   HISTRESET(S);
-  return 2;
+  return LoopCode::Restart;
 }
 
 namespace {
@@ -382,7 +382,7 @@ EditResult FORMCOPY(VxState& S) {
     if (r.damaged) damaged(S, pick.name, page);
     S.DIRTY = -1;
     HISTRESET(S);  // the page of another form, taken as a load
-    return 2;
+    return LoopCode::Restart;
   }
 }
 
@@ -408,7 +408,7 @@ EditResult changePage(VxState& S, int page) {
   S.DIRTY = 0;
   if (r.damaged) damaged(S, rtrim(S.FORMNAME), page);
   HISTRESET(S);
-  return 2;
+  return LoopCode::Restart;
 }
 
 }  // namespace

@@ -20,18 +20,21 @@ namespace {
 
 EditResult quit(VxState& S) {
   if (ASKSAVE(S)) return std::nullopt;
-  return 1;
+  return LoopCode::Quit;
 }
+
+// The choices of the option bar of Colors ..., numbered as it returns them.
+enum ColorChoice { kEditColors = 1, kMonochrome, kStandard };
 
 EditResult colors(VxState&) {
   switch (BOUNCEL(10, 27, kMessageStyle, "Change Screen Colors",
                   "Edit Colors,Monochrome (Orvane),Color (Standard)", 100, "")) {
-    case 1:
-      return 3;
-    case 2:
+    case kEditColors:
+      return LoopCode::run(OverlayFunc::EditColors);
+    case kMonochrome:
       CLRMONO();
       break;
-    case 3:
+    case kStandard:
       CLRSTD();
       break;
   }
@@ -102,48 +105,46 @@ EditResult styleSheets(VxState& S) {
   return std::nullopt;
 }
 
-template <int Code>
-EditResult overlay(VxState&) {
-  return Code;
-}
-
 struct Row {
-  int code;
+  MenuCode code;
   EditFunction run;
 };
 
 constexpr Row kFunctions[] = {
-    {1, quit},                          // Form / Quit
-    {2, DATAFIELD},                     // Data / Data Field ...
-    {4, colors},                        // Options / Colors ...
-    {5, resourceWindow},                // Options / Resource Window
-    {6, overlay<6>},                    // Layout / Lines ...
-    {7, tabs},                          // Layout / Tabs
-    {8, overlay<4>},                    // Data / Combine Fields ...
-    {9, overlay<5>},                    // Data / Join File ...
-    {10, overlay<7>},                   // Data / Formula ...
-    {11, TOTALS},                       // Data / Totals ...
-    {12, FORMLOAD},                     // Form / Load ...
-    {14, FORMSAVE},                     // Form / Save
-    {15, FORMDELETE},                   // Form / Delete ...
-    {16, FORMNEW},                      // Form / New
-    {17, eraseTabs},                    // Layout / Erase Tabs
-    {18, saveOptions},                  // Options / Save Options
-    {19, overhang},                     // Options / Field Name Overhang
-    {21, overlay<8>},                   // Layout / Print Attributes ...
-    {22, overlay<9>},                   // Options / Printer Codes ...
-    {23, anchor},                       // Options / Text/Data Anchor
-    {24, hideData},                     // Options / Hide Data
-    {20, styleSheets},                  // Options / DP Style Sheets ...
-    {25, FORMCOPY},                     // Form / Copy ...
-    {kFnElementParams, elementParams},  // Enter on the active element
-    {kFnPageOne, PAGEONE},              // Ctrl-PgUp
-    {kFnPageTwo, PAGETWO},              // Ctrl-PgDn
+    {MenuCode::Load, FORMLOAD},
+    {MenuCode::Save, FORMSAVE},
+    {MenuCode::New, FORMNEW},
+    {MenuCode::Delete, FORMDELETE},
+    {MenuCode::Copy, FORMCOPY},
+    {MenuCode::Quit, quit},
+    {MenuCode::DataField, DATAFIELD},
+    {MenuCode::Totals, TOTALS},
+    {MenuCode::Colors, colors},
+    {MenuCode::StyleSheets, styleSheets},
+    {MenuCode::ResourceWindow, resourceWindow},
+    {MenuCode::Overhang, overhang},
+    {MenuCode::Anchor, anchor},
+    {MenuCode::HideData, hideData},
+    {MenuCode::SaveOptions, saveOptions},
+    {MenuCode::Tabs, tabs},
+    {MenuCode::EraseTabs, eraseTabs},
+    // The canvas keys.
+    {MenuCode::ElementParams, elementParams},
+    {MenuCode::PageOne, PAGEONE},
+    {MenuCode::PageTwo, PAGETWO},
 };
+
+// The table holds every menu function the editor runs itself, and only those.
+constexpr bool inTable(MenuCode code) {
+  return std::ranges::any_of(kFunctions, [&](const Row& r) { return r.code == code; });
+}
+static_assert(std::ranges::all_of(kFunctionTable, [](const FunctionRow& row) {
+  return row.code == MenuCode::None || inTable(row.code) == (row.program == Program::Editor);
+}));
 
 }  // namespace
 
-EditFunction editFunction(int code) {
+EditFunction editFunction(MenuCode code) {
   for (const Row& r : kFunctions)
     if (r.code == code) return r.run;
   return nullptr;

@@ -3,21 +3,18 @@
 #pragma once
 #include <optional>
 
+#include "editor-shared/function_codes.h"
 #include "editor-shared/state_block.h"
 
 namespace orv {
 
 // nullopt: go on editing the window, after a full redraw. A value ends the window edit loop
-// with that window-loop code (1 quit, 2 restart at the header window, 3-9 overlay function).
-using EditResult = std::optional<int>;
+// with that window-loop code.
+using EditResult = std::optional<LoopCode>;
 using EditFunction = EditResult (*)(VxState& S);
 
-// Codes of the canvas keys that are no menu item.
-constexpr int kFnElementParams = 101;  // Enter while an element is active
-constexpr int kFnPageOne = 102;        // Ctrl-PgUp
-constexpr int kFnPageTwo = 103;        // Ctrl-PgDn
-
-// The function of a code; nullptr when there is none (the caller beeps).
-EditFunction editFunction(int code);
+// The editor's own function of a code; nullptr for a function of an overlay program and for a
+// code without a function (the caller beeps).
+EditFunction editFunction(MenuCode code);
 
 }  // namespace orv

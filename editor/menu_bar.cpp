@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/function_codes.h"
 #include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 #include "screen/alt_keys.h"
 #include "screen/color_schemes.h"
 #include "screen/prompt_lines.h"
@@ -19,19 +19,24 @@
 namespace orv {
 namespace {
 
-// The table as written: title, then item and function code pairs, "eol"; "eom" ends it.
-constexpr std::string_view kTable[] = {
-    " Form,Load ...,12,Save,14,New,16,Delete ...,15,Copy ...,25,Quit,1,eol",
-    " Data,Data Field ...,2,Combine Fields ...,8,Join File ...,9,Formula ...,10,Totals ...,11,eol",
-    " Options,Colors ...,4,Printer Codes ...,22,DP Style Sheets ...,20,Resource Window,5,Field "
-    "Name Overhang,19,Text/Data Anchor,23,Hide Data,24,Save Options,18,eol",
-    " Layout,Lines ...,6,Print Attributes ...,21,Tabs,7,Erase Tabs,17,eol",
-    "eom",
-};
+// Room on the screen: 7 menus of 10 items.
 constexpr int kMaxMenus = 7, kMaxItems = 10;
 
+// The function table lists the menus one after the other, a new one at each change of title.
+constexpr bool fitsTheBar() {
+  int menus = 0, items = 0;
+  std::string_view title;
+  for (const FunctionRow& row : kFunctionTable) {
+    if (row.code == MenuCode::None) continue;
+    if (row.menu != title) title = row.menu, ++menus, items = 0;
+    if (++items > kMaxItems) return false;
+  }
+  return menus <= kMaxMenus;
+}
+static_assert(fitsTheBar());
+
 struct Item {
-  int code;
+  MenuCode code;
   std::string text;
 };
 struct Menu {
@@ -58,9 +63,14 @@ int findHot(const Menu& m, int cur, char letter) {
   return -1;
 }
 
-// Runs open menu m; returns the function code, 0 for Esc, or -1 / -2 to open the previous /
-// next menu.
-int runMenu(const Menu& m, ColorPair pair) {
+// How an open menu was left: with the code of the chosen item (None for Esc), or for the menu
+// before or after it.
+struct Left {
+  MenuCode code = MenuCode::None;
+  int step = 0;  // -1 the previous menu, 1 the next
+};
+
+Left runMenu(const Menu& m, ColorPair pair) {
   const int k = static_cast<int>(m.items.size());
   size_t w = 0;
   for (const Item& it : m.items) w = std::max(w, it.text.size());
@@ -89,9 +99,9 @@ int runMenu(const Menu& m, ColorPair pair) {
       std::string alt = key;
       if (ALTKEY(alt)) {
         if (hot(m.items[static_cast<size_t>(cur)]) == alt[0])
-          return m.items[static_cast<size_t>(cur)].code;
+          return {m.items[static_cast<size_t>(cur)].code};
         int i = findHot(m, cur, alt[0]);
-        if (i >= 0) return m.items[static_cast<size_t>(i)].code;
+        if (i >= 0) return {m.items[static_cast<size_t>(i)].code};
         BEEP();
         continue;
       }
@@ -115,10 +125,10 @@ int runMenu(const Menu& m, ColorPair pair) {
           break;
         case scan::Left:
         case scan::F9:
-          return -1;
+          return {MenuCode::None, -1};
         case scan::Right:
         case scan::F10:
-          return -2;
+          return {MenuCode::None, 1};
         default:
           BEEP();
       }
@@ -128,8 +138,8 @@ int runMenu(const Menu& m, ColorPair pair) {
       BEEP();
       continue;
     }
-    if (key[0] == kEsc) return 0;
-    if (key[0] == kEnter) return m.items[static_cast<size_t>(cur)].code;
+    if (key[0] == kEsc) return {};
+    if (key[0] == kEnter) return {m.items[static_cast<size_t>(cur)].code};
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
     int i = findHot(m, cur, letter);
     if (i < 0 || i == cur) {
@@ -145,17 +155,16 @@ int runMenu(const Menu& m, ColorPair pair) {
 void MENUINIT() {
   g_bar.clear();
   g_menus.clear();
-  size_t line = 0;
-  for (; kTable[line] != "eom" && g_menus.size() < kMaxMenus; ++line) {
-    const auto fields = split(kTable[line], ',');
-    const std::vector<std::string> f(fields.begin(), fields.end());
-    Menu m;
-    m.title = f[0].substr(f[0].find_first_not_of(' '));
-    m.col = static_cast<int>(g_bar.size()) + 2;
-    g_bar += "  " + m.title;
-    for (size_t i = 1; i + 1 < f.size() && f[i] != "eol" && m.items.size() < kMaxItems; i += 2)
-      m.items.push_back({std::stoi(f[i + 1]), f[i]});
-    g_menus.push_back(std::move(m));
+  for (const FunctionRow& row : kFunctionTable) {
+    if (row.code == MenuCode::None) continue;
+    if (g_menus.empty() || g_menus.back().title != row.menu) {
+      Menu m;
+      m.title = row.menu;
+      m.col = static_cast<int>(g_bar.size()) + 2;
+      g_bar += "  " + m.title;
+      g_menus.push_back(std::move(m));
+    }
+    g_menus.back().items.push_back({row.code, std::string(row.item)});
   }
 }
 
@@ -167,32 +176,31 @@ void MENUBAR(std::string_view right) {
   PRINTAT(1, 1, line);
 }
 
-int MENUKEY(std::string_view key, int scheme) {
+MenuCode MENUKEY(std::string_view key, int scheme) {
   ColorPair pair = GETCLR(scheme);
   std::string k(key);
-  if (!ALTKEY(k)) return 0;
+  if (!ALTKEY(k)) return MenuCode::None;
   auto first = std::find_if(g_menus.begin(), g_menus.end(),
                             [&](const Menu& m) { return m.title[0] == k[0]; });
-  if (first == g_menus.end()) return 0;
+  if (first == g_menus.end()) return MenuCode::None;
   const int count = static_cast<int>(g_menus.size());
   int m = static_cast<int>(first - g_menus.begin());
   for (;;) {
-    if (g_menus[static_cast<size_t>(m)].items.empty()) return 0;
+    if (g_menus[static_cast<size_t>(m)].items.empty()) return MenuCode::None;
     std::string saved = SCRSAVE();
     PROMPT(25, 1, "Press Esc to exit Menu");
-    int code = runMenu(g_menus[static_cast<size_t>(m)], pair);
+    const Left left = runMenu(g_menus[static_cast<size_t>(m)], pair);
     SCRREST(saved);
-    if (code >= 0) return code;
-    m = (m + (code == -1 ? count - 1 : 1)) % count;
+    if (left.step == 0) return left.code;
+    m = (m + count + left.step) % count;
   }
 }
 
-std::string MENUITEM(int code) {
-  for (const Menu& m : g_menus)
-    for (const Item& it : m.items)
-      if (it.code == code)
-        return it.text.ends_with(" ...") ? it.text.substr(0, it.text.size() - 4) : it.text;
-  return {};
+std::string MENUITEM(MenuCode code) {
+  const FunctionRow* row = functionRow(code);
+  if (!row) return {};
+  const std::string_view text = row->item;
+  return std::string(text.ends_with(" ...") ? text.substr(0, text.size() - 4) : text);
 }
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/form.h"
+#include "editor-shared/function_codes.h"
 #include "editor-shared/options_file.h"
 #include "editor-shared/resource_window.h"
 #include "editor/canvas_loop.h"
@@ -39,10 +40,6 @@ void WAITMSG(std::string_view text) {
   ColorPair p = GETCLR(clr::Menu);
   COLORS(p.fg + 16, p.bg);
   PRINTAT(25, 76, "WAIT");
-}
-
-std::string overlayFor(int func) {
-  return func < 5 ? "VXOVL1.EXE" : func < 8 ? "VXOVL2.EXE" : "VXOVL3.EXE";
 }
 
 void EDITCONST(VxState& S) {
@@ -85,8 +82,8 @@ void FIRSTSTART(VxState& S) {
 
 void WINLOOP(VxState& S) {
   for (;;) {
-    // A first start and code 2 come in with CURWIN 0; a restart, an undo or a redo checks its
-    // own window first.
+    // A first start and a restart at the header window come in with CURWIN 0; a return from an
+    // overlay, an undo or a redo checks its own window first.
     if (S.CURWIN < 1 || S.CURWIN > kWindows || S.WINVIS[S.CURWIN] == 0) S.CURWIN = nextWindow(S);
     if (S.CURWIN == 0) {
       // A page stored with no lines at all: edit a one-line header rather than spin.
@@ -96,18 +93,19 @@ void WINLOOP(VxState& S) {
       HISTRESET(S);
       S.CURWIN = 1;
     }
-    int code = EDITWIN(S);
-    if (code == 1) return;
-    if (code == kEditCurrent) continue;
-    if (code >= 3) {
-      S.FUNC = code;
+    const LoopCode code = EDITWIN(S);
+    if (code == LoopCode::Quit) return;
+    if (code == LoopCode::EditCurrent) continue;
+    if (const OverlayFunc func = code.overlay(); func != OverlayFunc::None) {
+      S.FUNC = funcValue(func);
       WAITMSG("Loading program");
-      std::string why = STARTPROG(overlayFor(code), saveState(S));
+      const std::string program(programName(programOf(func)));
+      std::string why = STARTPROG(program, saveState(S));
       S.UNDO.pendingName.clear();
-      ERRMSG("Unable to start " + overlayFor(code) + ".~~" + why.substr(0, 70) + "~");
+      ERRMSG("Unable to start " + program + ".~~" + why.substr(0, 70) + "~");
       continue;  // the same window, redrawn
     }
-    if (code == 2) S.CURWIN = 0;
+    if (code == LoopCode::Restart) S.CURWIN = 0;
     S.CURWIN = nextWindow(S);
   }
 }

@@ -1,7 +1,6 @@
 // The form designer's main module: first start or restart, the window loop over the three
 // canvas windows, and the start of the overlay programs for the functions they hold.
 #pragma once
-#include <string>
 #include <string_view>
 
 #include "editor-shared/state_block.h"
@@ -10,9 +9,6 @@ namespace orv {
 
 // Line 25: " " + text + " ..." in the menu scheme, "WAIT" blinking at column 76.
 void WAITMSG(std::string_view text);
-// The overlay program of a function code: "VXOVL1.EXE" below 5, "VXOVL2.EXE" below 8, else
-// "VXOVL3.EXE".
-std::string overlayFor(int func);
 // The module code, program identifier and the paths of the installation's form files, style
 // sheets and options file.
 void EDITCONST(VxState& S);

@@ -258,97 +258,121 @@ int numberEntry(const Run& r, int col, int& value, int helpTopic) {
   return code;
 }
 
+// The steps of a field part in the order Enter takes them; Esc goes back to the choice of the
+// field, Up to the step before. Done: on to the next row; Left: the part is left at the field
+// choice.
+enum class PartStep { Field, Start, Length, Cut, Format, Done, Left };
+
+// A field part under edit: the part and the size of its field.
+struct FieldPart {
+  Run& r;
+  CfPart p;
+  int size;
+  // The part as it stands goes into the definition and onto the screen.
+  void store() {
+    r.store(p);
+    drawParts(r);
+  }
+};
+
+PartStep pickField(FieldPart& f) {
+  prompt("Please select data field|Esc=Cancel");
+  const int n = BOUNCE(5, 47, 5, kMessageStyle, "Select Data Field", f.r.fields(), 26,
+                       f.r.listState, f.p.isText() ? "" : f.p.source);
+  if (n == 0) return PartStep::Left;
+  const std::string& desc = f.r.S.WGDESC(f.r.g, n);
+  if (desc.size() >= 14 && desc.substr(12, 2) == "CV") {
+    ERRMSG("You may not select a vertically combined field.~Please select another data field.~");
+    return PartStep::Field;
+  }
+  f.size = getI16(desc, 9);
+  const std::string& chosen = f.r.S.WGFLD(f.r.g, n);
+  if (chosen != f.p.source)
+    f.p.start = 1, f.p.printLen = f.size, f.p.cut = kCutYes, f.p.format.clear();
+  f.p.source = chosen;
+  f.p.size = f.size;
+  f.store();
+  return PartStep::Start;
+}
+
+PartStep enterStart(FieldPart& f) {
+  prompt("Please enter starting byte (Range: 1-" + std::to_string(f.size) + ")|Esc=Cancel");
+  int start = f.p.start;
+  const int code = numberEntry(f.r, 30, start, 27);
+  const bool back = code == kExitEsc || code == kExitPrevious;
+  // A field of no bytes (an empty combined field) has no valid start: Esc and Up must still
+  // lead out, or the entry could never be left.
+  if (f.size < 1 && back) return PartStep::Field;
+  if (RANGECHK(1, f.size, start)) return PartStep::Start;
+  f.p.start = start;
+  f.store();
+  return back ? PartStep::Field : PartStep::Length;
+}
+
+PartStep enterLength(FieldPart& f) {
+  const int room = f.size - f.p.start + 1;
+  if (f.p.printLen > room) f.p.printLen = room;
+  prompt("Please enter bytes to print (Range: 1-" + std::to_string(room) + ")|Esc=Cancel");
+  int length = f.p.printLen;
+  const int code = numberEntry(f.r, 39, length, 19);
+  if (RANGECHK(1, room, length)) return PartStep::Length;
+  f.p.printLen = length;
+  f.store();
+  return code == kExitEsc        ? PartStep::Field
+         : code == kExitPrevious ? PartStep::Start
+                                 : PartStep::Cut;
+}
+
+PartStep chooseCut(FieldPart& f) {
+  const bool across = f.r.orientation == kHorizontal;
+  prompt(across ? "Cut trailing spaces off of this field?|Esc=Back up"
+                : "Cut this field if blank?|Esc=Back up");
+  const Choice c = CHOICEL(f.r.screenRow(), 46, 3, PopUp{11, 54, 2, kMessageStyle, "Cut?"},
+                           YESNO(std::string(1, char(f.p.cut))), "Yes,No", across ? 29 : 28);
+  if (c.index > 0) f.p.cut = c.index;
+  f.store();
+  return c.code == kEscaped    ? PartStep::Field
+         : c.code == kPrevious ? PartStep::Length
+                               : PartStep::Format;
+}
+
+PartStep enterFormat(FieldPart& f) {
+  prompt("Please enter format for the field|Esc=Cancel");
+  std::string mode = "!";
+  const EntryResult e = ENTRY(f.r.screenRow(), 54, 19, kTextLen, 0, f.p.format, 30, mode, "");
+  drawParts(f.r);
+  if (e.exitCode == kExitEsc) return PartStep::Field;
+  if (e.exitCode == kExitPrevious) return PartStep::Cut;
+  f.p.format = typed(e);
+  if (!f.p.format.empty()) f.p.printLen = static_cast<int>(f.p.format.size());
+  f.r.store(f.p);
+  return PartStep::Done;
+}
+
 Step fieldPart(Run& r) {
-  VxState& S = r.S;
-  CfPart p = r.part();
-  int size = p.size;
-  int step = 1;
-  for (;;) {
+  const CfPart p = r.part();
+  FieldPart f{r, p, p.size};
+  for (PartStep step = PartStep::Field;;) {
     switch (step) {
-      case 1: {
-        prompt("Please select data field|Esc=Cancel");
-        int n = BOUNCE(5, 47, 5, kMessageStyle, "Select Data Field", r.fields(), 26, r.listState,
-                       p.isText() ? "" : p.source);
-        if (n == 0) return Step::Parts;
-        const std::string& desc = S.WGDESC(r.g, n);
-        if (desc.size() >= 14 && desc.substr(12, 2) == "CV") {
-          ERRMSG(
-              "You may not select a vertically combined field.~Please select another data "
-              "field.~");
-          continue;
-        }
-        size = getI16(desc, 9);
-        const std::string& chosen = S.WGFLD(r.g, n);
-        if (chosen != p.source) {
-          p.start = 1, p.printLen = size, p.cut = kCutYes, p.format.clear();
-        }
-        p.source = chosen;
-        p.size = size;
-        r.store(p);
-        drawParts(r);
-        step = 4;
+      case PartStep::Field:
+        step = pickField(f);
         break;
-      }
-      case 4: {
-        prompt("Please enter starting byte (Range: 1-" + std::to_string(size) + ")|Esc=Cancel");
-        int start = p.start;
-        int code = numberEntry(r, 30, start, 27);
-        // A field of no bytes (an empty combined field) has no valid start: Esc and Up must
-        // still lead out, or the entry could never be left.
-        if (size < 1 && (code == kExitEsc || code == kExitPrevious)) {
-          step = 1;
-          break;
-        }
-        if (RANGECHK(1, size, start)) continue;
-        p.start = start;
-        r.store(p);
-        drawParts(r);
-        step = code == kExitEsc || code == kExitPrevious ? 1 : 5;
+      case PartStep::Start:
+        step = enterStart(f);
         break;
-      }
-      case 5: {
-        const int room = size - p.start + 1;
-        if (p.printLen > room) p.printLen = room;
-        prompt("Please enter bytes to print (Range: 1-" + std::to_string(room) + ")|Esc=Cancel");
-        int length = p.printLen;
-        int code = numberEntry(r, 39, length, 19);
-        if (RANGECHK(1, room, length)) continue;
-        p.printLen = length;
-        r.store(p);
-        drawParts(r);
-        step = code == kExitEsc ? 1 : code == kExitPrevious ? 4 : 7;
+      case PartStep::Length:
+        step = enterLength(f);
         break;
-      }
-      case 7: {
-        const bool across = r.orientation == kHorizontal;
-        prompt(across ? "Cut trailing spaces off of this field?|Esc=Back up"
-                      : "Cut this field if blank?|Esc=Back up");
-        Choice c = CHOICEL(r.screenRow(), 46, 3, PopUp{11, 54, 2, kMessageStyle, "Cut?"},
-                           YESNO(std::string(1, char(p.cut))), "Yes,No", across ? 29 : 28);
-        if (c.index > 0) p.cut = c.index;
-        r.store(p);
-        drawParts(r);
-        step = c.code == kEscaped ? 1 : c.code == kPrevious ? 5 : 8;
+      case PartStep::Cut:
+        step = chooseCut(f);
         break;
-      }
-      case 8: {
-        prompt("Please enter format for the field|Esc=Cancel");
-        std::string mode = "!";
-        EntryResult e = ENTRY(r.screenRow(), 54, 19, kTextLen, 0, p.format, 30, mode, "");
-        drawParts(r);
-        if (e.exitCode == kExitEsc) {
-          step = 1;
-          break;
-        }
-        if (e.exitCode == kExitPrevious) {
-          step = 7;
-          break;
-        }
-        p.format = typed(e);
-        if (!p.format.empty()) p.printLen = static_cast<int>(p.format.size());
-        r.store(p);
+      case PartStep::Format:
+        step = enterFormat(f);
+        break;
+      case PartStep::Done:
         return nextRow(r);
-      }
+      case PartStep::Left:
+        return Step::Parts;
     }
   }
 }

@@ -1,12 +1,10 @@
 // Overlay program 1 of the form designer: started by the editor with FUNC in the shared state
-// block, it runs that one function (3 colours, 4 combined fields) and starts the editor again.
+// block, it runs that one function (the colours or the combined fields) and starts the editor
+// again.
 #pragma once
 #include "editor-shared/state_block.h"
 
 namespace orv {
-
-// Function codes of this overlay.
-constexpr int kFuncColors = 3, kFuncCombine = 4;
 
 // Runs the function FUNC names on the block; any other code does nothing.
 void OVL1FUNC(VxState& S);

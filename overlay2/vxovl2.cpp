@@ -1,6 +1,7 @@
 #include "overlay2/vxovl2.h"
 
 #include "editor-shared/canvas_windows.h"
+#include "editor-shared/function_codes.h"
 #include "editor-shared/overlay_frame.h"
 #include "overlay2/formulas.h"
 #include "overlay2/joins.h"
@@ -8,19 +9,23 @@
 
 namespace orv {
 
+static_assert(programOf(OverlayFunc::JoinFile) == Program::Overlay2 &&
+              programOf(OverlayFunc::Lines) == Program::Overlay2 &&
+              programOf(OverlayFunc::Formula) == Program::Overlay2);
+
 void OVL2FUNC(VxState& S) {
-  switch (S.FUNC) {
-    case kFuncJoin:
+  switch (overlayFunc(S.FUNC)) {
+    case OverlayFunc::JoinFile:
       JOINDLG(S);
       break;
-    case kFuncLines:
+    case OverlayFunc::Lines:
       if (LINESDLG(S)) {
         WINTITLES(S);
         WINLAYOUT(S);
         S.DIRTY = -1;
       }
       break;
-    case kFuncFormula:
+    case OverlayFunc::Formula:
       FORMDLG(S);
       break;
     default:

@@ -6,9 +6,6 @@
 
 namespace orv {
 
-// Function codes this program serves.
-constexpr int kFuncJoin = 5, kFuncLines = 6, kFuncFormula = 7;
-
 // The function of FUNC on the block; any other code does nothing. Saved page lines rebuild the
 // window titles and layout as the editor does and mark the page changed.
 void OVL2FUNC(VxState& S);

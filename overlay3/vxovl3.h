@@ -1,11 +1,9 @@
 // The third overlay program of the form designer: it performs the one function the editor
-// handed it in FUNC (8 the print attributes, 9 the printer codes) and starts the editor again.
+// handed it in FUNC (the print attributes or the printer codes) and starts the editor again.
 #pragma once
 #include "editor-shared/state_block.h"
 
 namespace orv {
-
-constexpr int kFuncPrintAttr = 8, kFuncPrinterCodes = 9;
 
 // The function of FUNC on the block; any other code does nothing.
 void OVL3FUNC(VxState& S);

@@ -56,10 +56,6 @@ struct Engine {
   std::map<int, PosBlock> blocks;
   std::string directory;
   bool inTxn = false;
-  // Files written by the transaction: each holds its written mark until the end, so that
-  // no locked read elsewhere takes a record the transaction may still change back.
-  std::vector<int> written;
-  std::vector<int> closeAtEnd;
   RecRow row;  // scratch of the reads, kept for its buffers
 };
 
@@ -82,8 +78,6 @@ void forgetAfterFork() {
     (void)e.store.release();
   }
   e.blocks.clear();
-  e.written.clear();
-  e.closeAtEnd.clear();
   e.inTxn = false;
 }
 
@@ -215,13 +209,7 @@ Status Ops::close(int fileno) {
   auto it = e_.blocks.find(fileno);
   if (it == e_.blocks.end()) return NotOpen;
   releaseAll(it->second);
-  // Locks kept for the transaction keep the file open until it ends.
-  bool kept = false;
-  for (int h : e_.written) kept |= h == it->second.h;
-  if (kept)
-    e_.closeAtEnd.push_back(it->second.h);
-  else
-    store_.close(it->second.h);
+  store_.close(it->second.h);
   e_.blocks.erase(it);
   return Ok;
 }
@@ -287,16 +275,16 @@ Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyn
   };
   // A locked read takes the lock of the record found, then reads it again: it may have changed
   // or moved in between. A refused lock leaves the position and the buffers as they were.
-  // A file another station's transaction has written is waited for first: what it holds may
+  // A file another station's transaction has claimed is waited for first: what it holds may
   // yet be rolled back or changed.
   for (int attempt = 0;; ++attempt) {
-    if (bias != Lock::None && (st = store_.awaitWriters(pb.h, true)) != Ok) return st;
+    if (bias != Lock::None && (st = store_.awaitClaims(pb.h, true)) != Ok) return st;
     if ((st = find()) != Ok) return st;
     if (bias == Lock::None) break;
     bool fresh = false;
     if ((st = takeLock(pb, row.id, bias, fresh)) != Ok) return st;
     RecRow now;
-    st = store_.awaitWriters(pb.h, false);
+    st = store_.awaitClaims(pb.h, false);
     if (st == Ok) st = store_.fetch(pb.h, row.id, keyno, now);
     if (st == Ok && now.k == row.k && now.o == row.o) {
       row = std::move(now);
@@ -328,12 +316,11 @@ Status Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::stri
 
 // Update and Delete are refused (84) while another process holds the record's lock; the
 // directory's write lock, held to the commit, keeps the record from changing meanwhile.
-// Inside a transaction the file's written mark comes first.
+// Inside a transaction the file is claimed first, so that no locked read elsewhere takes a
+// record the transaction may still change back.
 Status Ops::holdForWrite(PosBlock& pb) {
-  if (e_.inTxn && std::find(e_.written.begin(), e_.written.end(), pb.h) == e_.written.end()) {
-    if (Status st = store_.markWritten(pb.h); st != Ok) return st;
-    e_.written.push_back(pb.h);
-  }
+  if (e_.inTxn)
+    if (Status st = store_.claim(pb.h); st != Ok) return st;
   return store_.lockedElsewhere(pb.h, pb.id) ? RecordLocked : Ok;
 }
 
@@ -449,10 +436,6 @@ void Ops::releaseTxnLocks() {
       }
     }
   }
-  for (int h : e_.written) store_.unmarkWritten(h);
-  for (int h : e_.closeAtEnd) store_.close(h);
-  e_.written.clear();
-  e_.closeAtEnd.clear();
 }
 
 Status Ops::end(bool commit) {
@@ -481,7 +464,6 @@ Status dispatch(OpCode op, std::string& keybuf, int keyno, std::string& databuf,
   bool concurrent = op.concurrent();
   Op base = op.op();
   Lock bias = op.lock();
-  if (e.store && base != Op::BeginTransaction) e.store->stopWaiting();
 
   switch (base) {
     case Op::Open:

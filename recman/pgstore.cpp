@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,8 +25,8 @@ namespace {
 // Begin Transaction and locked reads.
 constexpr const char* LockTimeout = "SET lock_timeout = '2s'";
 constexpr auto BeginPatience = std::chrono::seconds(2);
-// The mark of a file written by a transaction not yet ended (record ids stay below).
-constexpr int64_t WrittenMark = 0xffffffff;
+// The lock that claims a file for a transaction not yet ended (record ids stay below).
+constexpr int64_t ClaimMark = 0xffffffff;
 // The advisory lock that serialises making the catalog (a key of its own space).
 constexpr const char* CatalogLock = "SELECT pg_advisory_xact_lock(1330796109)";
 
@@ -142,14 +143,9 @@ class PgStore final : public RecStore {
   void unlock(int h, int64_t id) override;
   bool locked(int h, int64_t id) const override;
   bool lockedElsewhere(int h, int64_t id) const override;
-  Status markWritten(int h) override {
-    return lock(h, WrittenMark) == Status::Ok ? Status::Ok : Status::FileLocked;
-  }
-  void unmarkWritten(int h) override { unlock(h, WrittenMark); }
-  Status awaitWriters(int h, bool wait) override;
+  Status claim(int h) override;
+  Status awaitClaims(int h, bool wait) override;
   Status begin(bool exclusive) override;
-  // Waiting stations queue on the rows they want; there is nothing to show.
-  void stopWaiting() override {}
   Status commit() override;
   Status rollback() override;
   // The connection belongs to the parent: closing it here would end the parent's session.
@@ -186,6 +182,7 @@ class PgStore final : public RecStore {
   }
   Status load(File& f);
   void dropClosed();
+  void unlockKey(std::pair<int64_t, int64_t> k);
   std::pair<int64_t, int64_t> lockKey(int h, int64_t id) const {
     return {int64_t(files_[h]->fileId), int64_t(int32_t(uint32_t(id)))};
   }
@@ -196,6 +193,7 @@ class PgStore final : public RecStore {
   bool txnLost_ = false;
   std::vector<std::unique_ptr<File>> files_;
   std::set<std::pair<int64_t, int64_t>> held_;
+  std::vector<std::pair<int64_t, int64_t>> claims_;  // of the transaction under way
 };
 
 Result PgStore::run(const std::string& sql, const std::vector<Param>& params, Status& st) const {
@@ -304,6 +302,8 @@ Status PgStore::endTxn(bool commit) {
   inTxn_ = txnLost_ = false;
   dropStats();
   dropClosed();
+  for (auto k : claims_) unlockKey(k);
+  claims_.clear();
   return st;
 }
 
@@ -582,7 +582,10 @@ Status PgStore::lock(int h, int64_t id) {
 }
 
 void PgStore::unlock(int h, int64_t id) {
-  auto k = lockKey(h, id);
+  unlockKey(lockKey(h, id));
+}
+
+void PgStore::unlockKey(std::pair<int64_t, int64_t> k) {
   if (!held_.erase(k)) return;
   Status st;
   run("SELECT pg_advisory_unlock(CAST($1 AS INT), CAST($2 AS INT))", {num(k.first), num(k.second)},
@@ -606,8 +609,18 @@ bool PgStore::lockedElsewhere(int h, int64_t id) const {
   return st == Status::Ok && r.rows() > 0;
 }
 
-Status PgStore::awaitWriters(int h, bool wait) {
-  auto written = [&] { return lockedElsewhere(h, WrittenMark); };
+// A claim is a session lock on the record number no record has; waiting stations queue on
+// the rows they want, so there is no waiting to show.
+Status PgStore::claim(int h) {
+  auto k = lockKey(h, ClaimMark);
+  if (std::find(claims_.begin(), claims_.end(), k) != claims_.end()) return Status::Ok;
+  if (lock(h, ClaimMark) != Status::Ok) return Status::FileLocked;
+  claims_.push_back(k);
+  return Status::Ok;
+}
+
+Status PgStore::awaitClaims(int h, bool wait) {
+  auto written = [&] { return lockedElsewhere(h, ClaimMark); };
   if (!written()) return Status::Ok;
   if (!wait) return Status::FileLocked;
   auto end = std::chrono::steady_clock::now() + BeginPatience;

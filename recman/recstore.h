@@ -69,18 +69,18 @@ class RecStore {
   virtual void unlock(int h, int64_t id) = 0;
   virtual bool locked(int h, int64_t id) const = 0;
   virtual bool lockedElsewhere(int h, int64_t id) const = 0;
-  // A transaction marks each file it writes until it ends (85 when another one has).
-  virtual Status markWritten(int h) = 0;
-  virtual void unmarkWritten(int h) = 0;
-  // 0 when no other process's transaction has written file h, waiting for that a while when
-  // wait is set (and showing that it waits, so that the other lets it in); else 85.
-  virtual Status awaitWriters(int h, bool wait) = 0;
+  // Stations take turns with files that a transaction changes. Inside a transaction, file h
+  // is claimed before its records change and stays claimed until the transaction ends (85
+  // when another station's transaction holds it); the store gives its claims back itself.
+  virtual Status claim(int h) = 0;
+  // Ok when no other station's transaction has claimed file h (what it changed may yet be
+  // rolled back), after waiting a while for that when wait is set; else 85.
+  virtual Status awaitClaims(int h, bool wait) = 0;
 
-  // exclusive: the write locks of every open file are taken at once (85 when busy).
-  // A refused Begin leaves the station shown as waiting, so that the station that holds the
-  // files lets it in when it ends; stopWaiting ends that (any call but a Begin does).
+  // exclusive: the write locks of every open file are taken at once (85 when busy). A station
+  // that has just ended a transaction lets one that waits to begin go first; a refused Begin
+  // keeps the station shown as waiting until its next call on the store.
   virtual Status begin(bool exclusive) = 0;
-  virtual void stopWaiting() = 0;
   virtual Status commit() = 0;
   virtual Status rollback() = 0;
   // In a forked child: drop everything without touching what the parent holds.

@@ -50,37 +50,44 @@ void reprint() {
   REPRINT(blk, ui, [seg = cfg.segment](long off) { return cfgPeek(seg, static_cast<int>(off)); });
 }
 
+// The items of the main menu, numbered as the pick list numbers them (0 is Esc).
+enum class MainItem { Designer = 1, Posting, Reprint, Print, Exit };
+
 int menu() {
   RTINIT();
   registerProgramHelp();
   Arr1<std::string, 5> items;
-  items[1] = "Form designer", items[2] = "Post inventory to job cost";
-  items[3] = "Reprint a posting recap", items[4] = "Print invoices", items[5] = "Exit";
+  auto item = [&](MainItem i) -> std::string& { return items[static_cast<int>(i)]; };
+  item(MainItem::Designer) = "Form designer",
+  item(MainItem::Posting) = "Post inventory to job cost";
+  item(MainItem::Reprint) = "Reprint a posting recap", item(MainItem::Print) = "Print invoices";
+  item(MainItem::Exit) = "Exit";
   std::string state;
   for (;;) {
     paint();
-    int choice = 0;
+    MainItem choice = MainItem::Exit;
     try {
-      choice = BOUNCE(0, 0, 5, 0, "MAIN MENU", Items(items), topic::Menu, state, "");
+      choice = static_cast<MainItem>(
+          BOUNCE(0, 0, 5, 0, "MAIN MENU", Items(items), topic::Menu, state, ""));
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }
     std::string why;
-    if (choice == 1) {
+    if (choice == MainItem::Designer) {
       why = RUNPROG("VXEDIT.EXE");
-    } else if (choice == 2) {
+    } else if (choice == MainItem::Posting) {
       try {
         why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
       } catch (const InstallError& e) {
         ERRMSG(optionErrorText(e));  // the posting does not start on options it cannot use
       }
-    } else if (choice == 3) {
+    } else if (choice == MainItem::Reprint) {
       try {
         reprint();
       } catch (const LeaveRequested&) {  // Esc at the notice: the menu ends as its own Esc would
         break;
       }
-    } else if (choice == 4) {
+    } else if (choice == MainItem::Print) {
       why = RUNPROG("VXPRINT");
     } else {
       break;

@@ -1,6 +1,7 @@
 // A fresh form in memory with the canvas edit loop run on it from a key script, for the tests
 // of the canvas and of its history.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace orv {
 // A fresh form with the resource window; EDITWIN runs on window w until the keys run out.
 struct Canvas {
   VxState S;
-  int code = -99;
+  std::optional<LoopCode> code;
   bool exhausted = false;
   Canvas() {
     MENUINIT();

@@ -87,13 +87,13 @@ TEST(Canvas, PickUpMoveAndPutDown) {
   Canvas esc;
   esc.place(1, 1, 1, "@Date");
   esc.run("{C-Enter}{Esc}{Esc}");  // Esc puts it down, then leaves the window
-  EXPECT_EQ(esc.code, 0);
+  EXPECT_EQ(esc.code, LoopCode::Next);
   EXPECT_EQ(esc.S.ELEMCNT[1], 1);
 
   Canvas del;
   del.place(1, 1, 1, "@Date");
   del.run("{C-Enter}{Del}{Esc}");
-  EXPECT_EQ(del.code, 0);
+  EXPECT_EQ(del.code, LoopCode::Next);
   EXPECT_EQ(del.S.ELEMCNT[1], 0);
   EXPECT_TRUE(del.S.CURELEM.empty());
 
@@ -117,11 +117,11 @@ TEST(Canvas, PickUpMoveAndPutDown) {
 
 TEST(Canvas, MenuFunctions) {
   Canvas lines;
-  EXPECT_EQ(lines.run("{A-l}{Enter}").code, 6);
+  EXPECT_EQ(lines.run("{A-l}{Enter}").code, LoopCode::run(OverlayFunc::Lines));
   Canvas printer;
-  EXPECT_EQ(printer.run("{A-o}{A-p}").code, 9);
+  EXPECT_EQ(printer.run("{A-o}{A-p}").code, LoopCode::run(OverlayFunc::PrinterCodes));
   Canvas join;
-  EXPECT_EQ(join.run("{A-d}{A-j}").code, 5);
+  EXPECT_EQ(join.run("{A-d}{A-j}").code, LoopCode::run(OverlayFunc::JoinFile));
 
   Canvas tabs;
   tabs.run("{Right}{Right}{Right}{A-l}{A-t}{Home}{Tab}");
@@ -140,7 +140,7 @@ TEST(Canvas, MenuFunctions) {
   EXPECT_EQ(toggles.S.ANCHOR, 0);
   EXPECT_EQ(toggles.S.HIDEDATA, -1);
 
-  // Colors ...: the two presets; Edit Colors is the overlay function 3.
+  // Colors ...: the two presets; Edit Colors is an overlay function.
   Canvas colours;
   SYSPUT(13, 7), SYSPUT(14, 0);
   colours.run("{A-o}{Enter}{Down}{Enter}");
@@ -148,7 +148,7 @@ TEST(Canvas, MenuFunctions) {
   EXPECT_EQ(GETCLR(clr::Menu), (ColorPair{0, 7}));
   colours.run("{A-o}{Enter}{End}{Enter}");
   EXPECT_EQ(GETCLR(clr::Menu), (ColorPair{0, 3}));
-  EXPECT_EQ(colours.run("{A-o}{Enter}{Enter}").code, 3);
+  EXPECT_EQ(colours.run("{A-o}{Enter}{Enter}").code, LoopCode::run(OverlayFunc::EditColors));
 
   // Esc in a menu: the Alt key goes on to the text editor, which beeps once.
   Canvas esc;
@@ -159,7 +159,7 @@ TEST(Canvas, MenuFunctions) {
   unsaved.run("x{A-f}{Up}{Enter}{Enter}");  // Back up
   EXPECT_TRUE(unsaved.exhausted);
   Canvas quit;
-  EXPECT_EQ(quit.run("x{A-f}{Up}{Enter}{Down}{Enter}").code, 1);
+  EXPECT_EQ(quit.run("x{A-f}{Up}{Enter}{Down}{Enter}").code, LoopCode::Quit);
 }
 
 TEST(Canvas, ResourceWindowToggleKeepsTheCursorInView) {

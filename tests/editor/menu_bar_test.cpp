@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "editor-shared/editor_colors.h"
 #include "runtime/cp437.h"
 #include "runtime/headless.h"
@@ -18,7 +20,7 @@ std::string cols(int r, int from, int n) {
 }
 
 struct MenuRun {
-  int code = -99;
+  std::optional<MenuCode> code;
   bool exhausted = false;
   int beeps = 0;
   std::string before;
@@ -44,12 +46,12 @@ TEST(Menu, BarText) {
   EXPECT_EQ(toUtf8(rowText(1)),
             "  Form  Data  Options  Layout" + std::string(27, ' ') + "│ VANTORIX 6 │ F1=Help  ");
   EXPECT_EQ(GETCL(1, 1), (ColorPair{0, 3}));
-  EXPECT_EQ(r.code, 0);  // Alt-Z: no title begins with Z
+  EXPECT_EQ(r.code, MenuCode::None);  // Alt-Z: no title begins with Z
   EXPECT_FALSE(r.exhausted);
   EXPECT_EQ(SCRSAVE(), r.before);
   MenuRun notAlt('\0', "");
-  EXPECT_EQ(MENUKEY("a", clr::Menu), 0);
-  EXPECT_EQ(MENUKEY(xkey(scan::F1), clr::Menu), 0);
+  EXPECT_EQ(MENUKEY("a", clr::Menu), MenuCode::None);
+  EXPECT_EQ(MENUKEY(xkey(scan::F1), clr::Menu), MenuCode::None);
 }
 
 TEST(Menu, OptionsDropDown) {
@@ -87,22 +89,23 @@ TEST(Menu, ItemChoice) {
   struct Case {
     char alt;
     const char* keys;
-    int code, beeps;
+    MenuCode code;
+    int beeps;
   } cases[] = {
-      {'o', "S{Enter}", 18, 0},   // S moves to Save Options, Enter chooses it
-      {'o', "SS{Enter}", 18, 1},  // no other item begins with S: beep
-      {'o', "{A-p}", 22, 0},      // Alt-letter chooses at once
-      {'o', "{A-c}", 4, 0},       // the current item's own letter
-      {'o', "{A-q}{Esc}", 0, 1},
-      {'o', "d{Enter}", 20, 0},
-      {'f', "{Up}{Enter}", 1, 0},  // before the first: the last
-      {'f', "{End}{Down}{Enter}", 12, 0},
-      {'d', "{PgDn}{Enter}", 11, 0},
-      {'d', "{Down}{Home}{Enter}", 2, 0},
-      {'l', "{F2}{Esc}", 0, 1},
-      {'l', "{Esc}", 0, 0},
-      {'l', "t{Enter}", 7, 0},
-      {'l', "e{Enter}", 17, 0},
+      {'o', "S{Enter}", MenuCode::SaveOptions, 0},   // S moves to Save Options, Enter chooses it
+      {'o', "SS{Enter}", MenuCode::SaveOptions, 1},  // no other item begins with S: beep
+      {'o', "{A-p}", MenuCode::PrinterCodes, 0},     // Alt-letter chooses at once
+      {'o', "{A-c}", MenuCode::Colors, 0},           // the current item's own letter
+      {'o', "{A-q}{Esc}", MenuCode::None, 1},
+      {'o', "d{Enter}", MenuCode::StyleSheets, 0},
+      {'f', "{Up}{Enter}", MenuCode::Quit, 0},  // before the first: the last
+      {'f', "{End}{Down}{Enter}", MenuCode::Load, 0},
+      {'d', "{PgDn}{Enter}", MenuCode::Totals, 0},
+      {'d', "{Down}{Home}{Enter}", MenuCode::DataField, 0},
+      {'l', "{F2}{Esc}", MenuCode::None, 1},
+      {'l', "{Esc}", MenuCode::None, 0},
+      {'l', "t{Enter}", MenuCode::Tabs, 0},
+      {'l', "e{Enter}", MenuCode::EraseTabs, 0},
   };
   for (const Case& c : cases) {
     MenuRun r(c.alt, c.keys);
@@ -116,7 +119,7 @@ TEST(Menu, ItemChoice) {
 TEST(Menu, F1ShowsTheMenuHelpAndStaysOpen) {
   HELPINIT(1, xkey(scan::F1), "/nonexistent/VXHELP");
   MenuRun r('f', "{F1}{dump}{Esc}{Down}{Enter}");
-  EXPECT_EQ(r.code, 14);
+  EXPECT_EQ(r.code, MenuCode::Save);
   EXPECT_EQ(helpState().topic, 3);
   HELPINIT(0, "", "");
 }

@@ -13,12 +13,6 @@
 namespace orv {
 namespace {
 
-TEST(Vxedit, OverlayByFunctionCode) {
-  const char* want[] = {"VXOVL1.EXE", "VXOVL1.EXE", "VXOVL2.EXE", "VXOVL2.EXE",
-                        "VXOVL2.EXE", "VXOVL3.EXE", "VXOVL3.EXE"};
-  for (int code = 3; code <= 9; ++code) EXPECT_EQ(overlayFor(code), want[code - 3]) << code;
-}
-
 TEST(Vxedit, FirstScreenRowByRow) {
   VxRunner vx;
   VxResult r = vx.run("{dump}");

@@ -287,7 +287,7 @@ TEST_F(Storage, PageKeysReadTheOtherPage) {
   S.FORMID = 3;
   ASSERT_TRUE(SAVEPAGE(S, 3));
   keys("");
-  EXPECT_EQ(PAGETWO(S), 2);
+  EXPECT_EQ(PAGETWO(S), LoopCode::Restart);
   EXPECT_EQ(S.PAGE, 2);
   EXPECT_EQ(rtrim(S.TEXT(1, 2)), "");
   EXPECT_EQ(S.WGNFILE[1], 1);  // the default files of an empty page
@@ -302,7 +302,7 @@ TEST_F(Storage, PageKeysReadTheOtherPage) {
   EXPECT_EQ(PAGEONE(S), std::nullopt);
   EXPECT_EQ(S.PAGE, 2);
   keys("{Down}{Enter}");  // "Continue without saving"
-  EXPECT_EQ(PAGEONE(S), 2);
+  EXPECT_EQ(PAGEONE(S), LoopCode::Restart);
   EXPECT_EQ(S.PAGE, 1);
   EXPECT_EQ(rtrim(S.TEXT(1, 2)), "page one");
   EXPECT_EQ(S.WGNFILE[1], 1);  // a page without files gets the default ones
@@ -337,7 +337,7 @@ TEST_F(Storage, NewFormAfterTheUnsavedQuestion) {
   EXPECT_EQ(FORMNEW(S), std::nullopt);
   EXPECT_EQ(S.FORMNAME, "OLD");
   keys("{Down}{Enter}");
-  EXPECT_EQ(FORMNEW(S), 2);
+  EXPECT_EQ(FORMNEW(S), LoopCode::Restart);
   EXPECT_EQ(S.FORMID, 0);
   EXPECT_EQ(S.FORMNAME, "Untitled");
   EXPECT_EQ(S.PAGE, 2);  // the page stays
@@ -359,14 +359,14 @@ TEST_F(Storage, LoadAndCopy) {
 
   S.FORMID = 9, S.FORMNAME = "MINE", S.PAGE = 2, S.DIRTY = 0;
   keys("{Enter}{End}{Enter}");  // INVOICE, its page two
-  EXPECT_EQ(FORMCOPY(S), 2);
+  EXPECT_EQ(FORMCOPY(S), LoopCode::Restart);
   EXPECT_EQ(rtrim(S.TEXT(1, 2)), "invoice page two");
   EXPECT_EQ(S.FORMID, 9);
   EXPECT_EQ(S.PAGE, 2);
   EXPECT_EQ(S.DIRTY, -1);
 
   keys("{Down}{Enter}{Enter}");  // continue without saving, INVOICE
-  EXPECT_EQ(FORMLOAD(S), 2);
+  EXPECT_EQ(FORMLOAD(S), LoopCode::Restart);
   EXPECT_EQ(S.FORMID, 1);
   EXPECT_EQ(S.FORMNAME, "INVOICE");
   EXPECT_EQ(S.PAGE, 1);
@@ -397,7 +397,7 @@ TEST_F(Storage, DamagedPageLoadsWhatItCanAndSavesWhole) {
   (void)BTCLOSE(S.BT, 20);
 
   Recorder& rec = record("{Enter}{Esc}");  // BROKEN, then the message
-  EXPECT_EQ(FORMLOAD(S), 2);
+  EXPECT_EQ(FORMLOAD(S), LoopCode::Restart);
   EXPECT_NE(seen(rec).find("Form BROKEN, page 1"), std::string::npos) << seen(rec);
   EXPECT_EQ(S.TEXT(1, 2), std::string(140, 'x'));
   EXPECT_EQ(S.DIRTY, -1);

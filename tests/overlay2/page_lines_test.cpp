@@ -1,6 +1,7 @@
 #include "overlay2/page_lines.h"
 
 #include "editor-shared/canvas_windows.h"
+#include "editor-shared/function_codes.h"
 #include "overlay2/vxovl2.h"
 #include "tests/screen/fixture.h"
 
@@ -202,11 +203,11 @@ TEST_F(Lines, SaveAndCancel) {
   EXPECT_EQ(none.waits.back().screen.curRow, 7);
 }
 
-// The program's function 6: a saved change rebuilds titles and layout and marks the page
+// The program's Lines function: a saved change rebuilds titles and layout and marks the page
 // changed; a cancelled one leaves all of it alone.
 TEST_F(Lines, FunctionOfTheProgram) {
   counts(66, 6, 6, 1);
-  S.RESWIN = 1, S.FUNC = kFuncLines, S.CURWIN = 2;
+  S.RESWIN = 1, S.FUNC = funcValue(OverlayFunc::Lines), S.CURWIN = 2;
   WINTITLES(S);
   WINLAYOUT(S);
   keys("{Enter}2{Enter}{Esc}{Down}{Enter}");
@@ -222,7 +223,7 @@ TEST_F(Lines, FunctionOfTheProgram) {
   EXPECT_EQ(S.DIRTY, -1);
   EXPECT_EQ(S.CURWIN, 2);
   // Another code does nothing.
-  S.FUNC = 4;
+  S.FUNC = funcValue(OverlayFunc::CombineFields);
   keys("");
   OVL2FUNC(S);
   EXPECT_EQ(S.HDRLINES, 2);

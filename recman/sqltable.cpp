@@ -1,0 +1,148 @@
+#include "recman/sqltable.h"
+
+#include <utility>
+
+namespace orv {
+namespace {
+
+void readRow(sqlite3_stmt* s, RecRow& row) {
+  row.id = sqlite3_column_int64(s, 0);
+  row.ver = sqlite3_column_int64(s, 1);
+  assignBlob(row.data, s, 2);
+  assignBlob(row.k, s, 3);
+  row.o = sqlite3_column_int64(s, 4);
+}
+
+}  // namespace
+
+void File::finalize() {
+  for (auto& a : seeks)
+    for (auto*& s : a) sqlite3_finalize(std::exchange(s, nullptr));
+  for (auto* v : {&fetches, &others})
+    for (auto*& s : *v) sqlite3_finalize(std::exchange(s, nullptr));
+  for (auto& [mask, s] : updates) sqlite3_finalize(s);
+  updates.clear();
+  finalizeAll({&ins, &del});
+}
+
+void File::prepareRoom() {
+  seeks.assign(nkeys(), {});
+  fetches.assign(nkeys(), nullptr);
+  others.assign(nkeys(), nullptr);
+}
+
+int seekRow(sqlite3* db, File& f, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
+  sqlite3_stmt*& s = f.seeks[keyno][int(how)];
+  if (int rc = prepareOnce(db, s, [&] { return seekSql(f.table, keyno, f.dup(keyno), how); }))
+    return rc;
+  Using u{s};
+  if (how != Seek::First && how != Seek::Last) {
+    sqlite3_bind_blob(s, 1, k.data(), int(k.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 2, o);
+  }
+  int rc = stepRead(s);
+  if (rc == SQLITE_ROW) readRow(s, row);
+  return rc;
+}
+
+int fetchRow(sqlite3* db, File& f, int64_t id, int keyno, RecRow& row) {
+  sqlite3_stmt*& s = f.fetches[keyno];
+  if (int rc = prepareOnce(db, s, [&] {
+        return "SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) + " FROM " +
+               f.table + " WHERE id = ?1";
+      }))
+    return rc;
+  Using u{s};
+  sqlite3_bind_int64(s, 1, id);
+  int rc = stepRead(s);
+  if (rc == SQLITE_ROW) readRow(s, row);
+  return rc;
+}
+
+int otherWithKey(sqlite3* db, File& f, int k, const std::string& key, int64_t id) {
+  sqlite3_stmt*& s = f.others[k];
+  if (int rc = prepareOnce(db, s, [&] {
+        return "SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) +
+               " = ?1 AND id <> ?2 LIMIT 1";
+      }))
+    return rc;
+  Using u{s};
+  sqlite3_bind_blob(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(s, 2, id);
+  return sqlite3_step(s);
+}
+
+int insertRow(sqlite3* db, File& f, int64_t id, std::string_view data, const RecKeys& keys) {
+  int n = f.nkeys();
+  if (int rc = prepareOnce(db, f.ins, [&] {
+        std::string cols = "id, ver, data", vals = "?1, 0, ?2";
+        for (int k = 0; k < n; ++k) {
+          cols += ", " + keyColumn('k', k);
+          vals += ", ?" + std::to_string(k + 3);
+          if (f.dup(k)) cols += ", " + keyColumn('o', k), vals += ", ?1";
+        }
+        return "INSERT INTO " + f.table + "(" + cols + ") VALUES(" + vals + ")";
+      }))
+    return rc;
+  sqlite3_stmt* s = f.ins;
+  Using u{s};
+  sqlite3_bind_int64(s, 1, id);
+  sqlite3_bind_blob(s, 2, data.data(), int(data.size()), SQLITE_STATIC);
+  for (int k = 0; k < n; ++k) bindKey(s, k + 3, keys[k]);
+  return sqlite3_step(s);
+}
+
+int updateRow(sqlite3* db, File& f, uint64_t mask, int64_t id, int64_t ver, std::string_view data,
+              const RecKeys& keys, int64_t& seq, int keyno, int64_t& o, bool& changed) {
+  int n = f.nkeys();
+  sqlite3_stmt*& s = f.updates[mask];
+  if (int rc = prepareOnce(db, s, [&] {
+        std::string set = "ver = ver + 1, data = ?2";
+        for (int k = 0; k < n; ++k) {
+          if (!(mask >> k & 1)) continue;
+          set += ", " + keyColumn('k', k) + " = ?" + std::to_string(4 + 2 * k);
+          if (f.dup(k)) set += ", " + keyColumn('o', k) + " = ?" + std::to_string(5 + 2 * k);
+        }
+        return "UPDATE " + f.table + " SET " + set + " WHERE id = ?1 AND ver = ?3";
+      }))
+    return rc;
+  Using u{s};
+  sqlite3_bind_int64(s, 1, id);
+  sqlite3_bind_blob(s, 2, data.data(), int(data.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(s, 3, ver);
+  for (int k = 0; k < n; ++k) {
+    if (!(mask >> k & 1)) continue;
+    bindKey(s, 4 + 2 * k, keys[k]);
+    if (f.dup(k)) {
+      sqlite3_bind_int64(s, 5 + 2 * k, ++seq);
+      if (k == keyno) o = seq;
+    }
+  }
+  int rc = sqlite3_step(s);
+  changed = rc == SQLITE_DONE && sqlite3_changes(db) == 1;
+  return rc;
+}
+
+int deleteRow(sqlite3* db, File& f, int64_t id, int64_t ver, bool& changed) {
+  if (int rc = prepareOnce(
+          db, f.del, [&] { return "DELETE FROM " + f.table + " WHERE id = ?1 AND ver = ?2"; }))
+    return rc;
+  Using u{f.del};
+  sqlite3_bind_int64(f.del, 1, id);
+  sqlite3_bind_int64(f.del, 2, ver);
+  int rc = sqlite3_step(f.del);
+  changed = rc == SQLITE_DONE && sqlite3_changes(db) == 1;
+  return rc;
+}
+
+int checkColumns(sqlite3* db, const File& f) {
+  std::string cols = "id, ver, data";
+  for (int k = 0; k < f.nkeys(); ++k) cols += ", " + keyColumn('k', k) + ", " + f.order(k);
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, ("SELECT " + cols + " FROM " + f.table + " LIMIT 0").c_str(), -1,
+                              &s, nullptr);
+  sqlite3_finalize(s);
+  return rc;
+}
+
+}  // namespace orv

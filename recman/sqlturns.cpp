@@ -1,0 +1,85 @@
+#include "recman/sqlturns.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace orv {
+namespace {
+
+// A claim is the lock of a record number no record has (record ids stay below it).
+constexpr int64_t ClaimMark = 0xffffffff;
+// Begin Transaction and locked reads wait this long for other stations' transactions before
+// 85, and a station that has just ended one lets a waiting one go first for at most
+// YieldPatience.
+constexpr auto BeginPatience = std::chrono::seconds(2);
+constexpr auto YieldPatience = std::chrono::seconds(1);
+
+auto now() {
+  return std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
+Status StationTurns::claim(int lockfd, uint32_t fileId) {
+  if (lockfd < 0) return Status::FileLocked;
+  std::pair<int, uint32_t> c{lockfd, fileId};
+  if (std::find(claims_.begin(), claims_.end(), c) != claims_.end()) return Status::Ok;
+  if (!locks_.take(lockfd, fileId, ClaimMark)) return Status::FileLocked;
+  claims_.push_back(c);
+  return Status::Ok;
+}
+
+void StationTurns::endClaims() {
+  for (auto [fd, fileId] : claims_) locks_.give(fd, fileId, ClaimMark);
+  claims_.clear();
+}
+
+Status StationTurns::awaitClaims(int lockfd, uint32_t fileId, bool wait) {
+  auto claimed = [&] { return lockfd >= 0 && locks_.heldElsewhere(lockfd, fileId, ClaimMark); };
+  if (!claimed()) return Status::Ok;
+  if (!wait) return Status::FileLocked;
+  locks_.setWaiting(lockfd, true);
+  auto end = now() + BeginPatience;
+  bool still;
+  while ((still = claimed()) && now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  locks_.setWaiting(lockfd, false);
+  return still ? Status::FileLocked : Status::Ok;
+}
+
+int StationTurns::begin(const std::vector<int>& lockfds, const std::function<int()>& start) {
+  auto othersWaiting = [&] {
+    return std::any_of(lockfds.begin(), lockfds.end(),
+                       [&](int fd) { return locks_.othersWaiting(fd); });
+  };
+  // Waiting, a station shows so through the lock files. Without the pause the one that
+  // commits would begin again before the other ever looked.
+  for (auto end = now() + YieldPatience; othersWaiting() && now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int rc;
+  for (auto end = now() + BeginPatience; (rc = start()) == SQLITE_BUSY && now() < end;) {
+    if (waitingFds_.empty()) {
+      for (int fd : lockfds) locks_.setWaiting(fd, true);
+      waitingFds_ = lockfds;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Refused, the station keeps showing that it waits while its caller pauses to begin again.
+  if (rc != SQLITE_BUSY) stopWaiting();
+  return rc;
+}
+
+void StationTurns::stopWaiting() {
+  for (int fd : waitingFds_) locks_.setWaiting(fd, false);
+  waitingFds_.clear();
+}
+
+void StationTurns::abandon() {
+  claims_.clear();
+  waitingFds_.clear();
+}
+
+}  // namespace orv
