@@ -218,7 +218,7 @@ void run() {
     pty.type(k);
     double t0 = cpuSeconds();
     std::string got = d->readKey(true).value_or("");
-    std::string shown = PADR(describeKey(got), 8);
+    std::string shown = PADR(describeKey(Key(got)), 8);
     for (int c = 0; c < 8; ++c)
       s.cells[12 * kCols + 40 + c].ch = static_cast<unsigned char>(shown[c]);
     d->flush(s);

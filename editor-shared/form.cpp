@@ -1,6 +1,7 @@
 #include "editor-shared/form.h"
 
 #include "editor-shared/canvas_windows.h"
+#include "editor-shared/help_topics.h"
 #include "runtime/bytes.h"
 #include "screen/picklist.h"
 #include "screen/shortlist.h"
@@ -75,7 +76,8 @@ void CLEARFORM(VxState& S) {
 bool ASKSAVE(const VxState& S) {
   if (S.DIRTY == 0) return false;
   int choice = BOUNCEL(9, 12, kMessageStyle, "The current page is not saved. Please select option:",
-                       "Back up (Cancel current function),Continue without saving", 101, "");
+                       "Back up (Cancel current function),Continue without saving",
+                       vxtopic::PageNotSaved, "");
   return choice != 2;
 }
 

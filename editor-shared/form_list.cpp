@@ -16,7 +16,7 @@ constexpr int kMaxForms = 50;
 
 }  // namespace
 
-FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic) {
+FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, Topic helpTopic) {
   if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != Status::Ok) return {};
   Arr1<std::string, kMaxForms> names;
   int n = 0;

@@ -6,6 +6,7 @@
 
 #include "editor-shared/state_block.h"
 #include "runtime/bytes.h"
+#include "runtime/help.h"
 
 namespace orv {
 
@@ -19,6 +20,6 @@ struct FormChoice {
   std::string name;
 };
 // Lists the names of the first 50 titles and returns the form chosen.
-FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, int helpTopic);
+FormChoice PICKFORM(VxState& S, std::string_view title, std::string_view prompt, Topic helpTopic);
 
 }  // namespace orv

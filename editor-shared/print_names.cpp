@@ -1,5 +1,6 @@
 #include "editor-shared/print_names.h"
 
+#include "editor-shared/help_topics.h"
 #include "entry/number_mask.h"
 #include "runtime/bytes.h"
 #include "screen/choice_field.h"
@@ -61,26 +62,26 @@ std::string INCHTEXT(double value) {
   return FMTNUM(value, "###.#").substr(1) + (value > 1 ? " inches" : " inch");
 }
 
-int PICKATTR(int row, int col, int popRow, int popCol, int& code) {
+FieldExit PICKATTR(int row, int col, int popRow, int popCol, int& code) {
   PROMPT(3, 3, "Select Attribute|Alt-Z=List Choices|F7,F8=Prior,Next|Esc=Done");
   Choice c = CHOICEL(row, col, 10, PopUp{popRow, popCol, 4, kMessageStyle, "Print Attribute"},
-                     ATTRNAME(code), "NORMAL,BOLD,UNDERLINE,ITALIC", 91);
+                     ATTRNAME(code), "NORMAL,BOLD,UNDERLINE,ITALIC", vxtopic::Attribute);
   if (c.index >= 1 && c.index <= 4) code = (c.index - 1) * 10 + kept(digitAt(code, 1));
   return c.code;
 }
 
-int PICKPITCH(int row, int col, int popRow, int popCol, int& code) {
+FieldExit PICKPITCH(int row, int col, int popRow, int popCol, int& code) {
   PROMPT(3, 3, "Select Pitch|Alt-Z=List Choices|F7,F8=Prior,Next|Esc=Done");
   Choice c = CHOICEL(row, col, 10, PopUp{popRow, popCol, 4, kMessageStyle, "Print Pitch"},
-                     PITCHNAME(code), "PICA,ELITE,COMPRESSED,WIDE", 90);
+                     PITCHNAME(code), "PICA,ELITE,COMPRESSED,WIDE", vxtopic::Pitch);
   if (c.index >= 1 && c.index <= 4) code = kept(digitAt(code, 0)) * 10 + (c.index - 1);
   return c.code;
 }
 
-int PICKTAG(const VxState& S, int row, int col, int popRow, int popCol, std::string& tag) {
+FieldExit PICKTAG(const VxState& S, int row, int col, int popRow, int popCol, std::string& tag) {
   PROMPT(3, 3, "Select tag|Alt-Z=List Choices|F7,F8=Prior,Next|Esc=Done");
   Choice c = CHOICE(row, col, 15, PopUp{popRow, popCol, 8, kMessageStyle, "Paragraph Tags"}, tag,
-                    Items(S.TAGLIST), 92);
+                    Items(S.TAGLIST), vxtopic::Tag);
   // The whole tag name, not the part the 15-column field shows: a longer tag stays one the
   // style sheet knows.
   tag = c.index >= 1 ? rtrim(S.TAGLIST[c.index]) : "";

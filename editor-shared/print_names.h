@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor-shared/state_block.h"
+#include "screen/field_exit.h"
 
 namespace orv {
 
@@ -22,13 +23,13 @@ std::string PITCHNAME(int code);
 std::string INCHTEXT(double value);
 
 // Choice fields of a dialog whose box has its corner at row 3, column 3, with the pop-up list
-// at (popRow, popCol). Each returns the field's completion (255, 1 Esc, 2 previous, 3 next)
-// and, whatever the completion, takes the item shown last.
+// at (popRow, popCol). Each returns how the user left the field and, however that was, takes
+// the item shown last.
 // The attribute: changes only the tens digit of code.
-int PICKATTR(int row, int col, int popRow, int popCol, int& code);
+FieldExit PICKATTR(int row, int col, int popRow, int popCol, int& code);
 // The pitch: changes only the units digit of code.
-int PICKPITCH(int row, int col, int popRow, int popCol, int& code);
+FieldExit PICKPITCH(int row, int col, int popRow, int popCol, int& code);
 // The tag, over TAGLIST; with no tags loaded it returns at once with an empty tag.
-int PICKTAG(const VxState& S, int row, int col, int popRow, int popCol, std::string& tag);
+FieldExit PICKTAG(const VxState& S, int row, int col, int popRow, int popCol, std::string& tag);
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "editor-shared/help_topics.h"
 #include "runtime/bytes.h"
 #include "runtime/dosfiles.h"
 #include "runtime/dospath.h"
@@ -137,8 +138,8 @@ bool PICKSTYLE(VxState& S) {
   std::sort(S.PICKLIST.begin(), S.PICKLIST.begin() + n, byteLess);
   PROMPT(25, 1, "Please select style sheet|Esc=Cancel");
   std::string state = "!";
-  const int chosen =
-      BOUNCE(5, 10, 8, kMessageStyle, "Style Sheets", Items(S.PICKLIST), 0, state, S.STYLE);
+  const int chosen = BOUNCE(5, 10, 8, kMessageStyle, "Style Sheets", Items(S.PICKLIST),
+                            vxtopic::Lists, state, S.STYLE);
   bool reset = false;
   if (chosen != 0) {
     S.DIRTY = -1;

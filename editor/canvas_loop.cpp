@@ -6,6 +6,7 @@
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/element.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor-shared/resource_window.h"
 #include "editor/data_fields.h"
@@ -28,7 +29,6 @@ namespace orv {
 namespace {
 
 // Help topic of the keys while a data element follows the cursor.
-constexpr int kActiveElemHelp = 104;
 
 void drawElems(const VxState& S, int w) {
   if (S.HIDEDATA != 0) return;
@@ -222,9 +222,9 @@ LoopCode EDITWIN(VxState& S) {
   showNote();
   CanvasSteps st;
   if (S.ACTIVE != 0) st.split = true;  // carried in by an undo or redo
-  const std::string undoKey = altKey('u'), redoKey = altKey('r');
+  const Key undoKey = altKey('u'), redoKey = altKey('r');
   for (;;) {
-    HELPCTX(S.ACTIVE != 0 ? kActiveElemHelp : 1);
+    HELPCTX(S.ACTIVE != 0 ? vxtopic::PickedUpElement : vxtopic::Canvas);
     statusLine(S, w);
     rulerMark(S, clr::RulerCursor);
     CURON(S.WINROW[w] + S.WPOS(w, 2), S.HPOS[2] + S.LEFTCOL - 1);
@@ -233,7 +233,7 @@ LoopCode EDITWIN(VxState& S) {
       setElemPos(S.CURELEM, cursorLine(S, w), cursorCol(S));
       DRAWELEM(S, w, S.CURELEM, 1);
     }
-    std::string key;
+    Key key;
     try {
       key = GETKEY();
     } catch (const LeaveRequested&) {
@@ -247,8 +247,7 @@ LoopCode EDITWIN(VxState& S) {
       DRAWLINE25(S);
     }
     const bool active = S.ACTIVE != 0;
-    const bool ext = key.size() == 2 && key[0] == '\0';
-    const int sc = ext ? static_cast<unsigned char>(key[1]) : -1;
+    const int sc = key.scan();
     const VxSpot here = spotOf(S, w);
     if (key == undoKey || key == redoKey) {
       settle(S, st, here);
@@ -270,7 +269,7 @@ LoopCode EDITWIN(VxState& S) {
       }
       FULLREDRAW(S);
       showNote();
-    } else if (key.size() == 1 && key[0] == kEsc) {
+    } else if (key.ch() == kEsc) {
       if (!active) {
         settle(S, st, here);
         return LoopCode::Next;
@@ -279,7 +278,7 @@ LoopCode EDITWIN(VxState& S) {
         endElement(S, st, ElemEnd::Put, here);
         FULLREDRAW(S);
       }
-    } else if (active && key.size() == 1 && key[0] == kEnter) {
+    } else if (active && key.ch() == kEnter) {
       if (st.open != Pending::Element) {
         settle(S, st, here);
         st.open = Pending::Element, st.before = here;
@@ -287,7 +286,7 @@ LoopCode EDITWIN(VxState& S) {
       const std::string rec = S.CURELEM;
       if (EditResult r = perform(S, MenuCode::ElementParams)) return *r;
       if (S.CURELEM != rec) st.params = true;
-    } else if (!active && key.size() == 1 && key[0] == kCtrlEnter) {
+    } else if (!active && key.ch() == kCtrlEnter) {
       settle(S, st, here);
       if (pickUp(S, w)) {
         st = CanvasSteps{Pending::Element, 0, here, "", false, false};
@@ -336,7 +335,7 @@ LoopCode EDITWIN(VxState& S) {
           settle(S, st, here);
           st.open = run, st.line = here.line, st.before = here;
         }
-      } else if (st.open != Pending::Element || (ext && (sc == scan::F7 || sc == scan::F8))) {
+      } else if (st.open != Pending::Element || (sc == scan::F7 || sc == scan::F8)) {
         settle(S, st, here);
       }
       const WindowRedraw redrawCode = WEDIT(S, w, key);

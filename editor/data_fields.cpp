@@ -5,6 +5,7 @@
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/element.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor/canvas_loop.h"
 #include "entry/entry_field.h"
@@ -155,8 +156,8 @@ EditResult DATAFIELD(VxState& S) {
     return std::nullopt;
   }
   PROMPT(25, 1, "Esc=Cancel");
-  const int n = BOUNCE(3, 4, 17, kMessageStyle, "Select Data Field", column(S.WGFLD, g), 34,
-                       fieldListState, "");
+  const int n = BOUNCE(3, 4, 17, kMessageStyle, "Select Data Field", column(S.WGFLD, g),
+                       vxtopic::SelectDataField, fieldListState, "");
   if (n == 0) return std::nullopt;
   Elem e;
   e.line = cursorLine(S, S.CURWIN), e.col = cursorCol(S);
@@ -183,29 +184,32 @@ void PARMWIN(VxState& S) {
   p.typeName = fieldTypeName(S, S.CURELEM);
   STATLINE();
   drawParms(p);
-  const int fmtHelp = begins(p.typeName, "FREE") || begins(p.typeName, "FORM") ||
-                              begins(p.typeName, "INTE") || begins(p.typeName, "SING") ||
-                              begins(p.typeName, "DOUB")
-                          ? 44
-                          : 103;
+  const Topic fmtHelp = begins(p.typeName, "FREE") || begins(p.typeName, "FORM") ||
+                                begins(p.typeName, "INTE") || begins(p.typeName, "SING") ||
+                                begins(p.typeName, "DOUB")
+                            ? vxtopic::NumberFormat
+                            : vxtopic::TextFormat;
   Step step = Step::Pitch;
   for (;;) {
-    int done = kAccepted;
+    FieldExit done = FieldExit::Accepted;
     switch (step) {
       case Step::Pitch:
         done = PICKPITCH(11, 25, 10, 50, p.code);
-        step = done == kEscaped || done == kPrevious ? Step::Choice : Step::Attribute;
+        step = done == FieldExit::Escaped || done == FieldExit::Previous ? Step::Choice
+                                                                         : Step::Attribute;
         break;
       case Step::Attribute:
         done = PICKATTR(13, 25, 10, 50, p.code);
-        step = done == kEscaped ? Step::Choice : done == kPrevious ? Step::Pitch : Step::Tag;
+        step = done == FieldExit::Escaped    ? Step::Choice
+               : done == FieldExit::Previous ? Step::Pitch
+                                             : Step::Tag;
         break;
       case Step::Tag:
         done = PICKTAG(S, 15, 25, 10, 50, p.tag);
-        step = done == kEscaped    ? Step::Choice
-               : done == kPrevious ? Step::Attribute
-               : p.combined()      ? Step::Choice
-                                   : Step::Format;
+        step = done == FieldExit::Escaped    ? Step::Choice
+               : done == FieldExit::Previous ? Step::Attribute
+               : p.combined()                ? Step::Choice
+                                             : Step::Format;
         break;
       case Step::Format: {
         PROMPT(3, 3, "Please enter output format for value|Esc=Done");
@@ -214,8 +218,8 @@ void PARMWIN(VxState& S) {
         p.format = rtrim(r.text);
         if (!p.format.empty()) p.printLen = static_cast<int>(p.format.size());
         drawParms(p);
-        step = r.exitCode == kExitEsc              ? Step::Choice
-               : r.exitCode == kExitPrevious       ? Step::Tag
+        step = r.exitCode == FieldExit::Escaped    ? Step::Choice
+               : r.exitCode == FieldExit::Previous ? Step::Tag
                : p.hasLength() && p.format.empty() ? Step::Length
                                                    : Step::Choice;
         break;
@@ -223,15 +227,15 @@ void PARMWIN(VxState& S) {
       case Step::Length: {
         PROMPT(3, 3, "Please enter print length|Esc=Done");
         double len = p.printLen;
-        done = NUMENTRY(17, 68, "###,###", p.printLen, len, 102);
+        done = NUMENTRY(17, 68, "###,###", p.printLen, len, vxtopic::PrintLength);
         p.printLen = static_cast<int>(std::nearbyint(len));
-        step = done == kExitPrevious ? Step::Format : Step::Choice;
+        step = done == FieldExit::Previous ? Step::Format : Step::Choice;
         break;
       }
       case Step::Choice: {
         PROMPT(3, 3, "Esc=Back up");
-        const int choice =
-            BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 33, "");
+        const int choice = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes",
+                                   vxtopic::SaveOrCancel, "");
         if (choice == 0) {
           step = Step::Pitch;
           break;

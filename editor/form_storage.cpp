@@ -6,6 +6,7 @@
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/form.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/page_stream.h"
 #include "editor-shared/style_sheets.h"
 #include "editor/undo.h"
@@ -177,7 +178,6 @@ void damaged(VxState& S, std::string_view form, int page) {
 
 constexpr std::string_view kChangedElsewhere =
     "This form was changed at another station after you loaded it.";
-constexpr int kChangedHelp = 105;
 
 }  // namespace
 
@@ -194,13 +194,13 @@ FormChoice NEWTITLE(VxState& S) {
   for (;;) {
     PROMPT(3, 3, "Esc=Cancel");
     std::string mode = "!";
-    EntryResult r = ENTRY(7, 10, 40, 40, 0, "", 6, mode, "");
-    if (r.exitCode == kExitEsc) {
+    EntryResult r = ENTRY(7, 10, 40, 40, 0, "", vxtopic::NewFormName, mode, "");
+    if (r.exitCode == FieldExit::Escaped) {
       (void)BTCLOSE(S.BT, kTitleSlot);
       return {};
     }
     name = rtrim(r.text);
-    if (r.exitCode != kExitEnter || name.empty()) {
+    if (r.exitCode != FieldExit::Accepted || name.empty()) {
       BEEP();
       continue;
     }
@@ -234,8 +234,9 @@ EditResult FORMSAVE(VxState& S) {
     WAITMSG("Saving Form, page" + str(S.PAGE));
     r = writePage(S, S.FORMID, BTINSERT, SaveMode::Check);
     if (r == Saved::Changed) {
-      const int choice = BOUNCEL(9, 12, kMessageStyle, kChangedElsewhere,
-                                 "Save under a new name,Overwrite,Cancel", kChangedHelp, "");
+      const int choice =
+          BOUNCEL(9, 12, kMessageStyle, kChangedElsewhere, "Save under a new name,Overwrite,Cancel",
+                  vxtopic::ChangedElsewhere, "");
       if (choice == 1) {
         r = saveAsNew(S);
       } else if (choice == 2) {
@@ -251,7 +252,8 @@ EditResult FORMSAVE(VxState& S) {
 
 EditResult FORMLOAD(VxState& S) {
   if (ASKSAVE(S)) return std::nullopt;
-  FormChoice pick = PICKFORM(S, "Load Form Definition", "Please select a Form to load", 5);
+  FormChoice pick =
+      PICKFORM(S, "Load Form Definition", "Please select a Form to load", vxtopic::LoadForm);
   if (pick.number == 0) return std::nullopt;
   WAITMSG("Loading Form, page 1");
   const PageRead r = LOADPAGE(S, pick.number, 1);
@@ -330,12 +332,14 @@ constexpr std::string_view kGoneElsewhere = "This form was deleted at another st
 }  // namespace
 
 EditResult FORMDELETE(VxState& S) {
-  FormChoice pick = PICKFORM(S, "Delete Form Definition", "Please select a Form to delete", 7);
+  FormChoice pick =
+      PICKFORM(S, "Delete Form Definition", "Please select a Form to delete", vxtopic::DeleteForm);
   if (pick.number == 0) return std::nullopt;
   WAITMSG("Deleting Form");
   Deleted r = deleteForm(S, pick, true);
-  if (r == Deleted::Changed && BOUNCEL(9, 12, kMessageStyle, kChangedElsewhere,
-                                       "Delete it anyway,Cancel", kChangedHelp, "") == 1) {
+  if (r == Deleted::Changed &&
+      BOUNCEL(9, 12, kMessageStyle, kChangedElsewhere, "Delete it anyway,Cancel",
+              vxtopic::ChangedElsewhere, "") == 1) {
     WAITMSG("Deleting Form");
     r = deleteForm(S, pick, false);
   }
@@ -351,12 +355,13 @@ EditResult FORMDELETE(VxState& S) {
 
 EditResult FORMCOPY(VxState& S) {
   for (;;) {
-    FormChoice pick = PICKFORM(S, "Copy Form Definition", "Please select a Form to copy", 8);
+    FormChoice pick =
+        PICKFORM(S, "Copy Form Definition", "Please select a Form to copy", vxtopic::CopyForm);
     if (pick.number == 0) return std::nullopt;
     PROMPT(25, 1, "Please select page from form to copy|Esc=Back up");
     const int page =
         BOUNCEL(4, 10, kMessageStyle, "Copy from form: " + pick.name, "Page One,Page Two (detail)",
-                9, S.PAGE == 2 ? "Page Two (detail)" : "Page One");
+                vxtopic::PageToCopy, S.PAGE == 2 ? "Page Two (detail)" : "Page One");
     if (page == 0) continue;
     if (ASKSAVE(S)) return std::nullopt;
     WAITMSG("Copying page" + str(page) + " from " + pick.name);

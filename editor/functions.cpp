@@ -5,6 +5,7 @@
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/form.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/options_file.h"
 #include "editor-shared/style_sheets.h"
 #include "editor/canvas_loop.h"
@@ -28,7 +29,7 @@ enum ColorChoice { kEditColors = 1, kMonochrome, kStandard };
 
 EditResult colors(VxState&) {
   switch (BOUNCEL(10, 27, kMessageStyle, "Change Screen Colors",
-                  "Edit Colors,Monochrome (Orvane),Color (Standard)", 100, "")) {
+                  "Edit Colors,Monochrome (Orvane),Color (Standard)", vxtopic::ScreenColours, "")) {
     case kEditColors:
       return LoopCode::run(OverlayFunc::EditColors);
     case kMonochrome:

@@ -7,6 +7,7 @@
 
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/function_codes.h"
+#include "editor-shared/help_topics.h"
 #include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -93,21 +94,21 @@ Left runMenu(const Menu& m, ColorPair pair) {
       PAINT(iw + 2);
     };
     paintItem(pair.bg, pair.fg);
-    std::string key = GETKEYRAW();  // F1 shows this menu's own help topic
+    const Key key = GETKEYRAW();  // F1 shows this menu's own help topic
     paintItem(pair.fg, pair.bg);
-    if (key.size() == 2 && key[0] == '\0') {
-      std::string alt = key;
+    if (key.isExtended()) {
+      Key alt = key;
       if (ALTKEY(alt)) {
-        if (hot(m.items[static_cast<size_t>(cur)]) == alt[0])
+        if (hot(m.items[static_cast<size_t>(cur)]) == alt.ch())
           return {m.items[static_cast<size_t>(cur)].code};
-        int i = findHot(m, cur, alt[0]);
+        int i = findHot(m, cur, alt.ch());
         if (i >= 0) return {m.items[static_cast<size_t>(i)].code};
         BEEP();
         continue;
       }
-      switch (static_cast<unsigned char>(key[1])) {
+      switch (key.scan()) {
         case scan::F1:
-          HELP(3);
+          HELP(vxtopic::Menus);
           break;
         case scan::Down:
           cur = (cur + 1) % k;
@@ -134,13 +135,13 @@ Left runMenu(const Menu& m, ColorPair pair) {
       }
       continue;
     }
-    if (key.size() != 1) {
+    if (!key.isCharacter()) {
       BEEP();
       continue;
     }
-    if (key[0] == kEsc) return {};
-    if (key[0] == kEnter) return {m.items[static_cast<size_t>(cur)].code};
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    if (key.ch() == kEsc) return {};
+    if (key.ch() == kEnter) return {m.items[static_cast<size_t>(cur)].code};
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch())));
     int i = findHot(m, cur, letter);
     if (i < 0 || i == cur) {
       BEEP();
@@ -176,12 +177,12 @@ void MENUBAR(std::string_view right) {
   PRINTAT(1, 1, line);
 }
 
-MenuCode MENUKEY(std::string_view key, int scheme) {
+MenuCode MENUKEY(const Key& key, int scheme) {
   ColorPair pair = GETCLR(scheme);
-  std::string k(key);
+  Key k = key;
   if (!ALTKEY(k)) return MenuCode::None;
   auto first = std::find_if(g_menus.begin(), g_menus.end(),
-                            [&](const Menu& m) { return m.title[0] == k[0]; });
+                            [&](const Menu& m) { return m.title[0] == k.ch(); });
   if (first == g_menus.end()) return MenuCode::None;
   const int count = static_cast<int>(g_menus.size());
   int m = static_cast<int>(first - g_menus.begin());

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor-shared/function_codes.h"
+#include "runtime/keys.h"
 
 namespace orv {
 
@@ -14,7 +15,7 @@ void MENUINIT();
 void MENUBAR(std::string_view right);
 // The code of the item chosen through the menus that key opens, in colour scheme scheme; None
 // when key opens no menu or the user left them with Esc. The screen is restored either way.
-MenuCode MENUKEY(std::string_view key, int scheme);
+MenuCode MENUKEY(const Key& key, int scheme);
 // The text of the item with a code, without a trailing " ..."; "" when none has it.
 std::string MENUITEM(MenuCode code);
 

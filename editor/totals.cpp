@@ -2,6 +2,7 @@
 
 #include "editor-shared/dictionary.h"
 #include "editor-shared/element.h"
+#include "editor-shared/help_topics.h"
 #include "editor/canvas_loop.h"
 #include "editor/data_fields.h"
 #include "runtime/bytes.h"
@@ -38,7 +39,8 @@ int PICKTOTAL(VxState& S) {
   }
   PROMPT(25, 1, "Please select a data field|Esc=Cancel");
   std::string state = "!";
-  const int k = BOUNCE(4, 50, 14, -kMessageStyle, "Line Item Totals", Items(names), 70, state, "");
+  const int k = BOUNCE(4, 50, 14, kMessageStyle.leftOnScreen(), "Line Item Totals", Items(names),
+                       vxtopic::Totals, state, "");
   return k == 0 ? 0 : numbers[k];
 }
 

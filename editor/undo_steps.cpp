@@ -43,13 +43,14 @@ void endElement(VxState& S, CanvasSteps& st, ElemEnd end, VxSpot now) {
   st = CanvasSteps{};
 }
 
-Pending runOf(std::string_view key) {
-  if (key.size() == 2 && key[0] == '\0') {
-    const int sc = static_cast<unsigned char>(key[1]);
+Pending runOf(const Key& key) {
+  if (key.isExtended()) {
+    const int sc = key.scan();
     return sc == scan::F3 ? Pending::Typing : sc == scan::Del ? Pending::Deleting : Pending::None;
   }
-  if (key.size() != 1 || key[0] == kEnter || key[0] == kTab) return Pending::None;
-  return key[0] == kBackspace ? Pending::Deleting : Pending::Typing;
+  const char c = key.ch();
+  if (!key.isCharacter() || c == kEnter || c == kTab) return Pending::None;
+  return c == kBackspace ? Pending::Deleting : Pending::Typing;
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editor-shared/state_block.h"
+#include "runtime/keys.h"
 
 namespace orv {
 
@@ -36,6 +37,6 @@ void settle(VxState& S, CanvasSteps& st, VxSpot now);
 // one step. A created element's step is where it was put.
 void endElement(VxState& S, CanvasSteps& st, ElemEnd end, VxSpot now);
 // The run a canvas key belongs to: typing (characters, F3), deleting (Del, Backspace) or none.
-Pending runOf(std::string_view key);
+Pending runOf(const Key& key);
 
 }  // namespace orv

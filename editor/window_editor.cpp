@@ -246,12 +246,12 @@ void CURSORTO(VxState& S, int w, int L, int C) {
   c.toColumn(std::clamp(C, 1, S.MAXCOL));
 }
 
-WindowRedraw WEDIT(VxState& S, int w, std::string_view key) {
+WindowRedraw WEDIT(VxState& S, int w, const Key& key) {
   Cursor c{S, w};
-  if (key.size() == 2 && key[0] == '\0') return extended(c, static_cast<unsigned char>(key[1]));
-  if (key.size() != 1) return beep();
+  if (key.isExtended()) return extended(c, key.scan());
+  if (!key.isCharacter()) return beep();
   const int L = c.line(), C = c.column();
-  switch (key[0]) {
+  switch (key.ch()) {
     case kEnter: {
       bool sideways = c.left() != 0;
       c.home();
@@ -286,7 +286,7 @@ WindowRedraw WEDIT(VxState& S, int w, std::string_view key) {
       return jumpTo(c, static_cast<int>(p) + 1);
     }
     default:
-      g_lastTyped = std::string(key);
+      g_lastTyped = key.bytes();
       return type(c, g_lastTyped);
   }
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor-shared/state_block.h"
+#include "runtime/keys.h"
 
 namespace orv {
 
@@ -19,7 +20,7 @@ enum class WindowRedraw {
 
 // Applies key to window w at its cursor (TEXT, WPOS, HPOS, RULER tab stops, INSMODE); sets
 // DIRTY when the text changes. Refused keys beep. Returns what has to be redrawn.
-WindowRedraw WEDIT(VxState& S, int w, std::string_view key);
+WindowRedraw WEDIT(VxState& S, int w, const Key& key);
 // Puts the cursor of window w on line L, column C (kept inside the window and the canvas),
 // scrolling the view only as far as it must.
 void CURSORTO(VxState& S, int w, int L, int C);

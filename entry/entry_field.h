@@ -5,23 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "entry/line_editor.h"
+#include "runtime/help.h"
+#include "screen/field_exit.h"
+
 namespace orv {
-
-// Kinds of ENTRY field; any other kind is free text.
-constexpr int kDigitsZeroFilled = 7;  // digits only, zero-filled, never blank
-constexpr int kDigitsMayBeBlank = 8;  // digits only, zero-filled, may stay blank
-
-// Exit codes of both editors; the function keys F2-F10 give 12-20 (scan code - 48).
-constexpr int kExitEnter = 255, kExitEsc = 1, kExitPrevious = 2, kExitNext = 3;
-
-// Keys fed around text that a dialog inserts at the cursor: insert mode on, then back as it was.
-constexpr char kSaveInsert = '\xFE', kRestoreInsert = '\xFF';
-
-struct EntryResult {
-  std::string text;     // field-length characters, blank-padded
-  int typedLength = 0;  // characters before the first unfilled position; -1 when all are filled
-  int exitCode = kExitEnter;
-};
 
 // Edits a field of |length| characters shown in width columns at (row, col); a negative length
 // finishes as soon as the last position is typed. mode: "!" refuses F2-F10, "@" finishes with
@@ -29,11 +17,12 @@ struct EntryResult {
 // suspended edit. blankText is shown in the field's place when the result is all blanks.
 // On a suspension text holds the edit as it stands, fill glyphs included.
 EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string_view initial,
-                  int helpTopic, std::string& mode, std::string_view blankText);
+                  Topic helpTopic, std::string& mode, std::string_view blankText);
 
 // Edits a number through mask at (row, col), starting from input; sets output on every exit
-// (not when the mask is empty) and returns the exit code (255, 1, 2 or 3).
-int NUMENTRY(int row, int col, std::string_view mask, double input, double& output, int helpTopic);
+// (not when the mask is empty) and returns how the field was left (never a function key).
+FieldExit NUMENTRY(int row, int col, std::string_view mask, double input, double& output,
+                   Topic helpTopic);
 
 // The number in a formatted text: its characters "-.0123456789" read as a number; 0 if none.
 double NUMPARSE(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "entry/entry_field.h"
 #include "runtime/bytes.h"
@@ -160,13 +161,14 @@ Step choose(Run& r) {
   if (S.CFCOUNT[r.g] == 0) return Step::New;
   for (;;) {
     prompt("Esc=Cancel");
-    int choice = BOUNCEL(13, 28, kMessageStyle, "", "Edit old field,Set up  new field", 20, "");
+    int choice = BOUNCEL(13, 28, kMessageStyle, "", "Edit old field,Set up  new field",
+                         vxtopic::CombinedFields, "");
     if (choice == 0) return Step::End;
     if (choice == 2) return Step::New;
     prompt("Please select combined field name you wish to edit|Esc=Cancel");
     std::string noState = "!";
-    int n =
-        BOUNCE(6, 27, 5, kMessageStyle, "Combined Field Names", column(S.CF, r.g), 21, noState, "");
+    int n = BOUNCE(6, 27, 5, kMessageStyle, "Combined Field Names", column(S.CF, r.g),
+                   vxtopic::ChooseCombined, noState, "");
     if (n == 0) continue;
     if (n > S.CFCOUNT[r.g]) {  // a stale name beyond the count
       BEEP();
@@ -204,9 +206,9 @@ Step enterName(Run& r) {
   for (;;) {
     prompt("Please enter field name and press Enter|Esc=Cancel");
     std::string mode = "!";
-    EntryResult e = ENTRY(5, 20, kNameLen, kNameLen, 0, r.name, 22, mode, "");
+    EntryResult e = ENTRY(5, 20, kNameLen, kNameLen, 0, r.name, vxtopic::CombinedName, mode, "");
     const std::string name = rtrim(e.text);
-    if (e.exitCode == kExitEsc) {
+    if (e.exitCode == FieldExit::Escaped) {
       if (r.S.CFCOUNT[r.g] == 0) return Step::End;
       if (name.empty()) return Step::Choose;
       // A typed name goes to the save choice only when it could be saved.
@@ -218,7 +220,7 @@ Step enterName(Run& r) {
       return Step::Save;
     }
     r.name = name;
-    if (e.exitCode == kExitPrevious) continue;
+    if (e.exitCode == FieldExit::Previous) continue;
     if (name.empty()) {
       ERRMSG("Please enter a new field name.~");
       continue;
@@ -234,8 +236,8 @@ Step enterName(Run& r) {
 Step chooseOrientation(Run& r) {
   prompt(std::string("Select HORIZONTAL or VERTICAL orientation|") +
          (r.isNew ? "Esc=Back up" : "Esc=Done"));
-  int choice =
-      BOUNCEL(4, 49, kMessageStyle, "", "Horizontal,Vertical", 23, orientationName(r.orientation));
+  int choice = BOUNCEL(4, 49, kMessageStyle, "", "Horizontal,Vertical", vxtopic::Orientation,
+                       orientationName(r.orientation));
   if (choice == 0) return r.isNew ? Step::Name : Step::Save;
   r.orientation = choice;
   r.row = 1;
@@ -251,9 +253,9 @@ Step nextRow(Run& r) {
 }
 
 // A number through the mask "####"; the exit code, and the value in value.
-int numberEntry(const Run& r, int col, int& value, int helpTopic) {
+FieldExit numberEntry(const Run& r, int col, int& value, Topic helpTopic) {
   double out = value;
-  int code = NUMENTRY(r.screenRow(), col, "####", value, out, helpTopic);
+  const FieldExit code = NUMENTRY(r.screenRow(), col, "####", value, out, helpTopic);
   value = static_cast<int>(std::lround(out));
   return code;
 }
@@ -277,8 +279,8 @@ struct FieldPart {
 
 PartStep pickField(FieldPart& f) {
   prompt("Please select data field|Esc=Cancel");
-  const int n = BOUNCE(5, 47, 5, kMessageStyle, "Select Data Field", f.r.fields(), 26,
-                       f.r.listState, f.p.isText() ? "" : f.p.source);
+  const int n = BOUNCE(5, 47, 5, kMessageStyle, "Select Data Field", f.r.fields(),
+                       vxtopic::PartField, f.r.listState, f.p.isText() ? "" : f.p.source);
   if (n == 0) return PartStep::Left;
   const std::string& desc = f.r.S.WGDESC(f.r.g, n);
   if (desc.size() >= 14 && desc.substr(12, 2) == "CV") {
@@ -298,8 +300,8 @@ PartStep pickField(FieldPart& f) {
 PartStep enterStart(FieldPart& f) {
   prompt("Please enter starting byte (Range: 1-" + std::to_string(f.size) + ")|Esc=Cancel");
   int start = f.p.start;
-  const int code = numberEntry(f.r, 30, start, 27);
-  const bool back = code == kExitEsc || code == kExitPrevious;
+  const FieldExit code = numberEntry(f.r, 30, start, vxtopic::StartingByte);
+  const bool back = code == FieldExit::Escaped || code == FieldExit::Previous;
   // A field of no bytes (an empty combined field) has no valid start: Esc and Up must still
   // lead out, or the entry could never be left.
   if (f.size < 1 && back) return PartStep::Field;
@@ -314,13 +316,13 @@ PartStep enterLength(FieldPart& f) {
   if (f.p.printLen > room) f.p.printLen = room;
   prompt("Please enter bytes to print (Range: 1-" + std::to_string(room) + ")|Esc=Cancel");
   int length = f.p.printLen;
-  const int code = numberEntry(f.r, 39, length, 19);
+  const FieldExit code = numberEntry(f.r, 39, length, vxtopic::BytesToPrint);
   if (RANGECHK(1, room, length)) return PartStep::Length;
   f.p.printLen = length;
   f.store();
-  return code == kExitEsc        ? PartStep::Field
-         : code == kExitPrevious ? PartStep::Start
-                                 : PartStep::Cut;
+  return code == FieldExit::Escaped    ? PartStep::Field
+         : code == FieldExit::Previous ? PartStep::Start
+                                       : PartStep::Cut;
 }
 
 PartStep chooseCut(FieldPart& f) {
@@ -328,21 +330,23 @@ PartStep chooseCut(FieldPart& f) {
   prompt(across ? "Cut trailing spaces off of this field?|Esc=Back up"
                 : "Cut this field if blank?|Esc=Back up");
   const Choice c = CHOICEL(f.r.screenRow(), 46, 3, PopUp{11, 54, 2, kMessageStyle, "Cut?"},
-                           YESNO(std::string(1, char(f.p.cut))), "Yes,No", across ? 29 : 28);
+                           YESNO(std::string(1, char(f.p.cut))), "Yes,No",
+                           across ? vxtopic::CutTrailing : vxtopic::CutIfBlank);
   if (c.index > 0) f.p.cut = c.index;
   f.store();
-  return c.code == kEscaped    ? PartStep::Field
-         : c.code == kPrevious ? PartStep::Length
-                               : PartStep::Format;
+  return c.code == FieldExit::Escaped    ? PartStep::Field
+         : c.code == FieldExit::Previous ? PartStep::Length
+                                         : PartStep::Format;
 }
 
 PartStep enterFormat(FieldPart& f) {
   prompt("Please enter format for the field|Esc=Cancel");
   std::string mode = "!";
-  const EntryResult e = ENTRY(f.r.screenRow(), 54, 19, kTextLen, 0, f.p.format, 30, mode, "");
+  const EntryResult e =
+      ENTRY(f.r.screenRow(), 54, 19, kTextLen, 0, f.p.format, vxtopic::PartFormat, mode, "");
   drawParts(f.r);
-  if (e.exitCode == kExitEsc) return PartStep::Field;
-  if (e.exitCode == kExitPrevious) return PartStep::Cut;
+  if (e.exitCode == FieldExit::Escaped) return PartStep::Field;
+  if (e.exitCode == FieldExit::Previous) return PartStep::Cut;
   f.p.format = typed(e);
   if (!f.p.format.empty()) f.p.printLen = static_cast<int>(f.p.format.size());
   f.r.store(f.p);
@@ -403,8 +407,8 @@ Step textPart(Run& r) {
   for (;;) {
     drawTextBox();
     std::string mode = "!";
-    EntryResult e = ENTRY(16, 24, 38, kTextLen, 0, text, 31, mode, "");
-    if (e.exitCode == kExitEsc) {
+    EntryResult e = ENTRY(16, 24, 38, kTextLen, 0, text, vxtopic::TextPart, mode, "");
+    if (e.exitCode == FieldExit::Escaped) {
       drawParts(r);
       return Step::Parts;
     }
@@ -421,11 +425,11 @@ Step textPart(Run& r) {
     drawParts(r);
     prompt("Cut this field if preceding field is blank?|Esc=Back up");
     Choice c = CHOICEL(r.screenRow(), 46, 3, PopUp{11, 54, 2, kMessageStyle, "Cut?"},
-                       YESNO(std::string(1, char(p.cut))), "Yes,No", 36);
+                       YESNO(std::string(1, char(p.cut))), "Yes,No", vxtopic::CutTextIfBlank);
     if (c.index > 0) p.cut = c.index;
     r.store(p);
     drawParts(r);
-    if (c.code == kEscaped || c.code == kPrevious) continue;
+    if (c.code == FieldExit::Escaped || c.code == FieldExit::Previous) continue;
     return nextRow(r);
   }
 }
@@ -436,12 +440,12 @@ Step editParts(Run& r) {
     const bool filled = !r.parts[r.row].empty();
     prompt(std::string(filled ? "Enter=Edit|" : "") +
            "T=Text|D=Data|Home, Ins, Del, ~U, ~D|Esc=Done");
-    std::string key;
+    Key key;
     {
-      HelpTopic topic(r.isNew ? 25 : 24);
+      HelpTopic topic(r.isNew ? vxtopic::NewParts : vxtopic::Parts);
       key = GETKEY();
     }
-    const char c = key.size() == 1 ? upperAscii(key[0]) : 0;
+    const char c = upperAscii(key.ch());
     if (c == 'T') return textPart(r);
     if (c == 'D') return fieldPart(r);
     if (c == kEnter) {
@@ -451,23 +455,23 @@ Step editParts(Run& r) {
         return r.part().isText() ? textPart(r) : fieldPart(r);
     } else if (c == kEsc) {
       return Step::Save;
-    } else if (key == xkey(scan::Ins)) {
+    } else if (key.scan() == scan::Ins) {
       if (!r.parts[kMaxParts].empty())
         ERRMSG(
             "Inserting a new field here would result in loss of your last~line. Please delete "
             "fields from the bottom of the list if you~do not want them included.~");
       else
         ARRINS(r.parts, r.row, "");
-    } else if (key == xkey(scan::Del)) {
+    } else if (key.scan() == scan::Del) {
       ARRDEL(r.parts, r.row, "");
-    } else if (key == xkey(scan::Home)) {
+    } else if (key.scan() == scan::Home) {
       return r.isNew ? Step::Name : Step::Orientation;
-    } else if (key == xkey(scan::Up)) {
+    } else if (key.scan() == scan::Up) {
       if (r.row == 1)
         BEEP();
       else
         --r.row;
-    } else if (key == xkey(scan::Down)) {
+    } else if (key.scan() == scan::Down) {
       if (!filled)
         BEEP();
       else if (r.row == kMaxParts)
@@ -507,7 +511,7 @@ Step saveOrCancel(Run& r) {
   int choice =
       BOUNCEL(13, 28, kMessageStyle, "",
               r.isNew ? "Save new field, Cancel new field" : "Save changes to field,Cancel changes",
-              r.isNew ? 33 : 32, "");
+              r.isNew ? vxtopic::SaveOrCancel : vxtopic::SaveCombined, "");
   if (choice == 0) return Step::Parts;
   if (choice == 1) saveField(r);
   return Step::Start;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/help_topics.h"
 #include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -18,7 +19,6 @@
 namespace orv {
 namespace {
 
-constexpr int kHelpColors = 2, kHelpSaveChoice = 0;
 // The colour screen: box at (3, 3), 75 columns, prompt line on row 24.
 constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75;
 constexpr int kLabelEnd = 25, kArrowCol = 27, kNamesCol = 30, kSampleCol = 62;
@@ -85,24 +85,24 @@ void drawScreen() {
 void editLines() {
   int L = 1;
   PROMPT(kBoxRow, kBoxCol, "Esc=Done|Enter=Change color|~U=Cursor up|~D=Cursor down");
-  HelpTopic topic(kHelpColors);
+  HelpTopic topic(vxtopic::Colours);
   for (;;) {
     const Line& line = kLines[L - 1];
     COLORS(23, 0);
     PRINTAT(line.row, kArrowCol, "->");
-    std::string key = GETKEY();
+    const Key key = GETKEY();
     COLORS(kScreenFg, kScreenBg);
     PRINTAT(line.row, kArrowCol, "  ");
-    if (key == xkey(scan::Up)) {
+    if (key.scan() == scan::Up) {
       if (L > 1) --L;
-    } else if (key == xkey(scan::Down)) {
+    } else if (key.scan() == scan::Down) {
       if (L < kSchemes) ++L;
-    } else if (key.size() == 1 && key[0] == kEnter) {
+    } else if (key.ch() == kEnter) {
       ColorPair p = GETCLR(line.scheme);
       CLRPICK(line.name, kPickCol, p.fg, p.bg, kPickFrameBg, kPickTextFg, kPickTextBg);
       PUTCLR(line.scheme, p.fg, p.bg);
       drawSamples();
-    } else if (key.size() == 1 && key[0] == kEsc) {
+    } else if (key.ch() == kEsc) {
       return;
     } else {
       BEEP();
@@ -216,20 +216,27 @@ struct Picker {
 
 // The entry a key moves to from entry I of column c: Up and Down wrap round, Home and End, a
 // letter the next entry with that hot letter. nullopt for a key that moves nowhere.
-std::optional<int> pickMove(const PickColumn& c, int I, const std::string& key) {
-  if (key.size() == 1) {
-    const char letter = upperAscii(key[0]);
+std::optional<int> pickMove(const PickColumn& c, int I, const Key& key) {
+  if (key.isCharacter()) {
+    const char letter = upperAscii(key.ch());
     for (int step = 1; step <= c.last; ++step) {
       int n = (I + step) % (c.last + 1);
       if (c.hot[n] == letter) return n;
     }
     return std::nullopt;
   }
-  if (key == xkey(scan::Up)) return I == 0 ? c.last : I - 1;
-  if (key == xkey(scan::Down)) return I == c.last ? 0 : I + 1;
-  if (key == xkey(scan::Home)) return 0;
-  if (key == xkey(scan::End)) return c.last;
-  return std::nullopt;
+  switch (key.scan()) {
+    case scan::Up:
+      return I == 0 ? c.last : I - 1;
+    case scan::Down:
+      return I == c.last ? 0 : I + 1;
+    case scan::Home:
+      return 0;
+    case scan::End:
+      return c.last;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -251,14 +258,14 @@ void CLRPICK(std::string_view title, int col, int& fg, int& bg, int frameBg, int
   drawPickText(col, textFg, textBg);
   p.drawAll();
   for (;;) {
-    std::string key = GETKEY();
-    if (key.size() == 1 && key[0] == kEsc) break;
-    if (key.size() == 1 && key[0] == kEnter) {
+    const Key key = GETKEY();
+    if (key.ch() == kEsc) break;
+    if (key.ch() == kEnter) {
       fg = p.F, bg = p.K;
       break;
     }
-    if (key == xkey(scan::Right) || key == xkey(scan::Left)) {
-      p.back = key == xkey(scan::Right);
+    if (key.scan() == scan::Right || key.scan() == scan::Left) {
+      p.back = key.scan() == scan::Right;
       p.headers();
       continue;
     }
@@ -279,7 +286,7 @@ void COLOREDIT() {
     editLines();
     PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
     int choice =
-        BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", kHelpSaveChoice, "");
+        BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", vxtopic::Lists, "");
     if (choice == 0) continue;
     if (choice == 2)
       for (int n = 1; n <= kSchemes; ++n) PUTCLR(n, kept[n].fg, kept[n].bg);

@@ -6,6 +6,7 @@
 
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/help_topics.h"
 #include "entry/entry_field.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
@@ -21,7 +22,7 @@ namespace orv {
 namespace {
 
 constexpr int kBoxRow = 3, kBoxCol = 3, kExprWidth = 60;
-constexpr int kListKey = 15;  // F5, as the entry field reports it
+constexpr FieldExit kListKey = FieldExit::F5;
 
 // The entry of group g whose name is name, the last one when there are several; 0 for none.
 int lastEntry(const VxState& S, int g, std::string_view name) {
@@ -131,7 +132,8 @@ class Dialog {
 
   Step choice() {
     PROMPT(kBoxRow, kBoxCol, "Esc=Cancel");
-    switch (BOUNCEL(13, 30, kMessageStyle, "", "Edit old formula,Set up new formula", 41, "")) {
+    switch (BOUNCEL(13, 30, kMessageStyle, "", "Edit old formula,Set up new formula",
+                    vxtopic::Formulas, "")) {
       case 1:
         return Step::Old;
       case 2:
@@ -145,7 +147,7 @@ class Dialog {
     PROMPT(kBoxRow, kBoxCol, "Please select formula you wish to edit|Esc=Cancel");
     std::string state = "!";
     const int k = BOUNCE(6, 27, 5, kMessageStyle, "Formulas", column(std::as_const(S_.FORMULA), g_),
-                         42, state, "");
+                         vxtopic::ChooseFormula, state, "");
     if (k == 0) return Step::Choice;
     k_ = k, new_ = false;
     name_ = S_.FORMULA(g_, k);
@@ -173,9 +175,9 @@ class Dialog {
   Step nameField() {
     PROMPT(kBoxRow, kBoxCol, "Please enter new field name and press Enter|Esc=Cancel");
     std::string mode = "!";
-    EntryResult r = ENTRY(5, 23, kNameLen, kNameLen, 0, name_, 43, mode, "");
+    EntryResult r = ENTRY(5, 23, kNameLen, kNameLen, 0, name_, vxtopic::FormulaName, mode, "");
     name_ = rtrim(r.text);
-    if (r.exitCode == kExitEsc) return Step::End;
+    if (r.exitCode == FieldExit::Escaped) return Step::End;
     if (std::string why = NAMECHECK(S_, g_, name_); !why.empty()) {
       ERRMSG(why);
       return Step::Name;
@@ -186,10 +188,11 @@ class Dialog {
   Step formatField() {
     PROMPT(kBoxRow, kBoxCol, "Please enter output format for numeric value|Esc=Done");
     std::string mode = "!";
-    EntryResult r = ENTRY(7, 23, kFormatLen, kFormatLen, 0, format_, 44, mode, "");
+    EntryResult r =
+        ENTRY(7, 23, kFormatLen, kFormatLen, 0, format_, vxtopic::NumberFormat, mode, "");
     format_ = rtrim(r.text);
-    if (r.exitCode == kExitEsc) return Step::Verdict;
-    if (r.exitCode == kExitPrevious) return new_ ? Step::Name : Step::Choice;
+    if (r.exitCode == FieldExit::Escaped) return Step::Verdict;
+    if (r.exitCode == FieldExit::Previous) return new_ ? Step::Name : Step::Choice;
     if (format_.empty()) {
       ERRMSG("You must enter an output format.~");
       return Step::Format;
@@ -200,13 +203,14 @@ class Dialog {
   Step expressionField() {
     std::string mode;
     PROMPT(kBoxRow, kBoxCol, "Please enter formula (F5=data fields)|Esc=Done");
-    EntryResult r = ENTRY(11, 11, kExprWidth, kExprLen, 0, expression_, 45, mode, "");
+    EntryResult r =
+        ENTRY(11, 11, kExprWidth, kExprLen, 0, expression_, vxtopic::Expression, mode, "");
     // A function key suspends the edit; F5 lists the numeric fields, the others do nothing.
-    while (r.exitCode >= 12 && r.exitCode <= 20) {
+    while (isFunctionKeyExit(r.exitCode)) {
       if (r.exitCode == kListKey) {
         PROMPT(kBoxRow, kBoxCol, "Please select a data field|Esc=Cancel");
         const int n = BOUNCE(4, 50, 14, kMessageStyle, "Data Fields", Items(std::span(numeric_)),
-                             46, listState_, "");
+                             vxtopic::NumericFields, listState_, "");
         if (n > 0) {
           // Inserted at the cursor even in overtype mode.
           const std::string keys =
@@ -215,11 +219,11 @@ class Dialog {
         }
         PROMPT(kBoxRow, kBoxCol, "Please enter formula (F5=data fields)|Esc=Done");
       }
-      r = ENTRY(11, 11, kExprWidth, kExprLen, 0, expression_, 45, mode, "");
+      r = ENTRY(11, 11, kExprWidth, kExprLen, 0, expression_, vxtopic::Expression, mode, "");
     }
     expression_ = rtrim(r.text);
-    if (r.exitCode == kExitEsc) return Step::Verdict;
-    if (r.exitCode == kExitPrevious) return Step::Format;
+    if (r.exitCode == FieldExit::Escaped) return Step::Verdict;
+    if (r.exitCode == FieldExit::Previous) return Step::Format;
     if (expression_.empty()) {
       ERRMSG("You must enter a formula.~");
       return Step::Expression;
@@ -231,7 +235,7 @@ class Dialog {
     PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
     const char* items = new_ ? "Save new formula,Cancel new formula"
                              : "Save changes to formula,Cancel changes to formula";
-    const int pick = BOUNCEL(13, 28, kMessageStyle, "", items, 47, "");
+    const int pick = BOUNCEL(13, 28, kMessageStyle, "", items, vxtopic::SaveFormula, "");
     if (pick == 0) return Step::Expression;
     if (pick == 2) return new_ ? Step::End : Step::Start;
     S_.DIRTY = -1;

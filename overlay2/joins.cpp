@@ -10,6 +10,7 @@
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/file_slots.h"
+#include "editor-shared/help_topics.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
 #include "runtime/screen.h"
@@ -59,8 +60,8 @@ class Dialog {
         return;
       }
       PROMPT(kBoxRow, kBoxCol, "Please select file you wish to join to active files|Esc=Cancel");
-      const int f = BOUNCE(4, 50, 14, kMessageStyle, "Data Files", Items(S_.PICKLIST), 51,
-                           fileState_, lastFile_);
+      const int f = BOUNCE(4, 50, 14, kMessageStyle, "Data Files", Items(S_.PICKLIST),
+                           vxtopic::JoinFile, fileState_, lastFile_);
       if (f == 0) return;
       file_ = rtrim(S_.PICKLIST[f]);
       lastFile_ = S_.PICKLIST[f];
@@ -115,7 +116,7 @@ class Dialog {
       const int n =
           BOUNCE(4, 50, 14, kMessageStyle, "Data Fields",
                  Items(std::span<const std::string>(&S_.WGFLD(g_, 1), static_cast<size_t>(count))),
-                 52, state, "");
+                 vxtopic::KeyField, state, "");
       if (n == 0) return true;
       const std::string& desc = S_.WGDESC(g_, n);
       if (desc.size() >= 14 && desc.substr(12, 2) == "CV") {
@@ -155,14 +156,14 @@ class Dialog {
       for (const IndexEntry& e : list) texts.push_back(e.text);
       std::string state = "!";
       const int k = BOUNCE(4, 4, 5, kMessageStyle, "Key Index into " + rtrim(file_.substr(0, 8)),
-                           Items(std::span(std::as_const(texts))), 53, state, "");
+                           Items(std::span(std::as_const(texts))), vxtopic::KeyIndex, state, "");
       if (k == 0) return Back;
       const IndexEntry& chosen = list[static_cast<size_t>(k - 1)];
       keyText_ = chosen.text;
       draw();
       PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
-      const int pick =
-          BOUNCEL(13, 28, kMessageStyle, "", "Save new joined file,Cancel joined file", 54, "");
+      const int pick = BOUNCEL(13, 28, kMessageStyle, "", "Save new joined file,Cancel joined file",
+                               vxtopic::SaveJoin, "");
       if (pick == 0) continue;
       if (pick == 1) save(chosen.keyNo);
       return Done;

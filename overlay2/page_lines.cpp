@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "entry/entry_field.h"
 #include "runtime/cp437.h"
@@ -69,9 +70,9 @@ std::string inches(int lines) {
 }
 
 // One numeric field: the value rounded into the count, whatever key ended the entry.
-int enter(int row, int help, int& count) {
+FieldExit enter(int row, Topic help, int& count) {
   double value = 0;
-  int code = NUMENTRY(row, kFieldCol, "###", count, value, help);
+  const FieldExit code = NUMENTRY(row, kFieldCol, "###", count, value, help);
   count = static_cast<int>(std::clamp(std::nearbyint(value), -999.0, 999.0));
   return code;
 }
@@ -130,7 +131,8 @@ bool LINESDLG(VxState& S) {
   for (;;) {
     if (field == 0) {
       PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
-      int pick = BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", 60, "");
+      int pick = BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes",
+                         vxtopic::SaveChanges, "");
       if (pick == 2) {
         S.PAGELINES = page, S.HDRLINES = hdr, S.FTRLINES = ftr, S.ITEMLINES = items;
         return false;
@@ -142,10 +144,10 @@ bool LINESDLG(VxState& S) {
       field = 1;
       continue;
     }
-    int code = 0;
+    FieldExit code = FieldExit::Accepted;
     if (field == 1) {
       PROMPT(kBoxRow, kBoxCol, "Please enter number of lines per page (Range: 1-66)|Esc=Done");
-      code = enter(7, 10, S.PAGELINES);
+      code = enter(7, vxtopic::PageLines, S.PAGELINES);
       if (S.PAGELINES < 1 || S.PAGELINES > kMaxPage) {
         ERRMSG("Lines per page must be in range 1 through 66.~");
         continue;
@@ -158,7 +160,7 @@ bool LINESDLG(VxState& S) {
       const std::string P = std::to_string(S.PAGELINES);
       PROMPT(kBoxRow, kBoxCol,
              "Please enter number of lines in Header (Range: 0-" + P + ")|Esc=Done");
-      code = enter(10, 11, S.HDRLINES);
+      code = enter(10, vxtopic::HeaderLines, S.HDRLINES);
       if (S.HDRLINES < 0 || S.HDRLINES > S.PAGELINES) {
         ERRMSG("Header may be a maximum of " + P + " line(s).~");
         continue;
@@ -172,7 +174,7 @@ bool LINESDLG(VxState& S) {
       PROMPT(
           kBoxRow, kBoxCol,
           "Please enter number of lines in Footer (Range: 0-" + std::to_string(M) + ")|Esc=Done");
-      code = enter(13, 12, S.FTRLINES);
+      code = enter(13, vxtopic::FooterLines, S.FTRLINES);
       if (S.FTRLINES < 0 || S.FTRLINES > M) {
         ERRMSG("Footer may be a maximum of " + std::to_string(M) + " line(s).~");
         continue;
@@ -186,16 +188,16 @@ bool LINESDLG(VxState& S) {
       PROMPT(
           kBoxRow, kBoxCol,
           "Please enter number of lines per Record (Range: 0-" + std::to_string(M) + ")|Esc=Done");
-      code = enter(18, 13, S.ITEMLINES);
+      code = enter(18, vxtopic::RecordLines, S.ITEMLINES);
       if (S.ITEMLINES < 0 || S.ITEMLINES > M) {
         ERRMSG("Lines per record may be a maximum of " + std::to_string(M) + " line(s).~");
         continue;
       }
     }
     PAGEDRAW(S);
-    if (code == kExitEsc) {
+    if (code == FieldExit::Escaped) {
       field = 0;
-    } else if (code == kExitPrevious) {
+    } else if (code == FieldExit::Previous) {
       field = std::max(1, field - 1);
     } else {
       field = field % 4 + 1;

@@ -1,6 +1,7 @@
 #include "overlay3/print_attributes.h"
 
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
@@ -61,11 +62,11 @@ void drawScreen(const VxState& S) {
 
 // Field f of the dialog (1-9 the pickers of the three windows, 10 the page break); returns
 // its completion.
-int runField(VxState& S, int f) {
+FieldExit runField(VxState& S, int f) {
   if (f == kPageBreakField) {
     PROMPT(3, 3, "Send Page Break after Footer?|Esc=Done");
     const Choice c = CHOICEL(22, kFieldCol, 3, PopUp{17, 54, 2, kMessageStyle, "Send Page Break"},
-                             rtrim(PRTOPTTEXT(S.PRTOPT)), "Yes,No", 93);
+                             rtrim(PRTOPTTEXT(S.PRTOPT)), "Yes,No", vxtopic::PageBreak);
     S.PRTOPT = std::string(1, static_cast<char>(c.index));
     return c.code;
   }
@@ -75,7 +76,7 @@ int runField(VxState& S, int f) {
   const int shown = kind == 2 ? 30 : 20;
   SETCLR(clr::Menu);
   PRINTAT(row, kFieldCol, std::string(shown, ' '));
-  int done = 0;
+  FieldExit done;
   if (kind == 2) {
     done = PICKTAG(S, row, kFieldCol, kPopRow, kPopCol, S.WTAG[w]);
   } else {
@@ -105,17 +106,18 @@ void PRINTATTR(VxState& S) {
   drawScreen(S);
   int f = 1;
   for (;;) {
-    const int done = runField(S, f);
-    if (done == kPrevious) {
+    const FieldExit done = runField(S, f);
+    if (done == FieldExit::Previous) {
       if (f > 1) --f;
       continue;
     }
-    if (done != kEscaped && f < kPageBreakField) {
+    if (done != FieldExit::Escaped && f < kPageBreakField) {
       ++f;
       continue;
     }
     PROMPT(3, 3, "Esc=Back up");
-    const int c = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 60, "");
+    const int c =
+        BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", vxtopic::SaveChanges, "");
     if (c == 1) {
       S.DIRTY = -1;
       return;

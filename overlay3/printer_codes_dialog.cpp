@@ -3,6 +3,7 @@
 #include "editor-shared/code_strings.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/file_slots.h"
+#include "editor-shared/help_topics.h"
 #include "entry/entry_field.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
@@ -88,7 +89,7 @@ void drawSheet(const Sheet& s) {
 }
 
 // The printer chosen from the list (0 for Esc).
-int pickPrinter(const PrnList& list, int helpTopic) {
+int pickPrinter(const PrnList& list, Topic helpTopic) {
   std::string state = "!";
   return BOUNCE(4, 10, 14, kMessageStyle, "Printers", Items(list.name), helpTopic, state, "");
 }
@@ -100,33 +101,35 @@ bool editCodes(VxState& S, const PrnList& list, Sheet& s) {
     PROMPT(1, 1, "F1=Help|F2=Clear Screen|F4=Copy Codes|Esc=Done");
     const CodeField f = fieldOf(k);
     std::string mode = "@";
-    EntryResult r = ENTRY(f.row, f.col, f.width, kCodeLen, 0, s.codes[k], 82, mode, "");
+    EntryResult r =
+        ENTRY(f.row, f.col, f.width, kCodeLen, 0, s.codes[k], vxtopic::PrinterCodes, mode, "");
     s.codes[k] = PADR(r.text, kCodeLen);
     // A faulty code keeps the user in its field, whatever key left it.
     if (PARSECODE(rtrim(s.codes[k])).error != 0) continue;
     switch (r.exitCode) {
-      case kExitEsc: {
+      case FieldExit::Escaped: {
         PROMPT(1, 1, "Esc=Back up");
-        const int c = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes", 60, "");
+        const int c = BOUNCEL(14, 32, kMessageStyle, "", "Save changes,Cancel changes",
+                              vxtopic::SaveChanges, "");
         if (c != 0) return c == 1;
         k = 1;
         break;
       }
-      case kExitPrevious:
+      case FieldExit::Previous:
         if (k > 1) --k;
         break;
-      case kExitEnter:
-      case kExitNext:
+      case FieldExit::Accepted:
+      case FieldExit::Next:
         if (k < kCodes) ++k;
         break;
-      case 12:  // F2: clear every code of the printer
+      case FieldExit::F2:  // clear every code of the printer
         s.codes = blankCodes();
         drawSheet(s);
         k = 1;
         break;
-      case 14: {  // F4: take the codes of another printer
+      case FieldExit::F4: {  // take the codes of another printer
         PROMPT(1, 1, "Please select printer to copy codes from|F1=Help|Esc=Cancel");
-        if (int from = pickPrinter(list, 81); from != 0) {
+        if (int from = pickPrinter(list, vxtopic::CopyCodes); from != 0) {
           CODEREAD(S.BT, list.id[from], s.codes);
           drawSheet(s);
         }
@@ -151,7 +154,7 @@ void PRNCODES(VxState& S) {
       return;
     }
     PROMPT(1, 1, "Please select printer|F1=Help|Esc=Cancel");
-    const int pick = pickPrinter(list, 80);
+    const int pick = pickPrinter(list, vxtopic::Printers);
     if (pick == 0) return;
     s.name = list.name[pick];
     const std::string id = list.id[pick];

@@ -202,8 +202,8 @@ int choosePrinter(const PostBlock& blk, std::string_view title, std::string_view
   PROMPTLN(3, kListHelp);
   BOUNCEDR(8, 10, listTitle, column(opts, 3), state);
   std::string pstate;
-  return BOUNCE(0, 0, 10, 99, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter, pstate,
-                "");
+  return BOUNCE(0, 0, 10, kMenuStyle, "   SELECT PRINTER   ", column(opts, 4), topic::RecapPrinter,
+                pstate, "");
 }
 
 // Routes printer p to its print queue, if it has one; the port to end the routing with ("" for
@@ -240,7 +240,7 @@ Pass openPrinterOutput(PostBlock& blk, std::string_view title, int p, PinitResul
   if (out && !out->write(start)) why = out->error();
   if (!out || !why.empty()) {
     if (!port->empty()) PRTEND(*port);
-    if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")") == blk.ENTERKEY)
+    if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")").bytes() == blk.ENTERKEY)
       return Pass::Again;
     r.selection = 0;
     return Pass::Left;
@@ -259,7 +259,7 @@ Pass openFileOutput(PostBlock& blk, std::string_view title, const std::string& f
   int fd = host ? openShared(*host, O_WRONLY | O_TRUNC) : -1;
   if (fd < 0) {
     int err = host ? errno : ENOENT;
-    if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)) ==
+    if (ERRSHOW(host ? fileError(err) : 76, 1, title, path + ": " + std::strerror(err)).bytes() ==
         blk.ENTERKEY)
       return Pass::Again;
     r.selection = 0;
@@ -279,7 +279,8 @@ Pass selectOnce(PostBlock& blk, std::string_view title, std::string_view ext, Op
   SCREENMSG(title, "");
   PROMPTLN(3, kListHelp);
   std::string state;
-  r.selection = BOUNCE(0, 0, 10, 99, listTitle, column(opts, 3), topic::RecapOutput, state, "");
+  r.selection =
+      BOUNCE(0, 0, 10, kMenuStyle, listTitle, column(opts, 3), topic::RecapOutput, state, "");
   if (r.selection == 0) return Pass::Left;
   r.DEVICE = r.selection;
 

@@ -21,7 +21,7 @@ namespace orv {
 std::string PostScreen::waitFor(std::string_view a, std::string_view b) {
   for (;;) {
     ABMAC();
-    std::string k = WAITKEY();
+    const std::string k = WAITKEY().bytes();
     if (k == a || (!b.empty() && k == b)) return k;
   }
 }
@@ -95,7 +95,7 @@ std::optional<RecapOutput> PostScreen::chooseOutput(PostBlock& blk) {
 bool PostScreen::outputFailed(int number, std::string_view why) {
   if (lost_) return false;
   const HelpTopic help(topic::RecapWriteFailed);
-  return ERRSHOW(number, 0, kPostTitle, why) == blk_.ENTERKEY;
+  return ERRSHOW(number, 0, kPostTitle, why).bytes() == blk_.ENTERKEY;
 }
 
 bool PostScreen::unlisted(int n, std::string_view date, std::string_view time,
@@ -121,7 +121,7 @@ int PostScreen::chooseRun(const std::vector<std::string>& runs) {
   PROMPTLN(0, "<" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
                   ">=Move,   <Enter>=Reprint,   <Esc>=Return to Menu");
   std::string state;
-  return BOUNCE(0, 0, 15, 99, " REPRINT A POSTING RECAP ",
+  return BOUNCE(0, 0, 15, kMenuStyle, " REPRINT A POSTING RECAP ",
                 Items(std::span<const std::string>(runs)), topic::Reprint, state, "");
 }
 
@@ -156,7 +156,7 @@ bool PostScreen::escPending() {
   // Other keys typed during the run mean nothing to it and are dropped.
   try {
     auto k = KEYPENDING();
-    return k && *k == blk_.ESCKEY;
+    return k && k->bytes() == blk_.ESCKEY;
   } catch (const TerminalUnusable&) {
     lost_ = true;
     return false;

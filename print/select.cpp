@@ -32,7 +32,8 @@ void paint() {
 }
 
 // A text typed in a small box; empty when the user backs out with Esc.
-std::string ask(std::string_view title, std::string_view label, int length, int topic, bool& esc) {
+std::string ask(std::string_view title, std::string_view label, int length, Topic topic,
+                bool& esc) {
   COLORS(0, 7);
   DRAWWIN(10, 12, 3, 58, title);
   PRINTAT(12, 15, label);
@@ -42,7 +43,7 @@ std::string ask(std::string_view title, std::string_view label, int length, int 
   EntryResult r =
       ENTRY(12, 15 + static_cast<int>(label.size()) + 1,
             std::min(length, 50 - static_cast<int>(label.size())), length, 0, "", topic, mode, "");
-  esc = r.exitCode == kExitEsc;
+  esc = r.exitCode == FieldExit::Escaped;
   return esc ? std::string() : rtrim(r.text);
 }
 

@@ -78,7 +78,7 @@ std::optional<std::string> HeadlessDisplay::nextKey(bool wait) {
       writeDump(screen());
       continue;
     }
-    return t->key;
+    return t->key.bytes();
   }
 }
 

@@ -23,7 +23,7 @@ constexpr int kTop = 3, kBottom = 22, kLeft = 6, kRight = 75;
 constexpr int kTextCol = kLeft + 2, kTextWidth = kRight - kLeft - 3;
 constexpr int kLines = kBottom - kTop - 1;
 
-struct Topic {
+struct TopicText {
   std::string title;               // CP437
   std::vector<std::string> lines;  // CP437, each at most kTextWidth
 };
@@ -42,8 +42,8 @@ void wrapInto(std::vector<std::string>& out, std::string line) {
 
 // "@topic N title" starts topic N; its lines run to the next "@topic". Lines before the first
 // topic are comments.
-std::optional<Topic> findTopic(std::istream& in, int topic) {
-  std::optional<Topic> found;
+std::optional<TopicText> findTopic(std::istream& in, Topic topic) {
+  std::optional<TopicText> found;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -51,10 +51,10 @@ std::optional<Topic> findTopic(std::istream& in, int topic) {
       if (found) break;
       std::istringstream head(line.substr(6));
       int n = 0;
-      if (head >> n && n == topic) {
+      if (head >> n && Topic{n} == topic) {
         std::string title;
         std::getline(head >> std::ws, title);
-        found = Topic{cp437(title), {}};
+        found = TopicText{cp437(title), {}};
       }
       continue;
     }
@@ -66,21 +66,22 @@ std::optional<Topic> findTopic(std::istream& in, int topic) {
   return found;
 }
 
-Topic loadTopic() {
-  if (g_help.file.empty()) return Topic{{}, {"No help file is registered."}};
+TopicText loadTopic() {
+  if (g_help.file.empty()) return TopicText{{}, {"No help file is registered."}};
   std::optional<std::string> path = hostPath(g_help.file);
   std::ifstream in;
   if (path) in.open(*path);
   if (!in.is_open()) {
-    Topic t{{}, {"The help file cannot be read:"}};
+    TopicText t{{}, {"The help file cannot be read:"}};
     wrapInto(t.lines, "  " + g_help.file);
     return t;
   }
-  if (std::optional<Topic> t = findTopic(in, g_help.topic)) return *t;
-  return Topic{{}, {"There is no help for topic " + std::to_string(g_help.topic) + "."}};
+  if (std::optional<TopicText> t = findTopic(in, g_help.topic)) return *t;
+  return TopicText{
+      {}, {"There is no help for topic " + std::to_string(static_cast<int>(g_help.topic)) + "."}};
 }
 
-void drawFrame(const Topic& t) {
+void drawFrame(const TopicText& t) {
   COLORS(15, 1);
   rtFrame(kTop, kLeft, kBottom, kRight);
   COLORS(14, 1);
@@ -89,7 +90,7 @@ void drawFrame(const Topic& t) {
   rtCentre(kBottom, kLeft + 2, kRight - 2, cp437(" ↑ ↓ PgUp PgDn Home End   Esc=Leave "));
 }
 
-void drawText(const Topic& t, int top) {
+void drawText(const TopicText& t, int top) {
   COLORS(15, 1);
   for (int i = 0; i < kLines; ++i) {
     size_t n = static_cast<size_t>(top + i);
@@ -107,43 +108,53 @@ HelpState& helpState() {
   return g_help;
 }
 
-void HELPINIT(int on, std::string_view key, std::string_view file) {
+void HELPINIT(int on, const Key& key, std::string_view file) {
   g_help.on = on != 0;
   g_help.key = key;
   g_help.file = file;
 }
 
-void HELPCTX(int topic) {
+void HELPCTX(Topic topic) {
   g_help.topic = topic;
 }
 
-bool isHelpKey(std::string_view key) {
+bool isHelpKey(const Key& key) {
   return g_help.on && !g_help.key.empty() && key == g_help.key;
 }
 
 void SHOWHELP() {
   const ScreenState saved = screen();
-  const Topic t = loadTopic();
+  const TopicText t = loadTopic();
   const int last = std::max(0, static_cast<int>(t.lines.size()) - kLines);
   CUROFF();
   drawFrame(t);
   int top = 0;
   for (;;) {
     drawText(t, top);
-    std::string k = GETKEYRAW();
-    if (k == std::string(1, kEsc)) break;
-    if (k == xkey(scan::Up))
-      top = std::max(0, top - 1);
-    else if (k == xkey(scan::Down))
-      top = std::min(last, top + 1);
-    else if (k == xkey(scan::PgUp))
-      top = std::max(0, top - kLines);
-    else if (k == xkey(scan::PgDn))
-      top = std::min(last, top + kLines);
-    else if (k == xkey(scan::Home))
-      top = 0;
-    else if (k == xkey(scan::End))
-      top = last;
+    const Key k = GETKEYRAW();
+    if (k.ch() == kEsc) break;
+    switch (k.scan()) {
+      case scan::Up:
+        top = std::max(0, top - 1);
+        break;
+      case scan::Down:
+        top = std::min(last, top + 1);
+        break;
+      case scan::PgUp:
+        top = std::max(0, top - kLines);
+        break;
+      case scan::PgDn:
+        top = std::min(last, top + kLines);
+        break;
+      case scan::Home:
+        top = 0;
+        break;
+      case scan::End:
+        top = last;
+        break;
+      default:
+        break;
+    }
   }
   screen() = saved;
 }

@@ -5,24 +5,31 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/keys.h"
+
 namespace orv {
 
+// A topic of a help file, by its number there ("@topic N"). The numbers of each file are named
+// with the programs that show them.
+enum class Topic : int {};
+
 // Help on (on != 0) or off, bound to key (chr(0) + chr(59) for F1), read from the DOS path file.
-void HELPINIT(int on, std::string_view key, std::string_view file);
+void HELPINIT(int on, const Key& key, std::string_view file);
 // The topic shown by the next SHOWHELP.
-void HELPCTX(int topic);
+void HELPCTX(Topic topic);
 // Shows the current topic in a window over the screen until Esc; the screen, colours and
 // cursor are restored exactly afterwards. A missing file or topic is said in the window.
 void SHOWHELP();
 
 // True when key is the help key and help is on (GETKEY then shows the help itself).
-bool isHelpKey(std::string_view key);
+bool isHelpKey(const Key& key);
 
 // The registration, as carried across program starts.
 struct HelpState {
   bool on = false;
-  std::string key, file;
-  int topic = 0;
+  Key key;
+  std::string file;
+  Topic topic{};
   bool operator==(const HelpState&) const = default;
 };
 HelpState& helpState();

@@ -13,37 +13,38 @@ namespace {
 std::deque<char> g_fed;  // PUTKEYS
 
 // Fed keys come before the display's.
-std::optional<std::string> fedKey() {
+std::optional<Key> fedKey() {
   if (g_fed.empty()) return std::nullopt;
-  std::string k(1, g_fed.front());
+  Key k = charKey(g_fed.front());
   g_fed.pop_front();
   return k;
 }
 
 }  // namespace
 
-std::string GETKEY() {
+Key GETKEY() {
   for (;;) {
-    std::string k = GETKEYRAW();
+    Key k = GETKEYRAW();
     if (!isHelpKey(k)) return k;
     SHOWHELP();
   }
 }
 
-std::string GETKEYRAW() {
+Key GETKEYRAW() {
   if (auto k = fedKey()) return *k;
   Display& d = display();
   d.flush(screen());
   for (;;) {
-    if (auto k = d.readKey(true)) return *k;
+    if (auto k = d.readKey(true)) return Key(std::move(*k));
   }
 }
 
-std::optional<std::string> KEYPENDING() {
+std::optional<Key> KEYPENDING() {
   if (auto k = fedKey()) return k;
   Display& d = display();
   d.flush(screen());
-  return d.readKey(false);
+  if (auto k = d.readKey(false)) return Key(std::move(*k));
+  return std::nullopt;
 }
 
 void PUTKEYS(std::string_view text, int n) {

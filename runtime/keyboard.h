@@ -4,15 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/keys.h"
+
 namespace orv {
 
 // Waits for a key: one character, or chr(0) + scan code. Keys fed by PUTKEYS come first. The
 // help key registered with HELPINIT shows the help (while help is on) and the wait goes on.
-std::string GETKEY();
+Key GETKEY();
 // GETKEY without the help key: for the menu bar, which shows help itself.
-std::string GETKEYRAW();
+Key GETKEYRAW();
 // The next key if one is waiting, without waiting (the posting run's look for Esc).
-std::optional<std::string> KEYPENDING();
+std::optional<Key> KEYPENDING();
 // The next n characters of text are returned by the following key reads, one each.
 void PUTKEYS(std::string_view text, int n);
 // The keys fed by PUTKEYS and not read yet.

@@ -17,30 +17,31 @@ constexpr size_t kLongestSequence = 32;
 const std::unordered_map<std::string_view, std::string>& sequences() {
   static const std::unordered_map<std::string_view, std::string> table = [] {
     using namespace scan;
+    const auto ext = [](int code) { return xkey(code).bytes(); };
     std::unordered_map<std::string_view, std::string> t{
         // cursor keys, normal and application mode
-        {"[A", xkey(Up)}, {"[B", xkey(Down)}, {"[C", xkey(Right)}, {"[D", xkey(Left)},
-        {"OA", xkey(Up)}, {"OB", xkey(Down)}, {"OC", xkey(Right)}, {"OD", xkey(Left)},
-        {"[H", xkey(Home)}, {"[F", xkey(End)}, {"OH", xkey(Home)}, {"OF", xkey(End)},
+        {"[A", ext(Up)}, {"[B", ext(Down)}, {"[C", ext(Right)}, {"[D", ext(Left)},
+        {"OA", ext(Up)}, {"OB", ext(Down)}, {"OC", ext(Right)}, {"OD", ext(Left)},
+        {"[H", ext(Home)}, {"[F", ext(End)}, {"OH", ext(Home)}, {"OF", ext(End)},
         // editing keys: xterm and tmux, with the rxvt and Linux console Home/End
-        {"[1~", xkey(Home)}, {"[2~", xkey(Ins)}, {"[3~", xkey(Del)}, {"[4~", xkey(End)},
-        {"[5~", xkey(PgUp)}, {"[6~", xkey(PgDn)}, {"[7~", xkey(Home)}, {"[8~", xkey(End)},
-        {"[Z", xkey(ShiftTab)},
+        {"[1~", ext(Home)}, {"[2~", ext(Ins)}, {"[3~", ext(Del)}, {"[4~", ext(End)},
+        {"[5~", ext(PgUp)}, {"[6~", ext(PgDn)}, {"[7~", ext(Home)}, {"[8~", ext(End)},
+        {"[Z", ext(ShiftTab)},
         // with Ctrl: xterm style, the older bare form, rxvt
-        {"[1;5D", xkey(CtrlLeft)}, {"[1;5C", xkey(CtrlRight)},
-        {"[1;5H", xkey(CtrlHome)}, {"[1;5F", xkey(CtrlEnd)},
-        {"[5;5~", xkey(CtrlPgUp)}, {"[6;5~", xkey(CtrlPgDn)},
-        {"[5D", xkey(CtrlLeft)}, {"[5C", xkey(CtrlRight)},
-        {"Od", xkey(CtrlLeft)}, {"Oc", xkey(CtrlRight)},
-        {"[7^", xkey(CtrlHome)}, {"[8^", xkey(CtrlEnd)},
-        {"[5^", xkey(CtrlPgUp)}, {"[6^", xkey(CtrlPgDn)},
+        {"[1;5D", ext(CtrlLeft)}, {"[1;5C", ext(CtrlRight)},
+        {"[1;5H", ext(CtrlHome)}, {"[1;5F", ext(CtrlEnd)},
+        {"[5;5~", ext(CtrlPgUp)}, {"[6;5~", ext(CtrlPgDn)},
+        {"[5D", ext(CtrlLeft)}, {"[5C", ext(CtrlRight)},
+        {"Od", ext(CtrlLeft)}, {"Oc", ext(CtrlRight)},
+        {"[7^", ext(CtrlHome)}, {"[8^", ext(CtrlEnd)},
+        {"[5^", ext(CtrlPgUp)}, {"[6^", ext(CtrlPgDn)},
         // function keys: SS3 and CSI forms, the Linux console's F1-F5
-        {"OP", xkey(F1)}, {"OQ", xkey(F2)}, {"OR", xkey(F3)}, {"OS", xkey(F4)},
-        {"[11~", xkey(F1)}, {"[12~", xkey(F2)}, {"[13~", xkey(F3)}, {"[14~", xkey(F4)},
-        {"[15~", xkey(F5)}, {"[17~", xkey(F6)}, {"[18~", xkey(F7)}, {"[19~", xkey(F8)},
-        {"[20~", xkey(F9)}, {"[21~", xkey(F10)},
-        {"[[A", xkey(F1)}, {"[[B", xkey(F2)}, {"[[C", xkey(F3)}, {"[[D", xkey(F4)},
-        {"[[E", xkey(F5)},
+        {"OP", ext(F1)}, {"OQ", ext(F2)}, {"OR", ext(F3)}, {"OS", ext(F4)},
+        {"[11~", ext(F1)}, {"[12~", ext(F2)}, {"[13~", ext(F3)}, {"[14~", ext(F4)},
+        {"[15~", ext(F5)}, {"[17~", ext(F6)}, {"[18~", ext(F7)}, {"[19~", ext(F8)},
+        {"[20~", ext(F9)}, {"[21~", ext(F10)},
+        {"[[A", ext(F1)}, {"[[B", ext(F2)}, {"[[C", ext(F3)}, {"[[D", ext(F4)},
+        {"[[E", ext(F5)},
         // Ctrl-Enter from terminals that report modified keys (CSI u, modifyOtherKeys)
         {"[13;5u", std::string(1, kCtrlEnter)}, {"[27;5;13~", std::string(1, kCtrlEnter)},
         // keypad in application mode
@@ -134,11 +135,11 @@ KeyDecoder::Step KeyDecoder::escape(std::string_view b, bool final) const {
   unsigned char c = static_cast<unsigned char>(b[1]);
   if (c == '[') return sequence(b, final);
   if (c == 'O') {
-    if (b.size() == 2) return final ? Step{2, altKey('O')} : Step{};
+    if (b.size() == 2) return final ? Step{2, altKey('O').bytes()} : Step{};
     return sequence(b, final);
   }
   if (c == kEscByte) return {1, std::string(1, kEsc)};  // Esc pressed twice
-  if (isAlnum(c)) return {2, altKey(static_cast<char>(c))};
+  if (isAlnum(c)) return {2, altKey(static_cast<char>(c)).bytes()};
   if (c >= 128) return {1, {}};  // Alt with a non-ASCII character: no such key
   return {2, {}};                // Alt with any other key: no such key
 }
@@ -168,7 +169,7 @@ KeyDecoder::Step KeyDecoder::utf8(std::string_view b, bool final) const {
   unsigned char c = static_cast<unsigned char>(b[0]);
   auto meta = [c]() -> Step {
     unsigned char low = c & 0x7f;
-    return {1, isAlnum(low) ? altKey(static_cast<char>(low)) : std::string()};
+    return {1, isAlnum(low) ? altKey(static_cast<char>(low)).bytes() : std::string()};
   };
   if (!utf8_) return meta();
   size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;

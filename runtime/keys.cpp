@@ -6,15 +6,23 @@
 namespace orv {
 namespace {
 
-const std::map<std::string, std::string, std::less<>>& namedKeys() {
-  static const std::map<std::string, std::string, std::less<>> names = [] {
-    std::map<std::string, std::string, std::less<>> m{
-        {"Enter", std::string(1, kEnter)},
-        {"Esc", std::string(1, kEsc)},
-        {"Tab", std::string(1, kTab)},
-        {"BS", std::string(1, kBackspace)},
-        {"C-Enter", std::string(1, kCtrlEnter)},
-        {"LB", "{"},
+// The Alt key caps in scan-code order, by keyboard row.
+struct AltRow {
+  int first;
+  std::string_view caps;
+};
+constexpr AltRow kAltRows[] = {
+    {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}, {120, "1234567890"}};
+
+const std::map<std::string, Key, std::less<>>& namedKeys() {
+  static const std::map<std::string, Key, std::less<>> names = [] {
+    std::map<std::string, Key, std::less<>> m{
+        {"Enter", charKey(kEnter)},
+        {"Esc", charKey(kEsc)},
+        {"Tab", charKey(kTab)},
+        {"BS", charKey(kBackspace)},
+        {"C-Enter", charKey(kCtrlEnter)},
+        {"LB", charKey('{')},
         {"S-Tab", xkey(scan::ShiftTab)},
         {"Up", xkey(scan::Up)},
         {"Down", xkey(scan::Down)},
@@ -41,28 +49,34 @@ const std::map<std::string, std::string, std::less<>>& namedKeys() {
 
 }  // namespace
 
-std::string xkey(int code) {
+Key xkey(int code) {
   std::string k(2, '\0');
   k[1] = static_cast<char>(code);
-  return k;
+  return Key(std::move(k));
 }
 
-std::string altKey(char c) {
-  static const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM", "1234567890"};
-  static const int first[] = {16, 30, 44, 120};
-  char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (int r = 0; r < 4; ++r) {
-    for (int i = 0; rows[r][i]; ++i) {
-      if (rows[r][i] == u) return xkey(first[r] + i);
-    }
+Key altKey(char c) {
+  const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const AltRow& r : kAltRows) {
+    if (size_t i = r.caps.find(u); i != std::string_view::npos)
+      return xkey(r.first + static_cast<int>(i));
   }
   return {};
+}
+
+std::optional<char> altCap(const Key& key) {
+  const int s = key.scan();
+  for (const AltRow& r : kAltRows) {
+    if (s >= r.first && s < r.first + static_cast<int>(r.caps.size()))
+      return r.caps[static_cast<size_t>(s - r.first)];
+  }
+  return std::nullopt;
 }
 
 std::optional<KeyToken> parseKeyToken(std::string_view& text) {
   if (text.empty()) return std::nullopt;
   if (text[0] != '{') {
-    KeyToken t{std::string(1, text[0]), {}};
+    KeyToken t{charKey(text[0]), {}};
     text.remove_prefix(1);
     return t;
   }
@@ -76,7 +90,7 @@ std::optional<KeyToken> parseKeyToken(std::string_view& text) {
   if (name == "dump") return KeyToken{{}, "dump"};
   if (auto it = namedKeys().find(name); it != namedKeys().end()) return KeyToken{it->second, {}};
   if (name.size() == 3 && name.substr(0, 2) == "A-") {
-    std::string k = altKey(name[2]);
+    Key k = altKey(name[2]);
     if (!k.empty()) return KeyToken{k, {}};
     return std::nullopt;
   }
@@ -87,14 +101,14 @@ std::optional<KeyToken> parseKeyToken(std::string_view& text) {
       if (comma == std::string_view::npos) {
         int c = std::stoi(std::string(rest));
         if (c < 0 || c > 255) return std::nullopt;
-        return KeyToken{std::string(1, static_cast<char>(c)), {}};
+        return KeyToken{charKey(static_cast<char>(c)), {}};
       }
       int a = std::stoi(std::string(rest.substr(0, comma)));
       int b = std::stoi(std::string(rest.substr(comma + 1)));
       if (a < 0 || a > 255 || b < 0 || b > 255) return std::nullopt;
       std::string k(1, static_cast<char>(a));
       k += static_cast<char>(b);
-      return KeyToken{k, {}};
+      return KeyToken{Key(std::move(k)), {}};
     } catch (const std::exception&) {
       return std::nullopt;
     }
@@ -102,12 +116,10 @@ std::optional<KeyToken> parseKeyToken(std::string_view& text) {
   return std::nullopt;
 }
 
-std::string describeKey(std::string_view key) {
-  if (key.size() == 2 && key[0] == '\0') {
-    return "(0," + std::to_string(static_cast<unsigned char>(key[1])) + ")";
-  }
+std::string describeKey(const Key& key) {
+  if (key.isExtended()) return "(0," + std::to_string(key.scan()) + ")";
   std::string out;
-  for (char c : key) {
+  for (char c : key.bytes()) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u >= 32 && u < 127) {
       out += c;

@@ -164,8 +164,8 @@ Image decode(std::string_view bytes) {
   std::string_view flags = help.part();
   if (flags.size() != 3) throw Refused{"help part has the wrong size"};
   im.help.on = flags[0] != 0;
-  im.help.topic = getI16(flags, 1);
-  im.help.key = help.part();
+  im.help.topic = Topic{getI16(flags, 1)};
+  im.help.key = Key(std::string(help.part()));
   im.help.file = help.part();
   if (!help.atEnd() || !r.atEnd()) throw Refused{"unexpected data at the end"};
   return im;
@@ -258,9 +258,9 @@ std::string stateImage(std::string_view kind, std::string_view block) {
   putPart(out, fedKeys());
   const HelpState& hs = helpState();
   std::string help, flags(1, hs.on ? 1 : 0);
-  flags += mki(hs.topic);
+  flags += mki(static_cast<int>(hs.topic));
   putPart(help, flags);
-  putPart(help, hs.key);
+  putPart(help, hs.key.bytes());
   putPart(help, hs.file);
   putPart(out, help);
   put32(out, checksum(out));

@@ -13,7 +13,7 @@ namespace {
 
 std::string g_prompt;  // the prompt line PROMPTLN mode 1 writes again
 
-const std::string kEnterKey(1, kEnter), kEscKey(1, kEsc);
+const std::string kEnterText(1, kEnter), kEscText(1, kEsc);
 
 // Texts of the run-time error numbers a program is likely to meet.
 std::string errorText(int number) {
@@ -54,8 +54,8 @@ std::string printable(std::string_view key) {
 
 // The error windows: a red frame, the lines, the key help on the bottom border. Waits for one
 // of the keys given and returns it; the screen comes back as it was.
-std::string errorWindow(int top, std::string_view title, const std::vector<std::string>& lines,
-                        std::string_view keyHelp, std::initializer_list<std::string> keys) {
+Key errorWindow(int top, std::string_view title, const std::vector<std::string>& lines,
+                std::string_view keyHelp, std::initializer_list<char> keys) {
   const ScreenState saved = screen();
   const int left = 11, right = 70, bottom = top + static_cast<int>(lines.size()) + 3;
   CUROFF();
@@ -67,11 +67,11 @@ std::string errorWindow(int top, std::string_view title, const std::vector<std::
   COLORS(15, 4);
   int row = top + 2;
   for (const std::string& l : lines) PRINTAT(row++, left + 3, PADR(l, right - left - 5));
-  std::string k;
+  Key k;
   for (;;) {
     k = GETKEY();
     bool wanted = false;
-    for (const std::string& w : keys) wanted = wanted || k == w;
+    for (char w : keys) wanted = wanted || k.ch() == w;
     if (wanted) break;
     BEEP();
   }
@@ -110,22 +110,22 @@ std::string SCREENMSG(std::string_view title, std::string_view message, int row,
   for (;;) {
     PRINTAT(row, at, PADR(text, answerLen));
     CURON(row, at + std::min(static_cast<int>(text.size()), answerLen - 1));
-    std::string k = GETKEY();
-    if (k == kEscKey) {
-      text = kEscKey;
+    const Key k = GETKEY();
+    const auto c = static_cast<unsigned char>(k.ch());
+    if (c == kEsc) {
+      text = kEscText;
       break;
     }
-    if (k == kEnterKey) {
-      if (text.empty()) text = kEnterKey;
+    if (c == kEnter) {
+      if (text.empty()) text = kEnterText;
       break;
     }
-    if (k.size() == 1 && static_cast<unsigned char>(k[0]) == kBackspace) {
+    if (c == kBackspace) {
       if (!text.empty()) text.pop_back();
-    } else if (k.size() == 1 && static_cast<unsigned char>(k[0]) >= 32 &&
-               static_cast<unsigned char>(k[0]) != 255) {
+    } else if (c >= 32 && c != 255) {
       if (untouched) text.clear();
       if (static_cast<int>(text.size()) < answerLen)
-        text += k;
+        text += k.ch();
       else
         BEEP();
     } else {
@@ -151,11 +151,11 @@ void PROMPTLN(int mode, std::string_view text) {
   screen().attr = pair;
 }
 
-std::string WAITKEY() {
+Key WAITKEY() {
   return GETKEY();
 }
 
-std::string ERRSHOW(int number, int line, std::string_view title, std::string_view detail) {
+Key ERRSHOW(int number, int line, std::string_view title, std::string_view detail) {
   std::vector<std::string> lines = {
       "Run-time error " + std::to_string(number) + ": " + errorText(number),
       "in statement " + std::to_string(line)};
@@ -164,7 +164,7 @@ std::string ERRSHOW(int number, int line, std::string_view title, std::string_vi
   if (!detail.empty()) lines.emplace_back();
   for (size_t at = 0; at < detail.size() && lines.size() < 10; at += width)
     lines.emplace_back(detail.substr(at, width));
-  return errorWindow(8, title, lines, "<Enter>=Retry   <Esc>=Exit", {kEnterKey, kEscKey});
+  return errorWindow(8, title, lines, "<Enter>=Retry   <Esc>=Exit", {kEnter, kEsc});
 }
 
 void BTERRSHOW(const BtFailure& f) {
@@ -174,7 +174,7 @@ void BTERRSHOW(const BtFailure& f) {
                    "   Key number: " + std::to_string(f.keyno),
                "Key:        " + printable(f.key),
                "Status:     " + std::to_string(f.status) + "  " + f.statusText},
-              "<Esc>=Exit", {kEscKey});
+              "<Esc>=Exit", {kEsc});
 }
 
 }  // namespace orv

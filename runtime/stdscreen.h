@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/keys.h"
+
 namespace orv {
 
 // Repaints the title screen: the program title framed on rows 1-3, rows 4-25 blank, the
@@ -22,12 +24,12 @@ std::string SCREENMSG(std::string_view title, std::string_view message, int row 
 void PROMPTLN(int mode, std::string_view text = {});
 
 // Waits for one key (GETKEY).
-std::string WAITKEY();
+Key WAITKEY();
 
 // Run-time error display for error number and the number of the statement in error, with
 // detail (what failed and what the system said) below when given; waits for Enter or Esc and
 // returns that key. The screen is restored afterwards.
-std::string ERRSHOW(int number, int line, std::string_view title, std::string_view detail = {});
+Key ERRSHOW(int number, int line, std::string_view title, std::string_view detail = {});
 
 // What a record-manager call that failed was doing, for BTERRSHOW.
 struct BtFailure {

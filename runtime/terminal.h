@@ -1,4 +1,5 @@
-// The terminal display (ncursesw): diff output of the cell buffer, keys decoded to key strings.
+// The terminal display: the screen buffer shown by diff through the screen writer, keys decoded
+// to key strings, the terminal given back however the program ends.
 #pragma once
 #include <memory>
 #include <stdexcept>

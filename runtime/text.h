@@ -1,6 +1,6 @@
 // Small text helpers shared by the programs and the tools: ASCII letter case (DOS names, keys
 // and settings compare without case; CP437 bytes above 127 are kept), numbers as messages show
-// them, fields of a separated list, and hex digits.
+// them, fields of a separated list, decimal and hex digits.
 #pragma once
 #include <string>
 #include <string_view>
@@ -14,6 +14,10 @@ std::string lower(std::string_view s);
 std::string str(int n);
 // The pieces of s between the separators: "a,,b" gives "a", "", "b"; "" gives one empty piece.
 std::vector<std::string_view> split(std::string_view s, char sep);
+// "0" to "9", whatever the locale.
+inline bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 // Two lower-case hex digits per byte.
 std::string hex(std::string_view bytes);
 

@@ -23,7 +23,7 @@ bool FIRSTCH(std::string_view a, std::string_view b) {
 }
 
 Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view initial, Items items,
-              int helpTopic) {
+              Topic helpTopic) {
   const HelpTopic help(helpTopic);
   Choice ch;
   const ColorPair cell = GETCL(row, col);
@@ -59,15 +59,12 @@ Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view in
   };
   show();
 
-  const std::string esc(1, kEsc), enter(1, kEnter);
   for (bool done = false; !done;) {
     CURON(row, col);
-    const std::string key = GETKEY();
-    const int code = key.size() == 2 ? static_cast<unsigned char>(key[1]) : -1;
-    if (key == esc) {
-      ch.code = kEscaped;
-      done = true;
-    } else if (key == enter) {
+    const Key key = GETKEY();
+    const int code = key.scan();
+    if (const auto exit = navigationExit(key)) {
+      ch.code = *exit;
       done = true;
     } else if (code == kAltZ) {
       std::string state = "!";
@@ -86,19 +83,13 @@ Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view in
       if (code == scan::Home) ch.index = 1;
       if (code == scan::End) ch.index = n;
       show();
-    } else if (code == scan::Up || code == scan::Left) {
-      ch.code = kPrevious;
-      done = true;
-    } else if (code == scan::Down || code == scan::Right) {
-      ch.code = kNext;
-      done = true;
-    } else if (key.size() != 1) {
+    } else if (!key.isCharacter()) {
       BEEP();
-    } else if (FIRSTCH(items[ch.index], key)) {
+    } else if (FIRSTCH(items[ch.index], key.bytes())) {
       done = true;
     } else {
       for (int i = ch.index % n + 1; i != ch.index; i = i % n + 1) {
-        if (!FIRSTCH(items[i], key)) continue;
+        if (!FIRSTCH(items[i], key.bytes())) continue;
         ch.index = i;
         ch.result = PADR(items[i], width);
         done = true;
@@ -115,7 +106,7 @@ Choice CHOICE(int row, int col, int width, const PopUp& pop, std::string_view in
 }
 
 Choice CHOICEL(int row, int col, int width, const PopUp& pop, std::string_view initial,
-               std::string_view list, int helpTopic) {
+               std::string_view list, Topic helpTopic) {
   const auto items = splitItems(list);
   return CHOICE(row, col, width, pop, initial, items, helpTopic);
 }

@@ -61,7 +61,7 @@ void ERRMSG(std::string_view message) {
 
   do {
     BEEP();
-  } while (GETKEY() != std::string(1, kEsc));
+  } while (GETKEY().ch() != kEsc);
 
   SCRREST(saved);
   SYSPUT(kMessageState, keep502);

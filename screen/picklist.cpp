@@ -1,7 +1,6 @@
 #include "screen/picklist.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
@@ -200,15 +199,15 @@ std::string stateOf(const List& l) {
 
 }  // namespace
 
-int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, Items items,
-           int helpTopic, std::string& state, std::string_view current) {
-  const bool keepScreen = style >= 0;
+int BOUNCE(int row, int col, int lineLimit, ListStyle style, std::string_view title, Items items,
+           Topic helpTopic, std::string& state, std::string_view current) {
+  const bool keepScreen = style.restoresScreen();
   std::string saved;
   if (keepScreen) saved = SCRSAVE();
   const HelpTopic help(helpTopic);
 
   List l(items, title);
-  if (std::abs(style) == kMessageStyle) {
+  if (style.messageColours()) {
     l.boxColour = MSGCOLR;
     l.thumbColour = MSGHILT;
   }
@@ -246,15 +245,15 @@ int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, I
     l.highlight();
     l.indicators();
 
-    std::string key = GETKEY();
+    Key key = GETKEY();
     l.clearThumb();
     l.unhighlight();
 
-    if (key == std::string(1, kEsc)) {
+    if (key.ch() == kEsc) {
       if (keepScreen) SCRREST(saved);
       return 0;
     }
-    if (key == std::string(1, kEnter)) {
+    if (key.ch() == kEnter) {
       l.highlight();
       if (keepScreen) SCRREST(saved);
       if (l.count == 0) return 0;
@@ -267,19 +266,20 @@ int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, I
       continue;
     }
     const bool alt = ALTKEY(key);
-    if (alt || (key.size() == 1 && !search.empty())) {
-      search += upperAscii(key[0]);
+    const char c = key.ch();
+    if (alt || (key.isCharacter() && !search.empty())) {
+      search += upperAscii(c);
       if (!typeAhead(l, search)) {
         BEEP();
         search.clear();
       }
       redraw = Redraw::Full;
-    } else if (key.size() == 1) {
-      if (!jumpTo(l, upperAscii(key[0]))) BEEP();
+    } else if (key.isCharacter()) {
+      if (!jumpTo(l, upperAscii(c))) BEEP();
       redraw = Redraw::Items;
     } else {
       search.clear();
-      const int code = static_cast<unsigned char>(key[1]);
+      const int code = key.scan();
       if (isMove(code)) {
         redraw = move(l, code);
       } else {

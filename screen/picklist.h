@@ -5,20 +5,33 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/help.h"
 #include "screen/itemcol.h"
 
 namespace orv {
 
-// Style of a list: |style| = 98 message colours, others menu colours; negative: the screen is
-// neither saved nor restored, so the list stays visible.
-constexpr int kMessageStyle = 98;
+// How a list looks, and whether the screen under it comes back when it closes. Kept as the
+// style numbers lists have always had: 98 the message colours, any other the menu colours; a
+// negative style leaves the screen as the list made it, so the list stays visible.
+class ListStyle {
+ public:
+  constexpr explicit ListStyle(int style) : style_(style) {}
+  constexpr bool messageColours() const { return style_ == 98 || style_ == -98; }
+  constexpr bool restoresScreen() const { return style_ >= 0; }
+  // The same colours, the list left showing when it closes.
+  constexpr ListStyle leftOnScreen() const { return ListStyle(style_ > 0 ? -style_ : style_); }
+
+ private:
+  int style_;
+};
+constexpr ListStyle kMessageStyle{98}, kMenuStyle{99};
 
 // Shows items in a box at (row, col) (0 = centred), at most lineLimit lines at once, and
 // returns the chosen item number, 0 for Esc. A 12-character state restarts where the last
 // Enter left the list, and Enter stores that state unless state is "!". A current value preselects
 // the first item equal to it. The help topic is current during the call.
-int BOUNCE(int row, int col, int lineLimit, int style, std::string_view title, Items items,
-           int helpTopic, std::string& state, std::string_view current);
+int BOUNCE(int row, int col, int lineLimit, ListStyle style, std::string_view title, Items items,
+           Topic helpTopic, std::string& state, std::string_view current);
 
 // Draws the list again as BOUNCE left it, from its state (in menu colours, no key read).
 // Does nothing for a state shorter than 12 characters.

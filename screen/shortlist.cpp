@@ -20,8 +20,8 @@ Arr1<std::string, 8> splitItems(std::string_view list) {
   return items;
 }
 
-int BOUNCEL(int row, int col, int style, std::string_view title, std::string_view list,
-            int helpTopic, std::string_view current) {
+int BOUNCEL(int row, int col, ListStyle style, std::string_view title, std::string_view list,
+            Topic helpTopic, std::string_view current) {
   if (list.empty()) return 0;
   const auto items = splitItems(list);
   std::string state = "!";

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "runtime/array1.h"
+#include "screen/picklist.h"
 
 namespace orv {
 
@@ -11,7 +12,7 @@ namespace orv {
 Arr1<std::string, 8> splitItems(std::string_view list);
 
 // Up to 8 items split at ","; returns the chosen item number, 0 for Esc or an empty list.
-int BOUNCEL(int row, int col, int style, std::string_view title, std::string_view list,
-            int helpTopic, std::string_view current);
+int BOUNCEL(int row, int col, ListStyle style, std::string_view title, std::string_view list,
+            Topic helpTopic, std::string_view current);
 
 }  // namespace orv

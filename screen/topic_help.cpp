@@ -6,7 +6,7 @@
 
 namespace orv {
 
-void HELP(int topic) {
+void HELP(Topic topic) {
   HELPCTX(topic);
   SHOWHELP();
 }
@@ -15,7 +15,7 @@ void registerProgramHelp() {
   HELPINIT(1, xkey(scan::F1), SYSROOT() + "\\HELP\\ORVHELP");
 }
 
-HelpTopic::HelpTopic(int topic) : previous_(helpState().topic) {
+HelpTopic::HelpTopic(Topic topic) : previous_(helpState().topic) {
   HELPCTX(topic);
 }
 HelpTopic::~HelpTopic() {

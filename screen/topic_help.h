@@ -1,18 +1,18 @@
 // Help for a topic, shown at once; and the topic of a list or field while it waits for keys.
 #pragma once
+#include "runtime/help.h"
 
 namespace orv {
 
 // Shows the help text of topic now.
-void HELP(int topic);
+void HELP(Topic topic);
 
 // Topics of the help file of the menu program, the posting, the invoice printing and the report
 // viewer.
 namespace topic {
-constexpr int Menu = 1, RecapOutput = 10, RecapPrinter = 11, DiskFileName = 12, AbortPrint = 13,
-              RecordInUse = 14, RecapUnlisted = 15, RecapWriteFailed = 16, Reprint = 17,
-              Viewer = 20, PrintForm = 30, PrintRange = 31, PrintNumber = 32, PrintWhere = 33,
-              PrintPrinter = 34, PrintFile = 35;
+constexpr Topic Menu{1}, RecapOutput{10}, RecapPrinter{11}, DiskFileName{12}, AbortPrint{13},
+    RecordInUse{14}, RecapUnlisted{15}, RecapWriteFailed{16}, Reprint{17}, Viewer{20},
+    PrintForm{30}, PrintRange{31}, PrintNumber{32}, PrintWhere{33}, PrintPrinter{34}, PrintFile{35};
 }
 // Binds F1 to that help file, root + "\HELP\ORVHELP" (the designer registers its own).
 void registerProgramHelp();
@@ -20,13 +20,13 @@ void registerProgramHelp();
 // Makes topic current for its lifetime; the topic before it is current again afterwards.
 class HelpTopic {
  public:
-  explicit HelpTopic(int topic);
+  explicit HelpTopic(Topic topic);
   ~HelpTopic();
   HelpTopic(const HelpTopic&) = delete;
   HelpTopic& operator=(const HelpTopic&) = delete;
 
  private:
-  int previous_;
+  Topic previous_;
 };
 
 }  // namespace orv

@@ -21,7 +21,7 @@ namespace {
 constexpr int kLogTop = 4, kLogLines = 18, kLogCol = 44;
 
 // The key notation of headless scripts for a key string, so a user can write one.
-std::string notation(const std::string& key) {
+std::string notation(const Key& key) {
   static const std::map<std::string, std::string> names = [] {
     std::map<std::string, std::string> m;
     const char* const named[] = {"Enter",  "Esc",   "Tab",    "BS",    "C-Enter", "S-Tab",
@@ -31,19 +31,20 @@ std::string notation(const std::string& key) {
     auto add = [&m](const std::string& name) {
       std::string token = "{" + name + "}";
       std::string_view v = token;
-      if (auto t = parseKeyToken(v)) m.emplace(t->key, token);
+      if (auto t = parseKeyToken(v)) m.emplace(t->key.bytes(), token);
     };
     for (const char* n : named) add(n);
     for (int i = 1; i <= 10; ++i) add("F" + std::to_string(i));
     for (char c : std::string("abcdefghijklmnopqrstuvwxyz0123456789")) add(std::string("A-") + c);
     return m;
   }();
-  if (auto it = names.find(key); it != names.end()) return it->second;
-  if (key == "{") return "{LB}";
-  if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) return key;
+  if (auto it = names.find(key.bytes()); it != names.end()) return it->second;
+  if (key.ch() == '{') return "{LB}";
+  if (static_cast<unsigned char>(key.ch()) >= 32) return key.bytes();
   std::string raw = "{key:";
-  for (size_t i = 0; i < key.size(); ++i)
-    raw += (i ? "," : "") + std::to_string(static_cast<unsigned char>(key[i]));
+  const std::string& bytes = key.bytes();
+  for (size_t i = 0; i < bytes.size(); ++i)
+    raw += (i ? "," : "") + std::to_string(static_cast<unsigned char>(bytes[i]));
   return raw + "}";
 }
 
@@ -86,7 +87,7 @@ void drawScreen() {
   PROMPT(25, 1, "Press keys to see their codes|Esc twice=Quit");
 }
 
-void showLog(const std::deque<std::string>& log) {
+void showLog(const std::deque<Key>& log) {
   SETCLR(8);
   int r = kLogTop;
   for (const auto& key : log) {
@@ -97,12 +98,12 @@ void showLog(const std::deque<std::string>& log) {
 
 int run() {
   drawScreen();
-  std::deque<std::string> log;
+  std::deque<Key> log;
   bool escPending = false;
   for (;;) {
-    std::string key = GETKEY();
-    if (key == std::string(1, kEsc) && escPending) break;
-    escPending = key == std::string(1, kEsc);
+    const Key key = GETKEY();
+    if (key.ch() == kEsc && escPending) break;
+    escPending = key.ch() == kEsc;
     log.push_back(key);
     if (static_cast<int>(log.size()) > kLogLines) log.pop_front();
     showLog(log);

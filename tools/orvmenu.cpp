@@ -68,7 +68,7 @@ int menu() {
     MainItem choice = MainItem::Exit;
     try {
       choice = static_cast<MainItem>(
-          BOUNCE(0, 0, 5, 0, "MAIN MENU", Items(items), topic::Menu, state, ""));
+          BOUNCE(0, 0, 5, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, ""));
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }

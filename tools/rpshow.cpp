@@ -48,8 +48,8 @@ class Viewer {
   void run() try {
     for (;;) {
       draw();
-      std::string k = GETKEY();
-      if (k.size() == 1 && k[0] == kEsc) return;
+      const Key k = GETKEY();
+      if (k.ch() == kEsc) return;
       if (!move(k)) BEEP();
     }
   } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
@@ -60,10 +60,9 @@ class Viewer {
   int lastTop() const { return std::max(0, count() - kPage); }
   int lastLeft() const { return std::max(0, width_ - kCols); }
 
-  bool move(const std::string& k) {
-    if (k.size() != 2 || k[0] != 0) return false;
+  bool move(const Key& k) {
     int top = top_, left = left_;
-    switch (static_cast<unsigned char>(k[1])) {
+    switch (k.scan()) {
       case scan::Up:
         --top;
         break;

@@ -50,7 +50,7 @@ TEST(Menu, BarText) {
   EXPECT_FALSE(r.exhausted);
   EXPECT_EQ(SCRSAVE(), r.before);
   MenuRun notAlt('\0', "");
-  EXPECT_EQ(MENUKEY("a", clr::Menu), MenuCode::None);
+  EXPECT_EQ(MENUKEY(charKey('a'), clr::Menu), MenuCode::None);
   EXPECT_EQ(MENUKEY(xkey(scan::F1), clr::Menu), MenuCode::None);
 }
 
@@ -120,8 +120,8 @@ TEST(Menu, F1ShowsTheMenuHelpAndStaysOpen) {
   HELPINIT(1, xkey(scan::F1), "/nonexistent/VXHELP");
   MenuRun r('f', "{F1}{dump}{Esc}{Down}{Enter}");
   EXPECT_EQ(r.code, MenuCode::Save);
-  EXPECT_EQ(helpState().topic, 3);
-  HELPINIT(0, "", "");
+  EXPECT_EQ(helpState().topic, Topic{3});
+  HELPINIT(0, Key(), "");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ std::string put(std::string line, int col, std::string_view s) {
 struct Case {
   const char* what;
   std::function<void(Form&)> setup;
-  std::string key;
+  Key key;
   WindowRedraw code;
   int line, col, top, left, beeps;
 };
@@ -105,13 +105,13 @@ TEST(Wedit, CursorKeys) {
       {"Ctrl-Home", [](Form& f) { f.at(20, 75, 12, 20); }, xkey(scan::CtrlHome), WindowRedraw::All,
        1, 1, 0, 0, 0},
       {"Enter moves to column 1 of the next line", [](Form& f) { f.at(2, 70, 0, 15); },
-       std::string(1, kEnter), WindowRedraw::All, 3, 1, 0, 0, 0},
-      {"Enter on the last line", [](Form& f) { f.at(30, 9, 21); }, std::string(1, kEnter),
+       charKey(kEnter), WindowRedraw::All, 3, 1, 0, 0, 0},
+      {"Enter on the last line", [](Form& f) { f.at(30, 9, 21); }, charKey(kEnter),
        WindowRedraw::None, 30, 1, 21, 0, 1},
       {"Tab to a stop beyond the view", [](Form& f) { f.S.RULER[1][69] = 31, f.at(1, 5); },
-       std::string(1, kTab), WindowRedraw::All, 1, 70, 0, 10, 0},
+       charKey(kTab), WindowRedraw::All, 1, 70, 0, 10, 0},
       {"Tab without a stop right of the cursor", [](Form& f) { f.S.RULER[1][3] = 31, f.at(1, 5); },
-       std::string(1, kTab), WindowRedraw::None, 1, 5, 0, 0, 1},
+       charKey(kTab), WindowRedraw::None, 1, 5, 0, 0, 1},
       {"Shift-Tab to the nearest stop on the left",
        [](Form& f) { f.S.RULER[1][3] = 31, f.S.RULER[1][7] = 31, f.at(1, 20); },
        xkey(scan::ShiftTab), WindowRedraw::None, 1, 8, 0, 0, 0},
@@ -140,7 +140,7 @@ TEST(Wedit, TypingInsertOvertypeAndTheLastColumn) {
   f.line(1) = put(std::string(140, ' '), 1, "abc");
   f.line(1)[139] = 'z';
   f.at(1, 2);
-  EXPECT_EQ(WEDIT(f.S, 1, "X"), WindowRedraw::Line);
+  EXPECT_EQ(WEDIT(f.S, 1, charKey('X')), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 5), "aXbc ");
   EXPECT_EQ(f.line(1).size(), 140u);
   EXPECT_EQ(f.line(1)[139], ' ');  // pushed out of column 140
@@ -148,21 +148,21 @@ TEST(Wedit, TypingInsertOvertypeAndTheLastColumn) {
   EXPECT_EQ(f.S.DIRTY, -1);
   WEDIT(f.S, 1, xkey(scan::Ins));
   EXPECT_EQ(f.S.INSMODE, 0);
-  EXPECT_EQ(WEDIT(f.S, 1, "Y"), WindowRedraw::Line);
+  EXPECT_EQ(WEDIT(f.S, 1, charKey('Y')), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 5), "aXYc ");
   // F3 types the last character again; control characters are typed too.
   EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::F3)), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 5), "aXYY ");
-  WEDIT(f.S, 1, std::string(1, kCtrlEnter));
+  WEDIT(f.S, 1, charKey(kCtrlEnter));
   EXPECT_EQ(f.line(1)[4], '\n');
   // At the view's right edge the view scrolls; in column 140 the character is stored, beeps
   // and the cursor stays.
   f.at(1, 60);
-  EXPECT_EQ(WEDIT(f.S, 1, "e"), WindowRedraw::All);
+  EXPECT_EQ(WEDIT(f.S, 1, charKey('e')), WindowRedraw::All);
   EXPECT_EQ(f.S.HPOS[1], 1);
   f.at(1, 140, 0, 80);
   int beeps = f.beeps();
-  EXPECT_EQ(WEDIT(f.S, 1, "q"), WindowRedraw::Line);
+  EXPECT_EQ(WEDIT(f.S, 1, charKey('q')), WindowRedraw::Line);
   EXPECT_EQ(f.line(1)[139], 'q');
   EXPECT_EQ(f.C(), 140);
   EXPECT_EQ(f.beeps() - beeps, 1);
@@ -172,22 +172,22 @@ TEST(Wedit, BackspaceAndDel) {
   Form f;
   f.line(1) = put(std::string(140, ' '), 1, "abcdef");
   f.at(1, 3);
-  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), WindowRedraw::Line);
+  EXPECT_EQ(WEDIT(f.S, 1, charKey(kBackspace)), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 6), "acdef ");
   EXPECT_EQ(f.C(), 2);
   f.S.INSMODE = 0;
   f.at(1, 4);
-  WEDIT(f.S, 1, std::string(1, kBackspace));  // overtype: blanks, nothing moves
+  WEDIT(f.S, 1, charKey(kBackspace));  // overtype: blanks, nothing moves
   EXPECT_EQ(f.line(1).substr(0, 6), "ac ef ");
   f.at(1, 1);
   EXPECT_EQ(WEDIT(f.S, 1, xkey(scan::Del)), WindowRedraw::Line);
   EXPECT_EQ(f.line(1).substr(0, 6), "c ef  ");
   EXPECT_EQ(f.line(1).size(), 140u);
   f.at(1, 21, 0, 20);
-  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), WindowRedraw::All);  // scrolled left
+  EXPECT_EQ(WEDIT(f.S, 1, charKey(kBackspace)), WindowRedraw::All);  // scrolled left
   int beeps = f.beeps();
   f.at(1, 1);
-  EXPECT_EQ(WEDIT(f.S, 1, std::string(1, kBackspace)), WindowRedraw::None);
+  EXPECT_EQ(WEDIT(f.S, 1, charKey(kBackspace)), WindowRedraw::None);
   EXPECT_EQ(f.beeps() - beeps, 1);
 }
 

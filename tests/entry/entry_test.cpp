@@ -56,7 +56,8 @@ testing::AssertionResult painted(int col, int n, unsigned char attr) {
 // Runs an entry whose script ends without leaving the field: the state the user sees mid-edit.
 void runUntilKeysRunOut(int width, int length, int kind, const std::string& initial,
                         std::string mode = "!", const std::string& blankText = "") {
-  EXPECT_THROW(ENTRY(kRow, kCol, width, length, kind, initial, 0, mode, blankText), KeysExhausted);
+  EXPECT_THROW(ENTRY(kRow, kCol, width, length, kind, initial, Topic{0}, mode, blankText),
+               KeysExhausted);
 }
 
 struct EntryCase {
@@ -80,11 +81,11 @@ void runCases(const EntryCase* begin, const EntryCase* end) {
     start(c->script);
     std::string mode = "!";
     const EntryResult r =
-        ENTRY(kRow, kCol, std::abs(c->length), c->length, c->kind, c->initial, 0, mode, "");
+        ENTRY(kRow, kCol, std::abs(c->length), c->length, c->kind, c->initial, Topic{0}, mode, "");
     EXPECT_EQ(dots(r.text), c->text) << c->name;
     EXPECT_EQ(r.typedLength, c->typedLength) << c->name;
     EXPECT_EQ(beeps(), c->beeps) << c->name;
-    EXPECT_EQ(r.exitCode, kExitEnter) << c->name;
+    EXPECT_EQ(r.exitCode, FieldExit::Accepted) << c->name;
     EXPECT_EQ(cells(kCol, std::abs(c->length)), c->text) << c->name;
     EXPECT_TRUE(painted(kCol, std::abs(c->length), kNormal)) << c->name;
     EXPECT_FALSE(screen().cursorOn) << c->name;
@@ -155,8 +156,8 @@ TEST(ENTRY, DigitFields) {
 TEST(ENTRY, NegativeLengthFinishesAtTheLastPosition) {
   start("abc");  // no Enter: a fourth key read would run out of keys
   std::string mode = "!";
-  const EntryResult r = ENTRY(kRow, kCol, 3, -3, 0, "", 0, mode, "");
-  EXPECT_EQ(r.exitCode, kExitEnter);
+  const EntryResult r = ENTRY(kRow, kCol, 3, -3, 0, "", Topic{0}, mode, "");
+  EXPECT_EQ(r.exitCode, FieldExit::Accepted);
   EXPECT_EQ(r.text, "abc");
   EXPECT_EQ(r.typedLength, -1);
   EXPECT_TRUE(painted(kCol, 3, kNormal));
@@ -175,8 +176,8 @@ TEST(ENTRY, ExitCodes) {
   for (const Case& c : cases) {
     start(std::string("ab") + c.key);
     std::string mode = c.mode;
-    const EntryResult r = ENTRY(kRow, kCol, 6, 6, 0, "", 0, mode, "");
-    EXPECT_EQ(r.exitCode, c.exitCode) << c.mode << " " << c.key;
+    const EntryResult r = ENTRY(kRow, kCol, 6, 6, 0, "", Topic{0}, mode, "");
+    EXPECT_EQ(static_cast<int>(r.exitCode), c.exitCode) << c.mode << " " << c.key;
     EXPECT_EQ(dots(r.text.substr(0, 2)), "ab") << c.mode << " " << c.key;
   }
 }
@@ -184,8 +185,8 @@ TEST(ENTRY, ExitCodes) {
 TEST(ENTRY, FunctionKeyInModeAtFinishes) {
   start("ab{F3}");
   std::string mode = "@";
-  const EntryResult r = ENTRY(kRow, kCol, 6, 6, 0, "", 0, mode, "");
-  EXPECT_EQ(r.exitCode, 13);
+  const EntryResult r = ENTRY(kRow, kCol, 6, 6, 0, "", Topic{0}, mode, "");
+  EXPECT_EQ(r.exitCode, FieldExit::F3);
   EXPECT_EQ(mode, "@");
   EXPECT_EQ(r.text, "ab    ");
   EXPECT_EQ(r.typedLength, 2);
@@ -196,8 +197,8 @@ TEST(ENTRY, FunctionKeyInModeAtFinishes) {
 TEST(ENTRY, SuspendAndResume) {
   start("AB{F5}");
   std::string mode;
-  EntryResult r = ENTRY(kRow, kCol, 8, 8, 0, "", 0, mode, "");
-  EXPECT_EQ(r.exitCode, 15);
+  EntryResult r = ENTRY(kRow, kCol, 8, 8, 0, "", Topic{0}, mode, "");
+  EXPECT_EQ(r.exitCode, FieldExit::F5);
   EXPECT_EQ(mode, "+");
   // The field stays as it is: editing colours, fill glyphs, cursor after "AB".
   EXPECT_EQ(cells(kCol, 8), "AB▒▒▒▒▒▒");
@@ -208,8 +209,8 @@ TEST(ENTRY, SuspendAndResume) {
   // The caller's list paints over the colours; resuming continues where the user was.
   COLORS(7, 0);
   start("C{Enter}");
-  r = ENTRY(kRow, kCol, 8, 8, 0, "ignored", 0, mode, "");
-  EXPECT_EQ(r.exitCode, kExitEnter);
+  r = ENTRY(kRow, kCol, 8, 8, 0, "ignored", Topic{0}, mode, "");
+  EXPECT_EQ(r.exitCode, FieldExit::Accepted);
   EXPECT_EQ(r.text, "ABC     ");
   EXPECT_EQ(mode, "+");  // the caller resets it
   EXPECT_TRUE(painted(kCol, 8, kNormal));
@@ -218,12 +219,12 @@ TEST(ENTRY, SuspendAndResume) {
 TEST(ENTRY, FedInsertionInOvertypeModeGivesOvertypeBack) {
   start("{C-Right}{F5}");
   std::string mode;
-  EntryResult r = ENTRY(kRow, kCol, 10, 10, 0, "ABCD", 0, mode, "");
-  ASSERT_EQ(r.exitCode, 15);
+  EntryResult r = ENTRY(kRow, kCol, 10, 10, 0, "ABCD", Topic{0}, mode, "");
+  ASSERT_EQ(r.exitCode, FieldExit::F5);
 
   start("Q{Enter}");
   PUTKEYS("\xFE[x]\xFF", 5);
-  r = ENTRY(kRow, kCol, 10, 10, 0, "", 0, mode, "");
+  r = ENTRY(kRow, kCol, 10, 10, 0, "", Topic{0}, mode, "");
   // "[x]" inserted at the cursor, then Q overtypes the B after it.
   EXPECT_EQ(r.text, "A[x]QCD   ");
   EXPECT_EQ(beeps(), 0);
@@ -232,15 +233,15 @@ TEST(ENTRY, FedInsertionInOvertypeModeGivesOvertypeBack) {
 TEST(ENTRY, FreshModeDiscardsASuspension) {
   start("AB{F5}");
   std::string mode;
-  ENTRY(kRow, kCol, 6, 6, 0, "", 0, mode, "");
+  ENTRY(kRow, kCol, 6, 6, 0, "", Topic{0}, mode, "");
   ASSERT_EQ(mode, "+");
   start("{Enter}");
   mode = "!";
-  EXPECT_EQ(ENTRY(kRow, kCol, 6, 6, 0, "xy", 0, mode, "").text, "xy    ");
+  EXPECT_EQ(ENTRY(kRow, kCol, 6, 6, 0, "xy", Topic{0}, mode, "").text, "xy    ");
   // "+" with nothing suspended is a fresh edit, not a crash.
   start("{Enter}");
   mode = "+";
-  EXPECT_EQ(ENTRY(kRow, kCol, 6, 6, 0, "zz", 0, mode, "").text, "zz    ");
+  EXPECT_EQ(ENTRY(kRow, kCol, 6, 6, 0, "zz", Topic{0}, mode, "").text, "zz    ");
 }
 
 TEST(ENTRY, ScrollingFieldMarkersAndBars) {
@@ -278,7 +279,7 @@ TEST(ENTRY, ScrollingFieldMarkersAndBars) {
   // After the entry both markers and bars are blanked and the field shows its beginning.
   start(text + "{Enter}");
   std::string mode = "!";
-  const EntryResult r = ENTRY(kRow, kCol, 20, 80, 0, "", 0, mode, "");
+  const EntryResult r = ENTRY(kRow, kCol, 20, 80, 0, "", Topic{0}, mode, "");
   EXPECT_EQ(r.typedLength, 25);
   EXPECT_EQ(r.text, text + std::string(55, ' '));
   EXPECT_EQ(cells(kCol - 2, 24), "··abcdefghijklmnopqrst··");
@@ -295,7 +296,7 @@ TEST(ENTRY, CtrlLeftScrollsBack) {
 TEST(ENTRY, BlankText) {
   start("{Enter}");
   std::string mode = "!";
-  EntryResult r = ENTRY(kRow, kCol, 4, 4, 0, "", 0, mode, "(not set)");
+  EntryResult r = ENTRY(kRow, kCol, 4, 4, 0, "", Topic{0}, mode, "(not set)");
   EXPECT_EQ(r.text, "    ");
   EXPECT_EQ(cells(kCol, 10), "(not·set)·");
   EXPECT_TRUE(painted(kCol, 9, kNormal));
@@ -308,12 +309,12 @@ TEST(ENTRY, BlankText) {
 
   // A value keeps the field; no blank text.
   start("ab{Enter}");
-  r = ENTRY(kRow, kCol, 4, 4, 0, "", 0, mode, "(not set)");
+  r = ENTRY(kRow, kCol, 4, 4, 0, "", Topic{0}, mode, "(not set)");
   EXPECT_EQ(cells(kCol, 10), "ab········");
 
   // A scrolling field loses its markers under the blank text too.
   start("{Enter}");
-  r = ENTRY(kRow, kCol, 4, 8, 0, "", 0, mode, "-");
+  r = ENTRY(kRow, kCol, 4, 8, 0, "", Topic{0}, mode, "-");
   EXPECT_EQ(cells(kCol - 2, 8), "··-·····");
 }
 
@@ -362,7 +363,7 @@ TEST(NUMENTRY, Keys) {
   for (const NumCase& c : cases) {
     start(c.script);
     double out = -999;
-    const int code = NUMENTRY(kRow, kCol, c.mask, c.input, out, 0);
+    const int code = static_cast<int>(NUMENTRY(kRow, kCol, c.mask, c.input, out, Topic{0}));
     const std::string what = std::string(c.mask) + " " + c.script;
     EXPECT_EQ(cells(kCol, static_cast<int>(std::string(c.mask).size())), c.shown) << what;
     EXPECT_DOUBLE_EQ(out, c.output) << what;
@@ -376,19 +377,19 @@ TEST(NUMENTRY, Keys) {
 TEST(NUMENTRY, EditsInReversedColoursWithTheCursorOnTheUnits) {
   start("");
   double out = 0;
-  EXPECT_THROW(NUMENTRY(kRow, kCol, "-###,###.##", 12, out, 0), KeysExhausted);
+  EXPECT_THROW(NUMENTRY(kRow, kCol, "-###,###.##", 12, out, Topic{0}), KeysExhausted);
   EXPECT_EQ(cells(kCol, 11), "······12.00");
   EXPECT_TRUE(painted(kCol, 11, kEditing));
   EXPECT_EQ(screen().curCol, kCol + 7);
 
   start(".4");
-  EXPECT_THROW(NUMENTRY(kRow, kCol, "-###,###.##", 12, out, 0), KeysExhausted);
+  EXPECT_THROW(NUMENTRY(kRow, kCol, "-###,###.##", 12, out, Topic{0}), KeysExhausted);
   EXPECT_EQ(cells(kCol, 11), "········.40");
   EXPECT_EQ(screen().curCol, kCol + 10);  // the second decimal place
 
   // One integer position: editing starts in the decimal places.
   start("");
-  EXPECT_THROW(NUMENTRY(kRow, kCol, "#.##", 0.5, out, 0), KeysExhausted);
+  EXPECT_THROW(NUMENTRY(kRow, kCol, "#.##", 0.5, out, Topic{0}), KeysExhausted);
   EXPECT_EQ(screen().curCol, kCol + 2);
 }
 
@@ -396,22 +397,22 @@ TEST(NUMENTRY, EditsInReversedColoursWithTheCursorOnTheUnits) {
 TEST(HelpTopic, BothEditorsMakeTheirsCurrent) {
   start("{Enter}");
   std::string mode = "!";
-  ENTRY(kRow, kCol, 6, 6, 0, "", 44, mode, "");
-  EXPECT_EQ(helpState().topic, 44);
+  ENTRY(kRow, kCol, 6, 6, 0, "", Topic{44}, mode, "");
+  EXPECT_EQ(helpState().topic, Topic{44});
   start("{Enter}");
   double out = 0;
-  NUMENTRY(kRow, kCol, "###", 1, out, 102);
-  EXPECT_EQ(helpState().topic, 102);
+  NUMENTRY(kRow, kCol, "###", 1, out, Topic{102});
+  EXPECT_EQ(helpState().topic, Topic{102});
   start("");
-  NUMENTRY(kRow, kCol, "", 1, out, 10);
-  EXPECT_EQ(helpState().topic, 10);
+  NUMENTRY(kRow, kCol, "", 1, out, Topic{10});
+  EXPECT_EQ(helpState().topic, Topic{10});
 }
 
 TEST(NUMENTRY, EmptyMaskReturnsAtOnce) {
   start("");
   PRINTAT(kRow, kCol, "x");
   double out = 42;
-  EXPECT_EQ(NUMENTRY(kRow, kCol, "", 5, out, 0), kExitEnter);
+  EXPECT_EQ(NUMENTRY(kRow, kCol, "", 5, out, Topic{0}), FieldExit::Accepted);
   EXPECT_EQ(out, 42);
   EXPECT_EQ(cells(kCol, 2), "x·");
 }

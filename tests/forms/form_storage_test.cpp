@@ -242,21 +242,24 @@ TEST_F(Storage, NewTitleAfterTheLastFormNumberIsRefused) {
 
 TEST_F(Storage, PickFormListsTheFirstFiftyTitles) {
   Recorder& none = record("{Esc}");
-  EXPECT_EQ(PICKFORM(S, "Load Form Definition", "Please select a Form to load", 5).number, 0);
+  EXPECT_EQ(PICKFORM(S, "Load Form Definition", "Please select a Form to load", Topic{5}).number,
+            0);
   EXPECT_NE(seen(none).find("No Forms are defined."), std::string::npos);
 
   for (int n = 1; n <= 51; ++n) addTitle("FORM " + std::to_string(100 + n), n);
   keys("{End}{End}{Enter}");  // the foot of the page, then the last item
-  FormChoice last = PICKFORM(S, "Load Form Definition", "Please select a Form to load", 5);
+  FormChoice last = PICKFORM(S, "Load Form Definition", "Please select a Form to load", Topic{5});
   EXPECT_EQ(last.number, 50);
   EXPECT_EQ(last.name, "FORM 150");
   keys("{Esc}");
-  EXPECT_EQ(PICKFORM(S, "Load Form Definition", "Please select a Form to load", 5).number, 0);
+  EXPECT_EQ(PICKFORM(S, "Load Form Definition", "Please select a Form to load", Topic{5}).number,
+            0);
 
   // A title of another program is listed, but its key is not this program's.
   addTitle("AAA OTHER", 60, "AAAAAAAA");
   Recorder& other = record("{Home}{Enter}{Esc}");
-  EXPECT_EQ(PICKFORM(S, "Load Form Definition", "Please select a Form to load", 5).number, 0);
+  EXPECT_EQ(PICKFORM(S, "Load Form Definition", "Please select a Form to load", Topic{5}).number,
+            0);
   EXPECT_NE(seen(other).find("Can not load Form ... probably already in use."), std::string::npos);
   EXPECT_EQ(S.BT.BTISOPEN[kTitleSlot], 0);
 }

@@ -54,7 +54,8 @@ TEST_F(Pickers, AttributeAndPitchChoices) {
   for (const auto& c : cases) {
     keys(c.keys);
     int code = c.code;
-    int done = c.attr ? PICKATTR(13, 25, 10, 50, code) : PICKPITCH(11, 25, 10, 50, code);
+    const int done =
+        static_cast<int>(c.attr ? PICKATTR(13, 25, 10, 50, code) : PICKPITCH(11, 25, 10, 50, code));
     EXPECT_EQ(code, c.want) << c.keys << " on " << c.code;
     EXPECT_EQ(done, c.completion) << c.keys << " on " << c.code;
   }
@@ -63,18 +64,18 @@ TEST_F(Pickers, AttributeAndPitchChoices) {
 TEST_F(Pickers, TagChoice) {
   VxState S;
   std::string tag = "Heading";
-  EXPECT_EQ(PICKTAG(S, 15, 25, 10, 50, tag), 255);  // no tags: no key is read
+  EXPECT_EQ(PICKTAG(S, 15, 25, 10, 50, tag), FieldExit::Accepted);  // no tags: no key is read
   EXPECT_EQ(tag, "");
 
   S.TAGLIST[1] = "Body Text", S.TAGLIST[2] = "Heading", S.TAGLIST[3] = "Table of Contents Entry";
   tag = "Heading";
   keys("{F8}{Enter}");
-  EXPECT_EQ(PICKTAG(S, 15, 25, 10, 50, tag), 255);
+  EXPECT_EQ(PICKTAG(S, 15, 25, 10, 50, tag), FieldExit::Accepted);
   EXPECT_EQ(tag, "Table of Contents Entry");  // whole, though the field shows 15 characters
   EXPECT_EQ(text(15, 25, 15), "Table of Conten");
   tag = "Gone";
   keys("{Esc}");
-  EXPECT_EQ(PICKTAG(S, 15, 25, 10, 50, tag), 1);
+  EXPECT_EQ(PICKTAG(S, 15, 25, 10, 50, tag), FieldExit::Escaped);
   EXPECT_EQ(tag, "Body Text");
 }
 

@@ -1,6 +1,7 @@
 // The key decoder on any terminal input, fed in pieces of any size: every key it gives is one
 // character or chr(0) and a scan code.
 #include "runtime/keydecode.h"
+#include "runtime/keys.h"
 #include "tests/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto drain = [&] {
     while (auto k = dec.next()) {
       fuzz::check(k->refused ? k->key.empty() : !k->key.empty(), "a key or a refusal");
-      fuzz::check(k->key.size() <= 2, "a key is at most two bytes");
-      fuzz::check(k->key.size() < 2 || k->key[0] == '\0', "a two-byte key is chr(0) + scan code");
+      const Key key(k->key);
+      fuzz::check(k->refused || key.isCharacter() || key.isExtended(),
+                  "a key is one character (not chr(0)) or chr(0) + scan code");
     }
   };
   // The byte before each piece chooses its length and whether the rest comes too late.

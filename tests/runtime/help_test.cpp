@@ -65,12 +65,12 @@ class Help : public testing::Test {
 };
 
 TEST_F(Help, HelpKeyShowsScrollingWindowAndRestoresTheScreenExactly) {
-  HELPCTX(3);
+  HELPCTX(Topic{3});
   const ScreenState before = screen();
   setDisplay(HeadlessDisplay::fromScript(
       "x{F1}{dump}{Down}{dump}{PgDn}{dump}{End}{dump}{Home}{Up}{dump}{Esc}y", dump_));
-  EXPECT_EQ(GETKEY(), "x");
-  EXPECT_EQ(GETKEY(), "y");  // the help came and went inside this wait
+  EXPECT_EQ(GETKEY(), charKey('x'));
+  EXPECT_EQ(GETKEY(), charKey('y'));  // the help came and went inside this wait
   const ScreenState& after = screen();
   EXPECT_TRUE(after.cells == before.cells);
   EXPECT_EQ(after.attr, before.attr);
@@ -95,7 +95,7 @@ TEST_F(Help, HelpKeyShowsScrollingWindowAndRestoresTheScreenExactly) {
 }
 
 TEST_F(Help, LongLinesWrapAndTopicsEndAtTheNext) {
-  HELPCTX(5);
+  HELPCTX(Topic{5});
   setDisplay(HeadlessDisplay::fromScript("{key:0,59}{dump}{Esc}.", dump_));
   GETKEY();
   auto d = dumps();
@@ -108,12 +108,12 @@ TEST_F(Help, LongLinesWrapAndTopicsEndAtTheNext) {
 TEST_F(Help, NoticesForMissingTopicAndFile) {
   struct Case {
     std::string file;
-    int topic;
+    Topic topic;
     std::string notice;
   } cases[] = {
-      {"C:\\ORVANE\\HELP\\VXHELP", 99, "There is no help for topic 99."},
-      {"C:\\ORVANE\\HELP\\NOFILE", 3, "The help file cannot be read:"},
-      {"Q:\\HELP", 3, "The help file cannot be read:"},
+      {"C:\\ORVANE\\HELP\\VXHELP", Topic{99}, "There is no help for topic 99."},
+      {"C:\\ORVANE\\HELP\\NOFILE", Topic{3}, "The help file cannot be read:"},
+      {"Q:\\HELP", Topic{3}, "The help file cannot be read:"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dump_);

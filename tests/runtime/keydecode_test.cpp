@@ -17,7 +17,7 @@ std::string decode(const std::vector<std::string>& reads, bool utf8 = true) {
   auto take = [&] {
     while (auto k = d.next()) {
       if (!out.empty()) out += ' ';
-      out += k->refused ? "refused" : describeKey(k->key);
+      out += k->refused ? "refused" : describeKey(Key(k->key));
     }
   };
   for (const auto& r : reads) {

@@ -37,7 +37,7 @@ inline void makeState() {
   if (HeadlessDisplay* h = headless()) h->setCounters(4, 9);
   PUTKEYS("ab", 2);
   HELPINIT(1, xkey(scan::F1), "C:\\ORVANE\\HELP\\VXHELP");
-  HELPCTX(17);
+  HELPCTX(Topic{17});
 }
 
 // One "name:value" line per part of the state.
@@ -55,7 +55,8 @@ inline std::string describeState(const std::optional<std::string>& block) {
   o << "counters:" << (h ? h->dumps() : -1) << "," << (h ? h->beeps() : -1) << "\n";
   o << "fed:" << fedKeys() << "\n";
   const HelpState& hs = helpState();
-  o << "help:" << hs.on << "," << hex(hs.key) << "," << hs.file << "," << hs.topic << "\n";
+  o << "help:" << hs.on << "," << hex(hs.key.bytes()) << "," << hs.file << ","
+    << static_cast<int>(hs.topic) << "\n";
   return o.str();
 }
 

@@ -53,10 +53,10 @@ TEST(Screen, CenterAndPadr) {
 TEST(Headless, ScriptKeysFedKeysAndExhaustion) {
   setDisplay(HeadlessDisplay::fromScript("a{F1}\n{Enter}"));
   PUTKEYS("xy", 1);
-  EXPECT_EQ(GETKEY(), "x");
-  EXPECT_EQ(GETKEY(), "a");
+  EXPECT_EQ(GETKEY(), charKey('x'));
+  EXPECT_EQ(GETKEY(), charKey('a'));
   EXPECT_EQ(GETKEY(), xkey(59));
-  EXPECT_EQ(KEYPENDING(), std::optional<std::string>("\r"));
+  EXPECT_EQ(KEYPENDING(), charKey('\r'));
   EXPECT_EQ(KEYPENDING(), std::nullopt);
   EXPECT_THROW(GETKEY(), KeysExhausted);
   BEEP();

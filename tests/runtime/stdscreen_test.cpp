@@ -71,7 +71,7 @@ TEST(StdScreen, ErrorDisplaysWaitForTheirKeysAndRestoreTheScreen) {
   const ScreenState before = screen();
 
   setDisplay(HeadlessDisplay::fromScript("x{dump}{Enter}", dump));
-  EXPECT_EQ(ERRSHOW(53, 1200, "INVENTORY TO JOB COST POSTING"), "\r");
+  EXPECT_EQ(ERRSHOW(53, 1200, "INVENTORY TO JOB COST POSTING"), charKey('\r'));
   EXPECT_EQ(headless()->beeps(), 1);
   EXPECT_TRUE(screen().cells == before.cells);
 

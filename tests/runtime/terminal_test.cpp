@@ -346,8 +346,8 @@ TEST(TerminalDisplay, KeysTypeaheadAndRefusedCharacters) {
   PipeTerminal t;
   EXPECT_FALSE(t.display->readKey(false));
   t.type("\x1b[6;5~\x1bx");
-  EXPECT_EQ(t.display->readKey(false), xkey(scan::CtrlPgDn));
-  EXPECT_EQ(t.display->readKey(false), xkey(45));
+  EXPECT_EQ(t.display->readKey(false), xkey(scan::CtrlPgDn).bytes());
+  EXPECT_EQ(t.display->readKey(false), xkey(45).bytes());
   t.type("\x1b");
   EXPECT_EQ(t.display->readKey(true), "\x1b");  // promptly, after the short wait
   t.sent();

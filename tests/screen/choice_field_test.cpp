@@ -11,7 +11,7 @@ using Choicefield = ScreenTest;
 
 const std::vector<std::string> kAttrs{"NORMAL", "BOLD",  "UNDERLINE",
                                       "ITALIC", "ELITE", "COMPRESSED"};
-const PopUp kPop{8, 40, 6, 98, "Attribute"};
+const PopUp kPop{8, 40, 6, kMessageStyle, "Attribute"};
 
 // The field lies at (5, 20), 10 wide, on a cell of yellow on bright blue (BG = 1).
 struct Visit {
@@ -23,11 +23,11 @@ Visit run(const std::string& keys, std::string_view initial,
   COLORS(14, 9);
   PRINTAT(5, 20, "x");
   Recorder& rec = ScreenTest::record(keys);
-  HELPCTX(3);
-  Choice c = CHOICE(5, 20, 10, kPop, initial, Items(std::span(items)), 29);
+  HELPCTX(Topic{3});
+  Choice c = CHOICE(5, 20, 10, kPop, initial, Items(std::span(items)), Topic{29});
   // The field's help topic while it waits (in the pop-up too), the caller's afterwards.
-  for (const Recorder::Wait& w : rec.waits) EXPECT_EQ(w.helpTopic, 29);
-  EXPECT_EQ(helpState().topic, 3);
+  for (const Recorder::Wait& w : rec.waits) EXPECT_EQ(w.helpTopic, Topic{29});
+  EXPECT_EQ(helpState().topic, Topic{3});
   return {c, &rec};
 }
 // The item the field shows at a key wait.
@@ -45,7 +45,7 @@ TEST_F(Choicefield, StartingItem) {
     const Visit r = run("{Enter}", c.initial);
     EXPECT_EQ(r.choice.index, c.index) << c.initial;
     EXPECT_EQ(r.choice.result, PADR(kAttrs[c.index - 1], 10)) << c.initial;
-    EXPECT_EQ(r.choice.code, kAccepted) << c.initial;
+    EXPECT_EQ(r.choice.code, FieldExit::Accepted) << c.initial;
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(Choicefield, StepKeysWrap) {
                          "ITALIC    ", "NORMAL    ", "COMPRESSED"};
   ASSERT_EQ(r.rec->waits.size(), 7u);
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(field(r.rec->waits[i].screen), shown[i]) << i;
-  EXPECT_EQ(r.choice.code, kEscaped);
+  EXPECT_EQ(r.choice.code, FieldExit::Escaped);
   EXPECT_EQ(r.choice.index, 6);
   EXPECT_EQ(r.rec->beeps, 0);
 }
@@ -78,15 +78,16 @@ TEST_F(Choicefield, StepKeysWrap) {
 TEST_F(Choicefield, CompletionCodes) {
   const struct {
     const char* keys;
-    int code, index, beeps;
+    FieldExit code;
+    int index, beeps;
   } cases[] = {
-      {"{F8}{Up}", kPrevious, 2, 0},
-      {"{Left}", kPrevious, 1, 0},
-      {"{F8}{Down}", kNext, 2, 0},
-      {"{Right}", kNext, 1, 0},
-      {"{F8}{Esc}", kEscaped, 2, 0},
-      {"{Enter}", kAccepted, 1, 0},
-      {"{F5}{PgDn}{Enter}", kAccepted, 1, 2},
+      {"{F8}{Up}", FieldExit::Previous, 2, 0},
+      {"{Left}", FieldExit::Previous, 1, 0},
+      {"{F8}{Down}", FieldExit::Next, 2, 0},
+      {"{Right}", FieldExit::Next, 1, 0},
+      {"{F8}{Esc}", FieldExit::Escaped, 2, 0},
+      {"{Enter}", FieldExit::Accepted, 1, 0},
+      {"{F5}{PgDn}{Enter}", FieldExit::Accepted, 1, 2},
   };
   for (const auto& c : cases) {
     const Visit r = run(c.keys, "");
@@ -112,7 +113,7 @@ TEST_F(Choicefield, LetterKeys) {
   for (const auto& c : cases) {
     const Visit r = run(c.keys, c.initial);
     EXPECT_EQ(r.choice.index, c.index) << c.keys;
-    EXPECT_EQ(r.choice.code, kAccepted) << c.keys;
+    EXPECT_EQ(r.choice.code, FieldExit::Accepted) << c.keys;
     EXPECT_EQ(r.choice.result, PADR(kAttrs[c.index - 1], 10)) << c.keys;
     EXPECT_EQ(r.rec->beeps, c.beeps) << c.keys;
     EXPECT_EQ(text(screen(), 5, 20, 10), r.choice.result) << c.keys;
@@ -133,7 +134,7 @@ TEST_F(Choicefield, AltZPopUp) {
   EXPECT_EQ(cell(back, 5, 20).attr, attrOf(1, 6));
   EXPECT_EQ(r.choice.index, 3);
   EXPECT_EQ(r.choice.result, "UNDERLINE ");
-  EXPECT_EQ(r.choice.code, kAccepted);
+  EXPECT_EQ(r.choice.code, FieldExit::Accepted);
   EXPECT_EQ(text(screen(), 8, 40, 1), " ");
 }
 
@@ -142,10 +143,10 @@ TEST_F(Choicefield, EmptyListDrawsNothing) {
   COLORS(7, 0);
   const std::string before = SCRSAVE();
   Recorder& rec = record("");
-  const Choice c = CHOICE(5, 20, 10, kPop, "BOLD", Items(std::span(none)), 0);
+  const Choice c = CHOICE(5, 20, 10, kPop, "BOLD", Items(std::span(none)), Topic{0});
   EXPECT_EQ(c.index, 0);
   EXPECT_EQ(c.result, "");
-  EXPECT_EQ(c.code, kAccepted);
+  EXPECT_EQ(c.code, FieldExit::Accepted);
   EXPECT_TRUE(rec.waits.empty());
   EXPECT_EQ(SCRSAVE(), before);
 }
@@ -158,13 +159,13 @@ TEST_F(Choicefield, ListEndsAtTheFirstEmptyItem) {
 
 TEST_F(Choicefield, ChoicelOffersEightItems) {
   Recorder& rec = record("{End}{Enter}");
-  Choice c = CHOICEL(3, 3, 5, kPop, "", "a,b,c,d,e,f,g,h,i,j", 0);
+  Choice c = CHOICEL(3, 3, 5, kPop, "", "a,b,c,d,e,f,g,h,i,j", Topic{0});
   EXPECT_EQ(c.index, 8);
   EXPECT_EQ(c.result, "h    ");
   EXPECT_EQ(rec.waits.size(), 2u);
 
   record("{End}{Enter}");
-  c = CHOICEL(3, 3, 3, kPop, "No", "Yes,No,,Later", 0);
+  c = CHOICEL(3, 3, 3, kPop, "No", "Yes,No,,Later", Topic{0});
   EXPECT_EQ(c.index, 2);
   EXPECT_EQ(c.result, "No ");
 }

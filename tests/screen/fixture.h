@@ -23,7 +23,7 @@ class Recorder : public Display {
     ScreenState screen;
     int beeps;
     int entry502;
-    int helpTopic;
+    Topic helpTopic;
   };
   explicit Recorder(std::string script) : keys_(HeadlessDisplay::fromScript(std::move(script))) {}
   void flush(const ScreenState& s) override { shown_ = s; }

@@ -19,25 +19,24 @@ TEST(Altkey, EveryRowOfTheTable) {
   int n = 0;
   for (const auto& r : rows) {
     for (int i = 0; r.caps[i]; ++i, ++n) {
-      std::string key = xkey(r.first + i);
+      Key key = xkey(r.first + i);
       EXPECT_TRUE(ALTKEY(key)) << r.first + i;
-      EXPECT_EQ(key, std::string(1, r.caps[i])) << r.first + i;
+      EXPECT_EQ(key, charKey(r.caps[i])) << r.first + i;
     }
   }
   EXPECT_EQ(n, 36);
   // The keyboard's own Alt keys agree with the table.
   for (char c : std::string("qZ5m0")) {
-    std::string key = altKey(c);
+    Key key = altKey(c);
     EXPECT_TRUE(ALTKEY(key));
-    EXPECT_EQ(key, std::string(1, static_cast<char>(std::toupper(c))));
+    EXPECT_EQ(key, charKey(static_cast<char>(std::toupper(c))));
   }
 }
 
 TEST(Altkey, OtherKeysUnchanged) {
-  for (const std::string& k :
-       {xkey(scan::F1), xkey(15), xkey(26), xkey(29), xkey(39), xkey(43), xkey(51), xkey(119),
-        xkey(130), std::string("a"), std::string(), std::string("\0\20x", 3)}) {
-    std::string key = k;
+  for (const Key& k : {xkey(scan::F1), xkey(15), xkey(26), xkey(29), xkey(39), xkey(43), xkey(51),
+                       xkey(119), xkey(130), charKey('a'), Key(), Key(std::string("\0\20x", 3))}) {
+    Key key = k;
     EXPECT_FALSE(ALTKEY(key)) << describeKey(k);
     EXPECT_EQ(key, k);
   }

@@ -45,7 +45,8 @@ TEST_F(Bounce, ShortListGeometryAndColours) {
   const std::string before = SCRSAVE();
   Recorder& rec = record("{Esc}");
   std::string state = "!";
-  EXPECT_EQ(BOUNCE(5, 10, 8, 98, title, Items(std::span(items)), 0, state, ""), 0);
+  EXPECT_EQ(BOUNCE(5, 10, 8, kMessageStyle, title, Items(std::span(items)), Topic{0}, state, ""),
+            0);
   ASSERT_EQ(rec.waits.size(), 1u);
   const ScreenState& s = rec.waits[0].screen;
   // Width 25 + 6, rows 5-10: border, title, separator, two items, border.
@@ -72,7 +73,8 @@ TEST_F(Bounce, CentredWhenRowAndColumnAreZero) {
   std::vector<std::string> items{"Save changes", "Cancel changes"};
   Recorder& rec = record("{Esc}");
   std::string state = "!";
-  BOUNCE(0, 0, 8, 0, "Select one of the choices", Items(std::span(items)), 0, state, "");
+  BOUNCE(0, 0, 8, kMenuStyle, "Select one of the choices", Items(std::span(items)), Topic{0}, state,
+         "");
   // Height 6: row 13 - 3; width 31: column 41 - 15.
   EXPECT_EQ(text(rec.waits.at(0).screen, 10, 26, 1), "╔");
   EXPECT_EQ(text(rec.waits.at(0).screen, 15, 56, 1), "╝");
@@ -90,7 +92,7 @@ TEST_F(Bounce, ScrollingListKeysLabelThumbAndArrow) {
   const int beepsBefore[] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3};
   Recorder& rec = record(script);
   std::string state = "!";
-  EXPECT_EQ(BOUNCE(3, 5, 8, 0, "", Items(std::span(items)), 0, state, ""), 0);
+  EXPECT_EQ(BOUNCE(3, 5, 8, kMenuStyle, "", Items(std::span(items)), Topic{0}, state, ""), 0);
   ASSERT_EQ(rec.waits.size(), std::size(expect));
   for (size_t i = 0; i < std::size(expect); ++i) {
     const ScreenState& s = rec.waits[i].screen;
@@ -117,7 +119,7 @@ TEST_F(Bounce, StateRoundTrip) {
   const auto items = numbered(20);
   record("{End}{End}{PgUp}{Enter}");
   std::string state;
-  EXPECT_EQ(BOUNCE(3, 5, 8, 0, "", Items(std::span(items)), 0, state, ""), 12);
+  EXPECT_EQ(BOUNCE(3, 5, 8, kMenuStyle, "", Items(std::span(items)), Topic{0}, state, ""), 12);
   ASSERT_EQ(state.size(), 12u);
   const int want[] = {12, 4, 10, 20, 8, -1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(getI16(state, 2 * i), want[i]) << i;
@@ -125,7 +127,7 @@ TEST_F(Bounce, StateRoundTrip) {
   // Esc leaves it as it was; the next call starts where Enter left the list.
   const std::string kept = state;
   Recorder& rec = record("{Esc}");
-  EXPECT_EQ(BOUNCE(3, 5, 8, 0, "", Items(std::span(items)), 0, state, ""), 0);
+  EXPECT_EQ(BOUNCE(3, 5, 8, kMenuStyle, "", Items(std::span(items)), Topic{0}, state, ""), 0);
   EXPECT_EQ(state, kept);
   EXPECT_EQ(shown(rec.waits.at(0).screen, 8), (Shown{12, 4}));
 
@@ -150,13 +152,13 @@ TEST_F(Bounce, StaleStateOrEmptyListStaysInTheBox) {
   const auto items = numbered(20);
   std::string state = mki(30) + mki(25) + std::string(8, '\0');
   Recorder& rec = record("{Enter}");
-  EXPECT_EQ(BOUNCE(3, 5, 8, 0, "", Items(std::span(items)), 0, state, ""), 20);
+  EXPECT_EQ(BOUNCE(3, 5, 8, kMenuStyle, "", Items(std::span(items)), Topic{0}, state, ""), 20);
   EXPECT_EQ(shown(rec.waits.at(0).screen, 8), (Shown{20, 12}));
 
   const std::vector<std::string> none(3);
   Recorder& empty = record("x{Down}{Enter}");
   state = "!";
-  EXPECT_EQ(BOUNCE(3, 5, 8, 0, "T", Items(std::span(none)), 0, state, ""), 0);
+  EXPECT_EQ(BOUNCE(3, 5, 8, kMenuStyle, "T", Items(std::span(none)), Topic{0}, state, ""), 0);
   EXPECT_EQ(text(empty.waits.at(0).screen, 6, 5, 16), "╚" + repeat("═", 14) + "╝");
   EXPECT_EQ(empty.beeps, 2);
 
@@ -168,18 +170,19 @@ TEST_F(Bounce, CurrentValuePreselectsAndHelpTopic) {
   const auto items = numbered(20);
   Recorder& rec = record("{Enter}");
   std::string state = "!";
-  HELPCTX(7);
-  EXPECT_EQ(BOUNCE(3, 5, 4, 0, "", Items(std::span(items)), 34, state, "Item 05"), 5);
+  HELPCTX(Topic{7});
+  EXPECT_EQ(BOUNCE(3, 5, 4, kMenuStyle, "", Items(std::span(items)), Topic{34}, state, "Item 05"),
+            5);
   EXPECT_EQ(shown(rec.waits.at(0).screen, 4), (Shown{5, 1}));
   EXPECT_EQ(state, "!");
   // The list's help topic while it waits, the caller's afterwards.
-  EXPECT_EQ(rec.waits.at(0).helpTopic, 34);
-  EXPECT_EQ(helpState().topic, 7);
+  EXPECT_EQ(rec.waits.at(0).helpTopic, Topic{34});
+  EXPECT_EQ(helpState().topic, Topic{7});
 }
 
 TEST_F(Bounce, FirstLetterJump) {
   Recorder& rec = record("csx{Enter}");
-  EXPECT_EQ(BOUNCEL(5, 10, 98, "", "Save changes,Cancel changes", 0, ""), 1);
+  EXPECT_EQ(BOUNCEL(5, 10, kMessageStyle, "", "Save changes,Cancel changes", Topic{0}, ""), 1);
   ASSERT_EQ(rec.waits.size(), 4u);
   // No title: items on rows 6 and 7.
   const int barRows[] = {6, 7, 6, 6};
@@ -188,7 +191,7 @@ TEST_F(Bounce, FirstLetterJump) {
   EXPECT_EQ(rec.beeps, 1);
 
   Recorder& again = record("s{Enter}");  // only the current item begins with S
-  EXPECT_EQ(BOUNCEL(5, 10, 98, "", "Save changes,Cancel changes", 0, ""), 1);
+  EXPECT_EQ(BOUNCEL(5, 10, kMessageStyle, "", "Save changes,Cancel changes", Topic{0}, ""), 1);
   EXPECT_EQ(again.beeps, 1);
 }
 
@@ -198,7 +201,7 @@ TEST_F(Bounce, TypeAhead) {
   // then a is a first-letter jump again: Apple.
   Recorder& rec = record("{A-c}{A-a}rxa{Enter}");
   std::string state = "!";
-  EXPECT_EQ(BOUNCE(2, 2, 8, 0, "", Items(std::span(items)), 0, state, "Carrot"), 4);
+  EXPECT_EQ(BOUNCE(2, 2, 8, kMenuStyle, "", Items(std::span(items)), Topic{0}, state, "Carrot"), 4);
   const int barRows[] = {5, 3, 4, 5, 5, 6};
   ASSERT_EQ(rec.waits.size(), std::size(barRows));
   for (size_t i = 0; i < std::size(barRows); ++i)
@@ -210,7 +213,9 @@ TEST_F(Bounce, NegativeStyleLeavesTheListOnScreen) {
   std::vector<std::string> items{"One", "Two"};
   record("{Down}{Enter}");
   std::string state = "!";
-  EXPECT_EQ(BOUNCE(4, 4, 5, -98, "Totals", Items(std::span(items)), 0, state, ""), 2);
+  EXPECT_EQ(BOUNCE(4, 4, 5, kMessageStyle.leftOnScreen(), "Totals", Items(std::span(items)),
+                   Topic{0}, state, ""),
+            2);
   EXPECT_EQ(text(screen(), 4, 4, 1), "╔");
   EXPECT_EQ(text(screen(), 6, 4, 16), "╠" + repeat("═", 14) + "╣");
   EXPECT_EQ(text(screen(), 8, 4, 16), "║►     Two    ◄║");
@@ -221,7 +226,7 @@ TEST_F(Bounce, BlankItemsBelowTheLastCountAndCanBeChosen) {
   std::vector<std::string> items{"One", "", "Three", "", ""};
   Recorder& rec = record("{Down}{Down}{Down}{Enter}");
   std::string state = "!";
-  EXPECT_EQ(BOUNCE(2, 2, 8, 0, "", Items(std::span(items)), 0, state, ""), 3);
+  EXPECT_EQ(BOUNCE(2, 2, 8, kMenuStyle, "", Items(std::span(items)), Topic{0}, state, ""), 3);
   EXPECT_EQ(text(rec.waits.at(0).screen, 6, 2, 1), "╚");  // three lines
   EXPECT_EQ(text(rec.waits.at(1).screen, 4, 3, 1), "►");
   EXPECT_EQ(rec.beeps, 1);
@@ -230,14 +235,14 @@ TEST_F(Bounce, BlankItemsBelowTheLastCountAndCanBeChosen) {
 TEST_F(Bounce, EmptyBouncelDrawsNothing) {
   const std::string before = SCRSAVE();
   Recorder& rec = record("");
-  EXPECT_EQ(BOUNCEL(5, 10, 98, "Title", "", 0, ""), 0);
+  EXPECT_EQ(BOUNCEL(5, 10, kMessageStyle, "Title", "", Topic{0}, ""), 0);
   EXPECT_TRUE(rec.waits.empty());
   EXPECT_EQ(SCRSAVE(), before);
 }
 
 TEST_F(Bounce, BouncelTakesEightItems) {
   Recorder& rec = record("{End}{Enter}");
-  EXPECT_EQ(BOUNCEL(1, 1, 0, "", "a,b,c,d,e,f,g,h,i,j", 0, ""), 8);
+  EXPECT_EQ(BOUNCEL(1, 1, kMenuStyle, "", "a,b,c,d,e,f,g,h,i,j", Topic{0}, ""), 8);
   EXPECT_EQ(text(rec.waits.at(0).screen, 10, 1, 1), "╚");
 }
 

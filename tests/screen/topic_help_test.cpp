@@ -18,11 +18,11 @@ TEST_F(Help, ShowsTheTopicAtOnceAndRestores) {
   PRINTAT(10, 10, "behind the help");
   const std::string before = SCRSAVE();
   Recorder& rec = record("{Esc}");
-  HELP(12);
+  HELP(Topic{12});
   ASSERT_EQ(rec.waits.size(), 1u);
-  EXPECT_EQ(rec.waits[0].helpTopic, 12);
+  EXPECT_EQ(rec.waits[0].helpTopic, Topic{12});
   EXPECT_TRUE(onScreen(rec.waits[0].screen, "No help file is registered."));
-  EXPECT_EQ(helpState().topic, 12);
+  EXPECT_EQ(helpState().topic, Topic{12});
   EXPECT_EQ(SCRSAVE(), before);
 }
 
