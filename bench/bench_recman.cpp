@@ -464,7 +464,9 @@ int main() {
   } else {
     config.backend = "postgresql";
     config.url = server.url();
+    // A record file goes only into a directory that exists on this host, on either backend.
     std::string pgdir = dir + "/pg";
+    std::filesystem::create_directories(pgdir);
     std::string schema = "bench_plain_" + std::to_string(getpid());
     PlainPg plain(server.url(), schema);
     Backend pg{"PostgreSQL", "PostgreSQL: ", config, plain, false};
