@@ -143,6 +143,10 @@ TEST_P(Procs, MultipleLocksPileUpAndOutliveUpdate) {
   ASSERT_EQ(read(a, withLock(GetEqual, Lock::MultiNoWait), 2), Status::Ok);
   EXPECT_EQ(read(a, withLock(GetEqual, Lock::SingleNoWait), 3), Status::LockTypeMixed);
   ASSERT_EQ(write(a, Update, 2, 9), Status::Ok);
+  Peer c = peer("C");
+  ASSERT_EQ(openIn(c), Status::Ok);
+  EXPECT_EQ(read(c, withLock(GetEqual, Lock::SingleNoWait), 3), Status::Ok)
+      << "a lock refused as of the other kind holds nothing";
   EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::RecordLocked);
   EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 2), Status::RecordLocked);
   ASSERT_EQ(a.call(Unlock, 1, key(1), blank(), -2).status, Status::Ok);
