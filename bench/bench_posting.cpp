@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ void create(const char* name, int reclen, std::vector<RecSeg> segs, bool dup) {
   def.keys.push_back(k);
   std::string key = path(name) + '\0', data = createBuffer(def);
   if (bt(Op::Create, 0, key, data) != Status::Ok)
-    std::fprintf(stderr, "cannot create %s\n", name), exit(1);
+    throw std::runtime_error(std::string("cannot create ") + name);
 }
 
 void load(const char* name, const std::vector<std::string>& recs) {
@@ -104,7 +105,7 @@ void load(const char* name, const std::vector<std::string>& recs) {
   for (const std::string& r : recs) {
     data = r;
     if (bt(Op::Insert, 1, key, data) != Status::Ok)
-      std::fprintf(stderr, "cannot load %s\n", name), exit(1);
+      throw std::runtime_error(std::string("cannot load ") + name);
   }
   (void)bt(Op::EndTransaction, 1, key, data);
   (void)bt(Op::Close, 1, key, data);
@@ -129,7 +130,7 @@ void seed() {
   // The journal as an installation has it, so that every side starts from the same files.
   std::string jkey = path("IVJCJRNL") + '\0', jdata = createBuffer(journalDef());
   if (bt(Op::Create, 0, jkey, jdata) != Status::Ok)
-    std::fprintf(stderr, "cannot create IVJCJRNL\n"), exit(1);
+    throw std::runtime_error("cannot create IVJCJRNL");
   JobSegments s;
   s.width[1] = 5, s.width[2] = 3, s.width[3] = 3;
   s.name[1] = "JOB", s.name[2] = "PHASE", s.name[3] = "COST";
@@ -597,7 +598,8 @@ long postgres(const std::string& url, const std::string& dir) {
 
 }  // namespace
 
-int main() {
+// A failure unwinds to main, so that a private server is stopped on the way.
+int runBenchmarks() {
   namespace fs = std::filesystem;
   std::string tmpl = (fs::temp_directory_path() / "benchpostXXXXXX").string();
   std::string dir = mkdtemp(tmpl.data());
@@ -723,4 +725,13 @@ int main() {
     fs::remove_all(pgdir);
   }
   return differ ? 1 : 0;
+}
+
+int main() {
+  try {
+    return runBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_posting: %s\n", e.what());
+    return 1;
+  }
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,9 @@ double seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// A failure unwinds to main, so that a private server is stopped on the way.
 void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench_recman: %s failed\n", what);
-    std::exit(1);
-  }
+  if (!ok) throw std::runtime_error(std::string(what) + " failed");
 }
 
 // The honest baseline: a plain table with one index, on the key, doing the same row work on
@@ -447,7 +446,7 @@ void measure(Backend& b, const std::string& dir) {
 
 }  // namespace
 
-int main() {
+int runBenchmarks() {
   std::string dir = (std::filesystem::temp_directory_path() / "bench_recmanXXXXXX").string();
   check(mkdtemp(dir.data()) != nullptr, "scratch directory");
   RecConfig config;
@@ -474,4 +473,13 @@ int main() {
   }
   std::filesystem::remove_all(dir);
   return 0;
+}
+
+int main() {
+  try {
+    return runBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_recman: %s\n", e.what());
+    return 1;
+  }
 }
