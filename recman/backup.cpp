@@ -281,7 +281,7 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
     for (int c = 0; c < ncols; ++c) cols += std::string(c ? ", " : "") + sqlite3_column_name(s, c);
     // Records go in many to a statement: one round trip each would make a large file slow.
     const size_t perStatement = size_t(std::max(1, 20000 / std::max(ncols, 1)));
-    std::vector<ServerSession::Value> values;
+    std::vector<PgValue> values;
     auto flush = [&] {
       if (values.empty() || !error.empty()) return;
       std::string sql = "INSERT INTO r" + std::to_string(tab) + "(" + cols + ") VALUES";

@@ -24,11 +24,15 @@ std::string oneLine(std::string s) {
 // The files of dir and below it, as a condition on the catalog's dir with dir as $1.
 constexpr const char* Below = "(dir = $1 OR left(dir, length($1) + 1) = $1 || '/')";
 
-ServerSession::Value text(const std::string& s) {
-  return {s, false, false};
-}
-
 }  // namespace
+
+PgBound::PgBound(const std::vector<PgValue>& params) {
+  for (const PgValue& p : params) {
+    values.push_back(p.null ? nullptr : p.value.data());
+    lengths.push_back(int(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+}
 
 ServerSession::ServerSession(const std::string& url, std::string& error) {
   // The store makes the catalog when it is missing; this session only needs it there.
@@ -52,16 +56,11 @@ ServerSession::~ServerSession() {
 }
 
 std::shared_ptr<PGresult> ServerSession::run(const std::string& sql,
-                                             const std::vector<Value>& values, std::string& error) {
-  std::vector<const char*> v;
-  std::vector<int> lengths, formats;
-  for (const Value& x : values) {
-    v.push_back(x.null ? nullptr : x.v.data());
-    lengths.push_back(int(x.v.size()));
-    formats.push_back(x.binary ? 1 : 0);
-  }
+                                             const std::vector<PgValue>& values,
+                                             std::string& error) {
+  PgBound b(values);
   std::shared_ptr<PGresult> r(PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr,
-                                           v.data(), lengths.data(), formats.data(), 1),
+                                           b.values.data(), b.lengths.data(), b.formats.data(), 1),
                               PQclear);
   ExecStatusType es = PQresultStatus(r.get());
   if (es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK) return r;
@@ -95,7 +94,7 @@ std::string countServerFiles(const std::string& url, const std::string& dir, int
   std::string error;
   ServerSession s(url, error);
   if (!s.ok()) return error;
-  auto r = s.run(std::string("SELECT count(*) FROM orv_files WHERE ") + Below, {text(dir)}, error);
+  auto r = s.run(std::string("SELECT count(*) FROM orv_files WHERE ") + Below, {{dir}}, error);
   if (r) files = resultInt(r.get(), 0, 0);
   return error;
 }
@@ -107,13 +106,13 @@ std::string moveServerFiles(const std::string& url,
   if (!s.ok()) return error;
   if (std::string e = s.exec("BEGIN"); !e.empty()) return e;
   for (const auto& [from, to] : moves) {
-    auto r = s.run(std::string("SELECT count(*) FROM orv_files WHERE ") + Below, {text(to)}, error);
+    auto r = s.run(std::string("SELECT count(*) FROM orv_files WHERE ") + Below, {{to}}, error);
     if (r && resultInt(r.get(), 0, 0) > 0)
       error = "the record server already holds record files of " + to;
     if (error.empty())
       s.run(std::string("UPDATE orv_files SET dir = $2 || substr(dir, length($1) + 1) WHERE ") +
                 Below,
-            {text(from), text(to)}, error);
+            {{from}, {to}}, error);
     if (!error.empty()) break;
   }
   if (error.empty()) error = s.exec("COMMIT");
@@ -126,8 +125,8 @@ std::string dropServerFiles(const std::string& url, const std::string& dir) {
   ServerSession s(url, error);
   if (!s.ok()) return error;
   if (std::string e = s.exec("BEGIN"); !e.empty()) return e;
-  auto r = s.run(std::string("DELETE FROM orv_files WHERE ") + Below + " RETURNING tab",
-                 {text(dir)}, error);
+  auto r =
+      s.run(std::string("DELETE FROM orv_files WHERE ") + Below + " RETURNING tab", {{dir}}, error);
   for (int i = 0; r && error.empty() && i < PQntuples(r.get()); ++i)
     error = s.exec("DROP TABLE IF EXISTS r" + std::to_string(resultInt(r.get(), i, 0)));
   if (error.empty()) error = s.exec("COMMIT");

@@ -13,6 +13,20 @@ typedef struct pg_result PGresult;
 
 namespace orv {
 
+// One value bound to a statement: text, bytes (bytea) sent as they are, or SQL NULL.
+struct PgValue {
+  std::string value;
+  bool binary = false;
+  bool null = false;
+};
+
+// Values as libpq takes them: pointers, lengths and formats, valid while the values live.
+struct PgBound {
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  explicit PgBound(const std::vector<PgValue>& params);
+};
+
 // A connection of its own to the server of url, with the record files' catalog made.
 class ServerSession {
  public:
@@ -23,13 +37,8 @@ class ServerSession {
   ServerSession& operator=(const ServerSession&) = delete;
   bool ok() const { return conn_ != nullptr; }
 
-  // One value of a statement: text, bytes, or SQL NULL.
-  struct Value {
-    std::string v;
-    bool binary = false, null = false;
-  };
   // Runs sql with values, results in binary; nullptr, with why in error, when it fails.
-  std::shared_ptr<PGresult> run(const std::string& sql, const std::vector<Value>& values,
+  std::shared_ptr<PGresult> run(const std::string& sql, const std::vector<PgValue>& values,
                                 std::string& error);
   // Runs sql without values; empty, or why it failed.
   std::string exec(const std::string& sql);

@@ -40,24 +40,17 @@ constexpr const char* CatalogSql =
     " owner_level INT NOT NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0,"
     " records BIGINT NOT NULL DEFAULT 0, uniq BYTEA NOT NULL, UNIQUE(dir, uname))";
 
-// One value bound to a statement: text, or bytes (bytea) sent as they are.
-struct Param {
-  std::string value;
-  bool binary = false;
-  bool null = false;
-};
-
-Param text(std::string v) {
+PgValue text(std::string v) {
   return {std::move(v), false, false};
 }
-Param num(int64_t v) {
+PgValue num(int64_t v) {
   return text(std::to_string(v));
 }
-Param bytes(std::string_view v) {
+PgValue bytes(std::string_view v) {
   return {std::string(v), true, false};
 }
-Param key(const std::optional<std::string>& k) {
-  return k ? bytes(*k) : Param{"", true, true};
+PgValue key(const std::optional<std::string>& k) {
+  return k ? bytes(*k) : PgValue{"", true, true};
 }
 
 // A result, cleared when it goes; columns come in binary.
@@ -158,14 +151,14 @@ class PgStore final : public RecStore {
 
  private:
   // Runs sql with params; st gets 0 or the status of its failure.
-  Result run(const std::string& sql, const std::vector<Param>& params, Status& st) const;
+  Result run(const std::string& sql, const std::vector<PgValue>& params, Status& st) const;
   // The name sql is prepared under, preparing it the first time; null on a failure, in st.
   const std::string* statement(const std::string& sql, size_t nparams, Status& st) const;
   // Statements sent together and run in turn, each seeing what those before it did; their
   // results, and in st the status of the first that failed.
   struct Stmt {
     std::string sql;
-    std::vector<Param> params;
+    std::vector<PgValue> params;
   };
   std::vector<Result> pipeline(const std::vector<Stmt>& stmts, Status& st) const;
   // A statement without parameters, not kept prepared.
@@ -254,19 +247,6 @@ class PgStore final : public RecStore {
   std::set<std::pair<int64_t, int64_t>> kept_;  // locks let go, held to the transaction's end
 };
 
-// Params as libpq takes them.
-struct Bound {
-  std::vector<const char*> values;
-  std::vector<int> lengths, formats;
-  explicit Bound(const std::vector<Param>& params) {
-    for (const Param& p : params) {
-      values.push_back(p.null ? nullptr : p.value.data());
-      lengths.push_back(int(p.value.size()));
-      formats.push_back(p.binary ? 1 : 0);
-    }
-  }
-};
-
 const std::string* PgStore::statement(const std::string& sql, size_t nparams, Status& st) const {
   st = Status::Ok;
   ahead_.r = Result();
@@ -286,10 +266,10 @@ const std::string* PgStore::statement(const std::string& sql, size_t nparams, St
   return &it->second;
 }
 
-Result PgStore::run(const std::string& sql, const std::vector<Param>& params, Status& st) const {
+Result PgStore::run(const std::string& sql, const std::vector<PgValue>& params, Status& st) const {
   const std::string* name = statement(sql, params.size(), st);
   if (!name) return Result();
-  Bound b(params);
+  PgBound b(params);
   Result r(PQexecPrepared(conn_, name->c_str(), int(params.size()), b.values.data(),
                           b.lengths.data(), b.formats.data(), 1));
   ExecStatusType es = PQresultStatus(r.r);
@@ -305,7 +285,7 @@ std::vector<Result> PgStore::pipeline(const std::vector<Stmt>& stmts, Status& st
   }
   bool sent = PQenterPipelineMode(conn_) == 1;
   for (size_t i = 0; sent && i < stmts.size(); ++i) {
-    Bound b(stmts[i].params);
+    PgBound b(stmts[i].params);
     sent = PQsendQueryPrepared(conn_, names[i]->c_str(), int(stmts[i].params.size()),
                                b.values.data(), b.lengths.data(), b.formats.data(), 1) == 1;
   }
@@ -575,7 +555,7 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
   reconnect();
   dropAheadLock();
   File& f = *files_[h];
-  std::vector<Param> params;
+  std::vector<PgValue> params;
   int n = seekParams(keyno, f.dup(keyno), how);
   if (n > 0) params.push_back(bytes(k));
   if (n > 1) params.push_back(num(o));
@@ -591,7 +571,7 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
     for (const auto* set : {&held_, &kept_})
       for (const auto& [file, id] : *set)
         if (file == int64_t(f.fileId)) mine += (mine.size() > 1 ? "," : "") + std::to_string(id);
-    std::vector<Param> lp = params;
+    std::vector<PgValue> lp = params;
     lp.push_back(num(f.fileId));
     lp.push_back(text(mine + "}"));
     std::string fid = "$" + std::to_string(lp.size() - 1), ids = "$" + std::to_string(lp.size());
@@ -662,7 +642,7 @@ Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int ke
   return write(h, [&](File& f) {
     int n = f.nkeys();
     std::string cols = "id, ver, data", vals = "$1, 0, $2";
-    std::vector<Param> params;
+    std::vector<PgValue> params;
     int64_t id = f.stats.seq + 1;
     params.push_back(num(id));
     params.push_back(bytes(data));
@@ -737,7 +717,7 @@ Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, 
       o = now.o;
     }
     std::string set = "ver = ver + 1, data = $2";
-    std::vector<Param> params{num(id), bytes(data), num(ver)};
+    std::vector<PgValue> params{num(id), bytes(data), num(ver)};
     int64_t seq = f.stats.seq;
     for (int k = 0; k < n; ++k) {
       if (!changed[k]) continue;
@@ -769,7 +749,7 @@ Status PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) 
     RecKeys was = recordKeys(f.info.def, before);
     std::string sql = "WITH d AS (DELETE FROM " + f.table +
                       " WHERE id = $1 AND ver = $2 RETURNING 1) SELECT (SELECT count(*) FROM d)";
-    std::vector<Param> params{num(id), num(ver)};
+    std::vector<PgValue> params{num(id), num(ver)};
     for (int k = 0; k < n; ++k) {
       if (!f.dup(k) || !was[k]) continue;
       params.push_back(bytes(*was[k]));
