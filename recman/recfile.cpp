@@ -609,7 +609,8 @@ bool SqliteStore::locked(int h, int64_t id) const {
 
 bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
   const File& f = *files_[h];
-  return f.dir->lockfd >= 0 && locks_.heldElsewhere(f.dir->lockfd, f.fileId, id);
+  return f.dir->lockfd >= 0 && !turns_.claimedClear(f.dir->lockfd, f.fileId) &&
+         locks_.heldElsewhere(f.dir->lockfd, f.fileId, id);
 }
 
 Status SqliteStore::claim(int h) {

@@ -18,13 +18,13 @@ off_t offsetOf(uint32_t fileId, int64_t id) {
 constexpr uint32_t LockFileId = 0x7fffffff;
 constexpr int64_t WaitingByte = 0;
 
-// A lock of type on the one byte of record id of a file.
-struct flock byteLock(uint32_t fileId, int64_t id, short type) {
+// A lock of type on the bytes of records id up to id + len - 1 of a file.
+struct flock byteLock(uint32_t fileId, int64_t id, short type, off_t len = 1) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = offsetOf(fileId, id);
-  fl.l_len = 1;
+  fl.l_len = len;
   return fl;
 }
 
@@ -36,9 +36,10 @@ bool setLock(int fd, uint32_t fileId, int64_t id, short type) {
   return true;
 }
 
-// Whether another open file description holds a lock that would stop a write lock on the byte.
-bool lockedByOthers(int fd, uint32_t fileId, int64_t id) {
-  struct flock fl = byteLock(fileId, id, F_WRLCK);
+// Whether another open file description holds a lock that would stop a write lock on the
+// bytes.
+bool lockedByOthers(int fd, uint32_t fileId, int64_t id, off_t len = 1) {
+  struct flock fl = byteLock(fileId, id, F_WRLCK, len);
   return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
@@ -91,6 +92,10 @@ bool RecLocks::othersWaiting(int lockfd) const {
 
 bool RecLocks::heldElsewhere(int lockfd, uint32_t fileId, int64_t id) const {
   return !held(lockfd, fileId, id) && lockedByOthers(lockfd, fileId, id);
+}
+
+bool RecLocks::anyHeldElsewhere(int lockfd, uint32_t fileId, int64_t below) const {
+  return lockedByOthers(lockfd, fileId, 0, off_t(below));
 }
 
 void RecLocks::abandon() {

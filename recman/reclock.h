@@ -26,6 +26,8 @@ class RecLocks {
   bool held(int lockfd, uint32_t fileId, int64_t id) const;
   // Whether another process holds it.
   bool heldElsewhere(int lockfd, uint32_t fileId, int64_t id) const;
+  // Whether another process holds any record of file fileId numbered below below.
+  bool anyHeldElsewhere(int lockfd, uint32_t fileId, int64_t below) const;
   // Shows (or stops showing) through lock file lockfd that this process waits to begin a
   // transaction; othersWaiting: whether another process shows it.
   void setWaiting(int lockfd, bool waiting);

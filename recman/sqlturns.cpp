@@ -25,16 +25,26 @@ auto now() {
 
 Status StationTurns::claim(int lockfd, uint32_t fileId) {
   if (lockfd < 0) return Status::FileLocked;
-  std::pair<int, uint32_t> c{lockfd, fileId};
-  if (std::find(claims_.begin(), claims_.end(), c) != claims_.end()) return Status::Ok;
+  if (find(lockfd, fileId)) return Status::Ok;
   if (!locks_.take(lockfd, fileId, ClaimMark)) return Status::FileLocked;
-  claims_.push_back(c);
+  claims_.push_back({lockfd, fileId, !locks_.anyHeldElsewhere(lockfd, fileId, ClaimMark)});
   return Status::Ok;
 }
 
 void StationTurns::endClaims() {
-  for (auto [fd, fileId] : claims_) locks_.give(fd, fileId, ClaimMark);
+  for (const Claim& c : claims_) locks_.give(c.lockfd, c.fileId, ClaimMark);
   claims_.clear();
+}
+
+bool StationTurns::claimedClear(int lockfd, uint32_t fileId) const {
+  const Claim* c = find(lockfd, fileId);
+  return c && c->clear;
+}
+
+const StationTurns::Claim* StationTurns::find(int lockfd, uint32_t fileId) const {
+  for (const Claim& c : claims_)
+    if (c.lockfd == lockfd && c.fileId == fileId) return &c;
+  return nullptr;
 }
 
 Status StationTurns::awaitClaims(int lockfd, uint32_t fileId, bool wait) {

@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "recman/btcodes.h"
@@ -22,6 +21,10 @@ class StationTurns {
   Status claim(int lockfd, uint32_t fileId);
   // Gives back every claim of the transaction.
   void endClaims();
+  // Whether this transaction has claimed the file while no other station held a record of
+  // it. Until the claim ends, a locked read elsewhere waits for it before it keeps a lock, so
+  // no record of the file can be held elsewhere meanwhile.
+  bool claimedClear(int lockfd, uint32_t fileId) const;
   // Ok when no other station's transaction has claimed the file, after waiting a while for
   // that when wait is set (showing meanwhile that this station waits); else 85.
   Status awaitClaims(int lockfd, uint32_t fileId, bool wait);
@@ -37,7 +40,14 @@ class StationTurns {
 
  private:
   RecLocks& locks_;
-  std::vector<std::pair<int, uint32_t>> claims_;
+  struct Claim {
+    int lockfd;
+    uint32_t fileId;
+    bool clear;  // no record of the file was held elsewhere when it was claimed
+  };
+  const Claim* find(int lockfd, uint32_t fileId) const;
+
+  std::vector<Claim> claims_;
   std::vector<int> waitingFds_;  // lock files showing that this station waits to begin
 };
 

@@ -180,6 +180,34 @@ TEST_P(Procs, AFileInAnotherStationsTransactionGives85) {
   EXPECT_EQ(write(b, Insert, 5, 0), Status::Ok);
 }
 
+// Inside a transaction a record another station held before the file was claimed still gives
+// 84; once the file is claimed, no lock elsewhere is kept, so the transaction's updates go.
+TEST_P(Procs, InATransactionARecordHeldElsewhereGives84) {
+  Peer a = peer("A"), b = peer("B");
+  ASSERT_EQ(openIn(a), Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
+  ASSERT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok);
+  ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, Status::Ok);
+  ASSERT_EQ(read(a, GetEqual, 2), Status::Ok);
+  ASSERT_EQ(write(a, Update, 2, 3), Status::Ok);
+  ASSERT_EQ(read(a, GetEqual, 1), Status::Ok);
+  EXPECT_EQ(write(a, Update, 1, 3), Status::RecordLocked);
+  EXPECT_EQ(a.call(Delete, 1, key(1), blank()).status, Status::RecordLocked);
+  ASSERT_EQ(a.call(EndTransaction, 0, "", "").status, Status::Ok);
+  ASSERT_EQ(b.call(Unlock, 1, key(1), blank()).status, Status::Ok);
+
+  ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, Status::Ok);
+  ASSERT_EQ(read(a, GetEqual, 2), Status::Ok);
+  ASSERT_EQ(write(a, Update, 2, 4), Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::FileLocked);
+  ASSERT_EQ(read(a, GetEqual, 1), Status::Ok);
+  EXPECT_EQ(write(a, Update, 1, 4), Status::Ok);
+  ASSERT_EQ(a.call(EndTransaction, 0, "", "").status, Status::Ok);
+  EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok);
+  EXPECT_EQ(value(b, 1), 4);
+  EXPECT_EQ(value(b, 2), 4);
+}
+
 // Each station adds 1 to one counter n times, as the posting does: locked read, then update,
 // waiting out 84 and 85; inside a transaction when txn is set.
 int increments(const std::string& path, int n, bool txn) {
