@@ -80,11 +80,11 @@ struct Plain {
   virtual bool set(int64_t rid, const std::string& data) = 0;
   virtual void exec(const char* sql) = 0;
   bool update(int id, int version) {
-    std::string old;
     int64_t rid;
     if (!getEqual(id, rid, old)) return false;
     return set(rid, record(id, version));
   }
+  std::string old;  // the record an update reads, its buffer kept as a caller's would be
 };
 
 // SQLite on its C API.
@@ -212,26 +212,28 @@ struct PlainPg final : Plain {
   void exec(const char* sql) override { PQclear(PQexec(c, sql)); }
 };
 
-// Through BTRV, file number 1.
+// Through BTRV, file number 1, with a key buffer and a record buffer kept as a program keeps
+// its own.
 struct Btrv {
+  std::string k = std::string(4, ' '), d = std::string(RL, ' ');
+
   bool getEqual(int id) {
-    std::string k = record(id).substr(0, 4), d(RL, ' ');
+    putI32(k, 0, id);
     return bt(Op::GetEqual, 1, k, d) == Status::Ok;
   }
   int scan() {
-    std::string k(4, ' '), d(RL, ' ');
     int n = 0;
     for (Status st = bt(Op::GetFirst, 1, k, d); st == Status::Ok; st = bt(Op::GetNext, 1, k, d))
       ++n;
     return n;
   }
   bool insert(const std::string& data) {
-    std::string k(4, ' '), d = data;
+    d = data;
     return bt(Op::Insert, 1, k, d) == Status::Ok;
   }
   bool update(int id, int version) {
     if (!getEqual(id)) return false;
-    std::string k(4, ' '), d = record(id, version);
+    d = record(id, version);
     return bt(Op::Update, 1, k, d) == Status::Ok;
   }
 };

@@ -30,6 +30,13 @@ constexpr const char* IndexReads = "SET enable_seqscan = off";
 constexpr auto BeginPatience = std::chrono::seconds(2);
 // The lock that claims a file for a transaction not yet ended (record ids stay below).
 constexpr int64_t ClaimMark = 0xffffffff;
+// Another session's advisory locks of a file: pg_locks shows the two keys of a lock as
+// unsigned object ids, $2 and $3 the range of the second.
+const char* const OthersLocksSql =
+    "SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database"
+    " WHERE l.locktype = 'advisory' AND d.datname = current_database() AND l.objsubid = 2"
+    " AND l.classid = CAST($1 AS OID) AND l.objid BETWEEN CAST($2 AS OID) AND CAST($3 AS OID)"
+    " AND l.pid <> pg_backend_pid() LIMIT 1";
 // The advisory lock that serialises making the catalog (a key of its own space).
 constexpr const char* CatalogLock = "SELECT pg_advisory_xact_lock(1330796109)";
 
@@ -243,6 +250,7 @@ class PgStore final : public RecStore {
   std::vector<std::unique_ptr<File>> files_;
   std::set<std::pair<int64_t, int64_t>> held_;
   std::vector<std::pair<int64_t, int64_t>> claims_;  // of the transaction under way
+  std::set<int64_t> clearFiles_;  // claimed while no other session held a record of theirs
   std::set<int64_t> rowsHeld_;                  // files whose catalog rows this transaction holds
   std::set<std::pair<int64_t, int64_t>> kept_;  // locks let go, held to the transaction's end
 };
@@ -431,6 +439,7 @@ Status PgStore::endTxn(bool commit) {
   dropClosed();
   for (auto k : claims_) unlockKey(k);
   claims_.clear();
+  clearFiles_.clear();
   return st;
 }
 
@@ -856,25 +865,34 @@ bool PgStore::locked(int h, int64_t id) const {
 bool PgStore::lockedElsewhere(int h, int64_t id) const {
   auto k = lockKey(h, id);
   if (held_.count(k) || kept_.count(k)) return false;  // the lock is exclusive: it is ours
+  if (inTxn_ && id != ClaimMark && clearFiles_.count(k.first)) return false;
   Status st;
-  // pg_locks shows the two keys of a lock as unsigned object ids.
-  Result r =
-      run("SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database"
-          " WHERE l.locktype = 'advisory' AND d.datname = current_database() AND l.objsubid = 2"
-          " AND l.classid = CAST($1 AS OID) AND l.objid = CAST($2 AS OID)"
-          " AND l.pid <> pg_backend_pid() LIMIT 1",
-          {num(int64_t(uint32_t(k.first))), num(int64_t(uint32_t(k.second)))}, st);
+  int64_t objid = int64_t(uint32_t(k.second));
+  Result r = run(OthersLocksSql, {num(int64_t(uint32_t(k.first))), num(objid), num(objid)}, st);
   return st == Status::Ok && r.rows() > 0;
 }
 
 // A claim is a session lock on the record number no record has; waiting stations queue on
 // the rows they want, so there is no waiting to show.
+// In the same trip, whether another session holds a record of the file: when none does, none
+// keeps one until the claim ends (a locked read elsewhere waits for the claim before it keeps
+// its lock), so the transaction's writes of the file need not look again.
 Status PgStore::claim(int h) {
   reconnect();
   auto k = lockKey(h, ClaimMark);
   if (std::find(claims_.begin(), claims_.end(), k) != claims_.end()) return Status::Ok;
-  if (lock(h, ClaimMark) != Status::Ok) return Status::FileLocked;
+  dropAheadLock();
+  Status st;
+  std::vector<Result> r = pipeline(
+      {{"SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
+        {num(k.first), num(k.second)}},
+       {OthersLocksSql, {num(int64_t(uint32_t(k.first))), num(0), num(int64_t(ClaimMark) - 1)}}},
+      st);
+  if (st != Status::Ok) return fail(st);
+  if (r[0].i64(0, 0) == 0) return Status::FileLocked;
+  held_.insert(k);
   claims_.push_back(k);
+  if (r[1].rows() == 0) clearFiles_.insert(k.first);
   return Status::Ok;
 }
 
