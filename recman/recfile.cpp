@@ -506,9 +506,11 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
       }
       mask |= uint64_t(1) << k;
     }
-    std::vector<int> change;
-    if (Status st = distinctChange(f.info.def, was, keys, others(f, id), change); st != Status::Ok)
-      return st;
+    std::vector<int> change;  // only a changed key changes the counts
+    if (mask)
+      if (Status st = distinctChange(f.info.def, was, keys, others(f, id), change);
+          st != Status::Ok)
+        return st;
     // The order on keyno when its key stays and nobody said it.
     bool moves = mask >> keyno & 1;
     if (!moves && o < 0 && f.dup(keyno)) {
@@ -525,7 +527,7 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
     // Nothing matched: the record changed or went since it was read.
     if (!changed) return Status::Conflict;
     f.stats.seq = seq;
-    for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
+    for (size_t k = 0; k < change.size(); ++k) f.stats.unique[k] += change[k];
     writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
     return Status::Ok;
   });
