@@ -250,7 +250,8 @@ class PgStore final : public RecStore {
   std::vector<std::unique_ptr<File>> files_;
   std::set<std::pair<int64_t, int64_t>> held_;
   std::vector<std::pair<int64_t, int64_t>> claims_;  // of the transaction under way
-  std::set<int64_t> clearFiles_;  // claimed while no other session held a record of theirs
+  // Files this transaction has claimed: whether another session held a record of one then.
+  mutable std::map<int64_t, bool> othersOnClaimed_;
   std::set<int64_t> rowsHeld_;                  // files whose catalog rows this transaction holds
   std::set<std::pair<int64_t, int64_t>> kept_;  // locks let go, held to the transaction's end
 };
@@ -439,7 +440,7 @@ Status PgStore::endTxn(bool commit) {
   dropClosed();
   for (auto k : claims_) unlockKey(k);
   claims_.clear();
-  clearFiles_.clear();
+  othersOnClaimed_.clear();
   return st;
 }
 
@@ -865,34 +866,39 @@ bool PgStore::locked(int h, int64_t id) const {
 bool PgStore::lockedElsewhere(int h, int64_t id) const {
   auto k = lockKey(h, id);
   if (held_.count(k) || kept_.count(k)) return false;  // the lock is exclusive: it is ours
-  if (inTxn_ && id != ClaimMark && clearFiles_.count(k.first)) return false;
-  Status st;
+  // Whether another session holds a record from..to of the file; nullopt when it is not known.
+  auto othersHold = [&](int64_t from, int64_t to) -> std::optional<bool> {
+    Status st;
+    Result r = run(OthersLocksSql, {num(int64_t(uint32_t(k.first))), num(from), num(to)}, st);
+    if (st != Status::Ok) return std::nullopt;
+    return r.rows() > 0;
+  };
+  // Once this transaction has claimed the file, a locked read elsewhere waits for the claim
+  // before it keeps its lock: when no record of the file was held elsewhere then, none is
+  // until the transaction ends, and its writes of the file need not look again.
+  auto claim = lockKey(h, ClaimMark);
+  if (inTxn_ && id != ClaimMark &&
+      std::find(claims_.begin(), claims_.end(), claim) != claims_.end()) {
+    auto it = othersOnClaimed_.find(k.first);
+    if (it == othersOnClaimed_.end()) {
+      std::optional<bool> any = othersHold(0, int64_t(ClaimMark) - 1);
+      if (!any) return false;  // the write that follows meets the failure itself
+      it = othersOnClaimed_.emplace(k.first, *any).first;
+    }
+    if (!it->second) return false;
+  }
   int64_t objid = int64_t(uint32_t(k.second));
-  Result r = run(OthersLocksSql, {num(int64_t(uint32_t(k.first))), num(objid), num(objid)}, st);
-  return st == Status::Ok && r.rows() > 0;
+  return othersHold(objid, objid).value_or(false);
 }
 
 // A claim is a session lock on the record number no record has; waiting stations queue on
 // the rows they want, so there is no waiting to show.
-// In the same trip, whether another session holds a record of the file: when none does, none
-// keeps one until the claim ends (a locked read elsewhere waits for the claim before it keeps
-// its lock), so the transaction's writes of the file need not look again.
 Status PgStore::claim(int h) {
   reconnect();
   auto k = lockKey(h, ClaimMark);
   if (std::find(claims_.begin(), claims_.end(), k) != claims_.end()) return Status::Ok;
-  dropAheadLock();
-  Status st;
-  std::vector<Result> r = pipeline(
-      {{"SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
-        {num(k.first), num(k.second)}},
-       {OthersLocksSql, {num(int64_t(uint32_t(k.first))), num(0), num(int64_t(ClaimMark) - 1)}}},
-      st);
-  if (st != Status::Ok) return fail(st);
-  if (r[0].i64(0, 0) == 0) return Status::FileLocked;
-  held_.insert(k);
+  if (lock(h, ClaimMark) != Status::Ok) return Status::FileLocked;
   claims_.push_back(k);
-  if (r[1].rows() == 0) clearFiles_.insert(k.first);
   return Status::Ok;
 }
 
