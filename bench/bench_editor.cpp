@@ -4,10 +4,7 @@
 // process, an undo against the full redraw it ends with, and the memory 100 steps of history
 // take on a form filled to its limits.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/headless_run.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/element.h"
@@ -37,8 +35,6 @@
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/terminal.h"
-
-extern char** environ;
 
 namespace orv {
 namespace {
@@ -283,35 +279,7 @@ BENCHMARK(BM_RedrawOfTheSameChange);
 // returns the wall time in seconds.
 double runEditor(const std::string& bin, const std::string& config, const std::string& script,
                  const std::string& dump = {}) {
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e)
-    if (!std::string_view(*e).starts_with("ORV_")) envs.emplace_back(*e);
-  envs.push_back("ORV_CONFIG=" + config);
-  envs.push_back("ORV_TERM=headless");
-  if (!dump.empty()) envs.push_back("ORV_DUMP=" + dump);
-  std::vector<char*> envp;
-  for (auto& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string path = bin + "/vxedit";
-  char* argv[] = {path.data(), nullptr};
-  int in[2];
-  if (pipe(in) != 0) std::abort();
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  posix_spawn_file_actions_addclose(&fa, in[1]);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv, envp.data()) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&fa);
-  close(in[0]);
-  if (write(in[1], script.data(), script.size()) != static_cast<ssize_t>(script.size()))
-    std::abort();
-  close(in[1]);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return bench::runHeadless(bin + "/vxedit", config, script, dump).seconds;
 }
 
 // Layout / Lines ..., and the dialog left with Cancel changes: the form comes back unchanged,
