@@ -438,7 +438,7 @@ Status PgStore::endTxn(bool commit) {
   releaseKept();
   dropStats();
   dropClosed();
-  for (auto k : claims_) unlockKey(k);
+  for (auto k : claims_) held_.erase(k);  // they went with the transaction
   claims_.clear();
   othersOnClaimed_.clear();
   return st;
@@ -891,13 +891,20 @@ bool PgStore::lockedElsewhere(int h, int64_t id) const {
   return othersHold(objid, objid).value_or(false);
 }
 
-// A claim is a session lock on the record number no record has; waiting stations queue on
-// the rows they want, so there is no waiting to show.
+// A claim is a lock of the transaction on the record number no record has: the server lets
+// it go with the transaction's end. Waiting stations queue on the rows they want, so there is
+// no waiting to show.
 Status PgStore::claim(int h) {
   reconnect();
   auto k = lockKey(h, ClaimMark);
   if (std::find(claims_.begin(), claims_.end(), k) != claims_.end()) return Status::Ok;
-  if (lock(h, ClaimMark) != Status::Ok) return Status::FileLocked;
+  dropAheadLock();
+  Status st;
+  Result r = run("SELECT pg_try_advisory_xact_lock(CAST($1 AS INT), CAST($2 AS INT))",
+                 {num(k.first), num(k.second)}, st);
+  if (st != Status::Ok) return fail(st);
+  if (r.i64(0, 0) == 0) return Status::FileLocked;
+  held_.insert(k);
   claims_.push_back(k);
   return Status::Ok;
 }
