@@ -296,9 +296,13 @@ void measure(Backend& b, const std::string& dir) {
                      const std::function<void(int)>& c) {
     double ta = 1e9, tb = 1e9;
     long sa = 0, sb = 0;
+    // Other programs' writes still on their way to the disk are not charged to either
+    // side's commits.
     for (int r = 0; r < reps; ++r) {
+      sync();
       long s0 = gSyncs;
       ta = std::min(ta, seconds([&] { a(r); }));
+      sync();
       long s1 = gSyncs;
       tb = std::min(tb, seconds([&] { c(r); }));
       sa += s1 - s0, sb += gSyncs - s1;
