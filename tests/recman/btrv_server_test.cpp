@@ -102,6 +102,8 @@ TEST(PostgresServer, AServerGoneGives91AndALaterCallReconnects) {
   endSession(app);
   data = counterRecord(3, 3);
   EXPECT_EQ(bt(Insert, 1, key, data), Status::ServerGone);
+  data = counterRecord(1, 5);
+  EXPECT_EQ(bt(Update, 1, key, data), Status::ServerGone) << "not 85: the file's claim failed";
   EXPECT_EQ(bt(GetFirst, 1, key, data), Status::ServerGone) << "the transaction is lost";
   EXPECT_EQ(bt(EndTransaction), Status::ServerGone);
   unsetenv("PGAPPNAME");
