@@ -829,7 +829,7 @@ Status PgStore::lock(int h, int64_t id) {
   // trip, after the lock (a statement of its own, so it sees what was committed before).
   std::vector<Stmt> stmts{{"SELECT pg_try_advisory_lock(CAST($1 AS INT), CAST($2 AS INT))",
                            {num(k.first), num(k.second)}}};
-  bool ahead = lastSeek_.first == h && id != ClaimMark;
+  bool ahead = lastSeek_.first == h;
   if (ahead) stmts.push_back({fetchSql(*files_[h], lastSeek_.second), {num(id)}});
   Status st;
   std::vector<Result> r = pipeline(stmts, st);
