@@ -876,9 +876,7 @@ bool PgStore::lockedElsewhere(int h, int64_t id) const {
   // Once this transaction has claimed the file, a locked read elsewhere waits for the claim
   // before it keeps its lock: when no record of the file was held elsewhere then, none is
   // until the transaction ends, and its writes of the file need not look again.
-  auto claim = lockKey(h, ClaimMark);
-  if (inTxn_ && id != ClaimMark &&
-      std::find(claims_.begin(), claims_.end(), claim) != claims_.end()) {
+  if (inTxn_ && id != ClaimMark && held_.count(lockKey(h, ClaimMark))) {
     auto it = othersOnClaimed_.find(k.first);
     if (it == othersOnClaimed_.end()) {
       std::optional<bool> any = othersHold(0, int64_t(ClaimMark) - 1);
