@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "postdata/postcalc.h"
 #include "posting/journal.h"
-#include "posting/postcalc.h"
 #include "posting/postfile.h"
 #include "posting/recap.h"
 #include "posting/recapout.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 #include "runtime/bytes.h"
 
 namespace orv {

@@ -10,9 +10,9 @@
 #include <random>
 #include <set>
 
+#include "postdata/postcalc.h"
 #include "postfix.h"
 #include "posting/journal.h"
-#include "posting/postcalc.h"
 #include "posting/postrun.h"
 #include "runtime/system.h"
 #include "runtime/text.h"
