@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "entry/number_text.h"
+#include "base/bytes.h"
+#include "base/number_text.h"
 #include "posting/postcalc.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

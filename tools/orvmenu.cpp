@@ -3,6 +3,7 @@
 // files it leaves open in slots 2, 3, 4, 5 and 10.
 #include <string>
 
+#include "base/pad.h"
 #include "posting/postblock.h"
 #include "posting/postinst.h"
 #include "posting/postscreen.h"

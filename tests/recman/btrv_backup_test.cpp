@@ -8,8 +8,8 @@
 #include <fstream>
 #include <set>
 
+#include "base/bytes.h"
 #include "recman/backup.h"
-#include "runtime/bytes.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {
