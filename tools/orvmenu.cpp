@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/pad.h"
-#include "posting/postblock.h"
-#include "posting/postinst.h"
+#include "postdata/postblock.h"
+#include "postdata/postinst.h"
 #include "posting/postscreen.h"
 #include "posting/reprint.h"
 #include "runtime/array1.h"

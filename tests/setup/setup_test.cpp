@@ -7,7 +7,7 @@
 
 #include "base/bytes.h"
 #include "editor-shared/file_slots.h"
-#include "posting/postinst.h"
+#include "postdata/postinst.h"
 #include "posting/postrun.h"
 #include "recman/pgfiles.h"
 #include "runtime/install.h"

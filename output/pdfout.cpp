@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "print/writer.h"
+#include "output/writer.h"
 
 namespace orv::print {
 namespace {
