@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 

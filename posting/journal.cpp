@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/bytes.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
 #include "postdata/postcalc.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 

@@ -1,4 +1,5 @@
 #include "posting/postrun.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

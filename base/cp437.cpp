@@ -1,4 +1,4 @@
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 
 #include <array>
 #include <unordered_map>
@@ -42,7 +42,9 @@ const std::unordered_map<char32_t, unsigned char>& reverseTable() {
 
 }  // namespace
 
-char32_t unicodeOf(unsigned char c) { return kGlyph[c]; }
+char32_t unicodeOf(unsigned char c) {
+  return kGlyph[c];
+}
 
 int cp437Of(char32_t u) {
   const auto& t = reverseTable();
