@@ -13,7 +13,7 @@
 #include "posting/journal.h"
 #include "posting/postrec.h"
 #include "print/sysfields.h"
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 namespace orv {
 namespace {
