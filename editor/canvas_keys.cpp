@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/element.h"
@@ -11,7 +13,6 @@
 #include "editor/menu_bar.h"
 #include "editor/undo.h"
 #include "editor/window_editor.h"
-#include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "base/bytes.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
@@ -13,11 +16,8 @@
 #include "editor/vxedit.h"
 #include "entry/entry_field.h"
 #include "recman/btrv.h"
-#include "recman/sha256.h"
-#include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 #include "screen/color_schemes.h"
 #include "screen/dialog_box.h"
 #include "screen/message_box.h"

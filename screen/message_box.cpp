@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pad.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"

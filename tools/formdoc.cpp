@@ -6,6 +6,9 @@
 #include <map>
 #include <set>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/element.h"
 #include "editor-shared/form.h"
@@ -13,8 +16,6 @@
 #include "overlay1/combined_fields.h"
 #include "overlay2/formulas.h"
 #include "overlay2/joins.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 
 namespace orv {

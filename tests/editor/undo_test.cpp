@@ -1,4 +1,5 @@
 #include "editor/undo.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/element.h"
 #include "editor/vxedit.h"
-#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
