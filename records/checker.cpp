@@ -7,7 +7,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "records/checker.h"
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "tests/runtime/toolrun.h"
 
 namespace orv {

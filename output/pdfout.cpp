@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "print/writer.h"
-#include "runtime/cp437.h"
+#include "base/cp437.h"
+#include "output/writer.h"
 
 namespace orv::print {
 namespace {

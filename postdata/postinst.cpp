@@ -1,9 +1,9 @@
-#include "posting/postinst.h"
+#include "postdata/postinst.h"
 
 #include <sstream>
 
-#include "posting/postfile.h"
-#include "runtime/cp437.h"
+#include "base/cp437.h"
+#include "recman/btcodes.h"
 #include "runtime/install.h"
 #include "runtime/installtable.h"
 #include "runtime/system.h"

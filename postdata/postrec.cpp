@@ -1,6 +1,6 @@
-#include "posting/postrec.h"
+#include "postdata/postrec.h"
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 
