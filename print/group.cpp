@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "entry/number_mask.h"
-#include "runtime/bytes.h"
-#include "runtime/screen.h"
+#include "base/bytes.h"
+#include "base/number_mask.h"
+#include "base/pad.h"
 
 namespace orv::print {
 namespace {

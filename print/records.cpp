@@ -1,7 +1,7 @@
 #include "print/records.h"
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "runtime/bytes.h"
 
 namespace orv::print {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "editor-shared/file_slots.h"
 #include "print/group.h"
-#include "runtime/bytes.h"
 
 namespace orv::print {
 

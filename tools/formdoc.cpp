@@ -6,6 +6,9 @@
 #include <map>
 #include <set>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/element.h"
 #include "editor-shared/form.h"
@@ -13,8 +16,6 @@
 #include "overlay1/combined_fields.h"
 #include "overlay2/formulas.h"
 #include "overlay2/joins.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 
 namespace orv {
@@ -661,7 +662,8 @@ std::string FORMCHECK(std::string_view expression,
 }
 
 std::string FORMTEXT(std::string_view name, const std::vector<FormPage>& pages) {
-  std::string o = "# A form of the designer, written by vxform; the README describes each field.\n";
+  std::string o =
+      "# A form of the designer, written by vxform; docs/formats.md describes each field.\n";
   o += "form = " + q(name) + "\n";
   for (const FormPage& p : pages) writePage(o, p);
   return o;

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
+#include "base/bytes.h"
 #include "editor-shared/element.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

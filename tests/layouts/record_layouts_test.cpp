@@ -10,10 +10,10 @@
 #include "editor-shared/form_list.h"
 #include "editor-shared/page_stream.h"
 #include "editor-shared/printer_codes.h"
+#include "postdata/postrec.h"
 #include "posting/journal.h"
-#include "posting/postrec.h"
 #include "print/sysfields.h"
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 namespace orv {
 namespace {
