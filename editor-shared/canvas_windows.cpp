@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/print_names.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"

@@ -1,6 +1,6 @@
 #include "print/form.h"
 
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/form_list.h"
 #include "editor-shared/page_stream.h"

@@ -6,7 +6,7 @@
 
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/menu_bar.h"
 #include "runtime/cp437.h"

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "runtime/bytes.h"
 
 namespace orv {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor/vxedit.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"

@@ -1,7 +1,7 @@
 #include "editor/data_fields.h"
 
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/totals.h"
 #include "runtime/bytes.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
 #include "recman/btrv.h"

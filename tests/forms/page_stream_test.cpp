@@ -6,7 +6,7 @@
 #include <random>
 
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "runtime/bytes.h"
 #include "runtime/screen.h"
