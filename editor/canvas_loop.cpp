@@ -9,26 +9,20 @@
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor-shared/resource_window.h"
+#include "editor/canvas_keys.h"
 #include "editor/data_fields.h"
-#include "editor/functions.h"
 #include "editor/menu_bar.h"
-#include "editor/undo.h"
 #include "editor/undo_steps.h"
-#include "editor/window_editor.h"
 #include "runtime/bytes.h"
 #include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
-#include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
-#include "screen/message_box.h"
 
 namespace orv {
 namespace {
-
-// Help topic of the keys while a data element follows the cursor.
 
 void drawElems(const VxState& S, int w) {
   if (S.HIDEDATA != 0) return;
@@ -55,109 +49,6 @@ void rulerMark(const VxState& S, int scheme) {
   int col = S.HPOS[2] + S.LEFTCOL - 1;
   SETCLR(scheme);
   PRINTAT(2, col, std::string(1, static_cast<char>(cellAt(2, col).ch)));
-}
-
-// A window that already holds its 50 elements refuses another: the element stays active.
-bool putDown(VxState& S, int w) {
-  if (S.ELEMCNT[w] >= kMaxElem) {
-    BEEP();
-    return false;
-  }
-  ++S.ELEMCNT[w];
-  S.ELEM(w, S.ELEMCNT[w]) = S.CURELEM;
-  S.ACTIVE = 0;
-  S.ELEMHELP.clear(), S.SCRBUF.clear(), S.CURELEM.clear();
-  S.DIRTY = -1;
-  return true;
-}
-
-void drop(VxState& S) {
-  S.CURELEM.clear(), S.ELEMHELP.clear(), S.SCRBUF.clear();
-  S.ACTIVE = 0;
-  S.DIRTY = -1;
-}
-
-void removeElem(VxState& S, int w, int n) {
-  for (int i = n; i < S.ELEMCNT[w]; ++i) S.ELEM(w, i) = S.ELEM(w, i + 1);
-  S.ELEM(w, S.ELEMCNT[w]).clear();
-  --S.ELEMCNT[w];
-}
-
-// Only an element whose first character is under the cursor is taken; the latest in the list
-// when several start there.
-bool pickUp(VxState& S, int w) {
-  const int L = cursorLine(S, w), C = cursorCol(S);
-  for (int n = S.ELEMCNT[w]; n >= 1; --n) {
-    const std::string& e = S.ELEM(w, n);
-    if (elemLine(e) == L && elemCol(e) == C) {
-      holdElem(S, e);
-      removeElem(S, w, n);
-      return true;
-    }
-  }
-  return false;
-}
-
-// Anchored elements follow their text line when a line is inserted or deleted at line L.
-void adjustAnchored(VxState& S, int w, WindowRedraw code, int L) {
-  if (S.ANCHOR == 0) return;
-  for (int n = 1; n <= S.ELEMCNT[w];) {
-    std::string& e = S.ELEM(w, n);
-    if (e.empty()) break;
-    int line = elemLine(e);
-    bool gone = code == WindowRedraw::Inserted ? line == S.WINLEN[w] : line == L;
-    if (gone) {
-      removeElem(S, w, n);
-      continue;
-    }
-    if (code == WindowRedraw::Inserted && line >= L) setElemPos(e, line + 1, elemCol(e));
-    if (code == WindowRedraw::Deleted && line > L) setElemPos(e, line - 1, elemCol(e));
-    ++n;
-  }
-}
-
-void redraw(VxState& S, int w, WindowRedraw code) {
-  switch (code) {
-    case WindowRedraw::All:
-      DRAWRULER(S);
-      for (int v = 1; v <= kWindows; ++v) drawWindow(S, v);
-      break;
-    case WindowRedraw::Line:
-      DRAWLINE(S, w);
-      drawElems(S, w);
-      break;
-    case WindowRedraw::Inserted:
-    case WindowRedraw::Deleted:
-    case WindowRedraw::Window:
-      drawWindow(S, w);
-      break;
-    case WindowRedraw::None:
-      break;
-  }
-}
-
-// "Undone: typing" on line 25 until the next key.
-std::string g_note;
-
-void showNote() {
-  if (g_note.empty()) return;
-  SETCLR(clr::Menu);
-  PRINTAT(25, 1, PADR(" " + g_note, kCols));
-}
-
-// Runs the function of code; nullopt to go on editing. A function of an overlay program ends
-// the window edit: the window loop starts the program.
-EditResult perform(VxState& S, MenuCode code) {
-  if (const FunctionRow* row = functionRow(code); row && row->program != Program::Editor)
-    return LoopCode::run(row->func);
-  EditFunction f = editFunction(code);
-  if (!f) {
-    BEEP();
-    return std::nullopt;
-  }
-  EditResult r = f(S);
-  if (!r) FULLREDRAW(S);
-  return r;
 }
 
 }  // namespace
@@ -200,6 +91,26 @@ void DRAWLINE25(const VxState& S) {
   PRINTAT(25, 1, line + " ");
 }
 
+void REDRAW(const VxState& S, int w, WindowRedraw code) {
+  switch (code) {
+    case WindowRedraw::All:
+      DRAWRULER(S);
+      for (int v = 1; v <= kWindows; ++v) drawWindow(S, v);
+      break;
+    case WindowRedraw::Line:
+      DRAWLINE(S, w);
+      drawElems(S, w);
+      break;
+    case WindowRedraw::Inserted:
+    case WindowRedraw::Deleted:
+    case WindowRedraw::Window:
+      drawWindow(S, w);
+      break;
+    case WindowRedraw::None:
+      break;
+  }
+}
+
 void FULLREDRAW(const VxState& S) {
   MENUBAR(kMenuRight);
   DRAWRULER(S);
@@ -215,14 +126,13 @@ void FULLREDRAW(const VxState& S) {
 }
 
 LoopCode EDITWIN(VxState& S) {
-  const int w = S.CURWIN;
+  CanvasEdit e{S, S.CURWIN, {}, {}};
+  const int w = e.w;
   WINSTATE(S);
   FIELDLISTRESET();
   FULLREDRAW(S);
   showNote();
-  CanvasSteps st;
-  if (S.ACTIVE != 0) st.split = true;  // carried in by an undo or redo
-  const Key undoKey = altKey('u'), redoKey = altKey('r');
+  if (S.ACTIVE != 0) e.st.split = true;  // carried in by an undo or redo
   for (;;) {
     HELPCTX(S.ACTIVE != 0 ? vxtopic::PickedUpElement : vxtopic::Canvas);
     statusLine(S, w);
@@ -237,114 +147,23 @@ LoopCode EDITWIN(VxState& S) {
     try {
       key = GETKEY();
     } catch (const LeaveRequested&) {
-      settle(S, st, spotOf(S, w));  // the run typed so far stays a step of its own
+      settle(S, e.st, spotOf(S, w));  // the run typed so far stays a step of its own
       throw;
     }
     if (S.ACTIVE != 0) SCRREST(S.SCRBUF);
     rulerMark(S, clr::Ruler);
-    if (!g_note.empty()) {
-      g_note.clear();
-      DRAWLINE25(S);
-    }
-    const bool active = S.ACTIVE != 0;
-    const int sc = key.scan();
-    const VxSpot here = spotOf(S, w);
-    if (key == undoKey || key == redoKey) {
-      settle(S, st, here);
-      const bool undo = key == undoKey;
-      std::optional<HistMove> m = undo ? HISTUNDO(S) : HISTREDO(S);
-      if (!m) {
-        BEEP();
-        continue;
-      }
-      st = CanvasSteps{};
-      if (S.ACTIVE != 0) st.split = true;
-      g_note = (undo ? "Undone: " : "Redone: ") + m->name;
-      if (m->at.w >= 1 && m->at.w <= kWindows) {
-        CURSORTO(S, m->at.w, m->at.line, m->at.col);
-        if (m->at.w != w || S.WINVIS[w] == 0) {
-          S.CURWIN = m->at.w;
-          return LoopCode::EditCurrent;
-        }
-      }
-      FULLREDRAW(S);
-      showNote();
-    } else if (key.ch() == kEsc) {
-      if (!active) {
-        settle(S, st, here);
-        return LoopCode::Next;
-      }
-      if (putDown(S, w)) {
-        endElement(S, st, ElemEnd::Put, here);
+    if (clearNote()) DRAWLINE25(S);
+    e.here = spotOf(S, w);
+    switch (CANVASKEY(e, key)) {
+      case Reaction::Leave:
+        return e.leave;
+      case Reaction::Redraw:
         FULLREDRAW(S);
-      }
-    } else if (active && key.ch() == kEnter) {
-      if (st.open != Pending::Element) {
-        settle(S, st, here);
-        st.open = Pending::Element, st.before = here;
-      }
-      const std::string rec = S.CURELEM;
-      if (EditResult r = perform(S, MenuCode::ElementParams)) return *r;
-      if (S.CURELEM != rec) st.params = true;
-    } else if (!active && key.ch() == kCtrlEnter) {
-      settle(S, st, here);
-      if (pickUp(S, w)) {
-        st = CanvasSteps{Pending::Element, 0, here, "", false, false};
-        FULLREDRAW(S);
-      } else {
-        BEEP();
-      }
-    } else if (active && sc == scan::Del) {
-      drop(S);
-      endElement(S, st, ElemEnd::Drop, here);
-      FULLREDRAW(S);
-    } else if (active && sc == scan::Ins) {
-      if (putDown(S, w)) {
-        endElement(S, st, ElemEnd::Put, here);
-        FULLREDRAW(S);
-      }
-    } else if (sc == scan::CtrlPgUp || sc == scan::CtrlPgDn) {
-      settle(S, st, here);
-      if (EditResult r = perform(S, sc == scan::CtrlPgUp ? MenuCode::PageOne : MenuCode::PageTwo))
-        return *r;
-    } else if (MenuCode code = MENUKEY(key, clr::Menu); code != MenuCode::None) {
-      if (active) {
-        ERRMSG(
-            "A data element is currently active. Please anchor it by~pressing Ins before "
-            "selecting an item from the menu.~");
-        FULLREDRAW(S);
-        continue;
-      }
-      settle(S, st, here);
-      EditResult r = perform(S, code);
-      const std::string name = MENUITEM(code);
-      const VxSpot after = spotOf(S, w);
-      if (S.ACTIVE != 0) {
-        st = CanvasSteps{Pending::Element, 0, after, name, false, false};  // Data Field, Totals
-      } else {
-        HISTCOMMIT(S, name, here, after);
-      }
-      if (S.DIRTY == 0) HISTSAVED(S);
-      if (r && r->overlay() != OverlayFunc::None)
-        S.UNDO.pendingName = name, S.UNDO.pendingAt = after;
-      if (r) return *r;
-    } else {
-      const Pending run = runOf(key);
-      if (run != Pending::None) {
-        if (st.open != run || st.line != here.line) {
-          settle(S, st, here);
-          st.open = run, st.line = here.line, st.before = here;
-        }
-      } else if (st.open != Pending::Element || (sc == scan::F7 || sc == scan::F8)) {
-        settle(S, st, here);
-      }
-      const WindowRedraw redrawCode = WEDIT(S, w, key);
-      if (redrawCode == WindowRedraw::Inserted || redrawCode == WindowRedraw::Deleted) {
-        adjustAnchored(S, w, redrawCode, here.line);
-        HISTCOMMIT(S, redrawCode == WindowRedraw::Inserted ? "line inserted" : "line deleted", here,
-                   here);
-      }
-      redraw(S, w, redrawCode);
+        showNote();
+        break;
+      case Reaction::Handled:
+      case Reaction::Ignored:
+        break;
     }
   }
 }

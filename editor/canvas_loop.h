@@ -1,10 +1,12 @@
-// The edit loop of the current canvas window: keys go to a picked-up data element, to the menu
-// bar and its functions, or to the window text editor; the loop ends with a window-loop code.
+// The edit loop of the current canvas window: it draws the window, shows the carried data
+// element at the cursor, reads each key and hands it to the canvas's key table; the loop ends
+// with a window-loop code.
 #pragma once
 #include <string>
 
 #include "editor-shared/function_codes.h"
 #include "editor-shared/state_block.h"
+#include "editor/window_editor.h"
 
 namespace orv {
 
@@ -20,6 +22,8 @@ int cursorLine(const VxState& S, int w);
 int cursorCol(const VxState& S);
 // rec becomes the active element the cursor carries, with the help line on line 25.
 void holdElem(VxState& S, std::string rec);
+// Draws what a redraw code of the window text editor asks for window w.
+void REDRAW(const VxState& S, int w, WindowRedraw code);
 // Menu bar, ruler, resource window, the three windows, the shade below them and line 25.
 void FULLREDRAW(const VxState& S);
 // Ruler rows 2 and 3 through the view.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "posting/postrec.h"
+#include "postdata/postrec.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "editor-shared/file_slots.h"
-#include "jobcost/job_levels.h"
+#include "postdata/job_levels.h"
 #include "print/group.h"
 #include "runtime/bytes.h"
 

@@ -43,7 +43,7 @@ constexpr const char* kScreenFooter =
     "Environment:\n"
     "  ORV_CONFIG    the installation file (default: orvane.toml in the current directory)\n"
     "  ORV_TERM      \"headless\": keys from standard input in the key notation, screens\n"
-    "                written to the file named by ORV_DUMP (see the README)\n"
+    "                written to the file named by ORV_DUMP (see docs/formats.md)\n"
     "\n"
     "Exit status: 0 done, 1 failure, 2 wrong command line.";
 

@@ -10,8 +10,8 @@
 #include "editor-shared/form_list.h"
 #include "editor-shared/page_stream.h"
 #include "editor-shared/printer_codes.h"
+#include "postdata/postrec.h"
 #include "posting/journal.h"
-#include "posting/postrec.h"
 #include "print/sysfields.h"
 #include "tools/reclayout.h"
 

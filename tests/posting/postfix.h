@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "postdata/postblock.h"
+#include "postdata/postrec.h"
 #include "posting/journal.h"
-#include "posting/postblock.h"
 #include "posting/postfile.h"
-#include "posting/postrec.h"
 #include "posting/postui.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"

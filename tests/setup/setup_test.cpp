@@ -6,7 +6,7 @@
 #include <set>
 
 #include "editor-shared/file_slots.h"
-#include "posting/postinst.h"
+#include "postdata/postinst.h"
 #include "posting/postrun.h"
 #include "recman/pgfiles.h"
 #include "runtime/bytes.h"

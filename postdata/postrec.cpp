@@ -1,4 +1,4 @@
-#include "posting/postrec.h"
+#include "postdata/postrec.h"
 
 #include "runtime/bytes.h"
 

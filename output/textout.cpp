@@ -1,4 +1,4 @@
-#include "print/writer.h"
+#include "output/writer.h"
 #include "runtime/cp437.h"
 
 namespace orv::print {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "posting/postblock.h"
+#include "postdata/postblock.h"
 #include "runtime/array1.h"
 
 namespace orv {
@@ -46,6 +46,9 @@ PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode
 
 // Row 25 blank in the highlight pair, then text in the menu pair.
 void PSTATLN(std::string_view text);
+
+// A pause of n loop steps of 100 microseconds each.
+void stepPause(int n);
 
 // A disk file name is a plain name of at most 8 characters: no drive, directory, "." or device.
 bool plainFileName(std::string_view name);

@@ -1,7 +1,7 @@
 // The posting block as the menu program fills it: the [posting] table of the installation file,
 // the installation values and the files of slots 2, 3, 4, 5 and 10.
 #pragma once
-#include "posting/postblock.h"
+#include "postdata/postblock.h"
 #include "runtime/install.h"
 
 namespace orv {

@@ -1,4 +1,4 @@
-#include "posting/postblock.h"
+#include "postdata/postblock.h"
 
 #include "runtime/bytes.h"
 

@@ -1,14 +1,15 @@
-#include "posting/output_select.h"
+#include "output/output_select.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 
-#include "posting/postfile.h"
 #include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
@@ -140,6 +141,10 @@ bool plainFileName(std::string_view n) {
   if (u.size() == 4 && (u.starts_with("COM") || u.starts_with("LPT")) && u[3] >= '0' && u[3] <= '9')
     return false;
   return true;
+}
+
+void stepPause(int n) {
+  if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
 }
 
 void PSTATLN(std::string_view text) {

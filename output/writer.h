@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "print/compose.h"
+#include "output/page.h"
 #include "runtime/array1.h"
 
 namespace orv::print {

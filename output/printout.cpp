@@ -1,4 +1,4 @@
-#include "print/writer.h"
+#include "output/writer.h"
 
 namespace orv::print {
 namespace {

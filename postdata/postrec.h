@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "jobcost/job_levels.h"
+#include "postdata/job_levels.h"
 #include "runtime/array1.h"
 #include "runtime/bytes.h"
 

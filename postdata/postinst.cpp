@@ -1,8 +1,8 @@
-#include "posting/postinst.h"
+#include "postdata/postinst.h"
 
 #include <sstream>
 
-#include "posting/postfile.h"
+#include "recman/btcodes.h"
 #include "runtime/cp437.h"
 #include "runtime/install.h"
 #include "runtime/installtable.h"

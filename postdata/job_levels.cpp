@@ -1,4 +1,4 @@
-#include "jobcost/job_levels.h"
+#include "postdata/job_levels.h"
 
 #include <algorithm>
 

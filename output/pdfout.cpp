@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "print/writer.h"
+#include "output/writer.h"
 #include "runtime/cp437.h"
 
 namespace orv::print {

@@ -1,6 +1,6 @@
 // The job-key levels of the job-cost module: record "R2" of JCONE gives each of the five
 // segments of a job number its width, short name and description. The posting heads its recap
-// with them and the printed form names them and cuts a job number by them.
+// with them; the printed form names them and cuts a job number by them.
 #pragma once
 #include <string>
 #include <string_view>
