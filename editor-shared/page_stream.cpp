@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
+#include "base/pad.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "forms/element.h"
@@ -9,10 +13,7 @@
 #include "editor-shared/form.h"
 #include "editor-shared/form_list.h"
 #include "editor-shared/style_sheets.h"
-#include "recman/sha256.h"
-#include "runtime/bytes.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/number_mask.h"
+#include "base/pad.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "forms/element.h"
@@ -9,9 +13,6 @@
 #include "editor-shared/print_names.h"
 #include "editor/canvas_loop.h"
 #include "entry/entry_field.h"
-#include "entry/number_mask.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/choice_field.h"
 #include "screen/color_schemes.h"

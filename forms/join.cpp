@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 namespace {

@@ -4,15 +4,16 @@
 #include <cmath>
 #include <span>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
+#include "base/text.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "entry/entry_field.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 #include "screen/calc.h"
 #include "screen/choice_field.h"
 #include "screen/color_schemes.h"

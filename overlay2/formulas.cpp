@@ -4,12 +4,13 @@
 #include <span>
 #include <utility>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/help_topics.h"
 #include "entry/entry_field.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"

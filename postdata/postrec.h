@@ -1,12 +1,12 @@
 // Record images of the posting files, byte for byte. Offsets count from 0 (the record layouts in
-// the README count positions from 1). Every field goes through the helpers of runtime/bytes.h.
+// the README count positions from 1). Every field goes through the helpers of base/bytes.h.
 #pragma once
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "postdata/job_levels.h"
 #include "runtime/array1.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 

@@ -3,9 +3,9 @@
 #include <climits>
 #include <ctime>
 
+#include "base/bytes.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/pad.h"
 #include "posting/key_wait.h"
 #include "posting/postfile.h"
 #include "runtime/display.h"

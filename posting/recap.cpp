@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
 #include "posting/postcalc.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <functional>
 
-#include "entry/number_mask.h"
+#include "base/bytes.h"
+#include "base/number_mask.h"
+#include "base/pad.h"
 #include "forms/combined.h"
 #include "forms/formula_def.h"
-#include "runtime/bytes.h"
-#include "runtime/screen.h"
 
 namespace orv::print {
 namespace {

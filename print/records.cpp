@@ -1,8 +1,8 @@
 #include "print/records.h"
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
 #include "forms/join.h"
-#include "runtime/bytes.h"
 
 namespace orv::print {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/state_block.h"
-#include "runtime/bytes.h"
 #include "runtime/installtable.h"
 #include "runtime/system.h"
 

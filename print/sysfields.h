@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "editor-shared/file_slots.h"
 #include "postdata/job_levels.h"
 #include "print/group.h"
-#include "runtime/bytes.h"
 
 namespace orv::print {
 

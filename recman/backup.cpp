@@ -14,12 +14,12 @@
 #include <set>
 #include <thread>
 
+#include "base/filemode.h"
 #include "recman/pgfiles.h"
 #include "recman/pgstore.h"
 #include "recman/recdef.h"
 #include "recman/recfile.h"
 #include "recman/recsql.h"
-#include "runtime/filemode.h"
 
 namespace orv {
 namespace fs = std::filesystem;

@@ -11,15 +11,15 @@
 #include <thread>
 #include <utility>
 
+#include "base/filemode.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "recman/reckey.h"
 #include "recman/reclock.h"
-#include "recman/sha256.h"
 #include "recman/sqlcatalog.h"
 #include "recman/sqlstep.h"
 #include "recman/sqltable.h"
 #include "recman/sqlturns.h"
-#include "runtime/filemode.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

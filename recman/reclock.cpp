@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "runtime/filemode.h"
+#include "base/filemode.h"
 
 namespace orv {
 namespace {

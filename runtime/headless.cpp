@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/cp437.h"
-#include "runtime/filemode.h"
+#include "base/cp437.h"
+#include "base/filemode.h"
 #include "runtime/keys.h"
 
 namespace orv {

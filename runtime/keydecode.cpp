@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 #include "runtime/keys.h"
 
 namespace orv {

@@ -1,7 +1,5 @@
 #include "runtime/screen.h"
 
-#include <algorithm>
-
 namespace orv {
 namespace {
 
@@ -92,22 +90,5 @@ void CURON(int row, int col) {
 }
 
 void CUROFF() { g_screen.cursorOn = false; }
-
-std::string CENTER(std::string_view text, int width) {
-  if (width <= 0) return {};
-  if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, width));
-  int left = (width - static_cast<int>(text.size())) / 2;
-  std::string out(left, ' ');
-  out += text;
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string PADR(std::string_view text, int width) {
-  if (width <= 0) return {};
-  std::string out(text.substr(0, std::min<size_t>(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 }  // namespace orv

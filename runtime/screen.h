@@ -57,9 +57,4 @@ void SCRREST(std::string_view image);
 void CURON(int row, int col);
 void CUROFF();
 
-// out = text centred in exactly width characters (cut when longer).
-std::string CENTER(std::string_view text, int width);
-// text cut or blank-padded to exactly width.
-std::string PADR(std::string_view text, int width);
-
 }  // namespace orv

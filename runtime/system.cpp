@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "recman/upgrade.h"
 #include "runtime/display.h"
 #include "runtime/install.h"
 #include "runtime/progstart.h"
 #include "runtime/settings.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

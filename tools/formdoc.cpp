@@ -6,17 +6,17 @@
 #include <map>
 #include <set>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
-#include "forms/element.h"
 #include "forms/combined.h"
 #include "forms/formula.h"
 #include "forms/formula_def.h"
 #include "forms/join.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 
 namespace orv {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <sstream>
 
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
-#include "runtime/text.h"
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/text.h"
 
 namespace orv {
 namespace {

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include "base/filemode.h"
+#include "base/text.h"
 #include "editor-shared/file_path.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
@@ -22,10 +24,8 @@
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
 #include "runtime/dospath.h"
-#include "runtime/filemode.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 #include "tools/formdoc.h"
 #include "tools/formstore.h"
 #include "tools/recio.h"

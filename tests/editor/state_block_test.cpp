@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
+#include "base/bytes.h"
 #include "forms/element.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

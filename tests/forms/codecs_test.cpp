@@ -6,7 +6,7 @@
 #include "forms/element.h"
 #include "forms/formula_def.h"
 #include "forms/join.h"
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "tests/forms/combined_parts.h"
 
 namespace orv {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "forms/element.h"
@@ -14,7 +16,6 @@
 #include "overlay2/formulas.h"
 #include "forms/join.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"

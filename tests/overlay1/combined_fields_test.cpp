@@ -1,7 +1,7 @@
 #include "overlay1/combined_fields.h"
 
+#include "base/bytes.h"
 #include "editor-shared/editor_colors.h"
-#include "runtime/bytes.h"
 #include "screen/color_schemes.h"
 #include "tests/forms/combined_parts.h"
 #include "tests/screen/fixture.h"

@@ -1,6 +1,6 @@
 #include "overlay2/formulas.h"
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "tests/screen/fixture.h"
 
 namespace orv {

@@ -1,9 +1,10 @@
 #include "overlay2/joins.h"
+#include "base/pad.h"
 
 #include <memory>
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"

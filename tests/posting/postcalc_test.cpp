@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 namespace {

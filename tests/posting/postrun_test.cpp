@@ -1,10 +1,11 @@
 #include "posting/postrun.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "posting/postcalc.h"
 #include "postfix.h"
+#include "posting/postcalc.h"
 #include "runtime/screen.h"
 
 namespace orv {

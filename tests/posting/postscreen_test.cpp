@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "postfix.h"
-#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"

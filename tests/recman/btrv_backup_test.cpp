@@ -10,8 +10,8 @@
 #include <fstream>
 #include <set>
 
+#include "base/bytes.h"
 #include "recman/backup.h"
-#include "runtime/bytes.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {

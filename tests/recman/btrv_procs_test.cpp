@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "tests/recman/peer.h"
 #include "tests/recman/rectest.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <regex>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 #include "runtime/keys.h"
 
 namespace orv {

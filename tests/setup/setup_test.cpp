@@ -5,11 +5,11 @@
 #include <map>
 #include <set>
 
+#include "base/bytes.h"
 #include "editor-shared/file_slots.h"
 #include "postdata/postinst.h"
 #include "posting/postrun.h"
 #include "recman/pgfiles.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
 #include "tests/posting/postfix.h"

@@ -1,4 +1,4 @@
-#include "recman/sha256.h"
+#include "base/sha256.h"
 
 #include <sys/random.h>
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "entry/number_mask.h"
-#include "entry/number_text.h"
+#include "base/number_mask.h"
+#include "base/number_text.h"
 
 namespace orv {
 namespace {

@@ -1,9 +1,9 @@
-#include "entry/number_mask.h"
+#include "base/number_mask.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "entry/number_text.h"
+#include "base/number_text.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 #include <algorithm>
 #include <bit>
