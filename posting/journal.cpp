@@ -83,6 +83,8 @@ std::string runRecord(const JournalRun& run) {
   putText(r, kLine, kLineLen, run.heading);
   putI32(r, kListed, run.listed), putI16(r, kDevice, run.device);
   putText(r, kOutput, kOutputLen, run.output);
+  // The run record has no transaction: the field holds where its output's lines begin.
+  putText(r, kTxn, kIdLen, run.from ? std::to_string(run.from) : "");
   return r;
 }
 
@@ -93,6 +95,7 @@ JournalRun readRunRecord(std::string_view r) {
   run.heading = getText(r, kLine, kLineLen);
   run.listed = getI32(r, kListed), run.device = getI16(r, kDevice);
   run.output = rtrim(getText(r, kOutput, kOutputLen));
+  run.from = std::atoi(getText(r, kTxn, kIdLen).c_str());
   return run;
 }
 
@@ -250,6 +253,11 @@ Status Journal::mark(const JournalRun& run) {
   }
   if (own) pf_.COMMIT();
   return Status::Ok;
+}
+
+bool Journal::stillOurs(const RunId& id) {
+  std::string key = key0(id, 0);
+  return pf_.BTTRY(kJournalSlot, withLock(Op::GetEqual, Lock::MultiNoWait), key, 0) == Status::Ok;
 }
 
 void Journal::drop(const RunId& id) {

@@ -38,6 +38,7 @@ struct JournalRun {
   int listed = 0;         // entries whose lines reached the output, in sequence order
   int device = 0;         // 1 printer, 2 screen, 3 disk, 4 worksheet
   std::string output;     // the printer's name or the DOS path of the file
+  int from = 0;           // the entry after which the output's lines begin (a continuation)
   std::string heading;    // the recap's heading line
   int count = 0;          // entries (found, not stored)
 };
@@ -85,6 +86,10 @@ class Journal {
   Status mark(const JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);
+  // Whether this process still holds the run as its own (another station has not taken its
+  // lines over, the server session holding it is not lost); asked before recap lines are
+  // written after a wait.
+  bool stillOurs(const RunId& id);
 
  private:
   Status read(Op op, const RunId& id, int seq);
