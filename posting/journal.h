@@ -18,7 +18,7 @@ constexpr size_t kJrnLen = 347;
 namespace jrnfield {
 constexpr size_t kDate = 0, kTime = 8, kStation = 16, kSeq = 24, kState = 28, kStatus = 29,
                  kAmount = 31, kTxn = 39, kLine = 145, kListed = 277, kDevice = 281, kOutput = 283;
-constexpr size_t kIdLen = 8, kTxnLen = 106, kLineLen = 132, kOutputLen = 64;
+constexpr size_t kIdLen = 8, kTxnLen = 106, kLineLen = 132, kOutputLen = 64, kClaimLen = 16;
 }  // namespace jrnfield
 constexpr int kJournalSlot = 20;
 
@@ -39,6 +39,7 @@ struct JournalRun {
   int device = 0;         // 1 printer, 2 screen, 3 disk, 4 worksheet
   std::string output;     // the printer's name or the DOS path of the file
   int from = 0;           // the entry after which the output's lines begin (a continuation)
+  std::string claim;      // the process that holds the run (its lines are its to write)
   std::string heading;    // the recap's heading line
   int count = 0;          // entries (found, not stored)
 };
@@ -84,15 +85,21 @@ class Journal {
   // is open, Ok or a status handed back as add's; else in a transaction of its own (which takes
   // its turn with other stations), Ok.
   Status mark(const JournalRun& run);
+  // Makes an ended run (from unfinished()) this process's: its record gets this process's
+  // claim, in a transaction of its own.
+  void take(JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);
-  // Whether this process still holds the run as its own (another station has not taken its
-  // lines over, the server session holding it is not lost); asked before recap lines are
-  // written after a wait.
-  bool stillOurs(const RunId& id);
+  // Whether this process still holds run as its own: its lock (a session's, which a lost
+  // session loses) and the claim written in the run's record, which another station that took
+  // the run over has replaced; asked before recap lines are written.
+  bool stillOurs(const JournalRun& run);
+  // This process's claim, unlike any other process's on any station.
+  static const std::string& ownClaim();
 
  private:
   Status read(Op op, const RunId& id, int seq);
+  Status write(const JournalRun& run, bool taking);
   PostFiles& pf_;
 };
 

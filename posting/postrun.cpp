@@ -225,6 +225,7 @@ Flow Run::prepare() {
   run_.id = {date, time, STATION()};
   run_.heading = recap_.heading;
   run_.device = out_->DEVICE, run_.output = out_->name;
+  run_.claim = Journal::ownClaim();
   jrn_.begin(run_);
   begun_ = true;
   recap_.today = runDateText(run_.id);
@@ -237,6 +238,9 @@ Flow Run::prepare() {
 // Runs that ended with lines missing from their recap: said, and offered before posting goes on.
 void Run::finishEarlierRuns() {
   for (JournalRun& r : jrn_.unfinished()) {
+    // The run is this process's now: the one that left it writes none of its lines any more,
+    // even if it comes back (a session lost and found again).
+    jrn_.take(r);
     if (r.device >= 2 && r.listed < r.count) {
       // What reached a file is in the file, also the lines written after the last mark; a
       // continuation's file holds the lines after the entry it began at.
@@ -266,7 +270,7 @@ void Run::finishEarlierRuns() {
       r.listed = r.count, r.complete = true;
       (void)jrn_.mark(r);
     };
-    marks.ours = [&] { return jrn_.stillOurs(r.id); };
+    marks.ours = [&] { return jrn_.stillOurs(r); };
     if (r.listed < r.count &&
         ui_.unlisted(r.count - r.listed, runDateText(r.id), runTimeText(r.id), r.id.station))
       printJournalRun(blk_, ui_, jrn_, r, r.listed, std::string(kRecapTitle) + " (CONTINUED)",
@@ -521,7 +525,7 @@ Stop Run::insert(int F, std::string rec) {
 Flow Run::list() {
   // Only a station that still holds the run writes its lines: one whose server session was
   // lost has left them to the station that takes the run over.
-  if (!group_.empty() && !jrn_.stillOurs(run_.id)) {
+  if (!group_.empty() && !jrn_.stillOurs(run_)) {
     takenOver_ = true;
     return Flow::End;
   }
@@ -537,10 +541,15 @@ Flow Run::list() {
 // give up on a failed write, which ends the run.
 Flow Run::emit(int seq) {
   size_t written = 0;
-  bool ok = writeRecap(ui_, *out_, buf_, written, [this] {
-    takenOver_ = begun_ && !jrn_.stillOurs(run_.id);
-    return !takenOver_;
-  });
+  bool ok = writeRecap(
+      ui_, *out_, buf_, written,
+      [this] {
+        takenOver_ = begun_ && !jrn_.stillOurs(run_);
+        return !takenOver_;
+      },
+      [this] {
+        if (begun_ && !pf_.inTransaction()) markListed();
+      });
   buf_.clear();
   if (!ok) {
     gaveUp_ = true;

@@ -5,11 +5,12 @@
 namespace orv {
 
 bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& written,
-                const StillOurs& ours) {
+                const StillOurs& ours, const std::function<void()>& asking) {
   written = 0;
   while (written < text.size()) {
     written += out.channel->write(text.substr(written));
     if (written == text.size()) break;
+    if (asking) asking();
     if (!ui.outputFailed(out.channel->errorNumber(), out.channel->error())) return false;
     if (ours && !ours()) return false;
     out.channel->retry();

@@ -15,10 +15,10 @@ namespace orv {
 using StillOurs = std::function<bool()>;
 
 // Writes text to the output; false when the user gave up on a failed write (Esc), or when the
-// lines were no longer ours to write by the time the user asked to try again. written gets the
-// bytes that reached the output.
+// lines were no longer ours to write by the time the user asked to try again. asking runs
+// before the user is asked. written gets the bytes that reached the output.
 bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& written,
-                const StillOurs& ours = {});
+                const StillOurs& ours = {}, const std::function<void()>& asking = {});
 
 // Closes the output; a failure is shown. False when not everything reached its place.
 bool closeRecap(PostUi& ui, RecapOutput& out);
