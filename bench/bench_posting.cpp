@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/text.h"
 #include "bench/figures.h"
 #include "bench/pgserver.h"
 #include "bench/synccount.h"
@@ -34,9 +36,7 @@
 #include "recman/btrv.h"
 #include "recman/recdef.h"
 #include "recman/reckey.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "runtime/text.h"
 
 namespace {
 

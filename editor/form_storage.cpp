@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "base/bytes.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
@@ -13,11 +16,8 @@
 #include "editor/vxedit.h"
 #include "entry/entry_field.h"
 #include "recman/btrv.h"
-#include "recman/sha256.h"
-#include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 #include "screen/color_schemes.h"
 #include "screen/dialog_box.h"
 #include "screen/message_box.h"
@@ -385,8 +385,7 @@ EditResult FORMCOPY(VxState& S) {
     }
     if (r.status != Status::Ok) ERRMSG("An error was encountered during file loading.~");
     if (r.damaged) damaged(S, pick.name, page);
-    S.DIRTY = -1;
-    HISTRESET(S);  // the page of another form, taken as a load
+    S.DIRTY = -1;  // the copied page is a step of the history: undo gives the page back
     return LoopCode::Restart;
   }
 }

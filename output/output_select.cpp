@@ -10,15 +10,15 @@
 #include <optional>
 #include <thread>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "base/filemode.h"
+#include "base/text.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
-#include "runtime/filemode.h"
 #include "runtime/keyboard.h"
 #include "runtime/printer.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
-#include "runtime/text.h"
 #include "screen/picklist.h"
 #include "screen/topic_help.h"
 

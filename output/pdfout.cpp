@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "base/cp437.h"
 #include "output/writer.h"
-#include "runtime/cp437.h"
 
 namespace orv::print {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "entry/number_text.h"
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "base/number_text.h"
 
 namespace orv {
 namespace {

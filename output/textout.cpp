@@ -1,5 +1,5 @@
+#include "base/cp437.h"
 #include "output/writer.h"
-#include "runtime/cp437.h"
 
 namespace orv::print {
 namespace {

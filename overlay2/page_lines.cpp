@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "entry/entry_field.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"

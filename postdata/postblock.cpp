@@ -1,6 +1,6 @@
 #include "postdata/postblock.h"
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "base/cp437.h"
 #include "recman/btcodes.h"
-#include "runtime/cp437.h"
 #include "runtime/install.h"
 #include "runtime/installtable.h"
 #include "runtime/system.h"

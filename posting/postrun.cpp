@@ -6,13 +6,13 @@
 #include <sstream>
 #include <vector>
 
+#include "base/bytes.h"
+#include "postdata/postcalc.h"
 #include "posting/journal.h"
-#include "posting/postcalc.h"
 #include "posting/postfile.h"
 #include "posting/recap.h"
 #include "posting/recapout.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
 #include "runtime/system.h"

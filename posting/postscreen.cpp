@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "base/pad.h"
 #include "posting/key_wait.h"
 #include "posting/postfile.h"
 #include "runtime/display.h"

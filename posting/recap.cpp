@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "posting/postcalc.h"
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "postdata/postcalc.h"
 
 namespace orv {
 

@@ -11,12 +11,12 @@
 #include <thread>
 #include <utility>
 
+#include "base/sha256.h"
+#include "base/text.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
 #include "recman/reckey.h"
 #include "recman/recsql.h"
-#include "recman/sha256.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

@@ -14,7 +14,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "base/text.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/help.h"
@@ -23,7 +24,6 @@
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

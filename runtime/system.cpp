@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "recman/upgrade.h"
 #include "runtime/display.h"
 #include "runtime/install.h"
 #include "runtime/progstart.h"
 #include "runtime/settings.h"
 #include "runtime/terminal_restore.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

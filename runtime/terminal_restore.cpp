@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/text.h"
 #include "runtime/progstart.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

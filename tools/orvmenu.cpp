@@ -3,6 +3,7 @@
 // files it leaves open in slots 2, 3, 4, 5 and 10.
 #include <string>
 
+#include "base/pad.h"
 #include "postdata/postblock.h"
 #include "postdata/postinst.h"
 #include "posting/postscreen.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "postdata/postblock.h"
 #include "postdata/postrec.h"
 #include "posting/journal.h"
@@ -18,7 +19,6 @@
 #include "posting/postui.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"
-#include "runtime/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
 #include "tests/recman/rectest.h"

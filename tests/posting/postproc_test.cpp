@@ -11,12 +11,13 @@
 #include <random>
 #include <set>
 
+#include "base/pad.h"
+#include "base/text.h"
+#include "postdata/postcalc.h"
 #include "postfix.h"
 #include "posting/journal.h"
-#include "posting/postcalc.h"
 #include "posting/postrun.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "postdata/postblock.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <thread>
 
+#include "base/bytes.h"
 #include "postfix.h"
-#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
@@ -35,13 +35,15 @@ TEST(PostScreen, PromptsWaitForTheirKeys) {
   setDisplay(std::move(d));
   ui.pageStatus();
   EXPECT_TRUE(ui.lockActive());
-  EXPECT_TRUE(shown.saw("LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit"));
+  EXPECT_TRUE(
+      shown.saw("LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit"));
   // Enter goes back to posting: the status line is the run's again.
   EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print");
   EXPECT_FALSE(ui.lockActive());
   ui.pageStatus();
   ui.updateConflict();
-  EXPECT_TRUE(shown.saw("UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue"));
+  EXPECT_TRUE(
+      shown.saw("UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue"));
   EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print");
   EXPECT_THROW(ui.lockActive(), KeysExhausted);
 }
@@ -120,7 +122,8 @@ TEST(PostScreen, AbortConfirmation) {
   struct Case {
     const char* keys;
     bool abort;
-  } cases[] = {{"{Enter}", true}, {"y{Enter}", true}, {"n{Enter}", false}, {"Q{Enter}{Esc}N{Enter}", false}};
+  } cases[] = {
+      {"{Enter}", true}, {"y{Enter}", true}, {"n{Enter}", false}, {"Q{Enter}{Esc}N{Enter}", false}};
   for (auto c : cases) {
     setDisplay(HeadlessDisplay::fromScript(c.keys));
     ui.pageStatus();

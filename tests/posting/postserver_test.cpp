@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "postdata/postcalc.h"
 #include "postfix.h"
-#include "posting/postcalc.h"
 #include "posting/journal.h"
 #include "posting/postrun.h"
 
