@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "base/bytes.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 
 namespace orv {
 namespace {
@@ -30,8 +30,8 @@ std::string fault(const VxState& S, int w, const Elem& e) {
     return who + " is in column " + std::to_string(e.col) + ", outside 1.." +
            std::to_string(kMaxCol);
   const bool total = isTotal(name);
-  if (total && w != 3) return who + " is a line-item total outside the footer";
-  const int g = total || w == 2 ? 2 : 1;
+  if (total && w != kFooterWin) return who + " is a line-item total outside the footer";
+  const int g = total ? 2 : groupOf(w);
   const std::string field = total ? name.substr(2, name.size() - 3) : name;
   if (e.type.starts_with("C")) {
     for (int k = 1; k <= S.CFCOUNT[g] && k <= static_cast<int>(S.CF.cols()); ++k)

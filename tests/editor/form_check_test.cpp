@@ -10,7 +10,7 @@
 #include "base/pad.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
 #include "editor/form_storage.h"

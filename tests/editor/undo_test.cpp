@@ -9,8 +9,8 @@
 
 #include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
 #include "editor-shared/form_check.h"
+#include "forms/element.h"
 #include "editor/vxedit.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
