@@ -385,8 +385,7 @@ EditResult FORMCOPY(VxState& S) {
     }
     if (r.status != Status::Ok) ERRMSG("An error was encountered during file loading.~");
     if (r.damaged) damaged(S, pick.name, page);
-    S.DIRTY = -1;
-    HISTRESET(S);  // the page of another form, taken as a load
+    S.DIRTY = -1;  // the copied page is a step of the history: undo gives the page back
     return LoopCode::Restart;
   }
 }

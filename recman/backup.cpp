@@ -392,7 +392,8 @@ std::string settleJournal(const std::string& path) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) sqlite3_busy_timeout(db, 5000);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   std::string why = rc == SQLITE_OK ? "" : sqlite3_errstr(rc);
   sqlite3_close_v2(db);
   if (why.empty() && fs::exists(path + "-journal", ec) && fs::file_size(path + "-journal", ec) > 0)
@@ -460,7 +461,8 @@ std::string restoreSqlite(sqlite3* in, const std::string& file, const std::strin
       break;
     }
     ::unlink(d.tmp.c_str());
-    std::string why = writeSynced(d.tmp, sqlite3_column_blob(s, 0), size_t(sqlite3_column_bytes(s, 0)));
+    std::string why =
+        writeSynced(d.tmp, sqlite3_column_blob(s, 0), size_t(sqlite3_column_bytes(s, 0)));
     if (why.empty() && !syncDirectory(d.dir)) why = std::strerror(errno);
     if (!why.empty()) {
       error = "cannot write " + d.tmp + ": " + why;
@@ -484,8 +486,9 @@ std::string restoreSqlite(sqlite3* in, const std::string& file, const std::strin
     if (!why.empty()) {
       takeBack(i);
       std::vector<std::string> rest(all.begin() + long(i), all.end());
-      return "cannot replace " + d.target + ": " + why + "; replaced: " +
-             (restored.empty() ? "none" : nameList(restored)) + "; as before: " + nameList(rest);
+      return "cannot replace " + d.target + ": " + why +
+             "; replaced: " + (restored.empty() ? "none" : nameList(restored)) +
+             "; as before: " + nameList(rest);
     }
     restored.push_back(d.dir.string());
   }

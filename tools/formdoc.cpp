@@ -662,7 +662,8 @@ std::string FORMCHECK(std::string_view expression,
 }
 
 std::string FORMTEXT(std::string_view name, const std::vector<FormPage>& pages) {
-  std::string o = "# A form of the designer, written by vxform; docs/formats.md describes each field.\n";
+  std::string o =
+      "# A form of the designer, written by vxform; docs/formats.md describes each field.\n";
   o += "form = " + q(name) + "\n";
   for (const FormPage& p : pages) writePage(o, p);
   return o;

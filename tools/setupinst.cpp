@@ -143,9 +143,12 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   for (const auto& d : dirs) makeDirs(host(d));
   makeDirs(dir / "output");
   makeDirs(dir / "layouts");
+  makeDirs(dir / "rules");
 
   writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
   writeFile(host(root + "\\HELP\\ORVHELP"), setupFile("help/orvhelp.txt"));
+  for (const EmbeddedFile& f : setupFiles())
+    if (f.path.starts_with("rules/")) writeFile(dir / f.path, f.data);
   for (const EmbeddedFile& f : setupFiles()) {
     if (!f.path.starts_with("layouts/")) continue;
     writeFile(dir / f.path, f.data);

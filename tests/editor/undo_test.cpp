@@ -210,6 +210,30 @@ TEST(Undo, CarriedElement) {
   EXPECT_EQ(q.S.ELEMCNT[1], 2);
 }
 
+// Typing while an element is carried, then putting it down or dropping it: the put-down or
+// the drop is undone first, on its own, and the typing after it.
+TEST(Undo, PutDownAfterTypingIsAStepOfItsOwn) {
+  const struct {
+    const char* key;
+    const char* name;
+  } cases[] = {
+      {"{Ins}", "element placed"},
+      {"{Esc}", "element placed"},
+      {"{Del}", "element dropped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Page p;
+    p.loop(std::string("{Down}{C-Enter}{Down}{Right}xyz") + c.key + "{A-u}{A-u}");
+    const size_t undo1 = 9, undo2 = 10;  // the key waits after each undo
+    EXPECT_EQ(p.watch->notes.at(undo1), std::string(" Undone: ") + c.name);
+    EXPECT_EQ(p.watch->notes.at(undo2), " Undone: typing");
+    EXPECT_EQ(p.S.ACTIVE, -1);  // carried again, as before the key
+    EXPECT_EQ(p.at(undo1), p.at(undo1 - 2)) << "the page as before the put-down";
+    EXPECT_EQ(p.S.TEXT(1, 4).substr(0, 4), "    ");
+  }
+}
+
 // Esc at the notice of a too small terminal leaves the edit loop: what was typed until then
 // is a step that can be undone when editing goes on.
 TEST(Undo, TypingBeforeLeavingTheLoopIsAStep) {
@@ -356,6 +380,21 @@ TEST(Undo, OverlayFunctionAndStyleSheetUndone) {
     EXPECT_FALSE(shows(r.dumps[1], c.done));
     EXPECT_EQ(r.dumps[1].row(25).substr(0, std::string(c.line25).size()), c.line25);
   }
+}
+
+// Form / Copy keeps the history: the copied page is one step, undone to the page before it.
+TEST(Undo, CopiedPageIsAStep) {
+  VxRunner vx;
+  VxResult r = vx.run(
+      "abc{Home}{A-f}c{Enter}{Enter}{Enter}{Down}{Enter}{dump}"  // page one of the first form
+      "{A-u}{dump}{A-r}{dump}");
+  ASSERT_EQ(r.dumps.size(), 4u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[0], "Invoice no.:"));
+  EXPECT_EQ(r.dumps[1].row(25).substr(0, 14), " Undone: Copy ");
+  EXPECT_FALSE(shows(r.dumps[1], "Invoice no.:"));
+  EXPECT_TRUE(r.dumps[1].row(5).starts_with("│ ARJCHDR          │abc "));
+  EXPECT_TRUE(shows(r.dumps[2], "Invoice no.:"));
+  EXPECT_EQ(r.dumps[2].beeps(), r.dumps[0].beeps());
 }
 
 // Save keeps the history and marks the page on file: undo back to it leaves nothing unsaved,

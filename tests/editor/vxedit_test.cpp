@@ -173,5 +173,34 @@ TEST(Vxedit, F1WithAPickedUpElementExplainsItsKeys) {
   EXPECT_TRUE(shows(r.dumps[1], "Help: Editing the form layout"));
 }
 
+// The page keys refuse while an element is carried, as the menu does: the element cannot
+// leave its window, nor its page.
+TEST(Vxedit, PageKeysRefuseWhileAnElementIsCarried) {
+  VxRunner vx;
+  // The demo form; JOB NAME on header line 5, column 30, picked up.
+  const std::string pick = "{A-f}{Enter}{Enter}" + repeat("{Down}", 4) + repeat("{Right}", 29) +
+                           "{C-Enter}";
+  for (const char* key : {"{C-PgDn}", "{C-PgUp}"}) {
+    SCOPED_TRACE(key);
+    VxResult r = vx.run(pick + key + "{dump}{Enter}{Esc}{dump}{Ins}{dump}");
+    ASSERT_EQ(r.dumps.size(), 4u) << r.err;
+    EXPECT_TRUE(shows(r.dumps[0], "A data element is currently active."));
+    EXPECT_FALSE(shows(r.dumps[1], "The current page is not saved."));
+    EXPECT_TRUE(shows(r.dumps[1], "JOB NAME"));
+    EXPECT_EQ(r.dumps[2].row(25).substr(0, 26), " JOB COST INVOICE, page 1 ");
+  }
+}
+
+// A message window beeps at F1 as at every key but Esc, and stays.
+TEST(Vxedit, F1InAMessageWindowBeeps) {
+  VxRunner vx;
+  VxResult r = vx.run("{A-d}{Up}{Enter}{dump}{F1}{dump}{Esc}{dump}");  // Totals in the header
+  ASSERT_EQ(r.dumps.size(), 4u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[1], "Totals must be placed in the footer window."));
+  EXPECT_FALSE(shows(r.dumps[1], "Help:"));
+  EXPECT_EQ(r.dumps[1].beeps(), r.dumps[0].beeps() + 1);
+  EXPECT_FALSE(shows(r.dumps[2], "Totals must be placed in the footer window."));
+}
+
 }  // namespace
 }  // namespace orv

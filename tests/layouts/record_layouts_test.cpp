@@ -13,7 +13,7 @@
 #include "postdata/postrec.h"
 #include "posting/journal.h"
 #include "print/sysfields.h"
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 namespace orv {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "postdata/postcalc.h"
 #include "postfix.h"
-#include "posting/postcalc.h"
 #include "posting/postrun.h"
 
 namespace orv {

@@ -1,4 +1,4 @@
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 #include <charconv>
 #include <cmath>

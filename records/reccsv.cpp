@@ -1,4 +1,4 @@
-#include "tools/reccsv.h"
+#include "records/reccsv.h"
 
 #include <charconv>
 #include <cmath>

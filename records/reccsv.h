@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 namespace orv {
 
