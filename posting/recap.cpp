@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes.h"
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 
 namespace orv {
 

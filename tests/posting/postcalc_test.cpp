@@ -1,4 +1,4 @@
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 
 #include <gtest/gtest.h>
 

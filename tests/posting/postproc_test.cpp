@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "postfix.h"
 #include "posting/journal.h"
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 #include "posting/postrun.h"
 #include "runtime/system.h"
 

@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "postfix.h"
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 #include "runtime/screen.h"
 
 namespace orv {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "postfix.h"
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 #include "posting/postrun.h"
 
 namespace orv {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 
 namespace orv {
 namespace {
