@@ -42,7 +42,9 @@ const std::unordered_map<char32_t, unsigned char>& reverseTable() {
 
 }  // namespace
 
-char32_t unicodeOf(unsigned char c) { return kGlyph[c]; }
+char32_t unicodeOf(unsigned char c) {
+  return kGlyph[c];
+}
 
 int cp437Of(char32_t u) {
   const auto& t = reverseTable();

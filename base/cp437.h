@@ -11,7 +11,8 @@ char32_t unicodeOf(unsigned char c);
 // The CP437 byte for a code point, or -1 when code page 437 has no such glyph.
 int cp437Of(char32_t u);
 
-// UTF-8 text (a literal such as "╔══╗") as CP437 bytes; characters without a CP437 glyph become '?'.
+// UTF-8 text (a literal such as "╔══╗") as CP437 bytes; characters without a CP437 glyph become
+// '?'.
 std::string cp437(std::string_view utf8);
 
 // CP437 bytes as UTF-8, every byte drawn as its glyph.

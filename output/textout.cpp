@@ -1,5 +1,5 @@
-#include "output/writer.h"
 #include "base/cp437.h"
+#include "output/writer.h"
 
 namespace orv::print {
 namespace {

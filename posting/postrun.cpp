@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/bytes.h"
-#include "posting/journal.h"
 #include "postdata/postcalc.h"
+#include "posting/journal.h"
 #include "posting/postfile.h"
 #include "posting/recap.h"
 #include "posting/recapout.h"

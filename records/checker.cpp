@@ -144,7 +144,7 @@ Checker Checker::ofInstallation(const std::string& dir) {
 }
 
 Checker Checker::ofThisInstallation() {
-  return ofInstallation(std::filesystem::absolute(installPath()).parent_path().string());
+  return ofInstallation(install().dir);
 }
 
 const Layout* Checker::layout(std::string_view file) const {

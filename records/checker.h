@@ -29,7 +29,8 @@ class Checker {
   Checker(std::vector<Layout> layouts, Rules rules);
   // The layouts (dir/layouts/*.json) and rules (dir/rules/) of the installation in dir.
   static Checker ofInstallation(const std::string& dir);
-  // The same for the installation loaded, in the directory of its orvane.toml.
+  // The same for this process's installation (loading it if need be), in the directory of its
+  // orvane.toml.
   static Checker ofThisInstallation();
 
   // The layout of file, nullptr when there is none.

@@ -97,10 +97,9 @@ std::optional<std::string> HeadlessDisplay::readKey(bool wait) {
 void HeadlessDisplay::flush(const ScreenState&) {}
 
 std::string HeadlessDisplay::dumpText(const ScreenState& s) {
-  std::string out = "--- screen " + std::to_string(dumps_ + 1) + " beeps " +
-                    std::to_string(beeps_) + " cursor " +
-                    (s.cursorOn ? std::to_string(s.curRow) + "," + std::to_string(s.curCol) : "0,0") +
-                    " ---\n";
+  std::string out =
+      "--- screen " + std::to_string(dumps_ + 1) + " beeps " + std::to_string(beeps_) + " cursor " +
+      (s.cursorOn ? std::to_string(s.curRow) + "," + std::to_string(s.curCol) : "0,0") + " ---\n";
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) appendUtf8(out, unicodeOf(s.cells[r * kCols + c].ch));
     out += '\n';

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/canvas_loop.h"
 #include "editor/menu_bar.h"

@@ -9,7 +9,7 @@
 
 #include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor/vxedit.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"

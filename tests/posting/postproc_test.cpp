@@ -12,9 +12,9 @@
 
 #include "base/pad.h"
 #include "base/text.h"
+#include "postdata/postcalc.h"
 #include "postfix.h"
 #include "posting/journal.h"
-#include "postdata/postcalc.h"
 #include "posting/postrun.h"
 #include "runtime/system.h"
 

@@ -26,13 +26,15 @@ TEST(PostScreen, PromptsWaitForTheirKeys) {
   setDisplay(std::move(d));
   ui.pageStatus();
   EXPECT_TRUE(ui.lockActive());
-  EXPECT_TRUE(shown.saw("LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit"));
+  EXPECT_TRUE(
+      shown.saw("LOCK ACTIVE                                 <Enter>=Retry,   <Esc>=Abort/Exit"));
   // Enter goes back to posting: the status line is the run's again.
   EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print");
   EXPECT_FALSE(ui.lockActive());
   ui.pageStatus();
   ui.updateConflict();
-  EXPECT_TRUE(shown.saw("UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue"));
+  EXPECT_TRUE(
+      shown.saw("UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue"));
   EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print");
   EXPECT_THROW(ui.lockActive(), KeysExhausted);
 }
@@ -43,7 +45,8 @@ TEST(PostScreen, AbortConfirmation) {
   struct Case {
     const char* keys;
     bool abort;
-  } cases[] = {{"{Enter}", true}, {"y{Enter}", true}, {"n{Enter}", false}, {"Q{Enter}{Esc}N{Enter}", false}};
+  } cases[] = {
+      {"{Enter}", true}, {"y{Enter}", true}, {"n{Enter}", false}, {"Q{Enter}{Esc}N{Enter}", false}};
   for (auto c : cases) {
     setDisplay(HeadlessDisplay::fromScript(c.keys));
     ui.pageStatus();

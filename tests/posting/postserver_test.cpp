@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "postfix.h"
 #include "postdata/postcalc.h"
+#include "postfix.h"
 #include "posting/postrun.h"
 
 namespace orv {

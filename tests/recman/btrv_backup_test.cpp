@@ -145,7 +145,8 @@ void leaveHotJournal(const std::string& dir) {
     if (sqlite3_open((dir + "/records.db").c_str(), &db) != SQLITE_OK) _exit(1);
     std::string zero = "PRAGMA cache_size=2; BEGIN;";
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE '%data%'",
+    sqlite3_prepare_v2(db,
+                       "SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE '%data%'",
                        -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW)
       zero += std::string("UPDATE \"") + reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) +

@@ -177,8 +177,7 @@ TEST_F(ProgStart, ReturnDescriptorNamingAFileIsRefusedAndLeftAlone) {
     ProgRun r = run("preport", {}, "z", {"ORV_RETURN_FD=" + fdText, "ORV_READKEYS=1"});
     if (fd >= 0) ::close(fd);
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
-    EXPECT_NE(r.err.find("return descriptor refused: ORV_RETURN_FD=" + fdText),
-              std::string::npos)
+    EXPECT_NE(r.err.find("return descriptor refused: ORV_RETURN_FD=" + fdText), std::string::npos)
         << c.what << ": " << r.err;
     EXPECT_EQ(readText(victim), "records of the station\n") << c.what;
     EXPECT_EQ(r.report["keys"], "z ") << c.what;
