@@ -30,6 +30,7 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "bench/figures.h"
+#include "bench/latency.h"
 #include "bench/pgserver.h"
 #include "bench/synccount.h"
 #include "bench/timing.h"
@@ -683,6 +684,32 @@ long postgres(const std::string& url, const std::string& dir) {
   return differ;
 }
 
+// The posting on the server at url reached through a proxy adding a millisecond to every
+// round trip, as a LAN does: its files seeded straight, the posting run through the proxy.
+void postgresAcrossLan(const std::string& url, const std::string& dir) {
+  bench::LatencyProxy lan(url, std::chrono::milliseconds(1));
+  if (lan.url().empty()) {
+    std::printf("PostgreSQL with 1 ms per round trip: not run (no proxy)\n");
+    return;
+  }
+  install(dir, "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n");
+  std::string toml;
+  {
+    std::ifstream in(dir + "/orvane.toml");
+    toml.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  toml.replace(toml.find(url), url.size(), lan.url());
+  std::ofstream(dir + "/orvane.toml") << toml;
+  loadInstall(dir + "/orvane.toml");
+  const double t = postOnce(dir, false);
+  stop();
+  std::printf("PostgreSQL posting with 1 ms added per round trip: %d transactions in %.3f s = %.0f "
+              "transactions/s (goal at least 200/s)\n",
+              kTxns, t, kTxns / t);
+  orv::bench::figure("posting", "PostgreSQL: posting run, 1 ms per round trip", kTxns / t,
+                     "transactions/s", "goal at least 200 /s");
+}
+
 }  // namespace
 
 // A failure unwinds to main, so that a private server is stopped on the way.
@@ -831,6 +858,8 @@ int runBenchmarks() {
     std::string pgdir =
         mkdtemp(tmpl.assign((fs::temp_directory_path() / "benchpostXXXXXX").string()).data());
     differ += postgres(server.url(), pgdir);
+    kTxns = 300;
+    postgresAcrossLan(server.url(), pgdir + "/lan");
     fs::remove_all(pgdir);
   }
   return differ ? 1 : 0;

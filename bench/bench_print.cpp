@@ -3,7 +3,9 @@
 // invoice's lines, every joined record) read straight from the record files' tables through
 // SQLite's C API in one read transaction, each side five times in turn; the same records read
 // through the record manager, the baseline of earlier figures, beside them. Then ten invoices
-// of a range printed with 10,000 and with 100,000 invoices on file.
+// of a range printed with 10,000 and with 100,000 invoices on file. Then, on PostgreSQL (a
+// private server unless ORV_BENCH_PG names one) reached through a proxy that adds a
+// millisecond to every round trip: loading the form, and printing 1,000 invoices.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "base/bytes.h"
 #include "base/pad.h"
 #include "bench/figures.h"
+#include "bench/latency.h"
+#include "bench/pgserver.h"
 #include "bench/timing.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/file_slots.h"
@@ -241,6 +246,51 @@ double direct(Tables& t, BtSlotTable& bt, const print::Form& form) {
   return secs;
 }
 
+// The demo company on the PostgreSQL server at url with 1,000 invoices, then loading the form
+// and printing them through a proxy adding a millisecond to each round trip.
+void acrossLan(const fs::path& self, const fs::path& dir, const std::string& url,
+               const print::Report& report) {
+  bench::LatencyProxy lan(url, std::chrono::milliseconds(1));
+  const std::string demo = (dir / "pgdemo").string();
+  if (lan.url().empty() || std::system((self.string() + "/orvsetup demo " + demo +
+                                        " --backend postgresql --url '" + url + "' > /dev/null")
+                                           .c_str()) != 0) {
+    std::printf("PostgreSQL with 1 ms per round trip: not run (no proxy or no demo)\n");
+    return;
+  }
+  loadInstall(demo + "/orvane.toml");
+  BtSlotTable bt;
+  fillInvoices(bt, 1, 1000);
+  std::string k(64, ' '), d(128, ' ');
+  Status st = Status::Ok;
+  BTRV(Op::Stop, st, k, 0, d, 0, 1);
+  std::string toml;
+  {
+    std::ifstream in(demo + "/orvane.toml");
+    toml.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  toml.replace(toml.find(url), url.size(), lan.url());
+  std::ofstream(demo + "/orvane.toml") << toml;
+  loadInstall(demo + "/orvane.toml");
+  print::Form form;
+  std::vector<std::string> problems;
+  auto t0 = Clock::now();
+  const bool loaded = print::loadForm(bt, kForm, form, problems);
+  const double load = since(t0);
+  print::Output out;
+  out.textFile = (dir / "lan.txt").string();
+  t0 = Clock::now();
+  const bool ok = loaded && print::printRun({kForm, number(1), number(1000), "120624"}, out, report);
+  const double printed = since(t0);
+  BTRV(Op::Stop, st, k, 0, d, 0, 1);
+  std::printf("PostgreSQL with 1 ms added per round trip: the form loaded in %.3f s; 1,000 invoices "
+              "printed to text in %.3f s%s (goal under 10 s)\n",
+              load, printed, ok ? "" : " (FAILED)");
+  bench::figure("print", "PostgreSQL, 1 ms per round trip: form load", load, "s", "");
+  bench::figure("print", "PostgreSQL, 1 ms per round trip: 1,000 invoices to text", printed, "s",
+                "goal under 10 s");
+}
+
 }  // namespace
 
 int main() {
@@ -331,6 +381,13 @@ int main() {
   Status st = Status::Ok;
   std::string k(64, ' '), d(128, ' ');
   BTRV(Op::Stop, st, k, 0, d, 0, 1);
+  {
+    bench::PgServer server;
+    if (server.url().empty())
+      std::printf("PostgreSQL: not run (%s)\n", server.why().c_str());
+    else
+      acrossLan(self, dir, server.url(), report);
+  }
   fs::remove_all(dir);
   return textOk && pdfOk ? 0 : 1;
 }
