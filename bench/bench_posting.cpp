@@ -693,13 +693,7 @@ void postgresAcrossLan(const std::string& url, const std::string& dir) {
     return;
   }
   install(dir, "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n");
-  std::string toml;
-  {
-    std::ifstream in(dir + "/orvane.toml");
-    toml.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  toml.replace(toml.find(url), url.size(), lan.url());
-  std::ofstream(dir + "/orvane.toml") << toml;
+  lan.route(dir + "/orvane.toml");
   loadInstall(dir + "/orvane.toml");
   const double t = postOnce(dir, false);
   stop();

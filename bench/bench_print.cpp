@@ -264,13 +264,7 @@ void acrossLan(const fs::path& self, const fs::path& dir, const std::string& url
   std::string k(64, ' '), d(128, ' ');
   Status st = Status::Ok;
   BTRV(Op::Stop, st, k, 0, d, 0, 1);
-  std::string toml;
-  {
-    std::ifstream in(demo + "/orvane.toml");
-    toml.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  toml.replace(toml.find(url), url.size(), lan.url());
-  std::ofstream(demo + "/orvane.toml") << toml;
+  lan.route(demo + "/orvane.toml");
   loadInstall(demo + "/orvane.toml");
   print::Form form;
   std::vector<std::string> problems;

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +38,7 @@ class LatencyProxy {
     if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         listen(listen_, 64) != 0)
       return;
-    url_ = url;
+    given_ = url_ = url;
     url_.replace(url_.find("host=") + 5, host.size(), dir_);
     acceptor_ = std::thread([this] { acceptAll(); });
   }
@@ -52,6 +54,17 @@ class LatencyProxy {
   LatencyProxy& operator=(const LatencyProxy&) = delete;
 
   const std::string& url() const { return url_; }
+  // Rewrites the installation file at toml so that it reaches the server through the proxy.
+  void route(const std::string& toml) const {
+    std::string text;
+    {
+      std::ifstream in(toml);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (size_t at = text.find(given_); at != std::string::npos)
+      text.replace(at, given_.size(), url_);
+    std::ofstream(toml) << text;
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -148,7 +161,7 @@ class LatencyProxy {
   }
 
   std::chrono::microseconds half_;
-  std::string server_, dir_, url_;
+  std::string server_, dir_, url_, given_;
   int listen_ = -1;
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
