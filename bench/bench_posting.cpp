@@ -363,7 +363,7 @@ void shellScripts(const RowWork& rw, const std::string& load, const std::string&
 // The same row work through SQLite's C API, each statement prepared once, on plain tables in
 // one database file synced as ours: the starting records loaded first, untimed; seconds of the
 // rest (-1 when a statement fails), and its syncs.
-double capiRun(const std::string& db, const RowWork& rw, long& syncs) {
+double capiRun(const std::string& db, const RowWork& rw, long& syncs, double& cpu) {
   std::filesystem::remove(db);
   sqlite3* c = nullptr;
   if (sqlite3_open(db.c_str(), &c) != SQLITE_OK) return sqlite3_close(c), -1;
@@ -408,6 +408,7 @@ double capiRun(const std::string& db, const RowWork& rw, long& syncs) {
   const long s0 = gSyncs;
   std::string data;  // a read's record, as a caller keeps it
   auto t0 = Clock::now();
+  const std::clock_t c0 = std::clock();
   for (const RowOp& o : rw.ops) {
     if (!ok) break;
     sqlite3_stmt* s = o.kind == RowOp::Begin      ? begin
@@ -434,6 +435,7 @@ double capiRun(const std::string& db, const RowWork& rw, long& syncs) {
     sqlite3_reset(s);
   }
   double t = seconds(Clock::now() - t0);
+  cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
   syncs = gSyncs - s0;
   for (auto& [table, st] : stmts)
     for (sqlite3_stmt* s : st) sqlite3_finalize(s);
@@ -724,7 +726,7 @@ int runBenchmarks() {
   // The machine is shared: each side runs five times, in turn; the best run counts, and the
   // median is shown beside it.
   bench::Runs runs, bares, capis;
-  double runCpu = 1e9, bareCpu = 1e9, bareNoJournal = 1e9;
+  double runCpu = 1e9, bareCpu = 1e9, capiCpu = 1e9, bareNoJournal = 1e9;
   long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0, s0 = 0, capiSyncs = 0;
   RowWork work;
   const std::string capiDb = dir + "/capi.db";
@@ -744,7 +746,8 @@ int runBenchmarks() {
     bares.add(replay(gTrace, differ, commits, &cpu));
     bareCpu = std::min(bareCpu, cpu);
 
-    const double direct = capiRun(capiDb, work, capiSyncs);
+    const double direct = capiRun(capiDb, work, capiSyncs, cpu);
+    capiCpu = std::min(capiCpu, cpu);
     if (direct < 0) throw std::runtime_error("the row work through the C API failed");
     capis.add(direct);
 
@@ -798,9 +801,9 @@ int runBenchmarks() {
   std::printf(
       "SQLite C API, the same statements prepared once, same row work and commits in one "
       "database file: %.3f s = %.0f transactions/s, %.1f syncs per commit; %s; posting / C API "
-      "%.2fx (medians %.2fx)\n",
+      "%.2fx (medians %.2fx), CPU %.3f s against %.3f s (%.2fx)\n",
       capi, kTxns / capi, double(capiSyncs) / commits, capis.text().c_str(), run / capi,
-      runs.median() / capis.median());
+      runs.median() / capis.median(), runCpu, capiCpu, runCpu / capiCpu);
   std::printf("bare record operations, same calls and commits: %.3f s = %.0f transactions/s; %s\n",
               bare, kTxns / bare, bares.text().c_str());
   std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
@@ -822,9 +825,9 @@ int runBenchmarks() {
       "bare record operations without the journal's %ld calls: %.3f s = %.0f transactions/s; "
       "the journal costs %.0f%% of the throughput\n",
       journalCalls, bareNoJournal, kTxns / bareNoJournal, 100 * (1 - bareNoJournal / bare));
-  char text[96];
-  std::snprintf(text, sizeof text, "SQLite C API %.0f /s (%.2fx; medians %.2fx)", kTxns / capi,
-                run / capi, runs.median() / capis.median());
+  char text[128];
+  std::snprintf(text, sizeof text, "SQLite C API %.0f /s (%.2fx; medians %.2fx; CPU %.2fx)",
+                kTxns / capi, run / capi, runs.median() / capis.median(), runCpu / capiCpu);
   orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", text);
   std::snprintf(text, sizeof text, "bare record calls %.0f /s (%.2fx)", kTxns / bare, run / bare);
   orv::bench::figure("posting", "posting run, against the bare calls", kTxns / run,
