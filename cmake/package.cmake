@@ -9,6 +9,7 @@ set(CPACK_PACKAGE_CONTACT "Orvane maintainers <orvane@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "character-mode job costing: form designer, posting, invoice printing")
 set(CPACK_PACKAGE_DESCRIPTION "Form designer for the job-cost invoice, posting of inventory issues to job cost with its session recap, invoice printing to screen, printer, text or PDF, and the record manager on SQLite or PostgreSQL.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libgcc-s1, libtinfo6, ncurses-base, libsqlite3-0, libpq5, libcairo2, libtomlplusplus3, fonts-dejavu-core")
