@@ -18,10 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "bench/headless_run.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/function_codes.h"
 #include "editor/canvas_loop.h"
@@ -29,7 +31,6 @@
 #include "editor/undo.h"
 #include "editor/window_editor.h"
 #include "overlay2/vxovl2.h"
-#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/keys.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "entry/number_mask.h"
-#include "entry/number_text.h"
+#include "base/number_mask.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -25,18 +25,18 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/text.h"
 #include "bench/figures.h"
 #include "bench/pgserver.h"
 #include "bench/synccount.h"
+#include "postdata/postrec.h"
 #include "posting/journal.h"
-#include "posting/postrec.h"
 #include "posting/postrun.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"
 #include "recman/reckey.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
-#include "runtime/text.h"
 
 namespace {
 

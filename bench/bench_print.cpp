@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "bench/figures.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/file_slots.h"
 #include "print/form.h"
 #include "print/output.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "runtime/screen.h"
 #include "screen/message_box.h"

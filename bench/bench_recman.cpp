@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "bench/figures.h"
 #include "bench/pgserver.h"
 #include "bench/synccount.h"
@@ -26,7 +27,6 @@
 #include "recman/recconfig.h"
 #include "recman/recdef.h"
 #include "recman/reckey.h"
-#include "runtime/bytes.h"
 
 namespace {
 

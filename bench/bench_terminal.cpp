@@ -16,8 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "bench/figures.h"
-#include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/keydecode.h"
 #include "runtime/keys.h"

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor-shared/element.h"
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
+#include "forms/element.h"
 #include "editor-shared/print_names.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
 #include "screen/prompt_lines.h"

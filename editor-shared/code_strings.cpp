@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "screen/message_box.h"
 
 namespace orv {

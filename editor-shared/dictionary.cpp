@@ -4,8 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/file_slots.h"
-#include "runtime/bytes.h"
 #include "runtime/screen.h"
 #include "screen/message_box.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "editor-shared/state_block.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 

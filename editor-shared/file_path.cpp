@@ -1,7 +1,7 @@
 #include "editor-shared/file_path.h"
 
+#include "base/text.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 
 namespace orv {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
+#include "base/text.h"
 #include "editor-shared/file_path.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
-#include "runtime/text.h"
 #include "screen/message_box.h"
 
 namespace orv {

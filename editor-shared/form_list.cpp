@@ -1,9 +1,9 @@
 #include "editor-shared/form_list.h"
 
+#include "base/bytes.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/page_stream.h"
 #include "runtime/array1.h"
-#include "runtime/bytes.h"
 #include "runtime/screen.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "editor-shared/state_block.h"
-#include "runtime/bytes.h"
 #include "runtime/help.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 #include "editor-shared/history.h"
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/bytes.h"
 #include "editor-shared/editor_colors.h"
-#include "runtime/bytes.h"
 #include "runtime/dosfiles.h"
 #include "screen/color_schemes.h"
 

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
+#include "base/bytes.h"
+#include "base/pad.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/form.h"
 #include "editor-shared/form_list.h"
 #include "editor-shared/style_sheets.h"
-#include "recman/sha256.h"
-#include "runtime/bytes.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

@@ -1,8 +1,8 @@
 #include "editor-shared/print_names.h"
 
+#include "base/bytes.h"
+#include "base/number_mask.h"
 #include "editor-shared/help_topics.h"
-#include "entry/number_mask.h"
-#include "runtime/bytes.h"
 #include "screen/choice_field.h"
 #include "screen/picklist.h"
 #include "screen/prompt_lines.h"

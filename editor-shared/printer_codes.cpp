@@ -1,6 +1,6 @@
 #include "editor-shared/printer_codes.h"
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "runtime/screen.h"
 #include "screen/message_box.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
 #include "editor-shared/file_slots.h"
 #include "runtime/array1.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 

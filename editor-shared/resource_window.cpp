@@ -1,7 +1,8 @@
 #include "editor-shared/resource_window.h"
 
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/editor_colors.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
 #include "screen/prompt_lines.h"

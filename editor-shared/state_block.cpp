@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "runtime/progstart.h"
 
 namespace orv {

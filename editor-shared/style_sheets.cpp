@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "base/bytes.h"
 #include "editor-shared/help_topics.h"
-#include "runtime/bytes.h"
 #include "runtime/dosfiles.h"
 #include "runtime/dospath.h"
 #include "screen/message_box.h"

@@ -3,15 +3,16 @@
 #include <array>
 #include <string>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor/canvas_loop.h"
 #include "editor/functions.h"
 #include "editor/menu_bar.h"
 #include "editor/undo.h"
 #include "editor/window_editor.h"
-#include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
@@ -84,6 +85,13 @@ Reaction leaveWith(CanvasEdit& e, LoopCode code) {
 
 using Action = Reaction (*)(CanvasEdit& e, const Key& key);
 
+Reaction refuseCarried() {
+  ERRMSG(
+      "A data element is currently active. Please anchor it by~pressing Ins before "
+      "selecting an item from the menu.~");
+  return Reaction::Redraw;
+}
+
 Reaction undoRedo(CanvasEdit& e, const Key& key) {
   VxState& S = e.S;
   settle(S, e.st, e.here);
@@ -109,6 +117,7 @@ Reaction undoRedo(CanvasEdit& e, const Key& key) {
 // The carried element goes into the window's list where the cursor is.
 Reaction putDownKey(CanvasEdit& e, const Key&) {
   if (e.S.ACTIVE == 0) return Reaction::Ignored;
+  endRun(e.S, e.st, e.here);
   if (!putDown(e.S, e.w)) return Reaction::Handled;
   endElement(e.S, e.st, ElemEnd::Put, e.here);
   return Reaction::Redraw;
@@ -124,6 +133,7 @@ Reaction escape(CanvasEdit& e, const Key& key) {
 Reaction drop(CanvasEdit& e, const Key&) {
   VxState& S = e.S;
   if (S.ACTIVE == 0) return Reaction::Ignored;
+  endRun(S, e.st, e.here);
   S.CURELEM.clear(), S.ELEMHELP.clear(), S.SCRBUF.clear();
   S.ACTIVE = 0;
   S.DIRTY = -1;
@@ -163,7 +173,10 @@ Reaction pickUp(CanvasEdit& e, const Key&) {
   return Reaction::Handled;
 }
 
+// The other page of the form; refused while an element is carried, as the menu is, since the
+// element cannot leave its window.
 Reaction page(CanvasEdit& e, const Key& key) {
+  if (e.S.ACTIVE != 0) return refuseCarried();
   settle(e.S, e.st, e.here);
   const MenuCode code = key.scan() == scan::CtrlPgUp ? MenuCode::PageOne : MenuCode::PageTwo;
   if (EditResult r = perform(e.S, code)) return leaveWith(e, *r);
@@ -174,12 +187,7 @@ Reaction page(CanvasEdit& e, const Key& key) {
 // (Data Field and Totals leave a new element carried, whose step ends where it is put).
 Reaction menu(CanvasEdit& e, MenuCode code) {
   VxState& S = e.S;
-  if (S.ACTIVE != 0) {
-    ERRMSG(
-        "A data element is currently active. Please anchor it by~pressing Ins before "
-        "selecting an item from the menu.~");
-    return Reaction::Redraw;
-  }
+  if (S.ACTIVE != 0) return refuseCarried();
   settle(S, e.st, e.here);
   EditResult r = perform(S, code);
   const std::string name = MENUITEM(code);

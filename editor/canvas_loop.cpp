@@ -3,9 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor-shared/resource_window.h"
@@ -13,8 +16,6 @@
 #include "editor/data_fields.h"
 #include "editor/menu_bar.h"
 #include "editor/undo_steps.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"

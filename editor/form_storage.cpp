@@ -2,10 +2,14 @@
 
 #include <cstdint>
 
+#include "base/bytes.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/form.h"
+#include "editor-shared/form_check.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/page_stream.h"
 #include "editor-shared/style_sheets.h"
@@ -13,11 +17,8 @@
 #include "editor/vxedit.h"
 #include "entry/entry_field.h"
 #include "recman/btrv.h"
-#include "recman/sha256.h"
-#include "runtime/bytes.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 #include "screen/color_schemes.h"
 #include "screen/dialog_box.h"
 #include "screen/message_box.h"
@@ -227,6 +228,12 @@ FormChoice NEWTITLE(VxState& S) {
 }
 
 EditResult FORMSAVE(VxState& S) {
+  // A page that breaks the designer's rules would be stored unprintable and unreadable by
+  // vxform: nothing is written, and the page keeps its unsaved mark.
+  if (const std::vector<std::string> faults = FORMCHECK(S); !faults.empty()) {
+    ERRMSG(SAVEREFUSAL(faults));
+    return std::nullopt;
+  }
   Saved r = Saved::Failed;
   if (S.FORMID == 0) {
     r = saveAsNew(S);
@@ -385,8 +392,7 @@ EditResult FORMCOPY(VxState& S) {
     }
     if (r.status != Status::Ok) ERRMSG("An error was encountered during file loading.~");
     if (r.damaged) damaged(S, pick.name, page);
-    S.DIRTY = -1;
-    HISTRESET(S);  // the page of another form, taken as a load
+    S.DIRTY = -1;  // the copied page is a step of the history: undo gives the page back
     return LoopCode::Restart;
   }
 }

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/function_codes.h"
 #include "editor-shared/help_topics.h"
-#include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"

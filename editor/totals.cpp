@@ -1,11 +1,11 @@
 #include "editor/totals.h"
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/help_topics.h"
 #include "editor/canvas_loop.h"
 #include "editor/data_fields.h"
-#include "runtime/bytes.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
 #include "screen/prompt_lines.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

@@ -36,8 +36,11 @@ void settle(VxState& S, CanvasSteps& st, VxSpot now) {
   st.open = Pending::None;
 }
 
-void endElement(VxState& S, CanvasSteps& st, ElemEnd end, VxSpot now) {
+void endRun(VxState& S, CanvasSteps& st, VxSpot now) {
   if (st.open == Pending::Typing || st.open == Pending::Deleting) settle(S, st, now);
+}
+
+void endElement(VxState& S, CanvasSteps& st, ElemEnd end, VxSpot now) {
   const bool picked = st.open == Pending::Element && st.from.empty() && !st.split;
   HISTCOMMIT(S, elementStep(st, end), picked ? st.before : now, now);
   st = CanvasSteps{};

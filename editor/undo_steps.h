@@ -33,8 +33,11 @@ std::string elementStep(const CanvasSteps& st, ElemEnd end);
 VxSpot spotOf(const VxState& S, int w);
 // Records what is open as a step; a carried element goes on being carried.
 void settle(VxState& S, CanvasSteps& st, VxSpot now);
-// The carried element was put down or dropped: what happened to it since the last step is
-// one step. A created element's step is where it was put.
+// Records an open run of typing or deleting as a step; an element step stays open. Called
+// before the carried element is put down or dropped, so that the run is undone apart from it.
+void endRun(VxState& S, CanvasSteps& st, VxSpot now);
+// The carried element was put down or dropped: what happened to it since the last step
+// (after endRun) is one step. A created element's step is where it was put.
 void endElement(VxState& S, CanvasSteps& st, ElemEnd end, VxSpot now);
 // The run a canvas key belongs to: typing (characters, F3), deleting (Del, Backspace) or none.
 Pending runOf(const Key& key);

@@ -1,5 +1,7 @@
 #include "editor/vxedit.h"
 
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
@@ -10,7 +12,6 @@
 #include "editor/canvas_loop.h"
 #include "editor/menu_bar.h"
 #include "editor/undo.h"
-#include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"

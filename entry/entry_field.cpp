@@ -2,13 +2,13 @@
 
 #include <charconv>
 
+#include "base/cp437.h"
+#include "base/number_mask.h"
+#include "base/text.h"
 #include "entry/number_editor.h"
-#include "entry/number_mask.h"
-#include "runtime/cp437.h"
 #include "runtime/help.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 #include "screen/cell_colors.h"
 
 namespace orv {

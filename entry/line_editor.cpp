@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "runtime/screen.h"
-#include "runtime/text.h"
+#include "base/pad.h"
+#include "base/text.h"
 
 namespace orv {
 namespace {

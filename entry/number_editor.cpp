@@ -1,7 +1,7 @@
 #include "entry/number_editor.h"
 
-#include "entry/number_mask.h"
-#include "runtime/text.h"
+#include "base/number_mask.h"
+#include "base/text.h"
 
 namespace orv {
 namespace {

@@ -3,9 +3,10 @@
 #include <array>
 #include <optional>
 
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/help_topics.h"
-#include "runtime/cp437.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"

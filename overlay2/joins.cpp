@@ -7,12 +7,13 @@
 #include <span>
 #include <utility>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/help_topics.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"
@@ -241,12 +242,6 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
     list.push_back({text, total, key});
   }
   return 0;
-}
-
-std::string JOINDEF(int keyNo, std::string_view file, std::string_view keyField,
-                    std::string_view keyText) {
-  const std::string f = rtrim(file), k = rtrim(keyField), t(keyText);
-  return "J" + mki(keyNo) + mki(f.size()) + mki(k.size()) + mki(t.size()) + f + k + t;
 }
 
 void JOINDLG(VxState& S) {

@@ -1,10 +1,11 @@
 #include "overlay3/print_attributes.h"
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/choice_field.h"
 #include "screen/color_schemes.h"

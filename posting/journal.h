@@ -5,60 +5,12 @@
 // lost lines is completed, or reprinted, from them.
 #pragma once
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "postdata/journal_records.h"
 #include "posting/postfile.h"
-#include "recman/recdef.h"
 
 namespace orv {
-
-constexpr size_t kJrnLen = 347;
-// Where the journal record's fields start, and the sizes of its texts.
-namespace jrnfield {
-constexpr size_t kDate = 0, kTime = 8, kStation = 16, kSeq = 24, kState = 28, kStatus = 29,
-                 kAmount = 31, kTxn = 39, kLine = 145, kListed = 277, kDevice = 281, kOutput = 283;
-constexpr size_t kIdLen = 8, kTxnLen = 106, kLineLen = 132, kOutputLen = 64;
-}  // namespace jrnfield
-constexpr int kJournalSlot = 20;
-
-struct RunId {
-  std::string date, time, station;  // YYYYMMDD, HHMMSScc (hundredths), station name
-  bool operator==(const RunId&) const = default;
-};
-// The stamp (YYYYMMDDHHMMSScc) seconds before date and time.
-std::string stampBefore(const std::string& date, const std::string& time, int seconds);
-// "MM/DD/YY" and "HH:MM:SS" of a run.
-std::string runDateText(const RunId& id);
-std::string runTimeText(const RunId& id);
-
-struct JournalRun {
-  RunId id;
-  bool complete = false;  // every line on its recap, the run ended
-  int listed = 0;         // entries whose lines reached the output, in sequence order
-  int device = 0;         // 1 printer, 2 screen, 3 disk, 4 worksheet
-  std::string output;     // the printer's name or the DOS path of the file
-  std::string heading;    // the recap's heading line
-  int count = 0;          // entries (found, not stored)
-};
-
-struct JournalEntry {
-  int seq = 0;
-  bool posted = true;  // false: refused and left pending
-  int status = 0;      // what refused it
-  double amount = 0;
-  std::string txn;   // the "IVJC" record as it was
-  std::string line;  // its recap detail line
-};
-
-// The journal file's record length and keys: key 0 run and sequence, key 1 the state and run
-// (open runs first found by it).
-RecDef journalDef();
-
-std::string runRecord(const JournalRun& r);
-JournalRun readRunRecord(std::string_view rec);
-std::string entryRecord(const RunId& id, const JournalEntry& e);
-JournalEntry readEntry(std::string_view rec);
 
 // The journal file in its slot, through the posting's record-manager wrapper.
 class Journal {
@@ -83,11 +35,21 @@ class Journal {
   // is open, Ok or a status handed back as add's; else in a transaction of its own (which takes
   // its turn with other stations), Ok.
   Status mark(const JournalRun& run);
+  // Makes an ended run (from unfinished()) this process's: its record gets this process's
+  // claim, in a transaction of its own.
+  void take(JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);
+  // Whether this process still holds run as its own: its lock (a session's, which a lost
+  // session loses) and the claim written in the run's record, which another station that took
+  // the run over has replaced; asked before recap lines are written.
+  bool stillOurs(const JournalRun& run);
+  // This process's claim, unlike any other process's on any station.
+  static const std::string& ownClaim();
 
  private:
   Status read(Op op, const RunId& id, int seq);
+  Status write(const JournalRun& run, bool taking);
   PostFiles& pf_;
 };
 

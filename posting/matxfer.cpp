@@ -1,7 +1,7 @@
 // MATXFER: posts the pending inventory-to-job-cost transactions. Started by the menu program
 // with the posting block; starts the menu again, or the module shell to show a report file.
 
-#include "posting/postinst.h"
+#include "postdata/postinst.h"
 #include "posting/postrun.h"
 #include "posting/postscreen.h"
 #include "runtime/install.h"

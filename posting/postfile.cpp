@@ -16,10 +16,6 @@ void untilEndRun(const std::function<void()>& steps) {
   }
 }
 
-void stepPause(int n) {
-  if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
-}
-
 void PostFiles::SLOTDIR(int F) {
   blk_.SLOTPATH[F] = slotDir(blk_, blk_.SLOTNAME[F], peek_);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "posting/postblock.h"
+#include "postdata/postblock.h"
 #include "posting/postui.h"
 #include "recman/btcodes.h"
 
@@ -76,8 +76,5 @@ class PostFiles {
   bool inTrans_ = false, handBack_ = false;
   bool serverGone_ = false;
 };
-
-// A pause of n loop steps of 100 microseconds each.
-void stepPause(int n);
 
 }  // namespace orv

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "posting/postblock.h"
+#include "postdata/postblock.h"
 #include "posting/postfile.h"
 #include "posting/postui.h"
 

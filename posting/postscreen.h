@@ -5,7 +5,7 @@
 
 #include "runtime/screen.h"
 
-#include "posting/output_select.h"
+#include "output/output_select.h"
 #include "posting/postui.h"
 
 namespace orv {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "posting/output_select.h"
-#include "posting/postblock.h"
+#include "output/output_select.h"
+#include "postdata/postblock.h"
 
 namespace orv {
 

@@ -1,9 +1,9 @@
 #include "posting/reprint.h"
 
+#include "base/pad.h"
 #include "posting/journal.h"
 #include "posting/recap.h"
 #include "posting/recapout.h"
-#include "runtime/screen.h"
 
 namespace orv {
 

@@ -2,8 +2,8 @@
 // the one chosen is written again from its entries through the output selection, with
 // "REPRINT" in its title line.
 #pragma once
+#include "postdata/postblock.h"
 #include "posting/journal.h"
-#include "posting/postblock.h"
 #include "posting/postui.h"
 
 namespace orv {

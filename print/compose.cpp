@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "entry/number_mask.h"
-#include "runtime/bytes.h"
-#include "runtime/screen.h"
+#include "base/bytes.h"
+#include "base/number_mask.h"
 
 namespace orv::print {
 namespace {

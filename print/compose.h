@@ -7,25 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "output/page.h"
 #include "print/form.h"
 #include "print/group.h"
 
 namespace orv::print {
-
-struct Run {
-  int length = 0;  // characters of the line's text
-  int code = 0;    // print code: attribute x 10 + pitch
-};
-
-struct Line {
-  std::string text;       // CP437, no trailing blanks
-  std::vector<Run> runs;  // cover text from its first character
-};
-
-struct Page {
-  std::vector<Line> lines;
-  bool breakAfter = false;  // the form asks for a page break after the footer
-};
 
 // The records of one invoice, read for each page of the form it prints on.
 struct Invoice {

@@ -1,11 +1,10 @@
 #include "print/form.h"
 
-#include "editor-shared/element.h"
+#include "base/bytes.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/form_list.h"
 #include "editor-shared/page_stream.h"
-#include "runtime/bytes.h"
-#include "runtime/screen.h"
 #include "runtime/system.h"
 
 namespace orv::print {

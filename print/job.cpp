@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "runtime/bytes.h"
 
 namespace orv::print {
 namespace {

@@ -8,10 +8,11 @@
 
 #include "editor-shared/dictionary.h"
 #include "editor-shared/file_slots.h"
+#include "output/writer.h"
+#include "print/compose.h"
 #include "print/form.h"
 #include "print/records.h"
 #include "print/sysfields.h"
-#include "print/writer.h"
 
 namespace orv::print {
 

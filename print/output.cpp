@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/bytes.h"
 #include "editor-shared/code_strings.h"
 #include "editor-shared/printer_codes.h"
-#include "runtime/bytes.h"
 #include "runtime/printer.h"
 #include "runtime/progstart.h"
 

@@ -3,11 +3,12 @@
 #include <span>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/form_list.h"
 #include "editor-shared/printer_codes.h"
 #include "entry/entry_field.h"
 #include "print/output.h"
-#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/screen.h"
 #include "runtime/system.h"

@@ -13,7 +13,6 @@
 #include "runtime/display.h"
 #include "runtime/install.h"
 #include "runtime/progmain.h"
-#include "runtime/screen.h"
 #include "screen/message_box.h"
 
 using namespace orv;

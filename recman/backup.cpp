@@ -8,16 +8,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "base/filemode.h"
+#include "base/text.h"
+#include "recman/pgcatalog.h"
 #include "recman/pgfiles.h"
-#include "recman/pgstore.h"
 #include "recman/recdef.h"
 #include "recman/recfile.h"
-#include "runtime/filemode.h"
+#include "recman/recsql.h"
 
 namespace orv {
 namespace fs = std::filesystem;
@@ -129,17 +132,21 @@ std::string backupServer(const std::string& url, const std::string& base,
   if (!pg.ok()) return error;
   if (std::string e = pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !e.empty())
     return e;
-  auto cat = pg.run(
-      "SELECT tab, dir, name, file_id, def, owner_salt, owner_hash, owner_level, seq, records,"
-      " uniq FROM orv_files ORDER BY dir, uname",
-      {}, error);
+  auto cat = pg.run("SELECT tab, " + carriedColumnNames() + " FROM orv_files ORDER BY dir, uname",
+                    {}, error);
   if (!cat) return error;
   BackupOut out(file);
-  if (out.error.empty() &&
-      out.exec("CREATE TABLE server_files(n INTEGER PRIMARY KEY, dir TEXT NOT NULL, name TEXT NOT "
-               "NULL, file_id INTEGER, def BLOB, owner_salt TEXT, owner_hash TEXT, owner_level "
-               "INTEGER, seq INTEGER, records INTEGER, uniq BLOB)") != SQLITE_OK)
+  std::string filesTable = "CREATE TABLE server_files(n INTEGER PRIMARY KEY", fileMarks = "?1";
+  std::vector<CatalogKind> kinds;
+  for (const CatalogColumn& c : catalogColumns()) {
+    if (!c.backupType) continue;
+    filesTable += std::string(", ") + c.name + " " + c.backupType;
+    kinds.push_back(c.kind);
+    fileMarks += ",?" + std::to_string(kinds.size() + 1);
+  }
+  if (out.error.empty() && out.exec(filesTable + ")") != SQLITE_OK)
     out.error = "cannot write " + file;
+  const int dirColumn = carriedColumn("dir");
   const std::set<std::string> wanted(dirs.begin(), dirs.end());
   std::set<std::string> seen;
   for (int i = 0; out.error.empty() && i < PQntuples(cat.get()); ++i) {
@@ -147,21 +154,20 @@ std::string backupServer(const std::string& url, const std::string& base,
     if (!wanted.count(dir)) continue;
     if (seen.insert(dir).second) copied.push_back(dir);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(out.db(),
-                       "INSERT INTO server_files VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)", -1,
+    sqlite3_prepare_v2(out.db(), ("INSERT INTO server_files VALUES(" + fileMarks + ")").c_str(), -1,
                        &st, nullptr);
-    const std::string rel = relativeName(base, dir), name = resultBytes(cat.get(), i, 2),
-                      def = resultBytes(cat.get(), i, 4), salt = resultBytes(cat.get(), i, 5),
-                      hash = resultBytes(cat.get(), i, 6), uniq = resultBytes(cat.get(), i, 10);
     sqlite3_bind_int64(st, 1, i);
-    sqlite3_bind_text(st, 2, rel.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_int64(st, 4, resultInt(cat.get(), i, 3));
-    sqlite3_bind_blob(st, 5, def.data(), int(def.size()), SQLITE_STATIC);
-    sqlite3_bind_text(st, 6, salt.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 7, hash.c_str(), -1, SQLITE_STATIC);
-    for (int c : {7, 8, 9}) sqlite3_bind_int64(st, c + 1, resultInt(cat.get(), i, c));
-    sqlite3_bind_blob(st, 11, uniq.data(), int(uniq.size()), SQLITE_STATIC);
+    // The directory goes in relative to base; column c of the catalog's is result column c + 1.
+    for (int c = 0; c < int(kinds.size()); ++c) {
+      const std::string v =
+          c == dirColumn ? relativeName(base, dir) : resultBytes(cat.get(), i, c + 1);
+      if (kinds[size_t(c)] == CatalogKind::Int)
+        sqlite3_bind_int64(st, c + 2, resultInt(cat.get(), i, c + 1));
+      else if (kinds[size_t(c)] == CatalogKind::Text)
+        sqlite3_bind_text(st, c + 2, v.c_str(), -1, SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_blob(st, c + 2, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    }
     if (sqlite3_step(st) != SQLITE_DONE) out.error = "cannot write " + file;
     sqlite3_finalize(st);
 
@@ -172,7 +178,7 @@ std::string backupServer(const std::string& url, const std::string& base,
     std::string cols, marks;
     for (int c = 0; c < ncols; ++c) {
       std::string col = PQfname(rows.get(), c);
-      cols += (c ? ", " : "") + col + (integerColumn(col) ? " INTEGER" : " BLOB");
+      cols += (c ? ", " : "") + sqlName(col) + (integerColumn(col) ? " INTEGER" : " BLOB");
       marks += (c ? ", ?" : "?");
     }
     const std::string table = "r" + std::to_string(i);
@@ -201,35 +207,72 @@ std::string backupServer(const std::string& url, const std::string& base,
   return out.error;
 }
 
+// The columns of table r and n of a backup, in their order; none when it has no such table.
+std::vector<std::string> backupColumns(sqlite3* in, int64_t n) {
+  std::vector<std::string> cols;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(in, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1, &s, nullptr);
+  const std::string table = "r" + std::to_string(n);
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_STATIC);
+  while (sqlite3_step(s) == SQLITE_ROW)
+    cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  return cols;
+}
+
 // The record files of a backup of server files back onto the server of url, under base, in
 // one transaction: the files each directory of the backup held are dropped first.
 std::string restoreServer(sqlite3* in, const std::string& file, const std::string& url,
                           const std::string& base, std::vector<std::string>& restored) {
+  // A catalog row as the backup carries it: its number there and its columns' values.
   struct Entry {
-    int64_t n, fileId, level, seq, records;
-    std::string dir, name, def, salt, hash, uniq;
+    int64_t n;
+    std::vector<PgValue> values;
+    std::string dir, name, def;
   };
   std::vector<Entry> entries;
+  std::vector<CatalogKind> kinds;
+  for (const CatalogColumn& c : catalogColumns())
+    if (c.backupType) kinds.push_back(c.kind);
+  const size_t dirAt = size_t(carriedColumn("dir")), nameAt = size_t(carriedColumn("name")),
+               defAt = size_t(carriedColumn("def"));
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(in,
-                     "SELECT n, dir, name, file_id, def, owner_salt, owner_hash, owner_level, seq,"
-                     " records, uniq FROM server_files ORDER BY n",
-                     -1, &s, nullptr);
+  sqlite3_prepare_v2(
+      in, ("SELECT n, " + carriedColumnNames() + " FROM server_files ORDER BY n").c_str(), -1, &s,
+      nullptr);
   auto col = [&](int c) {
     const void* p = sqlite3_column_blob(s, c);
     return p ? std::string(static_cast<const char*>(p), size_t(sqlite3_column_bytes(s, c)))
              : std::string();
   };
-  while (sqlite3_step(s) == SQLITE_ROW)
-    entries.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 3),
-                       sqlite3_column_int64(s, 7), sqlite3_column_int64(s, 8),
-                       sqlite3_column_int64(s, 9), col(1), col(2), col(4), col(5), col(6),
-                       col(10)});
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    Entry e{sqlite3_column_int64(s, 0),
+            {},
+            col(int(dirAt) + 1),
+            col(int(nameAt) + 1),
+            col(int(defAt) + 1)};
+    for (size_t c = 0; c < kinds.size(); ++c)
+      e.values.push_back(kinds[c] == CatalogKind::Int
+                             ? PgValue{std::to_string(sqlite3_column_int64(s, int(c) + 1))}
+                             : PgValue{col(int(c) + 1), kinds[c] == CatalogKind::Bytes});
+    entries.push_back(std::move(e));
+  }
   sqlite3_finalize(s);
   std::map<std::string, std::string> dirs;  // name in the backup -> host directory
+  std::vector<RecDef> defs;
+  // Everything the backup names is checked before anything changes: its directories stay
+  // under base, its definitions read, and each table holds exactly the columns the record
+  // manager makes for its definition (no name from the file ever reaches a statement).
   for (const Entry& e : entries) {
-    if (!insideName(e.dir)) return file + ": bad directory name " + e.dir;
+    if (!insideName(e.dir)) return file + ": bad directory name " + e.dir + "; nothing was changed";
     dirs[e.dir] = (fs::path(base) / e.dir).lexically_normal().string();
+    RecDef def;
+    if (parseCreateBuffer(e.def, def) != Status::Ok)
+      return file + ": a file of " + e.dir + " has a bad definition; nothing was changed";
+    if (backupColumns(in, e.n) != recordColumns(def))
+      return file + ": the records of " + e.dir + "/" + e.name +
+             " are not in the columns of a record file; nothing was changed";
+    defs.push_back(def);
   }
   std::string error;
   ServerSession pg(url, error);
@@ -246,39 +289,29 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
       error = pg.exec("DROP TABLE r" + std::to_string(resultInt(r.get(), i, 0)));
     if (error.empty()) restored.push_back(dir);
   }
-  for (const Entry& e : entries) {
+  for (size_t ei = 0; ei < entries.size(); ++ei) {
     if (!error.empty()) break;
-    RecDef def;
-    if (parseCreateBuffer(e.def, def) != Status::Ok) {
-      error = file + ": a file of " + e.dir + " has a bad definition";
-      break;
-    }
-    std::string upperName;
-    for (char c : e.name) upperName += char(std::toupper(static_cast<unsigned char>(c)));
-    auto r = pg.run(
-        "INSERT INTO orv_files(dir, name, uname, file_id, def, owner_salt, owner_hash,"
-        " owner_level, seq, records, uniq) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
-        " RETURNING tab",
-        {{dirs[e.dir]},
-         {e.name},
-         {upperName},
-         {std::to_string(e.fileId)},
-         {e.def, true},
-         {e.salt},
-         {e.hash},
-         {std::to_string(e.level)},
-         {std::to_string(e.seq)},
-         {std::to_string(e.records)},
-         {e.uniq, true}},
-        error);
+    const Entry& e = entries[ei];
+    const RecDef& def = defs[ei];
+    // The row goes in under the host directory, with its name in capitals made again.
+    std::vector<PgValue> row = e.values;
+    row[dirAt] = {dirs[e.dir]};
+    row.push_back({upper(e.name)});
+    std::string marks;
+    for (size_t v = 1; v <= row.size(); ++v) marks += (v > 1 ? ", $" : "$") + std::to_string(v);
+    auto r = pg.run("INSERT INTO orv_files(" + carriedColumnNames() + ", uname) VALUES(" + marks +
+                        ") RETURNING tab",
+                    row, error);
     if (!r) break;
     const int64_t tab = resultInt(r.get(), 0, 0);
     for (const std::string& sql : recordTableSql(tab, def))
       if (error.empty()) error = pg.exec(sql);
-    sqlite3_prepare_v2(in, ("SELECT * FROM r" + std::to_string(e.n)).c_str(), -1, &s, nullptr);
-    const int ncols = sqlite3_column_count(s);
+    const std::vector<std::string> names = recordColumns(def);
+    const int ncols = int(names.size());
     std::string cols;
-    for (int c = 0; c < ncols; ++c) cols += std::string(c ? ", " : "") + sqlite3_column_name(s, c);
+    for (const std::string& c : names) cols += (cols.empty() ? "" : ", ") + sqlName(c);
+    sqlite3_prepare_v2(in, ("SELECT " + cols + " FROM r" + std::to_string(e.n)).c_str(), -1, &s,
+                       nullptr);
     // Records go in many to a statement: one round trip each would make a large file slow.
     const size_t perStatement = size_t(std::max(1, 20000 / std::max(ncols, 1)));
     std::vector<PgValue> values;
@@ -294,7 +327,7 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
       for (int c = 0; c < ncols; ++c) {
         if (sqlite3_column_type(s, c) == SQLITE_NULL)
           values.push_back({"", false, true});
-        else if (integerColumn(sqlite3_column_name(s, c)))
+        else if (integerColumn(names[size_t(c)]))
           values.push_back({std::to_string(sqlite3_column_int64(s, c))});
         else
           values.push_back({col(c), true});
@@ -310,6 +343,156 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
     restored.clear();
   }
   return error;
+}
+
+// Writes bytes to path and syncs it; empty, or why it failed (the disk full, say).
+std::string writeSynced(const std::string& path, const void* bytes, size_t size) {
+  const int fd = openShared(path, O_WRONLY | O_TRUNC);
+  if (fd < 0) return std::strerror(errno);
+  const char* p = static_cast<const char*>(bytes);
+  std::string why;
+  for (size_t put = 0; why.empty() && put < size;) {
+    ssize_t k = ::write(fd, p + put, size - put);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) why = k < 0 ? std::strerror(errno) : "nothing written";
+    if (k > 0) put += size_t(k);
+  }
+  if (why.empty() && ::fsync(fd) != 0) why = std::strerror(errno);
+  ::close(fd);
+  return why;
+}
+
+// Syncs a directory, so that the entries made or renamed in it survive a crash.
+bool syncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+// Whether the database file at path is whole (a damaged image in a backup is not put in place).
+bool wholeDatabase(const std::string& path) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  sqlite3_stmt* st = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+       sqlite3_step(st) == SQLITE_ROW &&
+       std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+  sqlite3_finalize(st);
+  sqlite3_close_v2(db);
+  return ok;
+}
+
+// Brings the live database at path back to its last commit when a writer died in a
+// transaction (its hot journal is played back by SQLite itself, never deleted): the file
+// replaced next must not leave a journal that belongs to another file. Empty, or why not.
+std::string settleJournal(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path + "-journal", ec)) return "";
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, 5000);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  std::string why = rc == SQLITE_OK ? "" : sqlite3_errstr(rc);
+  sqlite3_close_v2(db);
+  if (why.empty() && fs::exists(path + "-journal", ec) && fs::file_size(path + "-journal", ec) > 0)
+    why = "its journal of an unfinished transaction could not be played back";
+  return why;
+}
+
+// "A, B" of the directories' names.
+std::string nameList(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// The SQLite databases of a backup back under base. Nothing of the installation changes until
+// every directory's new database is written whole and synced beside the one it replaces; then
+// each directory's database is replaced by one rename, which a crash leaves done or not done.
+// On failure the message says which directories were replaced and which are as before.
+std::string restoreSqlite(sqlite3* in, const std::string& file, const std::string& base,
+                          std::vector<std::string>& restored) {
+  struct Dir {
+    std::string name;
+    fs::path dir;
+    std::string target, tmp;
+  };
+  std::vector<Dir> dirs;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(in, "SELECT dir FROM backup ORDER BY dir", -1, &s, nullptr) != SQLITE_OK)
+    return "cannot read " + file;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    std::string name = text ? text : "";
+    // Nothing of a backup lands outside base.
+    if (!insideName(name)) {
+      sqlite3_finalize(s);
+      return file + ": bad directory name " + name + "; nothing was changed";
+    }
+    fs::path dir = (fs::path(base) / name).lexically_normal();
+    dirs.push_back({name, dir, (dir / DirectoryDatabase).string(),
+                    (dir / DirectoryDatabase).string() + ".restore"});
+  }
+  sqlite3_finalize(s);
+
+  std::vector<fs::path> made;  // directories this restore created
+  auto takeBack = [&](size_t from) {
+    std::error_code ec;
+    for (size_t i = from; i < dirs.size(); ++i) ::unlink(dirs[i].tmp.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
+  };
+  std::vector<std::string> all;
+  for (const Dir& d : dirs) all.push_back(d.dir.string());
+  const std::string unchanged = "; nothing was changed: " + nameList(all) + " as before";
+  sqlite3_prepare_v2(in, "SELECT image FROM backup WHERE dir = ?1", -1, &s, nullptr);
+  std::string error;
+  for (const Dir& d : dirs) {
+    std::error_code ec;
+    if (!makeSharedDirs(d.dir, ec, &made)) {
+      error = "cannot create the directory " + d.dir.string() + ": " + ec.message();
+      break;
+    }
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, d.name.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(s) != SQLITE_ROW) {
+      error = "cannot read " + file;
+      break;
+    }
+    ::unlink(d.tmp.c_str());
+    std::string why =
+        writeSynced(d.tmp, sqlite3_column_blob(s, 0), size_t(sqlite3_column_bytes(s, 0)));
+    if (why.empty() && !syncDirectory(d.dir)) why = std::strerror(errno);
+    if (!why.empty()) {
+      error = "cannot write " + d.tmp + ": " + why;
+      break;
+    }
+    if (!wholeDatabase(d.tmp)) {
+      error = file + ": the copy of " + d.name + " is damaged";
+      break;
+    }
+  }
+  sqlite3_finalize(s);
+  if (!error.empty()) {
+    takeBack(0);
+    return error + unchanged;
+  }
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    const Dir& d = dirs[i];
+    std::string why = settleJournal(d.target);
+    if (why.empty() && ::rename(d.tmp.c_str(), d.target.c_str()) != 0) why = std::strerror(errno);
+    if (why.empty() && !syncDirectory(d.dir)) why = std::strerror(errno);
+    if (!why.empty()) {
+      takeBack(i);
+      std::vector<std::string> rest(all.begin() + long(i), all.end());
+      return "cannot replace " + d.target + ": " + why +
+             "; replaced: " + (restored.empty() ? "none" : nameList(restored)) +
+             "; as before: " + nameList(rest);
+    }
+    restored.push_back(d.dir.string());
+  }
+  return "";
 }
 
 // Whether the backup database has a table of that name.
@@ -381,35 +564,7 @@ std::string restoreDirectories(const std::string& file, const std::string& url,
                          " holds SQLite record files; restore it into an installation that "
                          "keeps them in SQLite";
   if (error.empty() && server) error = restoreServer(in, file, url, base, restored);
-  if (error.empty() && !server &&
-      sqlite3_prepare_v2(in, "SELECT dir, image FROM backup", -1, &s, nullptr) != SQLITE_OK)
-    error = "cannot read " + file;
-  while (error.empty() && !server && sqlite3_step(s) == SQLITE_ROW) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    std::string name = text ? text : "";
-    // Nothing of a backup lands outside base.
-    if (!insideName(name)) {
-      error = file + ": bad directory name " + name;
-      break;
-    }
-    fs::path dir = fs::path(base) / name;
-    std::error_code ec;
-    makeSharedDirs(dir, ec);
-    std::string target = (dir / DirectoryDatabase).string(), tmp = target + ".restore";
-    unlink(tmp.c_str());
-    createShared(tmp);
-    FILE* out = std::fopen(tmp.c_str(), "wb");
-    size_t size = size_t(sqlite3_column_bytes(s, 1));
-    bool ok = out && std::fwrite(sqlite3_column_blob(s, 1), 1, size, out) == size &&
-              std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-    if (out) std::fclose(out);
-    if (!ok) error = "cannot write " + tmp;
-    // A journal of the file replaced must not be played into the one restored.
-    unlink((target + "-journal").c_str());
-    if (error.empty() && rename(tmp.c_str(), target.c_str()) != 0) error = "cannot write " + target;
-    if (error.empty()) restored.push_back(dir.string());
-  }
-  sqlite3_finalize(s);
+  if (error.empty() && !server) error = restoreSqlite(in, file, base, restored);
   sqlite3_close_v2(in);
   return error;
 }

@@ -13,14 +13,14 @@
 #include <ostream>
 #include <thread>
 
+#include "base/bytes.h"
+#include "base/filemode.h"
+#include "base/sha256.h"
+#include "base/text.h"
 #include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "recman/recfile.h"
 #include "recman/reckey.h"
-#include "recman/sha256.h"
-#include "runtime/bytes.h"
-#include "runtime/filemode.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

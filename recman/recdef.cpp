@@ -1,7 +1,7 @@
 #include "recman/recdef.h"
 
+#include "base/bytes.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

@@ -16,8 +16,23 @@ std::vector<int64_t> uniqueOf(std::string_view stored, size_t nkeys) {
   return u;
 }
 
+std::string sqlName(const std::string& ident) {
+  std::string q = "\"";
+  for (char c : ident) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
 std::string keyColumn(char c, int i) {
   return std::string(1, c) + std::to_string(i);
+}
+
+std::vector<std::string> recordColumns(const RecDef& def) {
+  std::vector<std::string> cols{"id", "ver", "data"};
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    cols.push_back(keyColumn('k', int(k)));
+    if (def.keys[k].dup) cols.push_back(keyColumn('o', int(k)));
+  }
+  return cols;
 }
 
 std::string seekSql(const std::string& table, int k, bool dup, Seek how) {

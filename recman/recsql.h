@@ -11,8 +11,15 @@
 
 namespace orv {
 
+// ident quoted as a name of SQL (SQLite and PostgreSQL quote alike).
+std::string sqlName(const std::string& ident);
+
 // Column c of key i: k (its ordered image) or o (its order among duplicates).
 std::string keyColumn(char c, int i);
+
+// The columns of a record table of a file of def, in their order: id, ver, data, then per key
+// its image and, with duplicates, its order.
+std::vector<std::string> recordColumns(const RecDef& def);
 
 // The read of seek how on key k of table: columns id, ver, data, key image, order; the key
 // image is $1 and the order $2 where the seek needs them.

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
+#include "base/filemode.h"
 #include "recman/recfile.h"
 #include "recman/recsql.h"
-#include "runtime/filemode.h"
 
 namespace orv {
 namespace {

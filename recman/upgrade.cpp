@@ -8,10 +8,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/bytes.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"
 #include "recman/recfile.h"
-#include "runtime/bytes.h"
 
 namespace orv {
 namespace {

@@ -10,10 +10,10 @@
 #include <map>
 #include <vector>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "base/filemode.h"
+#include "base/text.h"
 #include "runtime/dospath.h"
-#include "runtime/filemode.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 
 namespace orv {
 namespace {

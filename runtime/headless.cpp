@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/cp437.h"
-#include "runtime/filemode.h"
+#include "base/cp437.h"
+#include "base/filemode.h"
 #include "runtime/keys.h"
+#include "runtime/system.h"
+#include "runtime/terminal.h"
 
 namespace orv {
 
@@ -33,6 +35,7 @@ int HeadlessDisplay::nextByte() {
   if (!fromStdin_) return pos_ < script_.size() ? static_cast<unsigned char>(script_[pos_++]) : -1;
   unsigned char c;
   for (;;) {
+    if (stopRequested()) throw StopRequested();
     ssize_t n = ::read(0, &c, 1);
     if (n == 1) return c;
     if (n < 0 && errno == EINTR) continue;
@@ -97,10 +100,9 @@ std::optional<std::string> HeadlessDisplay::readKey(bool wait) {
 void HeadlessDisplay::flush(const ScreenState&) {}
 
 std::string HeadlessDisplay::dumpText(const ScreenState& s) {
-  std::string out = "--- screen " + std::to_string(dumps_ + 1) + " beeps " +
-                    std::to_string(beeps_) + " cursor " +
-                    (s.cursorOn ? std::to_string(s.curRow) + "," + std::to_string(s.curCol) : "0,0") +
-                    " ---\n";
+  std::string out =
+      "--- screen " + std::to_string(dumps_ + 1) + " beeps " + std::to_string(beeps_) + " cursor " +
+      (s.cursorOn ? std::to_string(s.curRow) + "," + std::to_string(s.curCol) : "0,0") + " ---\n";
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) appendUtf8(out, unicodeOf(s.cells[r * kCols + c].ch));
     out += '\n';

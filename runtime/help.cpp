@@ -6,7 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "runtime/dospath.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"

@@ -9,12 +9,12 @@
 
 #include <unistd.h>
 
+#include "base/text.h"
 #include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "runtime/installtable.h"
 #include "runtime/progmain.h"
 #include "runtime/settings.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace fs = std::filesystem;

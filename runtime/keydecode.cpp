@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 #include "runtime/keys.h"
 
 namespace orv {
@@ -20,33 +20,75 @@ const std::unordered_map<std::string_view, std::string>& sequences() {
     const auto ext = [](int code) { return xkey(code).bytes(); };
     std::unordered_map<std::string_view, std::string> t{
         // cursor keys, normal and application mode
-        {"[A", ext(Up)}, {"[B", ext(Down)}, {"[C", ext(Right)}, {"[D", ext(Left)},
-        {"OA", ext(Up)}, {"OB", ext(Down)}, {"OC", ext(Right)}, {"OD", ext(Left)},
-        {"[H", ext(Home)}, {"[F", ext(End)}, {"OH", ext(Home)}, {"OF", ext(End)},
+        {"[A", ext(Up)},
+        {"[B", ext(Down)},
+        {"[C", ext(Right)},
+        {"[D", ext(Left)},
+        {"OA", ext(Up)},
+        {"OB", ext(Down)},
+        {"OC", ext(Right)},
+        {"OD", ext(Left)},
+        {"[H", ext(Home)},
+        {"[F", ext(End)},
+        {"OH", ext(Home)},
+        {"OF", ext(End)},
         // editing keys: xterm and tmux, with the rxvt and Linux console Home/End
-        {"[1~", ext(Home)}, {"[2~", ext(Ins)}, {"[3~", ext(Del)}, {"[4~", ext(End)},
-        {"[5~", ext(PgUp)}, {"[6~", ext(PgDn)}, {"[7~", ext(Home)}, {"[8~", ext(End)},
+        {"[1~", ext(Home)},
+        {"[2~", ext(Ins)},
+        {"[3~", ext(Del)},
+        {"[4~", ext(End)},
+        {"[5~", ext(PgUp)},
+        {"[6~", ext(PgDn)},
+        {"[7~", ext(Home)},
+        {"[8~", ext(End)},
         {"[Z", ext(ShiftTab)},
         // with Ctrl: xterm style, the older bare form, rxvt
-        {"[1;5D", ext(CtrlLeft)}, {"[1;5C", ext(CtrlRight)},
-        {"[1;5H", ext(CtrlHome)}, {"[1;5F", ext(CtrlEnd)},
-        {"[5;5~", ext(CtrlPgUp)}, {"[6;5~", ext(CtrlPgDn)},
-        {"[5D", ext(CtrlLeft)}, {"[5C", ext(CtrlRight)},
-        {"Od", ext(CtrlLeft)}, {"Oc", ext(CtrlRight)},
-        {"[7^", ext(CtrlHome)}, {"[8^", ext(CtrlEnd)},
-        {"[5^", ext(CtrlPgUp)}, {"[6^", ext(CtrlPgDn)},
+        {"[1;5D", ext(CtrlLeft)},
+        {"[1;5C", ext(CtrlRight)},
+        {"[1;5H", ext(CtrlHome)},
+        {"[1;5F", ext(CtrlEnd)},
+        {"[5;5~", ext(CtrlPgUp)},
+        {"[6;5~", ext(CtrlPgDn)},
+        {"[5D", ext(CtrlLeft)},
+        {"[5C", ext(CtrlRight)},
+        {"Od", ext(CtrlLeft)},
+        {"Oc", ext(CtrlRight)},
+        {"[7^", ext(CtrlHome)},
+        {"[8^", ext(CtrlEnd)},
+        {"[5^", ext(CtrlPgUp)},
+        {"[6^", ext(CtrlPgDn)},
         // function keys: SS3 and CSI forms, the Linux console's F1-F5
-        {"OP", ext(F1)}, {"OQ", ext(F2)}, {"OR", ext(F3)}, {"OS", ext(F4)},
-        {"[11~", ext(F1)}, {"[12~", ext(F2)}, {"[13~", ext(F3)}, {"[14~", ext(F4)},
-        {"[15~", ext(F5)}, {"[17~", ext(F6)}, {"[18~", ext(F7)}, {"[19~", ext(F8)},
-        {"[20~", ext(F9)}, {"[21~", ext(F10)},
-        {"[[A", ext(F1)}, {"[[B", ext(F2)}, {"[[C", ext(F3)}, {"[[D", ext(F4)},
+        {"OP", ext(F1)},
+        {"OQ", ext(F2)},
+        {"OR", ext(F3)},
+        {"OS", ext(F4)},
+        {"[11~", ext(F1)},
+        {"[12~", ext(F2)},
+        {"[13~", ext(F3)},
+        {"[14~", ext(F4)},
+        {"[15~", ext(F5)},
+        {"[17~", ext(F6)},
+        {"[18~", ext(F7)},
+        {"[19~", ext(F8)},
+        {"[20~", ext(F9)},
+        {"[21~", ext(F10)},
+        {"[[A", ext(F1)},
+        {"[[B", ext(F2)},
+        {"[[C", ext(F3)},
+        {"[[D", ext(F4)},
         {"[[E", ext(F5)},
         // Ctrl-Enter from terminals that report modified keys (CSI u, modifyOtherKeys)
-        {"[13;5u", std::string(1, kCtrlEnter)}, {"[27;5;13~", std::string(1, kCtrlEnter)},
+        {"[13;5u", std::string(1, kCtrlEnter)},
+        {"[27;5;13~", std::string(1, kCtrlEnter)},
         // keypad in application mode
-        {"OM", std::string(1, kEnter)}, {"Oj", "*"}, {"Ok", "+"}, {"Ol", ","}, {"Om", "-"},
-        {"On", "."}, {"Oo", "/"}, {"OX", "="},
+        {"OM", std::string(1, kEnter)},
+        {"Oj", "*"},
+        {"Ok", "+"},
+        {"Ol", ","},
+        {"Om", "-"},
+        {"On", "."},
+        {"Oo", "/"},
+        {"OX", "="},
     };
     static const char* const digits[] = {"Op", "Oq", "Or", "Os", "Ot",
                                          "Ou", "Ov", "Ow", "Ox", "Oy"};
@@ -172,7 +214,10 @@ KeyDecoder::Step KeyDecoder::utf8(std::string_view b, bool final) const {
     return {1, isAlnum(low) ? altKey(static_cast<char>(low)).bytes() : std::string()};
   };
   if (!utf8_) return meta();
-  size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+             : c >= 0xe0 && c <= 0xef ? 3
+             : c >= 0xf0 && c <= 0xf4 ? 4
+                                      : 0;
   if (n == 0) return meta();
   char32_t u = c & (n == 2 ? 0x1f : n == 3 ? 0x0f : 0x07);
   for (size_t i = 1; i < n; ++i) {

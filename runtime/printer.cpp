@@ -14,9 +14,9 @@
 #include <map>
 #include <vector>
 
-#include "runtime/filemode.h"
+#include "base/filemode.h"
+#include "base/text.h"
 #include "runtime/install.h"
-#include "runtime/text.h"
 
 extern char** environ;
 

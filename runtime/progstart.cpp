@@ -14,7 +14,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "base/text.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/help.h"
@@ -23,7 +24,6 @@
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -180,12 +180,18 @@ struct Inherited {
 Inherited g_in;
 std::string g_kind;  // the kind of block this program hands on
 
-std::string readImage(int fd) {
+// Whether fd is a state descriptor a program of ours made (not a file, a socket or a
+// database that happens to be open under that number).
+bool stateDescriptor(int fd) {
   char link[64] = {};
   std::string proc = "/proc/self/fd/" + std::to_string(fd);
   ssize_t n = ::readlink(proc.c_str(), link, sizeof link - 1);
   std::string expect = std::string("/memfd:") + kMemfdName;
-  if (n <= 0 || std::string_view(link, static_cast<size_t>(n)).substr(0, expect.size()) != expect)
+  return n > 0 && std::string_view(link, static_cast<size_t>(n)).substr(0, expect.size()) == expect;
+}
+
+std::string readImage(int fd) {
+  if (!stateDescriptor(fd))
     throw Refused{"descriptor " + std::to_string(fd) + " does not hold a state image"};
   struct stat sb {};
   if (::fstat(fd, &sb) != 0 || sb.st_size < 0 || static_cast<size_t>(sb.st_size) > kMaxImage)
@@ -207,11 +213,32 @@ void refuse(const std::string& why) {
 
 void writeReturnImage();
 
+// The descriptor the waiting caller reads this program's state back from, checked once: a
+// number that names anything but a state descriptor is refused and forgotten, so that nothing
+// is ever written over a file this program has open. -1 when there is none.
+int returnFd() {
+  static const int fd = [] {
+    const char* env = std::getenv(kReturnVar);
+    if (!env) return -1;
+    std::string text = env;
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 3 || n > 1 << 20 || !stateDescriptor(int(n))) {
+      complain("return descriptor refused: " + std::string(kReturnVar) + "=" + text +
+               " names no state descriptor; nothing is handed back");
+      ::unsetenv(kReturnVar);  // nor by a program this one starts in its place
+      return -1;
+    }
+    return int(n);
+  }();
+  return fd;
+}
+
 Inherited& inherited() {
   if (g_in.read) return g_in;
   g_in.read = true;
   // Registered here, at run time, so that it runs before the run-time's own objects go.
-  if (std::getenv(kReturnVar)) std::atexit(writeReturnImage);
+  if (returnFd() >= 0) std::atexit(writeReturnImage);
   const char* env = std::getenv(kFdVar);
   if (!env) return g_in;
   std::string text = env;
@@ -376,10 +403,8 @@ Launch prepare(std::string_view dosName, std::string_view block, std::string_vie
 }
 
 void writeReturnImage() {
-  const char* env = std::getenv(kReturnVar);
-  if (!env) return;
-  int fd = std::atoi(env);
-  if (fd < 3) return;
+  int fd = returnFd();
+  if (fd < 0) return;
   std::string image = stateImage({}, {});
   if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0) writeAll(fd, image);
 }
@@ -403,7 +428,7 @@ std::string STARTPROG(std::string_view dosName, std::string_view block, std::str
 }
 
 bool hasWaitingCaller() {
-  return std::getenv(kReturnVar) != nullptr;
+  return returnFd() >= 0;
 }
 
 std::string RUNPROG(std::string_view dosName) {

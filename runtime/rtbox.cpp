@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 #include "runtime/screen.h"
 
 namespace orv {

@@ -1,7 +1,5 @@
 #include "runtime/screen.h"
 
-#include <algorithm>
-
 namespace orv {
 namespace {
 
@@ -20,7 +18,9 @@ unsigned char makeAttr(int fg, int bg) {
 
 }  // namespace
 
-ScreenState& screen() { return g_screen; }
+ScreenState& screen() {
+  return g_screen;
+}
 
 Cell cellAt(int row, int col) {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return Cell{};
@@ -57,17 +57,37 @@ void PAINT(int n) {
   }
 }
 
-void COLORS(int fg, int bg) { g_screen.attr = makeAttr(fg, bg); }
-void SAVECOLR() { g_screen.savedAttr = g_screen.attr; }
-void RESTCOLR() { g_screen.attr = g_screen.savedAttr; }
+void COLORS(int fg, int bg) {
+  g_screen.attr = makeAttr(fg, bg);
+}
+void SAVECOLR() {
+  g_screen.savedAttr = g_screen.attr;
+}
+void RESTCOLR() {
+  g_screen.attr = g_screen.savedAttr;
+}
 
-void MENUCOLR() { COLORS(15, 1); }  // bright white on blue
-void MENUHILT() { COLORS(11, 1); }  // bright cyan on blue
-void BARCOLR() { COLORS(0, 3); }    // black on cyan
-void MARKCOLR() { COLORS(14, 3); }  // yellow on cyan
-void MSGCOLR() { COLORS(15, 4); }   // bright white on red
-void MSGHILT() { COLORS(14, 4); }   // yellow on red
-void SHADCOLR() { COLORS(8, 0); }   // dark grey on black
+void MENUCOLR() {
+  COLORS(15, 1);
+}  // bright white on blue
+void MENUHILT() {
+  COLORS(11, 1);
+}  // bright cyan on blue
+void BARCOLR() {
+  COLORS(0, 3);
+}  // black on cyan
+void MARKCOLR() {
+  COLORS(14, 3);
+}  // yellow on cyan
+void MSGCOLR() {
+  COLORS(15, 4);
+}  // bright white on red
+void MSGHILT() {
+  COLORS(14, 4);
+}  // yellow on red
+void SHADCOLR() {
+  COLORS(8, 0);
+}  // dark grey on black
 
 std::string SCRSAVE() {
   std::string image(kRows * kCols * 2, '\0');
@@ -91,23 +111,8 @@ void CURON(int row, int col) {
   g_screen.curCol = col;
 }
 
-void CUROFF() { g_screen.cursorOn = false; }
-
-std::string CENTER(std::string_view text, int width) {
-  if (width <= 0) return {};
-  if (static_cast<int>(text.size()) >= width) return std::string(text.substr(0, width));
-  int left = (width - static_cast<int>(text.size())) / 2;
-  std::string out(left, ' ');
-  out += text;
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string PADR(std::string_view text, int width) {
-  if (width <= 0) return {};
-  std::string out(text.substr(0, std::min<size_t>(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
+void CUROFF() {
+  g_screen.cursorOn = false;
 }
 
 }  // namespace orv

@@ -36,7 +36,7 @@ std::string rowText(int row);
 void PRINTAT(int row, int col, std::string_view text);  // current pair, no wrap
 void CURSOR(int row, int col);
 void PROWOUT(std::string_view text, int mode);
-void PAINT(int n);  // n cells from the output position take the current pair
+void PAINT(int n);            // n cells from the output position take the current pair
 void COLORS(int fg, int bg);  // fg 0-15, +16 blinks; bg 0-7
 void SAVECOLR();
 void RESTCOLR();
@@ -56,10 +56,5 @@ void SCRREST(std::string_view image);
 
 void CURON(int row, int col);
 void CUROFF();
-
-// out = text centred in exactly width characters (cut when longer).
-std::string CENTER(std::string_view text, int width);
-// text cut or blank-padded to exactly width.
-std::string PADR(std::string_view text, int width);
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "base/pad.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/rtbox.h"

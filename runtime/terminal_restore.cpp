@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/text.h"
 #include "runtime/progstart.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {
@@ -226,6 +226,10 @@ bool takeContinued() {
   bool c = g_continued;
   g_continued = 0;
   return c;
+}
+
+void wakeKeyWait() {
+  wake();
 }
 
 int wakeFd() {

@@ -1,6 +1,7 @@
 #include "screen/choice_field.h"
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"

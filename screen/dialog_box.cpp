@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "runtime/screen.h"
 #include "screen/prompt_lines.h"
 

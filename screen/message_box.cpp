@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pad.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"
@@ -59,9 +60,10 @@ void ERRMSG(std::string_view message) {
   int r = top + 1;
   for (std::string_view line : lines) PROW(r, left + 2, PADR(line, w));
 
+  // Only Esc closes the window; the help key beeps like any other.
   do {
     BEEP();
-  } while (GETKEY().ch() != kEsc);
+  } while (GETKEYRAW().ch() != kEsc);
 
   SCRREST(saved);
   SYSPUT(kMessageState, keep502);

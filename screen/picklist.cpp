@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/screen.h"

@@ -1,6 +1,7 @@
 #include "screen/prompt_lines.h"
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "runtime/screen.h"
 #include "screen/calc.h"
 #include "screen/cell_colors.h"

@@ -1,5 +1,9 @@
 #include "tools/formstore.h"
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
+#include "base/text.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/file_path.h"
 #include "editor-shared/file_slots.h"
@@ -8,10 +12,7 @@
 #include "editor/form_storage.h"
 #include "editor/vxedit.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
-#include "runtime/text.h"
 
 namespace orv {
 namespace {

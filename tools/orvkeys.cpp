@@ -4,7 +4,8 @@
 #include <map>
 #include <string>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "runtime/display.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"

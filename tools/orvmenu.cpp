@@ -3,8 +3,9 @@
 // files it leaves open in slots 2, 3, 4, 5 and 10.
 #include <string>
 
-#include "posting/postblock.h"
-#include "posting/postinst.h"
+#include "base/pad.h"
+#include "postdata/postblock.h"
+#include "postdata/postinst.h"
 #include "posting/postscreen.h"
 #include "posting/reprint.h"
 #include "runtime/array1.h"

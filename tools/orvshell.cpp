@@ -3,7 +3,7 @@
 // command interpreter; without a command it returns to the menu.
 #include <string>
 
-#include "posting/postblock.h"
+#include "postdata/postblock.h"
 #include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/system.h"

@@ -12,7 +12,7 @@
 #include "recman/btrv.h"
 #include "recman/recfile.h"
 #include "runtime/dospath.h"
-#include "tools/reccsv.h"
+#include "records/reccsv.h"
 #include "tools/recstatus.h"
 
 namespace orv {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "recman/recdef.h"
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 namespace orv {
 
@@ -17,7 +17,7 @@ struct FileStat {
   std::vector<RecKey> keys;
 };
 
-// How records travel: JSON lines, or CSV under a layout (see tools/reccsv.h).
+// How records travel: JSON lines, or CSV under a layout (see records/reccsv.h).
 enum class RecFormat { JsonLines, Csv };
 
 // path is a host path or a DOS path of the installation. Failures throw RecError naming the

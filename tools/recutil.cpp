@@ -1,5 +1,6 @@
 // recutil: creates record files, shows their statistics, dumps and loads their records as JSON
-// lines or CSV (typed by a layout file, or as hex images).
+// lines or CSV (typed by a layout file, or as hex images), and checks an installation's records
+// against its rules and references.
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "runtime/install.h"
+#include "records/checker.h"
 #include "runtime/progmain.h"
 #include "tools/recio.h"
 
@@ -49,7 +51,8 @@ std::string ownerFrom(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Program prog("recutil", "Record files of the record manager: create, stat, dump, load.",
+  Program prog("recutil",
+               "Record files of the record manager: create, stat, dump, load, check.",
                Program::tool);
   CLI::App& app = prog.cli();
   app.require_subcommand(1);
@@ -83,7 +86,10 @@ int main(int argc, char** argv) {
       ->needs(dumpLayout);
   addOwner(dump, "the file's owner name");
 
-  auto* load = app.add_subcommand("load", "insert records from JSON lines or CSV, all or none");
+  auto* load = app.add_subcommand(
+      "load",
+      "insert records from JSON lines or CSV, all or none, as they are: the raw tool for "
+      "restores and moves, without the checks of matentry --import and filemaint --import");
   load->add_option("PATH", path, "the record file")->required();
   load->add_option("FILE", input, "JSON lines or CSV, - for standard input")->required();
   load->add_flag("--replace", replace, "empty the file first");
@@ -92,7 +98,28 @@ int main(int argc, char** argv) {
       ->needs(loadLayout);
   addOwner(load, "the file's owner name");
 
+  std::string checkDir;
+  auto* check = app.add_subcommand(
+      "check",
+      "every record of every file of an installation against its rules and references: one "
+      "line per problem (file, key, field), status 1 when there is any");
+  check->add_option("DIR", checkDir, "the installation's directory (holding orvane.toml)")
+      ->required();
+
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
+  if (*check) {
+    try {
+      loadInstall(checkDir + "/orvane.toml");
+      Checker checker = Checker::ofInstallation(checkDir);
+      size_t n = checker.checkAll(std::cout);
+      flushOutput(std::cout);
+      if (n) std::cerr << "recutil: " << n << (n == 1 ? " problem\n" : " problems\n");
+      return n ? 1 : 0;
+    } catch (const std::exception& e) {
+      std::cerr << "recutil: " << e.what() << '\n';
+      return 1;
+    }
+  }
   try {
     const std::string file = recPath(path);
     // The installation file tells the record manager where the files are, as it tells the

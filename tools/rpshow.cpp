@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/pad.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
 #include "runtime/help.h"

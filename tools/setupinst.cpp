@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+#include "base/filemode.h"
+#include "base/text.h"
 #include "editor-shared/file_path.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
@@ -23,10 +25,8 @@
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
 #include "runtime/dospath.h"
-#include "runtime/filemode.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
-#include "runtime/text.h"
 #include "tools/formdoc.h"
 #include "tools/formstore.h"
 #include "tools/recio.h"
@@ -168,9 +168,12 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   for (const auto& d : dirs) makeDirs(host(d));
   makeDirs(dir / "output");
   makeDirs(dir / "layouts");
+  makeDirs(dir / "rules");
 
   writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
   writeFile(host(root + "\\HELP\\ORVHELP"), setupFile("help/orvhelp.txt"));
+  for (const EmbeddedFile& f : setupFiles())
+    if (f.path.starts_with("rules/")) writeFile(dir / f.path, f.data);
   for (const EmbeddedFile& f : setupFiles()) {
     if (!f.path.starts_with("layouts/")) continue;
     writeFile(dir / f.path, f.data);

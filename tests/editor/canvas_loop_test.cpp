@@ -1,15 +1,16 @@
 #include "editor/canvas_loop.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/editor/canvas.h"
 
+#include "base/cp437.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/menu_bar.h"
-#include "runtime/cp437.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"

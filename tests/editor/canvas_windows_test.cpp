@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 
 namespace orv {
 namespace {

@@ -1,10 +1,11 @@
 #include "editor-shared/dictionary.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
 #include "runtime/screen.h"

@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "base/cp437.h"
 #include "editor-shared/editor_colors.h"
-#include "runtime/cp437.h"
 #include "runtime/headless.h"
 #include "runtime/help.h"
 #include "runtime/keys.h"

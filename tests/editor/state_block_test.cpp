@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "editor-shared/element.h"
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "forms/element.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,5 @@
 #include "editor/undo.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "editor-shared/form_check.h"
+#include "forms/element.h"
 #include "editor/vxedit.h"
-#include "runtime/bytes.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
@@ -23,13 +25,14 @@ namespace {
 using Slots = std::vector<std::string>;
 
 // Plays a key script to the window loop and keeps, at every key wait, the form members and
-// line 25 as they were.
+// line 25 as they were, and any rule of the designer the page breaks.
 class Watcher : public Display {
  public:
   Watcher(const VxState& S, std::string script)
       : S_(S), keys_(HeadlessDisplay::fromScript(std::move(script))) {}
   void flush(const ScreenState& s) override { line25 = text(s); }
   std::optional<std::string> readKey(bool wait) override {
+    for (std::string& f : FORMCHECK(S_)) faults.push_back(std::move(f));
     images.push_back(FORMSLOTS(S_));
     notes.push_back(line25);
     return keys_->readKey(wait);
@@ -37,6 +40,7 @@ class Watcher : public Display {
   void beep() override { ++beeps; }
   std::vector<Slots> images;
   std::vector<std::string> notes;
+  std::vector<std::string> faults;  // the designer's rules broken at a key wait
   int beeps = 0;
 
  private:
@@ -56,8 +60,8 @@ struct Page : Canvas {
   Watcher* watch = nullptr;
   Page() {
     S.TEXT(1, 3) = PADR("Invoice to", kMaxCol);
-    place(1, 2, 1, "@Date", 6);
-    place(1, 4, 3, "@Terms", 15);
+    place(1, 2, 1, "@Date", 6, "S ");
+    place(1, 4, 3, "@Terms", 15, "S ");
     S.WGFLD(2, ++S.WGNFLD[2]) = "QTY";
     S.WGDESC(2, S.WGNFLD[2]) =
         std::string(6, '\0') + '\x01' + std::string(2, '\0') + mki(2) + std::string(1, '\0') + "X ";
@@ -73,6 +77,7 @@ struct Page : Canvas {
       WINLOOP(S);
     } catch (const KeysExhausted&) {
     }
+    EXPECT_EQ(watch->faults, std::vector<std::string>{}) << keys;
     return *this;
   }
   const Slots& at(size_t wait) const { return watch->images.at(wait); }
@@ -207,6 +212,30 @@ TEST(Undo, CarriedElement) {
   EXPECT_EQ(q.S.ACTIVE, 0);
   EXPECT_EQ(q.watch->notes.at(1), " Undone: element picked up");
   EXPECT_EQ(q.S.ELEMCNT[1], 2);
+}
+
+// Typing while an element is carried, then putting it down or dropping it: the put-down or
+// the drop is undone first, on its own, and the typing after it.
+TEST(Undo, PutDownAfterTypingIsAStepOfItsOwn) {
+  const struct {
+    const char* key;
+    const char* name;
+  } cases[] = {
+      {"{Ins}", "element placed"},
+      {"{Esc}", "element placed"},
+      {"{Del}", "element dropped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Page p;
+    p.loop(std::string("{Down}{C-Enter}{Down}{Right}xyz") + c.key + "{A-u}{A-u}");
+    const size_t undo1 = 9, undo2 = 10;  // the key waits after each undo
+    EXPECT_EQ(p.watch->notes.at(undo1), std::string(" Undone: ") + c.name);
+    EXPECT_EQ(p.watch->notes.at(undo2), " Undone: typing");
+    EXPECT_EQ(p.S.ACTIVE, -1);  // carried again, as before the key
+    EXPECT_EQ(p.at(undo1), p.at(undo1 - 2)) << "the page as before the put-down";
+    EXPECT_EQ(p.S.TEXT(1, 4).substr(0, 4), "    ");
+  }
 }
 
 // Esc at the notice of a too small terminal leaves the edit loop: what was typed until then
@@ -355,6 +384,21 @@ TEST(Undo, OverlayFunctionAndStyleSheetUndone) {
     EXPECT_FALSE(shows(r.dumps[1], c.done));
     EXPECT_EQ(r.dumps[1].row(25).substr(0, std::string(c.line25).size()), c.line25);
   }
+}
+
+// Form / Copy keeps the history: the copied page is one step, undone to the page before it.
+TEST(Undo, CopiedPageIsAStep) {
+  VxRunner vx;
+  VxResult r = vx.run(
+      "abc{Home}{A-f}c{Enter}{Enter}{Enter}{Down}{Enter}{dump}"  // page one of the first form
+      "{A-u}{dump}{A-r}{dump}");
+  ASSERT_EQ(r.dumps.size(), 4u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[0], "Invoice no.:"));
+  EXPECT_EQ(r.dumps[1].row(25).substr(0, 14), " Undone: Copy ");
+  EXPECT_FALSE(shows(r.dumps[1], "Invoice no.:"));
+  EXPECT_TRUE(r.dumps[1].row(5).starts_with("│ ARJCHDR          │abc "));
+  EXPECT_TRUE(shows(r.dumps[2], "Invoice no.:"));
+  EXPECT_EQ(r.dumps[2].beeps(), r.dumps[0].beeps());
 }
 
 // Save keeps the history and marks the page on file: undo back to it leaves nothing unsaved,

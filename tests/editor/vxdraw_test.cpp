@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
+#include "base/cp437.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/options_file.h"
 #include "editor-shared/resource_window.h"
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
 #include "runtime/screen.h"
 #include "screen/cell_colors.h"
 #include "screen/color_schemes.h"

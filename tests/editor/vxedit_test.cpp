@@ -173,5 +173,61 @@ TEST(Vxedit, F1WithAPickedUpElementExplainsItsKeys) {
   EXPECT_TRUE(shows(r.dumps[1], "Help: Editing the form layout"));
 }
 
+// The page keys refuse while an element is carried, as the menu does: the element cannot
+// leave its window, nor its page.
+TEST(Vxedit, PageKeysRefuseWhileAnElementIsCarried) {
+  VxRunner vx;
+  // The demo form; JOB NAME on header line 5, column 30, picked up.
+  const std::string pick = "{A-f}{Enter}{Enter}" + repeat("{Down}", 4) + repeat("{Right}", 29) +
+                           "{C-Enter}";
+  for (const char* key : {"{C-PgDn}", "{C-PgUp}"}) {
+    SCOPED_TRACE(key);
+    VxResult r = vx.run(pick + key + "{dump}{Enter}{Esc}{dump}{Ins}{dump}");
+    ASSERT_EQ(r.dumps.size(), 4u) << r.err;
+    EXPECT_TRUE(shows(r.dumps[0], "A data element is currently active."));
+    EXPECT_FALSE(shows(r.dumps[1], "The current page is not saved."));
+    EXPECT_TRUE(shows(r.dumps[1], "JOB NAME"));
+    EXPECT_EQ(r.dumps[2].row(25).substr(0, 26), " JOB COST INVOICE, page 1 ");
+  }
+}
+
+// A message window beeps at F1 as at every key but Esc, and stays.
+TEST(Vxedit, F1InAMessageWindowBeeps) {
+  VxRunner vx;
+  VxResult r = vx.run("{A-d}{Up}{Enter}{dump}{F1}{dump}{Esc}{dump}");  // Totals in the header
+  ASSERT_EQ(r.dumps.size(), 4u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[1], "Totals must be placed in the footer window."));
+  EXPECT_FALSE(shows(r.dumps[1], "Help:"));
+  EXPECT_EQ(r.dumps[1].beeps(), r.dumps[0].beeps() + 1);
+  EXPECT_FALSE(shows(r.dumps[2], "Totals must be placed in the footer window."));
+}
+
+// Lines that cut off elements and text say how much and ask: backing up keeps the page as it
+// was; removing takes the new counts, and the saved form then exports and imports whole.
+TEST(Vxedit, LinesThatCutOffTheFormAsk) {
+  VxRunner vx;
+  const std::string toThree = "{A-f}{Enter}{Enter}{A-l}{Enter}{Enter}3{Enter}{Esc}{Enter}{dump}";
+  VxResult kept = vx.run(toThree + "{Enter}{Esc}{Down}{Enter}{dump}");  // back up, then cancel
+  ASSERT_EQ(kept.dumps.size(), 3u) << kept.err;
+  EXPECT_TRUE(shows(kept.dumps[0], "9 data elements and 7 text lines fall outside:"));
+  EXPECT_TRUE(shows(kept.dumps[0], "Back up (keep the lines)"));
+  EXPECT_TRUE(shows(kept.dumps[1], "Header = 15 lines"));
+  EXPECT_TRUE(shows(kept.dumps[1], "JOB NAME"));
+
+  VxResult cut = vx.run(toThree + "{Down}{Enter}{dump}{A-f}s{Enter}{A-f}q{Enter}");
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  ASSERT_EQ(cut.dumps.size(), 2u) << cut.err;
+  EXPECT_TRUE(shows(cut.dumps[1], "Header = 3 lines"));
+  EXPECT_FALSE(shows(cut.dumps[1], "JOB NAME"));
+  const std::string env = "ORV_CONFIG=" + testing::quote(vx.demo() + "/orvane.toml") + " ";
+  const std::string doc = vx.demo() + "/cut.toml";
+  testing::Output out = testing::run(env + testing::quote(testing::bin("vxform")) +
+                                     " export 'JOB COST INVOICE' -o " + testing::quote(doc));
+  ASSERT_EQ(out.status, 0) << out.out;
+  out = testing::run(env + testing::quote(testing::bin("vxform")) + " import " +
+                     testing::quote(doc) + " --as CUT");
+  EXPECT_EQ(out.status, 0) << out.out;
+}
+
 }  // namespace
 }  // namespace orv

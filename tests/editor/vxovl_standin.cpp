@@ -2,6 +2,7 @@
 // must keep (a text line, the form name and page) and starts the editor again.
 #include <string>
 
+#include "base/pad.h"
 #include "editor-shared/state_block.h"
 #include "runtime/progstart.h"
 #include "runtime/screen.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/cp437.h"
 #include "entry/entry_field.h"
-#include "runtime/cp437.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/help.h"

@@ -1,10 +1,11 @@
 #include "editor/data_fields.h"
+#include "base/pad.h"
 
+#include "base/bytes.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/totals.h"
-#include "runtime/bytes.h"
 #include "runtime/screen.h"
 #include "tests/screen/fixture.h"
 

@@ -1,4 +1,5 @@
 #include "editor/form_storage.h"
+#include "base/pad.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/bytes.h"
 #include "editor-shared/file_slots.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/editor/vxrun.h"
 #include "tests/screen/fixture.h"

@@ -1,14 +1,15 @@
 #include "editor-shared/page_stream.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
 
+#include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
-#include "runtime/bytes.h"
 #include "runtime/screen.h"
 
 namespace orv {

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/form_storage.h"
-#include "overlay1/combined_fields.h"
+#include "forms/combined.h"
 #include "overlay2/formulas.h"
-#include "overlay2/joins.h"
+#include "forms/join.h"
 #include "recman/btrv.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"

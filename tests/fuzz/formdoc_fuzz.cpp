@@ -1,7 +1,7 @@
 // The form document reader on any text: it never fails on its own, and a document it accepts
 // is written and read back as the same document.
+#include "base/bytes.h"
 #include "editor-shared/form.h"
-#include "runtime/bytes.h"
 #include "tests/fuzz/fuzz.h"
 #include "tools/formdoc.h"
 

@@ -2,9 +2,9 @@
 // the entry field's number reading.
 #include <cstring>
 
+#include "base/number_mask.h"
+#include "base/number_text.h"
 #include "entry/entry_field.h"
-#include "entry/number_mask.h"
-#include "entry/number_text.h"
 #include "tests/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // The options file reader on any file: the three options are read as stored, and an options
 // record written from them reads back the same.
+#include "base/bytes.h"
 #include "editor-shared/options_file.h"
-#include "runtime/bytes.h"
 #include "tests/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "tests/fuzz/fuzz.h"
-#include "tools/reccsv.h"
-#include "tools/reclayout.h"
+#include "records/reccsv.h"
+#include "records/reclayout.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The state images programs hand each other, on any bytes: the run-time image is taken or
 // refused with a reason, and a block that loads writes back and loads as the same block.
 #include "editor-shared/state_block.h"
-#include "posting/postblock.h"
+#include "postdata/postblock.h"
 #include "runtime/progstart.h"
 #include "tests/fuzz/fuzz.h"
 

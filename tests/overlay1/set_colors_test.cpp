@@ -1,4 +1,5 @@
 #include "overlay1/set_colors.h"
+#include "base/pad.h"
 
 #include <array>
 

@@ -1,9 +1,10 @@
 #include "overlay2/joins.h"
+#include "base/pad.h"
 
 #include <memory>
 
+#include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"
@@ -80,12 +81,6 @@ TEST_F(Join, IndexListOfAFileNotInTheDictionary) {
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(showed(rec, "Unable to find file:"));
   EXPECT_EQ(S.BT.BTISOPEN[1], 0);
-}
-
-TEST_F(Join, Definition) {
-  EXPECT_EQ(JOINDEF(1, "ARCUST  -CUSTOMERS  ", "CUSTOMER NUMBER", "[SORT NAME]"),
-            "J" + mki(1) + mki(18) + mki(15) + mki(11) + "ARCUST  -CUSTOMERS" + "CUSTOMER NUMBER" +
-                "[SORT NAME]");
 }
 
 TEST_F(Join, SavedJoin) {

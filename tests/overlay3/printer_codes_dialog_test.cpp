@@ -1,10 +1,11 @@
 #include "overlay3/printer_codes_dialog.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/file_slots.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/toolrun.h"
 #include "tests/screen/fixture.h"

@@ -1,4 +1,4 @@
-#include "posting/output_select.h"
+#include "output/output_select.h"
 
 #include <gtest/gtest.h>
 

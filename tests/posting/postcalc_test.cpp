@@ -1,10 +1,10 @@
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 
 namespace orv {
 namespace {
@@ -21,9 +21,18 @@ TEST(TextValue, ReadsTheLeadingNumber) {
   struct Case {
     const char* in;
     double out;
-  } cases[] = {{"       2.5", 2.5}, {"  -2.5    ", -2.5}, {"3", 3},        {"", 0},
-               {"ABC", 0},         {"12X4", 12},         {" .5", 0.5},     {"-", 0},
-               {"1E2", 100},       {"1E", 1},            {"05", 5},        {"4 5", 4}};
+  } cases[] = {{"       2.5", 2.5},
+               {"  -2.5    ", -2.5},
+               {"3", 3},
+               {"", 0},
+               {"ABC", 0},
+               {"12X4", 12},
+               {" .5", 0.5},
+               {"-", 0},
+               {"1E2", 100},
+               {"1E", 1},
+               {"05", 5},
+               {"4 5", 4}};
   for (auto c : cases) EXPECT_DOUBLE_EQ(textValue(c.in), c.out) << '"' << c.in << '"';
 }
 
@@ -74,27 +83,64 @@ TEST(LayerCosting, CasesOfIssueAndReturn) {
   };
   Layer a{"890101", 5, 2.0}, b{"900101", 10, 3.0};
   Case cases[] = {
-      {"fifo 5 and 10, issue 8", false, 8, {{"890101", a}, {"900101", b}},
-       {{"900101", {"900101", 7, 3.0}}}, {{5, 2.0}, {3, 3.0}}, 5 * 2.0 + 3 * 3.0},
-      {"lifo takes the highest date", true, 8, {{"890101", a}, {"900101", b}},
-       {{"890101", a}, {"900101", {"900101", 2, 3.0}}}, {{8, 3.0}}, 24},
-      {"more than all layers: the rest at unit cost", false, 20, {{"890101", a}, {"900101", b}},
-       {}, {{5, 2.0}, {10, 3.0}, {5, 4.5}}, 10 + 30 + 22.5},
-      {"layer used up exactly, a further layer gets 0 units", false, 5,
-       {{"890101", a}, {"900101", b}}, {{"900101", b}}, {{5, 2.0}, {0, 3.0}}, 10},
-      {"last layer used up exactly: 0 units at unit cost", false, 5, {{"890101", a}}, {},
-       {{5, 2.0}, {0, 4.5}}, 10},
+      {"fifo 5 and 10, issue 8",
+       false,
+       8,
+       {{"890101", a}, {"900101", b}},
+       {{"900101", {"900101", 7, 3.0}}},
+       {{5, 2.0}, {3, 3.0}},
+       5 * 2.0 + 3 * 3.0},
+      {"lifo takes the highest date",
+       true,
+       8,
+       {{"890101", a}, {"900101", b}},
+       {{"890101", a}, {"900101", {"900101", 2, 3.0}}},
+       {{8, 3.0}},
+       24},
+      {"more than all layers: the rest at unit cost",
+       false,
+       20,
+       {{"890101", a}, {"900101", b}},
+       {},
+       {{5, 2.0}, {10, 3.0}, {5, 4.5}},
+       10 + 30 + 22.5},
+      {"layer used up exactly, a further layer gets 0 units",
+       false,
+       5,
+       {{"890101", a}, {"900101", b}},
+       {{"900101", b}},
+       {{5, 2.0}, {0, 3.0}},
+       10},
+      {"last layer used up exactly: 0 units at unit cost",
+       false,
+       5,
+       {{"890101", a}},
+       {},
+       {{5, 2.0}, {0, 4.5}},
+       10},
       {"no layers", true, 2, {}, {}, {{2, 4.5}}, 9},
-      {"a return adds to the layer found", false, -2.5, {{"890101", a}},
-       {{"890101", {"890101", 7.5, 2.0}}}, {{-2.5, 2.0}}, -5},
-      {"layer remainder rounded to cents", false, 0.333, {{"890101", {"890101", 1, 1.0}}},
-       {{"890101", {"890101", 0.67, 1.0}}}, {{0.333, 1.0}}, 0.333},
+      {"a return adds to the layer found",
+       false,
+       -2.5,
+       {{"890101", a}},
+       {{"890101", {"890101", 7.5, 2.0}}},
+       {{-2.5, 2.0}},
+       -5},
+      {"layer remainder rounded to cents",
+       false,
+       0.333,
+       {{"890101", {"890101", 1, 1.0}}},
+       {{"890101", {"890101", 0.67, 1.0}}},
+       {{0.333, 1.0}},
+       0.333},
   };
   for (auto& c : cases) {
     MemLayers m;
     m.layers = c.before;
     std::vector<Hist> hist;
-    double amt = costLayers(c.lifo, c.q, 4.5, m, [&](double u, double k) { hist.push_back({u, k}); });
+    double amt = costLayers(c.lifo, c.q, 4.5, m, [&](double u, double k) {
+      hist.push_back({u, k});
+    });
     EXPECT_DOUBLE_EQ(amt, c.amt) << c.what;
     EXPECT_EQ(hist, c.hist) << c.what;
     ASSERT_EQ(m.layers.size(), c.after.size()) << c.what;

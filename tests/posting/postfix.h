@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "postdata/postblock.h"
+#include "postdata/postrec.h"
 #include "posting/journal.h"
-#include "posting/postblock.h"
 #include "posting/postfile.h"
-#include "posting/postrec.h"
 #include "posting/postui.h"
 #include "recman/btrv.h"
 #include "recman/recdef.h"
-#include "runtime/bytes.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
 #include "tests/recman/rectest.h"

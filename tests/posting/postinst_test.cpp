@@ -1,4 +1,4 @@
-#include "posting/postinst.h"
+#include "postdata/postinst.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,16 +1,16 @@
-#include "posting/postrec.h"
+#include "postdata/postrec.h"
 
 #include <gtest/gtest.h>
 
-#include "posting/postblock.h"
-#include "runtime/bytes.h"
+#include "base/bytes.h"
+#include "postdata/postblock.h"
 
 namespace orv {
 namespace {
 
 IvjcTxn sample() {
-  return {"WIDGET-100", "STEEL WIDGET", "MAIN", "       2.5", "052391", "10045PH1C07",
-          "M", "14000000", "50001000"};
+  return {"WIDGET-100", "STEEL WIDGET", "MAIN",    "       2.5", "052391", "10045PH1C07",
+          "M",          "14000000",     "50001000"};
 }
 
 TEST(Records, PendingTransactionRoundTrip) {

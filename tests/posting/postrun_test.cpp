@@ -1,9 +1,10 @@
 #include "posting/postrun.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 #include "postfix.h"
 #include "runtime/screen.h"
 
@@ -122,7 +123,8 @@ TEST(PostRun, NothingToPostAndEscInTheOutputSelection) {
     PostBlock blk = in.block();
     ScriptUi ui;
     EXPECT_EQ(MATXFER(blk, ui, drivePeek), "MENU");
-    EXPECT_EQ(ui.said, (std::vector<std::string>{"NO TRANSACTIONS TO PROCESS", "RETURNING TO MENU"}));
+    EXPECT_EQ(ui.said,
+              (std::vector<std::string>{"NO TRANSACTIONS TO PROCESS", "RETURNING TO MENU"}));
   }
   {
     Install in;
@@ -154,7 +156,8 @@ TEST(PostRun, AbortStopsThePostingAtATransactionBoundary) {
   // More than one commit's worth, so that the abort comes before the end.
   const size_t n = kGroupMax + 6;
   std::vector<std::string> recs;
-  for (size_t i = 0; i < n; ++i) recs.push_back(ivjcRecord(txn(("ITEM-" + std::to_string(i)).c_str(), "1")));
+  for (size_t i = 0; i < n; ++i)
+    recs.push_back(ivjcRecord(txn(("ITEM-" + std::to_string(i)).c_str(), "1")));
   for (bool yes : {true, false}) {
     Install in;
     in.insertAll("IVJC", recs);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "posting/postcalc.h"
+#include "postdata/postcalc.h"
 
 namespace orv {
 namespace {
@@ -11,9 +11,14 @@ TEST(Recap, UnitsAndDates) {
   struct Case {
     double v;
     const char* out;
-  } cases[] = {{-2.5, "      -2.5"}, {3, "         3"},     {0, "         0"},
-               {0.5, "        .5"}, {1.23456, "    1.2346"}, {-0.00004, "         0"},
-               {12345678.12345, "12345678.1"}, {-123456789.5, "-123456789"}};
+  } cases[] = {{-2.5, "      -2.5"},
+               {3, "         3"},
+               {0, "         0"},
+               {0.5, "        .5"},
+               {1.23456, "    1.2346"},
+               {-0.00004, "         0"},
+               {12345678.12345, "12345678.1"},
+               {-123456789.5, "-123456789"}};
   for (auto c : cases) EXPECT_EQ(UNITSOUT(10, c.v), c.out) << c.v;
   EXPECT_EQ(recapDate("052391"), "05/23/91");
   EXPECT_EQ(recapDate("      "), "        ");
@@ -37,8 +42,15 @@ TEST(Recap, HeadingCarriesTheSegmentNames) {
 }
 
 IvjcTxn txn(const char* units, const char* date) {
-  return {"WIDGET-100        ", "STEEL WIDGET, THREE INCH, GALVANISED", "MAIN ", units, date,
-          "10045PH1C07         ", "M", "14000000", "50001000"};
+  return {"WIDGET-100        ",
+          "STEEL WIDGET, THREE INCH, GALVANISED",
+          "MAIN ",
+          units,
+          date,
+          "10045PH1C07         ",
+          "M",
+          "14000000",
+          "50001000"};
 }
 
 TEST(Recap, DetailColumns) {
@@ -69,8 +81,9 @@ TEST(Recap, PagesByteForByte) {
   r.RECAPEND();
 
   auto pad = [](std::string s, size_t n) { return s + std::string(n - s.size(), ' '); };
-  std::string l1 = pad("\x1b" + std::string(42, ' ') + "INVENTORY TO JOB COST POSTING SESSION RECAP",
-                       124) + "PAGE   1\r\n";
+  std::string l1 =
+      pad("\x1b" + std::string(42, ' ') + "INVENTORY TO JOB COST POSTING SESSION RECAP", 124) +
+      "PAGE   1\r\n";
   std::string l2 = "12/22/26" + std::string(53, ' ') + "DEMO CO\r\n";
   std::string a1 = std::string(60, ' ') + "1 MAIN ST\r\n", a2 = std::string(63, ' ') + "TOWN\r\n";
   std::string hd = r.heading + "\r\n" + std::string(132, '=') + "\r\n";
@@ -79,10 +92,13 @@ TEST(Recap, PagesByteForByte) {
     while (n-- > 0) b += "\r\n";
     return b;
   };
-  auto det = [&](const char* u) { return recapDetail(txn(u, "      "), fmtJobKey("", w)) + "\r\n"; };
-  std::string expect = l1 + l2 + a1 + a2 + hd + det("1") + det("2") + blank(5) +
-                       pad("\x1b" + std::string(42, ' ') + "INVENTORY TO JOB COST POSTING SESSION RECAP", 124) +
-                       "PAGE   2\r\n" + l2 + a1 + a2 + hd + det("3") + blank(6);
+  auto det = [&](const char* u) {
+    return recapDetail(txn(u, "      "), fmtJobKey("", w)) + "\r\n";
+  };
+  std::string expect =
+      l1 + l2 + a1 + a2 + hd + det("1") + det("2") + blank(5) +
+      pad("\x1b" + std::string(42, ' ') + "INVENTORY TO JOB COST POSTING SESSION RECAP", 124) +
+      "PAGE   2\r\n" + l2 + a1 + a2 + hd + det("3") + blank(6);
   EXPECT_EQ(out, expect);
   EXPECT_EQ(statuses, 2);
   EXPECT_EQ(r.PAGEN, 3);
@@ -94,8 +110,9 @@ TEST(Recap, PagesByteForByte) {
   s.RECAPHDR();
   s.RECAPLINE(txn("1", "      "), fmtJobKey("", w));
   s.RECAPEND();
-  std::string l1s = pad("\x1b" + std::string(42, ' ') + "INVENTORY TO JOB COST POSTING SESSION RECAP", 124) +
-                    "PAGE   1\r\n";
+  std::string l1s =
+      pad("\x1b" + std::string(42, ' ') + "INVENTORY TO JOB COST POSTING SESSION RECAP", 124) +
+      "PAGE   1\r\n";
   EXPECT_EQ(out, l1s + l2 + hd + det("1"));
 }
 

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
 #include "editor/form_storage.h"
 #include "print/form.h"
-#include "runtime/bytes.h"
 #include "runtime/screen.h"
 
 namespace orv::testing {

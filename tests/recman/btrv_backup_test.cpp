@@ -1,6 +1,8 @@
 // Backups taken while a station moves amounts between files of two directories: every copy
 // holds whole transactions, and comes back as it was taken.
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +10,8 @@
 #include <fstream>
 #include <set>
 
+#include "base/bytes.h"
 #include "recman/backup.h"
-#include "runtime/bytes.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {
@@ -95,6 +97,232 @@ TEST_P(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, Backup, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
+
+// Runs sql on the SQLite database at path; false when it fails.
+bool sql(const std::string& path, const std::string& text) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close_v2(db);
+  return ok;
+}
+
+// A restore run by a child whose files may not grow past limit bytes (0: no limit), as on a
+// disk that is full; what it said.
+std::string restoreLimited(const std::string& file, const std::string& url, const std::string& base,
+                           rlim_t limit) {
+  int p[2];
+  if (pipe(p) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(p[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    if (limit) {
+      rlimit rl{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &rl);
+    }
+    std::vector<std::string> restored;
+    std::string why = restoreDirectories(file, url, base, restored);
+    if (why.empty()) why = "restored " + std::to_string(restored.size());
+    (void)!write(p[1], why.data(), why.size());
+    _exit(0);
+  }
+  close(p[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+  close(p[0]);
+  waitpid(pid, nullptr, 0);
+  return out;
+}
+
+// Leaves a hot journal in the directory database of dir: a writer that zeroed every record and
+// spilled its changes into the file is killed before its commit.
+void leaveHotJournal(const std::string& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir + "/records.db").c_str(), &db) != SQLITE_OK) _exit(1);
+    std::string zero = "PRAGMA cache_size=2; BEGIN;";
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT name FROM sqlite_master WHERE type='table' AND sql LIKE '%data%'",
+                       -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+      zero += std::string("UPDATE \"") + reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) +
+              "\" SET data = zeroblob(length(data));";
+    sqlite3_finalize(s);
+    zero +=
+        "CREATE TABLE spill(x); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c "
+        "WHERE i < 400) INSERT INTO spill SELECT randomblob(900) FROM c;";
+    if (sqlite3_exec(db, zero.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
+    kill(getpid(), SIGKILL);
+  }
+  waitpid(pid, nullptr, 0);
+}
+
+// A restore over live directories, one fault at a time: a full disk while the copies are
+// written, a crash journal in a live database, a damaged or misplaced copy in the backup.
+// Whatever fails, every directory is as it was, the crash journal is played back and not lost,
+// and no partial copy is left; a restore that succeeds brings exactly the backup back.
+TEST(RestoreFaults, NothingOfTheInstallationChangesUnlessAllIsWritten) {
+  useStation("restore");
+  ScratchDir dir;
+  RecDef def;
+  def.reclen = RL;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  const std::string backup = dir / "copy";
+  auto setAll = [&](int value) {
+    for (const char* d : {"A", "B"}) {
+      std::filesystem::create_directories(dir / d);
+      std::string path = dir / (std::string(d) + "/ACC");
+      (void)create(path, def);
+      ASSERT_EQ(open(1, path), Status::Ok);
+      for (int id = 1; id <= 20; ++id) {
+        std::string k(30, ' '), dt = rec(id, value);
+        Status st = bt(GetEqual, 1, k = rec(id, 0).substr(0, 4), dt);
+        dt = rec(id, value);
+        ASSERT_EQ(bt(st == Status::Ok ? Update : Insert, 1, k, dt), Status::Ok);
+      }
+      ASSERT_EQ(bt(Close, 1), Status::Ok);
+    }
+    ASSERT_EQ(bt(Stop), Status::Ok);
+  };
+  auto amountIn = [&](const char* d) {
+    EXPECT_EQ(open(1, dir / (std::string(d) + "/ACC")), Status::Ok);
+    int a = amount(1, 7);
+    (void)bt(Stop);
+    return a;
+  };
+  setAll(1000);
+  std::vector<std::string> copied;
+  ASSERT_EQ(backupDirectories("", dir.path, {dir / "A", dir / "B"}, backup, copied), "");
+
+  struct Case {
+    const char* what;
+    bool hotJournal;
+    std::string damage;  // SQL run on the backup file first
+    rlim_t limit;
+    std::string said;  // "": the restore succeeds
+  } cases[] = {
+      {"full disk", false, "", 12000, "File too large; nothing was changed"},
+      {"full disk, crash journal", true, "", 12000, "File too large; nothing was changed"},
+      {"crash journal", true, "", 0, ""},
+      {"damaged copy", false, "UPDATE backup SET image = randomblob(8192) WHERE dir = 'B'", 0,
+       "the copy of B is damaged; nothing was changed"},
+      {"copy outside", false, "UPDATE backup SET dir = '../elsewhere' WHERE dir = 'B'", 0,
+       "bad directory name ../elsewhere; nothing was changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setAll(500);
+    std::string file = backup;
+    if (!c.damage.empty()) {
+      file = dir / "crafted";
+      std::filesystem::copy_file(backup, file, std::filesystem::copy_options::overwrite_existing);
+      ASSERT_TRUE(sql(file, c.damage));
+    }
+    if (c.hotJournal) {
+      leaveHotJournal(dir / "A");
+      ASSERT_TRUE(std::filesystem::exists(dir / "A/records.db-journal"));
+    }
+    std::string said = restoreLimited(file, "", dir.path, c.limit);
+    if (c.said.empty()) {
+      EXPECT_EQ(said, "restored 2");
+      EXPECT_EQ(amountIn("A"), 1000);
+      EXPECT_EQ(amountIn("B"), 1000);
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(std::filesystem::exists(dir / "A/records.db-journal"), c.hotJournal);
+      EXPECT_EQ(amountIn("A"), 500) << "the live records changed";
+      EXPECT_EQ(amountIn("B"), 500);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "A/records.db-journal"));
+    for (const char* d : {"A", "B"}) {
+      EXPECT_FALSE(std::filesystem::exists(dir / (std::string(d) + "/records.db.restore"))) << d;
+      EXPECT_TRUE(sql(dir / (std::string(d) + "/records.db"), "PRAGMA quick_check")) << d;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "../elsewhere"));
+  }
+}
+
+// A backup file is outside input: table and column names that are not the record manager's
+// own, tables it does not have, and a catalog naming directories outside the installation are
+// refused before anything changes on the server.
+TEST(CraftedBackupPostgres, ForeignNamesAreRefusedWithNothingChanged) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  const std::string url = testServer();
+  useStation("crafted", Backend::Postgres);
+  ScratchDir dir;
+  for (const char* d : {"A", "OTHER"}) std::filesystem::create_directories(dir / d);
+  RecDef def;
+  def.reclen = RL;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  auto put = [&](const std::string& path, int value) {
+    (void)create(path, def);
+    ASSERT_EQ(open(1, path), Status::Ok);
+    std::string k = rec(1, 0).substr(0, 4), d(RL, ' ');
+    Status st = bt(GetEqual, 1, k, d);
+    d = rec(1, value);
+    ASSERT_EQ(bt(st == Status::Ok ? Update : Insert, 1, k, d), Status::Ok);
+    ASSERT_EQ(bt(Stop), Status::Ok);
+  };
+  put(dir / "A/ACC", 1000);
+  put(dir / "OTHER/SECRET", 77);
+  const std::string backup = dir / "copy";
+  std::vector<std::string> copied;
+  ASSERT_EQ(backupDirectories(url, dir.path, {dir / "A"}, backup, copied), "");
+  put(dir / "A/ACC", 500);
+  int64_t n = -1;
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(backup.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT n FROM server_files", -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+  }
+  ASSERT_GE(n, 0);
+  const std::string table = "r" + std::to_string(n);
+  struct Case {
+    const char* what;
+    std::string damage;
+    std::string said;
+  } cases[] = {
+      {"a column's name carrying SQL",
+       "ALTER TABLE " + table +
+           " RENAME COLUMN k0 TO \"k0) SELECT id, ver, data, k0 FROM orv_files --\"",
+       "are not in the columns of a record file; nothing was changed"},
+      {"a column too many", "ALTER TABLE " + table + " ADD COLUMN extra BLOB",
+       "are not in the columns of a record file; nothing was changed"},
+      {"a table it does not have", "UPDATE server_files SET n = n + 1000",
+       "are not in the columns of a record file; nothing was changed"},
+      {"another directory", "UPDATE server_files SET dir = '../OTHER'",
+       "bad directory name ../OTHER; nothing was changed"},
+      {"an absolute directory", "UPDATE server_files SET dir = '" + (dir / "OTHER") + "'",
+       "bad directory name /"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = dir / "crafted";
+    std::filesystem::copy_file(backup, file, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(sql(file, c.damage));
+    std::vector<std::string> restored;
+    std::string said = restoreDirectories(file, url, dir.path, restored);
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_TRUE(restored.empty());
+    ASSERT_EQ(open(1, dir / "A/ACC"), Status::Ok);
+    ASSERT_EQ(open(2, dir / "OTHER/SECRET"), Status::Ok);
+    EXPECT_EQ(amount(1, 1), 500);
+    EXPECT_EQ(amount(2, 1), 77);
+    ASSERT_EQ(bt(Stop), Status::Ok);
+  }
+  std::vector<std::string> restored;
+  EXPECT_EQ(restoreDirectories(backup, url, dir.path, restored), "");
+  ASSERT_EQ(open(1, dir / "A/ACC"), Status::Ok);
+  EXPECT_EQ(amount(1, 1), 1000);
+}
 
 }  // namespace
 }  // namespace orv

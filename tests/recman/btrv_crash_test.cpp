@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "tests/recman/peer.h"
 #include "tests/recman/rectest.h"
 

@@ -2,7 +2,7 @@
 // disk), and the files keep every transaction whole or without it.
 #include <sqlite3.h>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {

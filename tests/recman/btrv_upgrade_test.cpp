@@ -1,8 +1,8 @@
 // Record files of the earlier layout: refused until converted, then read as they were.
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "recman/upgrade.h"
-#include "runtime/bytes.h"
 #include "tests/recman/oldlayout.h"
 #include "tests/recman/rectest.h"
 

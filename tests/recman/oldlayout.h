@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "recman/recdef.h"
 #include "recman/reckey.h"
-#include "runtime/bytes.h"
 
 namespace orv::rectest {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/bytes.h"
 #include "recman/btrv.h"
 #include "recman/recconfig.h"
 #include "recman/recdef.h"
-#include "runtime/bytes.h"
 
 namespace orv::rectest {
 

@@ -2,7 +2,7 @@
 
 #include "tests/recman/rectest.h"
 #include "tests/runtime/toolrun.h"
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 namespace orv {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
+#include "base/text.h"
 #include "editor-shared/file_path.h"
 #include "editor-shared/file_slots.h"
-#include "runtime/bytes.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"
-#include "runtime/text.h"
 #include "tests/runtime/toolrun.h"
 #include "tests/screen/fixture.h"
 #include "tools/recio.h"

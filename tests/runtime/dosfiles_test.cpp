@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/bytes.h"
+#include "base/bytes.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 

@@ -1,4 +1,5 @@
 #include "runtime/help.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
+#include "base/bytes.h"
+#include "base/cp437.h"
 #include "runtime/headless.h"
 #include "runtime/install.h"
 #include "runtime/keyboard.h"

@@ -159,6 +159,31 @@ TEST_F(ProgStart, DamagedOrForeignImagesAreRefused) {
   }
 }
 
+// A return descriptor that names anything but a state descriptor (a database the program has
+// open, a plain file, standard output) is refused, and nothing is written to it.
+TEST_F(ProgStart, ReturnDescriptorNamingAFileIsRefusedAndLeftAlone) {
+  const std::string victim = t_.write("victim.db", "records of the station\n");
+  struct Case {
+    const char* what;
+    std::string fdText;  // "file": the victim opened for writing
+  } cases[] = {{"a plain file", "file"}, {"standard output", "1"}, {"not a number", "4x"}};
+  for (const Case& c : cases) {
+    int fd = -1;
+    std::string fdText = c.fdText;
+    if (fdText == "file") {
+      fd = ::open(victim.c_str(), O_RDWR);
+      fdText = std::to_string(fd);
+    }
+    ProgRun r = run("preport", {}, "z", {"ORV_RETURN_FD=" + fdText, "ORV_READKEYS=1"});
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("return descriptor refused: ORV_RETURN_FD=" + fdText), std::string::npos)
+        << c.what << ": " << r.err;
+    EXPECT_EQ(readText(victim), "records of the station\n") << c.what;
+    EXPECT_EQ(r.report["keys"], "z ") << c.what;
+  }
+}
+
 // A called program gets the state, leaves its settings and screen to its caller, and the key
 // script goes on in the caller; keys running out inside the callee end both with status 3.
 TEST_F(ProgStart, CalledProgramReturnsToItsCaller) {

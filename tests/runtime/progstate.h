@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/text.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/help.h"
@@ -15,7 +16,6 @@
 #include "runtime/keys.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
-#include "runtime/text.h"
 
 namespace orv {
 

@@ -1,4 +1,5 @@
 #include "runtime/screen.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "runtime/stdscreen.h"
+#include "base/pad.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/bytes.h"
-#include "runtime/cp437.h"
+#include "base/bytes.h"
+#include "base/cp437.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
 #include "tests/runtime/tmpdir.h"

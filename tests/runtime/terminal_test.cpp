@@ -11,7 +11,7 @@
 #include <random>
 #include <regex>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 #include "runtime/keys.h"
 
 namespace orv {
@@ -42,7 +42,8 @@ class PipeTerminal {
     return s;
   }
   void type(std::string_view bytes) {
-    if (write(in_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    if (write(in_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      std::abort();
   }
   std::unique_ptr<Display> display;
 
@@ -52,7 +53,8 @@ class PipeTerminal {
 
 void put(ScreenState& s, int row, int col, std::string_view cp, unsigned char attr = 0x07) {
   for (size_t i = 0; i < cp.size(); ++i)
-    s.cells[(row - 1) * kCols + col - 1 + static_cast<int>(i)] = {static_cast<unsigned char>(cp[i]), attr};
+    s.cells[(row - 1) * kCols + col - 1 + static_cast<int>(i)] = {static_cast<unsigned char>(cp[i]),
+                                                                  attr};
 }
 
 TEST(TerminalDisplay, SendsOnlyWhatChanged) {
@@ -283,9 +285,9 @@ TEST(TerminalDisplay, DosColoursBecomeAnsiColours) {
     unsigned char attr;
     std::vector<const char*> sgr;  // patterns of the SGR sequences that must be sent
   } cases[] = {
-      {0x1e, {"\\x1b\\[93m", "\\x1b\\[44m"}},  // yellow on blue: bright range, blue is ANSI 4
-      {0x43, {"\\x1b\\[36m", "\\x1b\\[41m"}},  // cyan on red
-      {0x06, {"\\x1b\\[33m", "\\x1b\\[40m"}},  // brown
+      {0x1e, {"\\x1b\\[93m", "\\x1b\\[44m"}},        // yellow on blue: bright range, blue is ANSI 4
+      {0x43, {"\\x1b\\[36m", "\\x1b\\[41m"}},        // cyan on red
+      {0x06, {"\\x1b\\[33m", "\\x1b\\[40m"}},        // brown
       {0x8c, {"\\x1b\\[91m", "\\x1b\\[[0-9;]*5m"}},  // bright red, blinking
       {0x7f, {"\\x1b\\[97m", "\\x1b\\[47m"}},
   };
@@ -311,7 +313,8 @@ TEST(TerminalDisplay, EightColourTerminal) {
   put(s, 10, 11, "B", 0x00);
   t.display->flush(s);
   std::string out = t.sent();
-  EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*1m[^A]*\x1b\\[33m\x1b\\[44mA"))) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("\x1b\\[[0-9;]*1m[^A]*\x1b\\[33m\x1b\\[44mA")))
+      << out;
   EXPECT_EQ(out.find('B'), std::string::npos) << out;
 }
 
@@ -351,7 +354,9 @@ TEST(TerminalDisplay, KeysTypeaheadAndRefusedCharacters) {
   t.type("\x1b");
   EXPECT_EQ(t.display->readKey(true), "\x1b");  // promptly, after the short wait
   t.sent();
-  t.type("\xe2\x82\xac" "a");
+  t.type(
+      "\xe2\x82\xac"
+      "a");
   EXPECT_EQ(t.display->readKey(true), "a");
   EXPECT_NE(t.sent().find('\a'), std::string::npos);
   t.type("abc\x1b[1");

@@ -1,4 +1,5 @@
 #include "screen/choice_field.h"
+#include "base/pad.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/cp437.h"
+#include "base/cp437.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/help.h"

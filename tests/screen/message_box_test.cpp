@@ -3,6 +3,7 @@
 #include <random>
 
 #include "fixture.h"
+#include "runtime/help.h"
 #include "runtime/keys.h"
 
 namespace orv {
@@ -84,7 +85,9 @@ TEST_F(Errmsg, EmptyLinesAndHiddenTail) {
   EXPECT_EQ(text(s, 14, 24, 1), "╠");
 }
 
+// Every key but Esc beeps and keeps the window, the help key too while help is on.
 TEST_F(Errmsg, BeepsUntilEscAndRestoresEverything) {
+  HELPINIT(1, xkey(scan::F1), "C:\\HELP\\NONE");
   noisyScreen();
   COLORS(3, 5);
   SYSPUT(502, 77);
@@ -99,6 +102,7 @@ TEST_F(Errmsg, BeepsUntilEscAndRestoresEverything) {
   }
   EXPECT_EQ(rec.beeps, 4);
   EXPECT_EQ(text(rec.waits[0].screen, 12, 26, 21), "Something went wrong.");
+  EXPECT_EQ(text(rec.waits[2].screen, 12, 26, 21), "Something went wrong.");  // after F1
   EXPECT_EQ(SCRSAVE(), before);
   EXPECT_EQ(SYSGET(502), 77);
 }

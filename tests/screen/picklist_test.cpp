@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/bytes.h"
 #include "fixture.h"
-#include "runtime/bytes.h"
 #include "screen/shortlist.h"
 
 namespace orv {

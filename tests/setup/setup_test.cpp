@@ -5,18 +5,18 @@
 #include <map>
 #include <set>
 
+#include "base/bytes.h"
 #include "editor-shared/file_slots.h"
-#include "posting/postinst.h"
+#include "postdata/postinst.h"
 #include "posting/postrun.h"
 #include "recman/pgfiles.h"
-#include "runtime/bytes.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
 #include "tests/posting/postfix.h"
 #include "tests/recman/oldlayout.h"
 #include "tests/recman/rectest.h"
 #include "tests/runtime/toolrun.h"
-#include "tools/reclayout.h"
+#include "records/reclayout.h"
 
 namespace orv {
 namespace {
@@ -342,7 +342,7 @@ TEST(Setup, ExistingEmptyDirectoryUsedInPlace) {
   const struct stat after = statOf(dir);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(entries(dir), (std::set<std::string>{"drives", "layouts", "orvane.toml", "output"}));
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"drives", "layouts", "orvane.toml", "output", "rules"}));
 }
 
 // Modes for a group sharing the installation, less the umask: files 0660, directories 0770,
@@ -647,10 +647,11 @@ TEST_F(Demo, PostingFilesHoldTheCases) {
       months.insert(date.substr(0, 2));
   }
   EXPECT_GT(withLayers, 0);
-  EXPECT_GT(missing, 0);
+  // Every transaction is one that the checks let in: its location is on file, its date a date.
+  EXPECT_EQ(missing, 0);
   EXPECT_GT(beyondLayers, 0);
   EXPECT_GT(returns, 0);
-  EXPECT_GT(blankDate, 0);
+  EXPECT_EQ(blankDate, 0);
   EXPECT_GE(months.size(), 6u);
   // Layers of several dates for one item.
   std::map<std::string, int> datesPerItem;

@@ -1,0 +1,55 @@
+// Where composed pages go: a text file, a printer stream with the printer's codes, or a PDF.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "output/page.h"
+#include "runtime/array1.h"
+
+namespace orv::print {
+
+class PageWriter {
+ public:
+  virtual ~PageWriter() = default;
+  // False when the output took not all of it; error() says why, and later pages fail too.
+  virtual bool page(const Page& p) = 0;
+  // Ends the output: false when it did not all arrive.
+  virtual bool finish() = 0;
+  const std::string& error() const { return error_; }
+
+ protected:
+  std::string error_;
+};
+
+// Where the bytes of a text or printer output go; false when they did not all arrive.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
+// Text: each line in UTF-8 with its trailing blanks cut, a form feed between pages where the
+// form asks for a page break.
+std::unique_ptr<PageWriter> textWriter(ByteSink out);
+
+// The preview the report viewer shows: the text writer's lines as CP437 bytes, pages one
+// after the other.
+std::unique_ptr<PageWriter> previewWriter(ByteSink out);
+
+// The decoded printer codes, numbered as the printer-codes file keeps them: 1 start, 2 end,
+// 3 page break, then initiate and terminate of each pitch and each attribute.
+using CodeBytes19 = Arr1<std::string, 19>;
+
+// A printer stream: the start code, every run of a line between the initiate and terminate
+// codes of its pitch and attribute, CR LF after each line, the page-break code between pages
+// where the form asks for one, the end code last. Text goes as its CP437 bytes.
+std::unique_ptr<PageWriter> printerWriter(ByteSink out, CodeBytes19 codes);
+
+// A PDF file at path: Letter pages, 6 lines an inch, each run in a monospaced font at its
+// pitch, bold, underlined or italic as its attribute says.
+std::unique_ptr<PageWriter> pdfWriter(const std::string& path);
+
+// Pitch (0 pica, 1 elite, 2 compressed, 3 wide) and attribute (0 normal, 1 bold, 2 underline,
+// 3 italic) of a print code; a digit outside 0-3 counts as 0.
+int pitchOf(int code);
+int attributeOf(int code);
+
+}  // namespace orv::print

@@ -1,0 +1,63 @@
+// recutil check over a whole installation: the demo company passes; a damaged copy has each
+// fault named by file, key and field, and gives status 1.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/runtime/toolrun.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::testing;
+
+// Loads rows (CSV with a header) into file of the installation with recutil, unchecked.
+void loadRaw(const std::string& dir, const std::string& dosPath, const std::string& layout,
+             const std::string& csv) {
+  const std::string path = dir + "/rows.csv";
+  std::ofstream(path) << csv;
+  Output r = run("cd " + quote(dir) + " && ORV_CONFIG=orvane.toml " + quote(bin("recutil")) +
+                 " load " + quote(dosPath) + " rows.csv --csv --layout layouts/" + layout +
+                 ".json");
+  ASSERT_EQ(r.status, 0) << r.out;
+}
+
+TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  Output clean = run(quote(bin("recutil")) + " check " + quote(dir));
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_EQ(clean.out, "");
+
+  loadRaw(dir, "D:\\ORVANE\\CO1\\IVJC", "IVJC",
+          "item,location,units,date,job,type\n"
+          "NOSUCH,MAIN,five,133026,99999000000,M\n"
+          "CEMENT-PORT-94,MAIN,0,011526,10045001002,Q\n");
+  loadRaw(dir, "D:\\ORVANE\\CO1\\IVLOC", "IVLOC", "item,location\nGONE-ITEM,MAIN\n");
+  loadRaw(dir, "D:\\ORVANE\\CO1\\IVLAYER", "IVLAYER",
+          "item,location,date,quantity,unit_cost\nCEMENT-PORT-94,MAIN,261399,-1,2\n");
+  loadRaw(dir, "D:\\ORVANE\\CO1\\JCJOB", "JCJOB",
+          "job_number,customer_number,status\n77777000000,C999,A\n");
+  loadRaw(dir, "D:\\ORVANE\\CO1\\ARCUST", "ARCUST",
+          "customer_number,terms_code,salesperson\nC500,9,S77\nC600,,\n");
+  Output bad = run(quote(bin("recutil")) + " check " + quote(dir));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out,
+            "ARCUST C500: terms_code: no terms code 9 on file\n"
+            "ARCUST C500: salesperson: no salesperson S77 on file\n"
+            "IVJC CEMENT-PORT-94/MAIN: units: must not be zero\n"
+            "IVJC CEMENT-PORT-94/MAIN: type: is not one of L, M, S, E, O\n"
+            "IVJC NOSUCH/MAIN: units: is not a number\n"
+            "IVJC NOSUCH/MAIN: date: is not a date (MMDDYY)\n"
+            "IVJC NOSUCH/MAIN: item: no item NOSUCH on file\n"
+            "IVJC NOSUCH/MAIN: location: no item location NOSUCH/MAIN on file\n"
+            "IVJC NOSUCH/MAIN: job: no job 99999000000 on file\n"
+            "IVLAYER CEMENT-PORT-94/MAIN/261399: date: is not a date (YYMMDD)\n"
+            "IVLAYER CEMENT-PORT-94/MAIN/261399: quantity: is out of range (at least 0)\n"
+            "IVLOC GONE-ITEM/MAIN: item: no item GONE-ITEM on file\n"
+            "JCJOB 77777000000: customer_number: no customer C999 on file\n"
+            "recutil: 13 problems\n");
+}
+
+}  // namespace
+}  // namespace orv
