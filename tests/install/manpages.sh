@@ -11,8 +11,12 @@ say() { echo "$*"; fail=1; }
 rendered() {
   MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$1" 2>/dev/null | col -b | sed -z 's/‐\n *//g'
 }
-# The options and the commands a --help text lists.
-options() { grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[ ,]//' | sort -u; }
+# The options and the commands a --help text lists: the options from the first column of the
+# lines that define them ("  -o,--output TEXT   what it is").
+options() {
+  sed -nE 's/^ +(-[^ ].*)$/\1/p' | sed -E 's/   .*//' | grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z0-9-]*' |
+    sed 's/^[ ,]//' | sort -u
+}
 commands() { sed -n '/^Subcommands:/,/^$/p' | sed 1d | awk 'NF {print $1}'; }
 
 while read -r prog; do
