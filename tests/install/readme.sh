@@ -47,8 +47,9 @@ done < <(awk '
   inblock { sub(/^ +/, ""); if ($0 != "") print kind "\t" $0 }' "$readme")
 
 cd "$work/tree"
+# The sanitizer run's options pass through: they are the build's, not the user's.
 env -i HOME="$work/home" LANG=C.UTF-8 PATH=/usr/bin:/bin ORV_TERM=headless \
-  ORV_DUMP="$work/screens" bash "$script" <<<'{Esc}' >"$work/log" 2>&1
+  ${ASAN_OPTIONS+ASAN_OPTIONS="$ASAN_OPTIONS"} ORV_DUMP="$work/screens" bash "$script" <<<'{Esc}' >"$work/log" 2>&1
 status=$?
 cat "$work/log"
 [ $status = 0 ] || { echo "readme: the last command above failed"; fail=1; }
