@@ -48,7 +48,8 @@ std::vector<std::pair<int, std::string>> readRecords(std::istream& in, const Lay
   if (format == RecFormat::Csv) {
     CsvReader csv(in);
     std::vector<std::string> header, cells;
-    if (!csv.next(header)) return records;
+    // A CSV document starts with its header: without one it is not the records of a layout.
+    if (!csv.next(header)) throw RecError("the input has no header line; nothing was loaded");
     checkCsvHeader(*layout, header);
     while (csv.next(cells)) {
       if (cells.size() == 1 && cells[0].find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -199,6 +200,9 @@ size_t loadFile(const std::string& path, const std::string& owner, std::istream&
     throw RecError(path + ": " + e.what());
   }
   if (in.bad()) throw RecError(path + ": the input cannot be read; nothing was loaded");
+  // Replacing every record with none is what an empty or lost input looks like, not a load.
+  if (replace && records.empty())
+    throw RecError(path + ": the input holds no records; nothing was replaced");
   std::string key(255, ' '), data;
   Status status = btrv(Op::BeginTransaction, key, 0, data);
   if (status != Status::Ok) fail(path, "cannot begin a transaction", status);
