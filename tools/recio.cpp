@@ -200,9 +200,6 @@ size_t loadFile(const std::string& path, const std::string& owner, std::istream&
     throw RecError(path + ": " + e.what());
   }
   if (in.bad()) throw RecError(path + ": the input cannot be read; nothing was loaded");
-  // Replacing every record with none is what an empty or lost input looks like, not a load.
-  if (replace && records.empty())
-    throw RecError(path + ": the input holds no records; nothing was replaced");
   std::string key(255, ' '), data;
   Status status = btrv(Op::BeginTransaction, key, 0, data);
   if (status != Status::Ok) fail(path, "cannot begin a transaction", status);
