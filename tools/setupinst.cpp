@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -21,7 +22,6 @@
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
-#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
 #include "runtime/dospath.h"
@@ -49,6 +49,12 @@ const std::vector<std::string> kModules = {"JC", "IV", "AR", "GL", "UT"};
 std::string tomlString(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned char>(c));
+      out += esc;
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -156,6 +162,13 @@ void storeInvoiceForm(std::ostream& log) {
 void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   const fs::path toml = dir / "orvane.toml";
   writeFile(toml, installToml(opt), kPrivateFileMode);
+  // Read back as every program will read it; a failure here is the run's, which takes all
+  // it made back (loadInstall would end the process on the spot).
+  try {
+    (void)readInstall(toml.string());
+  } catch (const InstallError& e) {
+    throw SetupError("the orvane.toml written does not read back: " + e.message);
+  }
   loadInstall(toml.string());
 
   const std::string root = SYSROOT(), rest = root.substr(2);
@@ -225,10 +238,10 @@ bool emptyDir(const fs::path& p) {
 // (with --force those move aside with the rest); else one line saying what is wrong.
 void checkServer(const SetupOptions& opt, const fs::path& target) {
   if (opt.url.empty()) throw SetupError("--backend postgresql needs --url, a connection string");
-  if (std::string why = refusedUrl(opt.url); !why.empty()) throw SetupError(why);
+  if (Outcome why = refusedUrl(opt.url); !why.ok()) throw SetupError(why.message());
   int64_t files = 0;
-  if (std::string why = countServerFiles(opt.url, target.string(), files); !why.empty())
-    throw SetupError(why);
+  if (Outcome why = countServerFiles(opt.url, target.string(), files); !why.ok())
+    throw SetupError(why.message());
   if (files > 0 && !opt.force)
     throw SetupError("the record server already holds " + std::to_string(files) +
                      " record files of " + target.string() +
@@ -253,7 +266,7 @@ class Undo {
     for (auto it = moves_.rbegin(); it != moves_.rend(); ++it)
       fs::rename(it->second, it->first, ec);
     if (!backup_.empty()) fs::remove(backup_, ec);
-    if (!serverScratch_.empty()) dropServerFiles(url_, serverScratch_);
+    if (!serverScratch_.empty()) (void)dropServerFiles(url_, serverScratch_);
     if (!scratch_.empty()) fs::remove_all(scratch_, ec);
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
   }
@@ -370,6 +383,8 @@ std::string installToml(const SetupOptions& opt) {
 
 void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::ostream& log) {
   if (dirArg.empty()) throw SetupError("the installation's directory is empty");
+  if (opt.dictionaryOwner.empty())
+    throw SetupError("the dictionary owner name is empty; give one of 1 to 8 characters");
   checkCompany(opt);
   const fs::path target = fs::absolute(dirArg).lexically_normal();
   std::error_code ec;
@@ -396,7 +411,10 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     populate(tmp, opt, log);
     std::vector<fs::path> built;
     for (const auto& e : fs::directory_iterator(tmp)) built.push_back(e.path());
-    const fs::path backup = target / ("orvsetup-backup-" + timestamp());
+    // A backup of its own, though another run made one in the same second.
+    fs::path backup = target / ("orvsetup-backup-" + timestamp());
+    for (int n = 2; fs::exists(fs::symlink_status(backup)); ++n)
+      backup = target / ("orvsetup-backup-" + timestamp() + "-" + std::to_string(n));
     // The server finds record files by their directories: they follow the entries they are in.
     std::vector<std::pair<std::string, std::string>> serverMoves;
     for (const fs::path& from : built) {
@@ -416,8 +434,8 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     for (const fs::path& from : built)
       serverMoves.emplace_back(from.string(), (target / from.filename()).string());
     if (server)
-      if (std::string why = moveServerFiles(opt.url, serverMoves); !why.empty())
-        throw SetupError(why);
+      if (Outcome why = moveServerFiles(opt.url, serverMoves); !why.ok())
+        throw SetupError(why.message());
     fs::remove(tmp);
   } catch (const fs::filesystem_error& e) {
     throw SetupError(e.path1().string() + ": " + e.code().message());
@@ -446,8 +464,8 @@ std::string serverUrl(const Installation& in) {
 void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log) {
   Installation in = installationIn(dir);
   std::vector<std::string> copied;
-  std::string error = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
-  if (!error.empty()) throw SetupError(error);
+  Outcome why = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
+  if (!why.ok()) throw SetupError(why.message());
   log << copied.size() << " directories of record files copied to " << file << "\n";
 }
 
@@ -458,8 +476,8 @@ void restoreRecords(const std::string& file, const std::string& dir, std::ostrea
   std::string url;
   std::error_code ec;
   if (fs::exists(fs::path(dir) / "orvane.toml", ec)) url = serverUrl(installationIn(dir));
-  std::string error = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
-  if (!error.empty()) throw SetupError(error);
+  Outcome why = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
+  if (!why.ok()) throw SetupError(why.message());
   log << restored.size() << " directories of record files restored\n";
 }
 
