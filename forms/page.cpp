@@ -18,6 +18,11 @@ constexpr size_t kMaxItemData = kPagePart - kItemHead;
 constexpr unsigned char kTotalMark = 228;  // "Σ" of a line-item total's name
 const char* const kWindowNames[] = {"", "header", "line-item", "footer"};
 
+bool isTotal(std::string_view name) {
+  return name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark &&
+         name[1] == '(' && name.back() == ')';
+}
+
 void item(std::string& out, int digit, char letter, int index, std::string_view data) {
   data = data.substr(0, std::min(data.size(), kMaxItemData));
   out += static_cast<char>('0' + digit);
@@ -209,34 +214,45 @@ std::string pageStream(const StoredPage& p) {
   return out;
 }
 
+std::string elementFault(const StoredPage& p, const Arr1<FieldList, kGroups>& fields, int w,
+                         const Elem& e) {
+  const std::string name = rtrim(e.name);
+  const std::string who = std::string("the ") + kWindowNames[w] + " window's element " + name;
+  const int lines = p.geometry.windowLines(w);
+  if (lines <= 0) return who + " stands in a window without lines";
+  if (e.line < 1 || e.line > lines)
+    return who + " is on line " + std::to_string(e.line) + ", outside its lines 1.." +
+           std::to_string(lines);
+  if (e.col < 1 || e.col > kMaxCol)
+    return who + " is in column " + std::to_string(e.col) + ", outside 1.." +
+           std::to_string(kMaxCol);
+  const bool total = isTotal(name);
+  if (total && w != kFooterWin) return who + " is a line-item total outside the footer";
+  const int g = total ? 2 : groupOf(w);
+  const std::string field = total ? name.substr(2, name.size() - 3) : name;
+  if (e.type.starts_with("C")) {
+    int count = kMaxCombined;
+    while (count > 0 && p.combined(g, count).empty()) --count;
+    for (int k = 1; k <= count; ++k)
+      if (rtrim(p.combined(g, k)) == field) return "";
+  } else {
+    for (const FieldEntry& f : fields[g])
+      if (rtrim(f.name) == field && getText(f.desc, 12, 2) == e.type) return "";
+  }
+  return who + " names a field its group does not have";
+}
+
 std::vector<std::string> check(const StoredPage& p, const Arr1<FieldList, kGroups>& fields) {
   std::vector<std::string> out;
   const char* const groupNames[] = {"", "header and footer", "line-item"};
-  for (int w = 1; w <= kWindows; ++w) {
-    const std::string where = std::string("the ") + kWindowNames[w] + " window: ";
+  for (int w = 1; w <= kWindows; ++w)
     for (const std::string& rec : p.elements[w]) {
       if (rec.empty()) continue;
-      const Elem e = parseElem(rec);
-      const std::string name = rtrim(e.name);
-      if (std::string why = elemFault(rec); !why.empty()) {
-        out.push_back(where + why);
-        continue;
-      }
-      if (!inRange(e.line, 1, p.geometry.windowLines(w)) || !inRange(e.col, 1, kMaxCol))
-        out.push_back(where + name + " at line " + std::to_string(e.line) + ", column " +
-                      std::to_string(e.col) + " lies outside the window");
-      const bool total = name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark &&
-                         name[1] == '(' && name.back() == ')';
-      const int g = total ? 2 : groupOf(w);
-      const std::string field = total ? name.substr(2, name.size() - 3) : name;
-      if (total && w != kFooterWin) out.push_back(where + "a line-item total outside the footer");
-      const bool known =
-          e.type[0] == 'C'
-              ? inRange(e.fieldNo, 1, kMaxCombined) && rtrim(p.combined(g, e.fieldNo)) == field
-              : entryOf(fields[g], field) != nullptr;
-      if (!known) out.push_back(where + field + " is not a field of its group");
+      if (std::string why = elemFault(rec); !why.empty())
+        out.push_back(std::string("the ") + kWindowNames[w] + " window: " + why);
+      else if (std::string bad = elementFault(p, fields, w, parseElem(rec)); !bad.empty())
+        out.push_back(bad);
     }
-  }
   for (int g = 1; g <= kGroups; ++g) {
     const std::string where = std::string("the ") + groupNames[g] + " group: ";
     for (int f = 2; f <= std::min(p.fileCount[g], kMaxFiles); ++f) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/element.h"
 #include "forms/fields.h"
 #include "forms/limits.h"
 #include "runtime/array1.h"
@@ -68,6 +69,13 @@ PageReading readPage(std::string_view stream, const PageGeometry& prior = {});
 // The stream of a page, with the end mark, blank-padded to a whole number of parts (at least
 // one). Items longer than a part are cut to fit in one.
 std::string pageStream(const StoredPage& page);
+
+// Why element e cannot stand in window w of the page ("" when it can): it lies outside the
+// window's lines or the canvas, or names no field of its window's group of its own kind (a
+// combined field by its name among the group's combined fields); a total sums a field of the
+// line items and stands in the footer. fields are the groups' whole lists.
+std::string elementFault(const StoredPage& page, const Arr1<FieldList, kGroups>& fields, int w,
+                         const Elem& e);
 
 // What cannot print or load as it stands: damaged records, elements outside their window or
 // naming what the page does not have, parts and joins naming fields that are not in the group's

@@ -97,8 +97,9 @@ TEST(StoredPage, CombinedElementsAreTiedByName) {
 
 TEST(StoredPage, CheckNamesWhatCannotPrint) {
   Arr1<FieldList, kGroups> fields;
-  fields[1] = {{"INVOICE NUMBER", ""}, {"CITY", ""}, {"CUSTOMER NUMBER", ""}, {"CITY LINE", ""}};
-  fields[2] = {{"EXTENSION", ""}, {"COST", ""}, {"MARGIN", ""}};
+  const std::string dict = std::string(12, '\0') + "X ";
+  fields[1] = {{"INVOICE NUMBER", dict}, {"CITY", dict}, {"CUSTOMER NUMBER", dict}};
+  fields[2] = {{"EXTENSION", dict}, {"COST", dict}, {"MARGIN", FORMDESC("-###.##")}};
   EXPECT_EQ(check(fullPage(), fields), std::vector<std::string>{});
 
   const struct {
@@ -108,13 +109,15 @@ TEST(StoredPage, CheckNamesWhatCannotPrint) {
       {[](StoredPage& p) { p.elements[1][0].pop_back(); },
        "the header window: an element record whose lengths do not match its size"},
       {[](StoredPage& p) { p.elements[2][0] = elem(3, 1, "F ", "MARGIN"); },
-       "the line-item window: MARGIN at line 3, column 1 lies outside the window"},
+       "the line-item window's element MARGIN is on line 3, outside its lines 1..2"},
       {[](StoredPage& p) { p.elements[1][0] = elem(1, 1, "X ", "PO NUMBER"); },
-       "the header window: PO NUMBER is not a field of its group"},
+       "the header window's element PO NUMBER names a field its group does not have"},
+      {[](StoredPage& p) { p.elements[2][0] = elem(1, 1, "X ", "MARGIN"); },
+       "the line-item window's element MARGIN names a field its group does not have"},
       {[](StoredPage& p) { p.combined(1, 1) = "CITY ROW"; },
-       "the header window: CITY LINE is not a field of its group"},
+       "the header window's element CITY LINE names a field its group does not have"},
       {[](StoredPage& p) { p.elements[1][0] = elem(1, 1, "X ", "\xe4(EXTENSION)"); },
-       "the header window: a line-item total outside the footer"},
+       "the header window's element \xe4(EXTENSION) is a line-item total outside the footer"},
       {[](StoredPage& p) { p.joins(1, 2) = JOINDEF(1, "ARCUST", "CUST NO", ""); },
        "the header and footer group: file ARCUST  -CUSTOMERS is joined by CUST NO, which is not a "
        "field of the group"},
