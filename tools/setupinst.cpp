@@ -21,7 +21,6 @@
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
-#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
 #include "runtime/dospath.h"
@@ -225,10 +224,10 @@ bool emptyDir(const fs::path& p) {
 // (with --force those move aside with the rest); else one line saying what is wrong.
 void checkServer(const SetupOptions& opt, const fs::path& target) {
   if (opt.url.empty()) throw SetupError("--backend postgresql needs --url, a connection string");
-  if (std::string why = refusedUrl(opt.url); !why.empty()) throw SetupError(why);
+  if (Outcome why = refusedUrl(opt.url); !why.ok()) throw SetupError(why.message());
   int64_t files = 0;
-  if (std::string why = countServerFiles(opt.url, target.string(), files); !why.empty())
-    throw SetupError(why);
+  if (Outcome why = countServerFiles(opt.url, target.string(), files); !why.ok())
+    throw SetupError(why.message());
   if (files > 0 && !opt.force)
     throw SetupError("the record server already holds " + std::to_string(files) +
                      " record files of " + target.string() +
@@ -253,7 +252,7 @@ class Undo {
     for (auto it = moves_.rbegin(); it != moves_.rend(); ++it)
       fs::rename(it->second, it->first, ec);
     if (!backup_.empty()) fs::remove(backup_, ec);
-    if (!serverScratch_.empty()) dropServerFiles(url_, serverScratch_);
+    if (!serverScratch_.empty()) (void)dropServerFiles(url_, serverScratch_);
     if (!scratch_.empty()) fs::remove_all(scratch_, ec);
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
   }
@@ -416,8 +415,8 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     for (const fs::path& from : built)
       serverMoves.emplace_back(from.string(), (target / from.filename()).string());
     if (server)
-      if (std::string why = moveServerFiles(opt.url, serverMoves); !why.empty())
-        throw SetupError(why);
+      if (Outcome why = moveServerFiles(opt.url, serverMoves); !why.ok())
+        throw SetupError(why.message());
     fs::remove(tmp);
   } catch (const fs::filesystem_error& e) {
     throw SetupError(e.path1().string() + ": " + e.code().message());
@@ -446,8 +445,8 @@ std::string serverUrl(const Installation& in) {
 void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log) {
   Installation in = installationIn(dir);
   std::vector<std::string> copied;
-  std::string error = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
-  if (!error.empty()) throw SetupError(error);
+  Outcome why = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
+  if (!why.ok()) throw SetupError(why.message());
   log << copied.size() << " directories of record files copied to " << file << "\n";
 }
 
@@ -458,8 +457,8 @@ void restoreRecords(const std::string& file, const std::string& dir, std::ostrea
   std::string url;
   std::error_code ec;
   if (fs::exists(fs::path(dir) / "orvane.toml", ec)) url = serverUrl(installationIn(dir));
-  std::string error = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
-  if (!error.empty()) throw SetupError(error);
+  Outcome why = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
+  if (!why.ok()) throw SetupError(why.message());
   log << restored.size() << " directories of record files restored\n";
 }
 

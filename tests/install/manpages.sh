@@ -9,7 +9,7 @@ say() { echo "$*"; fail=1; }
 
 # The page as text, one long line per paragraph, hyphenated words joined again.
 rendered() {
-  MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$1" 2>/dev/null | col -b | sed -z 's/‐\n *//g'
+  MANWIDTH=200 LC_ALL=C.UTF-8 man -l "$1" 2>/dev/null | sed -z 's/‐\n *//g'
 }
 # The options and the commands a --help text lists: the options from the first column of the
 # lines that define them ("  -o,--output TEXT   what it is").

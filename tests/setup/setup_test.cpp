@@ -413,7 +413,7 @@ struct SetupOnServer : ::testing::Test {
   // The server's record files of dir and below.
   int64_t filesOf(const fs::path& dir) const {
     int64_t n = -1;
-    EXPECT_EQ(countServerFiles(url, dir.string(), n), "");
+    EXPECT_EQ(countServerFiles(url, dir.string(), n).message(), "");
     return n;
   }
 };
