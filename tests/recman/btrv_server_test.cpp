@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "recman/pgstore.h"
+#include "recman/recconfig.h"
 #include "recman/reckey.h"
 #include "tests/recman/rectest.h"
 
@@ -17,20 +17,39 @@ using namespace rectest;
 using enum Op;
 
 TEST(PostgresUrl, APasswordInTheUrlIsRefused) {
-  EXPECT_EQ(refusedUrl("host=/run/db dbname=orv user=clerk"), "");
-  EXPECT_EQ(refusedUrl("postgresql://clerk@db.example/orv"), "");
+  EXPECT_TRUE(refusedUrl("host=/run/db dbname=orv user=clerk").ok());
+  EXPECT_TRUE(refusedUrl("postgresql://clerk@db.example/orv").ok());
   for (const char* url : {"host=/run/db password=secret", "postgresql://clerk:secret@db/orv"}) {
-    std::string why = refusedUrl(url);
+    std::string why = refusedUrl(url).message();
     EXPECT_NE(why.find("password"), std::string::npos) << url;
     EXPECT_EQ(why.find("secret"), std::string::npos) << "the message never shows it";
   }
-  EXPECT_NE(refusedUrl("host='unterminated"), "");
-  RecConfig c;
-  c.backend = "postgresql";
-  c.url = "host=/nonexistent password=secret";
-  configureRecords(c);
-  ScratchDir dir;
-  EXPECT_EQ(create(dir / "F.DAT", RecDef{}), Status::ServerGone);
+  EXPECT_FALSE(refusedUrl("host='unterminated").ok());
+}
+
+// A store that cannot start gives 91 to the call, and keeps the reason for the user's message.
+TEST(PostgresUrl, ARefusedConnectionKeepsItsReason) {
+  struct Case {
+    const char* url;
+    Status kept;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"host=/nonexistent password=secret", Status::InvalidOperation, "password"},
+        Case{"host=/nonexistent/socketdir dbname=orv", Status::ServerGone,
+             "/nonexistent/socketdir"}}) {
+    SCOPED_TRACE(c.url);
+    RecConfig config;
+    config.backend = "postgresql";
+    config.url = c.url;
+    configureRecords(config);
+    ScratchDir dir;
+    EXPECT_EQ(create(dir / "F.DAT", RecDef{}), Status::ServerGone);
+    const Outcome why = storeStart();
+    EXPECT_EQ(why.status(), c.kept);
+    EXPECT_NE(why.message().find(c.said), std::string::npos) << why.message();
+    EXPECT_EQ(why.message().find("secret"), std::string::npos);
+  }
 }
 
 // Ends the server session of the application named app, as a server restart would.
@@ -187,6 +206,46 @@ TEST(PostgresServer, ACreateInADirectoryThatIsNotThereGives12AsOnSqlite) {
         << ::testing::PrintToString(b);
     EXPECT_EQ(create(dir / "F.DAT", def), Status::Ok) << ::testing::PrintToString(b);
   }
+}
+
+// A clerk's login that may read and write the records but not create tables (the schema's
+// CREATE right is the administrator's) works once the catalog is there.
+TEST(PostgresServer, ALoginWithoutCreateRightsUsesTheRecordFiles) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  useStation("admin", Backend::Postgres);
+  ScratchDir dir;
+  ASSERT_EQ(create(dir / "F.DAT", def), Status::Ok);
+  ASSERT_EQ(bt(Op::Stop), Status::Ok);
+  PGconn* c = PQconnectdb(testServer().c_str());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+  PQclear(PQexec(c,
+                 "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'orvclerk') "
+                 "THEN CREATE ROLE orvclerk LOGIN; END IF; END$$;"
+                 "REVOKE CREATE ON SCHEMA public FROM PUBLIC;"
+                 "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO orvclerk;"
+                 "GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO orvclerk;"));
+  PGresult* r = PQexec(c, "SELECT has_schema_privilege('orvclerk', 'public', 'CREATE')");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+  EXPECT_STREQ(PQgetvalue(r, 0, 0), "f");
+  PQclear(r);
+  PQfinish(c);
+
+  RecConfig clerk;
+  clerk.station = "clerk";
+  clerk.backend = "postgresql";
+  clerk.url = testServer() + " user=orvclerk";
+  configureRecords(clerk);
+  ASSERT_EQ(open(1, dir / "F.DAT"), Status::Ok);
+  std::string k(30, ' '), d = counterRecord(1, 5);
+  EXPECT_EQ(bt(Op::Insert, 1, k, d), Status::Ok);
+  d.assign(CounterLength, ' ');
+  k = counterRecord(1, 0).substr(0, 4);
+  EXPECT_EQ(bt(Op::GetEqual, 1, k, d), Status::Ok);
+  EXPECT_EQ(getI32(d, 4), 5);
+  ASSERT_EQ(bt(Op::Stop), Status::Ok);
 }
 
 }  // namespace
