@@ -23,7 +23,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/layouts ${CMAKE_SOURCE_DIR}/help
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/setupdata/forms DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        FILES_MATCHING PATTERN "*.md")
+        FILES_MATCHING PATTERN "*.md" PATTERN "man" EXCLUDE)
 
 # The programs by name, one a line, for the tests of the man pages and of the installation.
 string(REPLACE ";" "\n" programs_text "${ORV_PROGRAMS}")
