@@ -23,7 +23,7 @@
 #include "bench/headless_run.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/function_codes.h"
 #include "editor/canvas_loop.h"

@@ -6,7 +6,7 @@
 #include "base/bytes.h"
 #include "base/cp437.h"
 #include "base/pad.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/print_names.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"

@@ -10,7 +10,7 @@ constexpr Topic Lists{0}, Canvas{1}, Colours{2}, Menus{3};
 constexpr Topic LoadForm{5}, NewFormName{6}, DeleteForm{7}, CopyForm{8}, PageToCopy{9},
     PageNotSaved{101}, ChangedElsewhere{105};
 // page lines
-constexpr Topic PageLines{10}, HeaderLines{11}, FooterLines{12}, RecordLines{13};
+constexpr Topic PageLines{10}, HeaderLines{11}, FooterLines{12}, RecordLines{13}, CutOff{106};
 // combined fields
 constexpr Topic BytesToPrint{19}, CombinedFields{20}, ChooseCombined{21}, CombinedName{22},
     Orientation{23}, Parts{24}, NewParts{25}, PartField{26}, StartingByte{27}, CutIfBlank{28},

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/form.h"
 #include "editor-shared/form_list.h"

@@ -8,17 +8,13 @@
 
 #include "editor-shared/file_slots.h"
 #include "editor-shared/history.h"
+#include "forms/limits.h"
 #include "runtime/array1.h"
 
 namespace orv {
 
-// Limits fixed by the array sizes.
-constexpr int kWindows = 3, kGroups = 2, kMaxElem = 50, kMaxLines = 66, kMaxCol = 140;
-constexpr int kMaxFiles = 5, kMaxFields = 250, kMaxCombined = 10, kMaxFormula = 10;
+// Limits of the designer's own tables; the form's are in forms/limits.h.
 constexpr int kMaxTags = 128, kPickLen = 250;
-
-// Window numbers and groups.
-constexpr int kHeaderWin = 1, kItemWin = 2, kFooterWin = 3;
 
 // Members in the order of the image. A value-initialised block is the zeroed block of a first
 // start (CURWIN = 0).

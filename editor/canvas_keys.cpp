@@ -7,7 +7,7 @@
 #include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor/canvas_loop.h"
 #include "editor/functions.h"
 #include "editor/menu_bar.h"

@@ -8,7 +8,7 @@
 #include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor-shared/resource_window.h"

@@ -8,7 +8,7 @@
 #include "base/pad.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "editor/canvas_loop.h"
@@ -242,14 +242,10 @@ void PARMWIN(VxState& S) {
           break;
         }
         if (choice == 1) {
-          std::string head = S.CURELEM.substr(0, std::min<size_t>(S.CURELEM.size(), 20));
-          head.resize(20, '\0');
-          putI16(head, 4, p.name.size());
-          putI16(head, 6, p.printLen);
-          putI16(head, 8, p.code);
-          putI16(head, 12, p.format.size());
-          putI16(head, 18, p.tag.size());
-          S.CURELEM = head + p.name + p.format + p.tag;
+          Elem saved = e;
+          saved.printLen = p.printLen, saved.printCode = p.code;
+          saved.format = p.format, saved.tag = p.tag;
+          S.CURELEM = elemRecord(saved);
           S.DIRTY = -1;
         }
         return;

@@ -9,6 +9,7 @@
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/form.h"
+#include "editor-shared/form_check.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/page_stream.h"
 #include "editor-shared/style_sheets.h"
@@ -227,6 +228,12 @@ FormChoice NEWTITLE(VxState& S) {
 }
 
 EditResult FORMSAVE(VxState& S) {
+  // A page that breaks the designer's rules would be stored unprintable and unreadable by
+  // vxform: nothing is written, and the page keeps its unsaved mark.
+  if (const std::vector<std::string> faults = FORMCHECK(S); !faults.empty()) {
+    ERRMSG(SAVEREFUSAL(faults));
+    return std::nullopt;
+  }
   Saved r = Saved::Failed;
   if (S.FORMID == 0) {
     r = saveAsNew(S);

@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/help_topics.h"
 #include "editor/canvas_loop.h"
 #include "editor/data_fields.h"

@@ -48,6 +48,11 @@ class FileChannel : public ReportChannel {
     return err_ == ENOSPC || err_ == EFBIG || err_ == EDQUOT ? 61 : 57;
   }
   void retry() override { why_.clear(); }
+  int sync() override {
+    if (fd_ < 0 || ::fdatasync(fd_) == 0) return 0;
+    why_ = name_ + ": " + std::strerror(err_ = errno);
+    return err_;
+  }
   int close() override {
     if (fd_ < 0) return 0;
     // A full disk may show only when the data goes to it.

@@ -29,6 +29,9 @@ class ReportChannel {
   virtual void retry() = 0;
   // 0 when everything reached its place; otherwise error() says why.
   virtual int close() = 0;
+  // Makes what was written so far durable (a file's data on its disk, so that a power cut does
+  // not lose it); 0, or error() says why. A channel with nothing to keep answers 0.
+  virtual int sync() { return 0; }
 };
 
 struct PinitResult {

@@ -27,7 +27,6 @@
 namespace orv {
 namespace {
 
-constexpr int kHead = 27;  // orientation, width and the 12 vertical lengths
 constexpr int kNameLen = 20, kTextLen = 80;
 constexpr int kMenuScheme = 6;
 constexpr int kBoxRow = 3, kBoxCol = 3, kBoxWidth = 75;
@@ -177,7 +176,7 @@ Step choose(Run& r) {
     }
     const std::string& definition = S.CF(r.g + 2, n);
     r.fieldNo = n;
-    r.orientation = !definition.empty() && definition[0] == kVertical ? kVertical : kHorizontal;
+    r.orientation = cfOrientation(definition) == kVertical ? kVertical : kHorizontal;
     r.name = S.CF(r.g, n);
     r.isNew = false;
     r.parts = cfParts(definition);
@@ -519,77 +518,6 @@ Step saveOrCancel(Run& r) {
 }
 
 }  // namespace
-
-std::string partRecord(const CfPart& p) {
-  std::string rec(13, '\0');
-  putI16(rec, 0, p.start);
-  putI16(rec, 2, p.printLen);
-  putI16(rec, 4, p.source.size());
-  putI16(rec, 6, p.format.size());
-  putI16(rec, 10, p.size);
-  rec[12] = static_cast<char>(p.cut);
-  return rec + p.source + p.format;
-}
-
-CfPart parsePart(std::string_view rec) {
-  CfPart p;
-  if (rec.empty()) return p;
-  p.start = getI16(rec, 0);
-  p.printLen = getI16(rec, 2);
-  p.size = getI16(rec, 10);
-  p.cut = rec.size() > 12 ? static_cast<unsigned char>(rec[12]) : 0;
-  std::string_view rest = rec.size() > 13 ? rec.substr(13) : std::string_view{};
-  const size_t n = std::min(rest.size(), static_cast<size_t>(std::max<int>(0, getI16(rec, 4))));
-  p.source = rest.substr(0, n);
-  rest.remove_prefix(n);
-  const size_t m = std::min(rest.size(), static_cast<size_t>(std::max<int>(0, getI16(rec, 6))));
-  p.format = rest.substr(0, m);
-  return p;
-}
-
-std::string cfDefinition(int orientation, const CfParts& parts) {
-  std::string def(kHead, '\0');
-  def[0] = static_cast<char>(orientation);
-  auto length = [&](int i) { return parts[i].empty() ? 0 : parsePart(parts[i]).printLen; };
-  int width = 0;
-  if (orientation == kVertical) {
-    width = length(1);
-    for (int i = 2; i <= kMaxParts; ++i)
-      putI16(def, static_cast<size_t>(3 + 2 * (i - 2)), length(i));
-  } else {
-    for (int i = 1; i <= kMaxParts; ++i) width += length(i);
-  }
-  putI16(def, 1, width);
-  for (const std::string& rec : parts) def += mki(rec.size()) + rec;
-  return def;
-}
-
-CfParts cfParts(std::string_view definition) {
-  CfParts parts;
-  size_t pos = kHead;
-  for (int i = 1; i <= kMaxParts && pos + 2 <= definition.size(); ++i) {
-    const int len = getI16(definition, pos);
-    pos += 2;
-    if (len < 0) break;
-    const size_t n = std::min(static_cast<size_t>(len), definition.size() - pos);
-    parts[i] = std::string(definition.substr(pos, n));
-    pos += n;
-  }
-  return parts;
-}
-
-std::string cfDescriptor(std::string_view definition) {
-  std::string desc(12, '\0');
-  putI16(desc, 9, getI16(definition, 1));
-  const bool vertical = !definition.empty() && definition[0] == kVertical;
-  desc += vertical ? "CV" : "CH";
-  if (vertical) {
-    std::string lengths(definition.substr(std::min<size_t>(3, definition.size()), 24));
-    lengths.resize(24, '\0');
-    desc += lengths;
-  }
-  return desc;
-}
 
 std::string YESNO(std::string_view flag) {
   if (flag == std::string_view("\1", 1)) return "Yes";

@@ -84,7 +84,7 @@ class Dialog {
          cp437("╔═════════════════════════════╡ Enter Formula ╞════════════════════════════╗"));
     PROW(row, kBoxCol, blank);
     PROW(row, kBoxCol,
-         side + "  New field name:  " + PADR(name_, kNameLen) + std::string(35, ' ') + side);
+         side + "  New field name:  " + PADR(name_, kFieldNameLen) + std::string(35, ' ') + side);
     PROW(row, kBoxCol, blank);
     PROW(row, kBoxCol,
          side + "  Output format:   " + PADR(format_, kFormatLen) + std::string(35, ' ') + side);
@@ -176,7 +176,7 @@ class Dialog {
   Step nameField() {
     PROMPT(kBoxRow, kBoxCol, "Please enter new field name and press Enter|Esc=Cancel");
     std::string mode = "!";
-    EntryResult r = ENTRY(5, 23, kNameLen, kNameLen, 0, name_, vxtopic::FormulaName, mode, "");
+    EntryResult r = ENTRY(5, 23, kFieldNameLen, kFieldNameLen, 0, name_, vxtopic::FormulaName, mode, "");
     name_ = rtrim(r.text);
     if (r.exitCode == FieldExit::Escaped) return Step::End;
     if (std::string why = NAMECHECK(S_, g_, name_); !why.empty()) {
@@ -262,25 +262,6 @@ class Dialog {
 };
 
 }  // namespace
-
-std::string FORMDEF(std::string_view expression, std::string_view format) {
-  const std::string e = rtrim(expression), f = rtrim(format);
-  return mki(e.size()) + mki(f.size()) + e + f;
-}
-
-FormulaDef FORMREAD(std::string_view definition) {
-  const size_t l1 = static_cast<size_t>(std::max<int16_t>(0, getI16(definition, 0)));
-  const size_t l2 = static_cast<size_t>(std::max<int16_t>(0, getI16(definition, 2)));
-  const std::string_view body = definition.size() > 4 ? definition.substr(4) : std::string_view{};
-  FormulaDef d;
-  d.expression = body.substr(0, std::min(l1, body.size()));
-  if (l1 < body.size()) d.format = body.substr(l1, l2);
-  return d;
-}
-
-std::string FORMDESC(std::string_view format) {
-  return std::string(9, '\0') + mki(rtrim(format).size()) + '\0' + 'F';
-}
 
 std::vector<int> NUMLIST(const VxState& S, int g) {
   std::vector<int> list;

@@ -7,23 +7,9 @@
 #include <vector>
 
 #include "editor-shared/state_block.h"
+#include "forms/formula_def.h"
 
 namespace orv {
-
-constexpr int kNameLen = 20, kFormatLen = 20, kExprLen = 180;
-constexpr std::string_view kDefaultFormat = "-###,###,###.##";
-
-// The definition string: expression length, format length (16-bit each), expression, format,
-// both without trailing blanks.
-std::string FORMDEF(std::string_view expression, std::string_view format);
-struct FormulaDef {
-  std::string expression, format;
-};
-// A definition string read back; lengths that run past its end take what is there.
-FormulaDef FORMREAD(std::string_view definition);
-// The 13-byte field descriptor of a formula: nine 0 bytes, the format's length as the size,
-// no decimals, "F".
-std::string FORMDESC(std::string_view format);
 
 // Entry numbers of the numeric fields of group g, in table order.
 std::vector<int> NUMLIST(const VxState& S, int g);

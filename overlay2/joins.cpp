@@ -244,12 +244,6 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
   return 0;
 }
 
-std::string JOINDEF(int keyNo, std::string_view file, std::string_view keyField,
-                    std::string_view keyText) {
-  const std::string f = rtrim(file), k = rtrim(keyField), t(keyText);
-  return "J" + mki(keyNo) + mki(f.size()) + mki(k.size()) + mki(t.size()) + f + k + t;
-}
-
 void JOINDLG(VxState& S) {
   Dialog(S).run();
 }

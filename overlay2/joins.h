@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "editor-shared/state_block.h"
+#include "forms/join.h"
 
 namespace orv {
 
-constexpr int kMaxKeys = 24, kMaxSegments = 24, kKeyTextLen = 40;
+constexpr int kMaxSegments = 24;
 
 // One index of a data file: its fields as "[name]+[name]" (cut to 37 characters and "..."
 // beyond 40), their total length and the key number.
@@ -25,11 +26,6 @@ struct IndexEntry {
 // file is not in FILE.DDF, FIELD.DDF cannot be opened or a segment's field is missing, else
 // the open status of a dictionary file; the list is empty on any failure.
 int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<IndexEntry>& list);
-
-// The join definition kept in WGMARK for a joined file: "J", key number, the lengths of file
-// name, key field name and key text (16-bit each), then the three texts.
-std::string JOINDEF(int keyNo, std::string_view file, std::string_view keyField,
-                    std::string_view keyText);
 
 // The dialog over the group CURGRP.
 void JOINDLG(VxState& S);

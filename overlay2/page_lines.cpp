@@ -6,6 +6,7 @@
 #include "base/cp437.h"
 #include "base/pad.h"
 #include "editor-shared/editor_colors.h"
+#include "editor-shared/form_check.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/print_names.h"
 #include "entry/entry_field.h"
@@ -78,6 +79,28 @@ FieldExit enter(int row, Topic help, int& count) {
   return code;
 }
 
+std::string counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// New counts that leave elements or text beyond the last line of a window say how much and
+// are taken only when the user agrees to lose it.
+bool cutOffAgreed(const VxState& S) {
+  const int lines[] = {0, S.HDRLINES, S.ITEMLINES, S.FTRLINES};
+  const Outside out = OUTSIDE(S, lines);
+  if (!out.any()) return true;
+  std::string what;
+  if (out.elements > 0) what = counted(out.elements, "data element", "data elements");
+  if (out.elements > 0 && out.textLines > 0) what += " and ";
+  if (out.textLines > 0) what += counted(out.textLines, "text line", "text lines");
+  const bool one = out.elements + out.textLines == 1;
+  PROMPT(kBoxRow, kBoxCol, "Esc=Back up");
+  return BOUNCEL(9, 12, kMessageStyle,
+                 what + (one ? " falls" : " fall") + " outside:",
+                 "Back up (keep the lines),Remove what falls outside", vxtopic::CutOff,
+                 "") == 2;
+}
+
 }  // namespace
 
 PageRows PAGEROWS(int pageLines, int hdrLines, int ftrLines) {
@@ -139,8 +162,10 @@ bool LINESDLG(VxState& S) {
         return false;
       }
       if (pick == 1) {
-        if (S.HDRLINES + S.FTRLINES + S.ITEMLINES > 0) return true;
-        ERRMSG("No lines are defined. At least one window must have~at least one line defined.~");
+        if (S.HDRLINES + S.FTRLINES + S.ITEMLINES == 0)
+          ERRMSG("No lines are defined. At least one window must have~at least one line defined.~");
+        else if (cutOffAgreed(S))
+          return true;
       }
       field = 1;
       continue;

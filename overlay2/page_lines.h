@@ -18,8 +18,9 @@ int RECSPERPAGE(int pageLines, int hdrLines, int ftrLines, int itemLines);
 // The drawing of the page at rows 5-20, column 6, with the line and inch texts beside it.
 void PAGEDRAW(const VxState& S);
 
-// The dialog over PAGELINES, HDRLINES, FTRLINES, ITEMLINES. True when the user saved; on
-// cancel the four counts are as they were on entry.
+// The dialog over PAGELINES, HDRLINES, FTRLINES, ITEMLINES. True when the user saved (and,
+// when the new counts leave elements or text outside their windows, agreed to remove them);
+// on cancel the four counts are as they were on entry.
 bool LINESDLG(VxState& S);
 
 }  // namespace orv

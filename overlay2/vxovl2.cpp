@@ -1,6 +1,7 @@
 #include "overlay2/vxovl2.h"
 
 #include "editor-shared/canvas_windows.h"
+#include "editor-shared/form_check.h"
 #include "editor-shared/function_codes.h"
 #include "editor-shared/overlay_frame.h"
 #include "overlay2/formulas.h"
@@ -22,6 +23,7 @@ void OVL2FUNC(VxState& S) {
       if (LINESDLG(S)) {
         WINTITLES(S);
         WINLAYOUT(S);
+        CUTOUTSIDE(S);  // what the user agreed to lose
         S.DIRTY = -1;
       }
       break;

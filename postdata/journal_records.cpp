@@ -1,5 +1,6 @@
 #include "postdata/journal_records.h"
 
+#include <cstdlib>
 #include <ctime>
 
 #include "base/bytes.h"
@@ -72,6 +73,10 @@ std::string runRecord(const JournalRun& run) {
   putText(r, kLine, kLineLen, run.heading);
   putI32(r, kListed, run.listed), putI16(r, kDevice, run.device);
   putText(r, kOutput, kOutputLen, run.output);
+  // The run record has no transaction: the field holds where its output's lines begin and
+  // who holds the run.
+  putText(r, kTxn, kIdLen, run.from ? std::to_string(run.from) : "");
+  putText(r, kTxn + kIdLen, kClaimLen, run.claim);
   return r;
 }
 
@@ -82,6 +87,8 @@ JournalRun readRunRecord(std::string_view r) {
   run.heading = getText(r, kLine, kLineLen);
   run.listed = getI32(r, kListed), run.device = getI16(r, kDevice);
   run.output = rtrim(getText(r, kOutput, kOutputLen));
+  run.from = std::atoi(getText(r, kTxn, kIdLen).c_str());
+  run.claim = rtrim(getText(r, kTxn + kIdLen, kClaimLen));
   return run;
 }
 

@@ -14,7 +14,7 @@ constexpr size_t kJrnLen = 347;
 namespace jrnfield {
 constexpr size_t kDate = 0, kTime = 8, kStation = 16, kSeq = 24, kState = 28, kStatus = 29,
                  kAmount = 31, kTxn = 39, kLine = 145, kListed = 277, kDevice = 281, kOutput = 283;
-constexpr size_t kIdLen = 8, kTxnLen = 106, kLineLen = 132, kOutputLen = 64;
+constexpr size_t kIdLen = 8, kTxnLen = 106, kLineLen = 132, kOutputLen = 64, kClaimLen = 16;
 }  // namespace jrnfield
 constexpr int kJournalSlot = 20;
 
@@ -34,6 +34,8 @@ struct JournalRun {
   int listed = 0;         // entries whose lines reached the output, in sequence order
   int device = 0;         // 1 printer, 2 screen, 3 disk, 4 worksheet
   std::string output;     // the printer's name or the DOS path of the file
+  int from = 0;           // the entry after which the output's lines begin (a continuation)
+  std::string claim;      // the process that holds the run (its lines are its to write)
   std::string heading;    // the recap's heading line
   int count = 0;          // entries (found, not stored)
 };

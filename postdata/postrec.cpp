@@ -60,23 +60,4 @@ char controlRefOption(std::string_view r) {
   return getText(r, kControlRef)[0];
 }
 
-JobSegments readR2(std::string_view r) {
-  JobSegments s;
-  for (int i = 1; i <= 5; ++i) {
-    s.width[i] = getI16(r, r2Width(i));
-    s.name[i] = getText(r, r2Name(i), kR2NameLen);
-  }
-  return s;
-}
-
-std::string r2Record(const JobSegments& s) {
-  std::string r(kR2Len, ' ');
-  putText(r, 0, 2, "R2");
-  for (int i = 1; i <= 5; ++i) {
-    putI16(r, r2Width(i), s.width[i]);
-    putText(r, r2Name(i), kR2NameLen, s.name[i]);
-  }
-  return r;
-}
-
 }  // namespace orv

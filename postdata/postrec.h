@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "postdata/job_levels.h"
 #include "runtime/array1.h"
 
 namespace orv {
@@ -69,20 +70,5 @@ constexpr size_t kPeriodQty = 0, kPeriodCost = 8, kPeriodFigures = 16, kPeriodDo
 // Module control record "JC": the reference option.
 constexpr RecField kControlRef{19, 1};
 char controlRefOption(std::string_view rec);
-
-// Job-key segments of record "R2" of "JCONE": segment i's width and name.
-struct JobSegments {
-  Arr1<int, 5> width{};
-  Arr1<std::string, 5> name{};
-};
-constexpr size_t kR2Len = 162, kR2NameLen = 10;
-constexpr size_t r2Width(int i) {
-  return 2 + 32 * (i - 1);
-}
-constexpr size_t r2Name(int i) {
-  return r2Width(i) + 2;
-}
-JobSegments readR2(std::string_view rec);
-std::string r2Record(const JobSegments& s);  // for fixtures
 
 }  // namespace orv

@@ -1,7 +1,10 @@
 #include "posting/journal.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
+#include <random>
 
 #include "base/bytes.h"
 #include "recman/btrv.h"
@@ -136,10 +139,23 @@ Status Journal::add(const RunId& id, const JournalEntry& e) {
 }
 
 Status Journal::mark(const JournalRun& run) {
+  return write(run, false);
+}
+
+void Journal::take(JournalRun& run) {
+  run.claim = ownClaim();
+  (void)write(run, true);  // in a transaction of its own, which hands nothing back
+}
+
+Status Journal::write(const JournalRun& run, bool taking) {
   const bool own = !pf_.inTransaction();
   if (own) pf_.BEGIN();
   Status st = read(Op::GetEqual, run.id, 0);
   if (PostFiles::handedBack(st)) return st;
+  // A run another process has taken over is its own now: this one writes nothing to it.
+  if (st == Status::Ok && !taking &&
+      readRunRecord(pf_.blk().SLOTREC[kJournalSlot]).claim != run.claim)
+    st = Status::KeyNotFound;
   if (st == Status::Ok) {
     pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
     std::string key = key0(run.id, 0);
@@ -149,6 +165,23 @@ Status Journal::mark(const JournalRun& run) {
   }
   if (own) pf_.COMMIT();
   return Status::Ok;
+}
+
+bool Journal::stillOurs(const JournalRun& run) {
+  std::string key = key0(run.id, 0);
+  return pf_.BTTRY(kJournalSlot, withLock(Op::GetEqual, Lock::MultiNoWait), key, 0) ==
+             Status::Ok &&
+         readRunRecord(pf_.blk().SLOTREC[kJournalSlot]).claim == run.claim;
+}
+
+const std::string& Journal::ownClaim() {
+  static const std::string claim = [] {
+    std::random_device rd;
+    char b[32];
+    std::snprintf(b, sizeof b, "%08x%08x", unsigned(getpid()), unsigned(rd()));
+    return std::string(b);
+  }();
+  return claim;
 }
 
 void Journal::drop(const RunId& id) {

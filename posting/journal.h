@@ -35,11 +35,21 @@ class Journal {
   // is open, Ok or a status handed back as add's; else in a transaction of its own (which takes
   // its turn with other stations), Ok.
   Status mark(const JournalRun& run);
+  // Makes an ended run (from unfinished()) this process's: its record gets this process's
+  // claim, in a transaction of its own.
+  void take(JournalRun& run);
   // Removes the record of a run that posted nothing.
   void drop(const RunId& id);
+  // Whether this process still holds run as its own: its lock (a session's, which a lost
+  // session loses) and the claim written in the run's record, which another station that took
+  // the run over has replaced; asked before recap lines are written.
+  bool stillOurs(const JournalRun& run);
+  // This process's claim, unlike any other process's on any station.
+  static const std::string& ownClaim();
 
  private:
   Status read(Op op, const RunId& id, int seq);
+  Status write(const JournalRun& run, bool taking);
   PostFiles& pf_;
 };
 

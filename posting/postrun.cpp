@@ -129,6 +129,7 @@ class Run {
   Stop insert(int F, std::string rec);
   Stop beginGroup();
   void markListed();
+  bool recapDurable();
   Flow list();
   Flow emit(int seq);
   Flow boundary(int listed);
@@ -154,6 +155,7 @@ class Run {
   std::set<int32_t> refused_;        // places of the transactions refused in this run
   bool aborted_ = false, stopped_ = false;
   bool gaveUp_ = false;  // the user gave up on a failed write
+  bool takenOver_ = false;  // the run is no longer this process's: its record is left alone
 };
 
 std::string Run::run() {
@@ -223,6 +225,7 @@ Flow Run::prepare() {
   run_.id = {date, time, STATION()};
   run_.heading = recap_.heading;
   run_.device = out_->DEVICE, run_.output = out_->name;
+  run_.claim = Journal::ownClaim();
   jrn_.begin(run_);
   begun_ = true;
   recap_.today = runDateText(run_.id);
@@ -235,10 +238,16 @@ Flow Run::prepare() {
 // Runs that ended with lines missing from their recap: said, and offered before posting goes on.
 void Run::finishEarlierRuns() {
   for (JournalRun& r : jrn_.unfinished()) {
+    // The run is this process's now: the one that left it writes none of its lines any more,
+    // even if it comes back (a session lost and found again).
+    jrn_.take(r);
     if (r.device >= 2 && r.listed < r.count) {
-      // What reached a file is in the file, also the lines written after the last mark.
+      // What reached a file is in the file, also the lines written after the last mark; a
+      // continuation's file holds the lines after the entry it began at.
       std::vector<std::string> lines = detailLinesOf(r.output);
-      std::vector<JournalEntry> entries = jrn_.entries(r.id);
+      std::vector<JournalEntry> entries;
+      for (JournalEntry& e : jrn_.entries(r.id))
+        if (e.seq > r.from) entries.push_back(std::move(e));
       size_t m = 0;
       while (m < lines.size() && m < entries.size() && lines[m] == entries[m].line) ++m;
       if (m > 0 && entries[m - 1].seq > r.listed) r.listed = entries[m - 1].seq;
@@ -249,12 +258,25 @@ void Run::finishEarlierRuns() {
       if (r.id.date + r.id.time < stampBefore(date, time, 60)) jrn_.drop(r.id);
       continue;
     }
+    // The continuation becomes the run's output before a line is written to it, so that a
+    // next start finds there what reached it, however this one ends; and the run is complete
+    // once every line reached it, before it is shown.
+    RecapMarks marks;
+    marks.chosen = [&](const RecapOutput& o) {
+      r.device = o.DEVICE, r.output = o.name, r.from = r.listed;
+      (void)jrn_.mark(r);  // in a transaction of its own, which hands nothing back
+    };
+    marks.written = [&] {
+      r.listed = r.count, r.complete = true;
+      (void)jrn_.mark(r);
+    };
+    marks.ours = [&] { return jrn_.stillOurs(r); };
     if (r.listed < r.count &&
-        ui_.unlisted(r.count - r.listed, runDateText(r.id), runTimeText(r.id), r.id.station) &&
-        printJournalRun(blk_, ui_, jrn_, r, r.listed, std::string(kRecapTitle) + " (CONTINUED)"))
-      r.listed = r.count;
+        ui_.unlisted(r.count - r.listed, runDateText(r.id), runTimeText(r.id), r.id.station))
+      printJournalRun(blk_, ui_, jrn_, r, r.listed, std::string(kRecapTitle) + " (CONTINUED)",
+                      marks);
     r.complete = r.listed >= r.count;
-    (void)jrn_.mark(r);  // in a transaction of its own, which hands nothing back
+    (void)jrn_.mark(r);
   }
   jrn_.release();
 }
@@ -387,7 +409,7 @@ Stop Run::addRefused(JournalEntry refused, Status status) {
 Stop Run::beginGroup() {
   pf_.BEGIN(true);
   markedNow_ = marked_;
-  if (run_.listed == marked_) return std::nullopt;
+  if (run_.listed == marked_ || !recapDurable()) return std::nullopt;
   if (Stop s = stopOn(jrn_.mark(run_), Call::Waits)) return s;
   markedNow_ = run_.listed;
   return std::nullopt;
@@ -395,9 +417,16 @@ Stop Run::beginGroup() {
 
 // Before anything waits for the user: the journal knows every line listed so far.
 void Run::markListed() {
-  if (run_.listed == marked_) return;
+  if (run_.listed == marked_ || !recapDurable()) return;
   (void)jrn_.mark(run_);  // between groups: in a transaction of its own
   marked_ = run_.listed;
+}
+
+// The lines written so far are on the output's disk: only then may the journal count them as
+// listed (lines it counts and a power cut lost would be on no recap). False when they may not
+// be: they stay unmarked, and a next start looks in the file for them.
+bool Run::recapDurable() {
+  return !out_ || !out_->channel || out_->channel->sync() == 0;
 }
 
 // What stopped the group, now that its finished transactions are committed and listed.
@@ -494,6 +523,12 @@ Stop Run::insert(int F, std::string rec) {
 
 // The committed group's lines to the output, each one counted as listed once it is there.
 Flow Run::list() {
+  // Only a station that still holds the run writes its lines: one whose server session was
+  // lost has left them to the station that takes the run over.
+  if (!group_.empty() && !jrn_.stillOurs(run_)) {
+    takenOver_ = true;
+    return Flow::End;
+  }
   for (const JournalEntry& e : group_) {
     recap_.RECAPENTRY(e);
     if (emit(e.seq) == Flow::End) return Flow::End;
@@ -506,7 +541,15 @@ Flow Run::list() {
 // give up on a failed write, which ends the run.
 Flow Run::emit(int seq) {
   size_t written = 0;
-  bool ok = writeRecap(ui_, *out_, buf_, written);
+  bool ok = writeRecap(
+      ui_, *out_, buf_, written,
+      [this] {
+        takenOver_ = begun_ && !jrn_.stillOurs(run_);
+        return !takenOver_;
+      },
+      [this] {
+        if (begun_ && !pf_.inTransaction()) markListed();
+      });
   buf_.clear();
   if (!ok) {
     gaveUp_ = true;
@@ -538,8 +581,8 @@ std::string Run::endRun() {
   // A call that fails here has been shown, and must not lead back into the end of the run.
   try {
     untilEndRun([this] {
-      if (begun_ && seq_ == 0) jrn_.drop(run_.id);
-      if (begun_ && seq_ > 0) {
+      if (begun_ && seq_ == 0 && !takenOver_) jrn_.drop(run_.id);
+      if (begun_ && seq_ > 0 && !takenOver_) {
         run_.complete = run_.listed >= seq_;
         (void)jrn_.mark(run_);
       }

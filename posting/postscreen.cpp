@@ -1,7 +1,9 @@
 #include "posting/postscreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "base/pad.h"
 #include "posting/key_wait.h"
@@ -102,9 +104,21 @@ bool PostScreen::outputFailed(int number, std::string_view why) {
 bool PostScreen::unlisted(int n, std::string_view date, std::string_view time,
                           std::string_view station) {
   const HelpTopic help(topic::RecapUnlisted);
-  SCREENMSG(kPostTitle, std::to_string(n) + " posted transactions of the run of " +
-                            std::string(date) + " " + std::string(time) + " on station " +
-                            std::string(station) + " are not on its recap");
+  const std::string text = std::to_string(n) + " posted transactions of the run of " +
+                           std::string(date) + " " + std::string(time) + " on station " +
+                           std::string(station) + " are not on its recap";
+  // Broken between words into lines that fit the screen, centred from row 12 down.
+  std::vector<std::string> lines{""};
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > 78) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + word.substr(0, 78);
+    at = end + 1;
+  }
+  SCREENMSG(kPostTitle, lines[0]);
+  for (size_t i = 1; i < lines.size(); ++i)
+    SCREENMSG(kPostTitle, lines[i], 12 + int(i), int(80 - lines[i].size()) / 2 + 1);
   PROMPTLN(0, "<Enter>=Print them now   <Esc>=Later");
   KEYFLUSH();
   return waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ENTERKEY;

@@ -4,12 +4,15 @@
 
 namespace orv {
 
-bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& written) {
+bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& written,
+                const StillOurs& ours, const std::function<void()>& asking) {
   written = 0;
   while (written < text.size()) {
     written += out.channel->write(text.substr(written));
     if (written == text.size()) break;
+    if (asking) asking();
     if (!ui.outputFailed(out.channel->errorNumber(), out.channel->error())) return false;
+    if (ours && !ours()) return false;
     out.channel->retry();
   }
   return true;
@@ -24,10 +27,11 @@ bool closeRecap(PostUi& ui, RecapOutput& out) {
 }
 
 bool printJournalRun(PostBlock& blk, PostUi& ui, Journal& jrn, const JournalRun& run, int from,
-                     std::string_view title) {
+                     std::string_view title, const RecapMarks& marks) {
   std::vector<JournalEntry> entries = jrn.entries(run.id);
   std::optional<RecapOutput> out = ui.chooseOutput(blk);
   if (!out) return false;
+  if (marks.chosen) marks.chosen(*out);
   std::string text;
   Recap recap(
       blk, [&](std::string_view s) { text += s; }, nullptr, runDateText(run.id));
@@ -39,7 +43,8 @@ bool printJournalRun(PostBlock& blk, PostUi& ui, Journal& jrn, const JournalRun&
     if (e.seq > from) recap.RECAPENTRY(e);
   recap.RECAPEND();
   size_t written = 0;
-  bool ok = writeRecap(ui, *out, text, written) && closeRecap(ui, *out);
+  bool ok = writeRecap(ui, *out, text, written, marks.ours) && closeRecap(ui, *out);
+  if (ok && marks.written) marks.written();
   if (ok && out->DEVICE >= 2) ui.showReport(blk.STATMSG[0]);
   return ok;
 }

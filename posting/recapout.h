@@ -2,6 +2,7 @@
 // not get onto its output, or a whole run again. A write that fails shows what failed and is
 // tried again on Enter.
 #pragma once
+#include <functional>
 #include <string_view>
 
 #include "posting/journal.h"
@@ -9,17 +10,31 @@
 
 namespace orv {
 
-// Writes text to the output; false when the user gave up on a failed write (Esc). written
-// gets the bytes that reached the output.
-bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& written);
+// Whether the lines still belong to the writer, asked before a failed write is tried again
+// (after the user's answer, which may come much later).
+using StillOurs = std::function<bool()>;
+
+// Writes text to the output; false when the user gave up on a failed write (Esc), or when the
+// lines were no longer ours to write by the time the user asked to try again. asking runs
+// before the user is asked. written gets the bytes that reached the output.
+bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& written,
+                const StillOurs& ours = {}, const std::function<void()>& asking = {});
 
 // Closes the output; a failure is shown. False when not everything reached its place.
 bool closeRecap(PostUi& ui, RecapOutput& out);
+
+// What the journal is told while a run's lines are written again: the output chosen (before
+// anything is written to it) and that every line reached it (before it is shown).
+struct RecapMarks {
+  std::function<void(const RecapOutput&)> chosen;
+  std::function<void()> written;
+  StillOurs ours;
+};
 
 // The entries of run after sequence from as a recap with title, through an output the user
 // chooses; screen and disk files are shown afterwards. False when the user left the output
 // selection or gave up on a failed write.
 bool printJournalRun(PostBlock& blk, PostUi& ui, Journal& jrn, const JournalRun& run, int from,
-                     std::string_view title);
+                     std::string_view title, const RecapMarks& marks = {});
 
 }  // namespace orv

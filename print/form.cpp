@@ -1,7 +1,7 @@
 #include "print/form.h"
 
 #include "base/bytes.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/form_list.h"
 #include "editor-shared/page_stream.h"

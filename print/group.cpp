@@ -8,19 +8,42 @@
 #include "base/bytes.h"
 #include "base/number_mask.h"
 #include "base/pad.h"
+#include "forms/combined.h"
+#include "forms/formula_def.h"
 
 namespace orv::print {
 namespace {
 
 // Combined fields may hold horizontal combined fields; deeper than this is a loop.
 constexpr int kMaxDepth = 8;
-constexpr size_t kPartsAt = 27;
-constexpr int kParts = 13;
 
 std::string fixed(double v, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 9), v);
   return buf;
+}
+
+// A formula's fault as the printer's problem list words it.
+std::string faultText(const FormulaFault& f) {
+  const std::string at = " at position " + std::to_string(f.at);
+  switch (f.kind) {
+    case FormulaFault::Empty:
+      return "the formula is empty";
+    case FormulaFault::OperandMissing:
+      return "operand missing" + at;
+    case FormulaFault::CloseMissing:
+      return "\")\" missing" + at;
+    case FormulaFault::BracketMissing:
+      return "\"]\" missing" + at;
+    case FormulaFault::UnknownField:
+      return "[" + f.text + "] is not a field of the form" + at;
+    case FormulaFault::NumberExpected:
+      return "number expected" + at;
+    case FormulaFault::Unexpected:
+    case FormulaFault::None:
+      break;
+  }
+  return "unexpected \"" + f.text + "\"" + at;
 }
 
 bool numericType(int type, int size) {
@@ -55,20 +78,15 @@ void Group::build(const VxState& S, int g, const std::string& where,
       if (f.kind == 'C' && f.name == name && f.combined == 0) f.combined = k;
     const std::string& def = S.CF(g + 2, k);
     Combined& cf = combined_[static_cast<size_t>(k - 1)];
-    cf.vertical = !def.empty() && def[0] == 2;
-    size_t pos = kPartsAt;
-    for (int i = 0; i < kParts && pos + 2 <= def.size(); ++i) {
-      const size_t len = static_cast<size_t>(std::max<int16_t>(0, getI16(def, pos)));
-      const std::string rec = def.substr(pos + 2, std::min(len, def.size() - pos - 2));
-      pos += 2 + len;
-      if (rec.size() < 13) continue;
+    cf.vertical = cfOrientation(def) == kVertical;
+    for (const std::string& rec : cfParts(def)) {
+      if (rec.size() < kPartHead) continue;
+      const CfPart part = parsePart(rec);
       Part p;
-      p.start = std::max<int>(1, getI16(rec, 0));
-      p.length = std::max<int>(0, getI16(rec, 2));
-      const size_t nameLen = static_cast<size_t>(std::max<int16_t>(0, getI16(rec, 4)));
-      const size_t fmtLen = static_cast<size_t>(std::max<int16_t>(0, getI16(rec, 6)));
-      p.cut = rec[12] == 1;
-      const std::string src = rec.substr(13, nameLen);
+      p.start = std::max(1, part.start);
+      p.length = std::max(0, part.printLen);
+      p.cut = part.cut == kCutYes;
+      const std::string& src = part.source;
       if (src.size() >= 2 && src.front() == '\'' && src.back() == '\'') {
         p.text = src.substr(1, src.size() - 2);
       } else {
@@ -76,7 +94,7 @@ void Group::build(const VxState& S, int g, const std::string& where,
         if (p.field == 0)
           problems.push_back(where + "combined field " + name + " takes " + rtrim(src) +
                              ", which the form no longer has");
-        p.format = rtrim(rec.substr(std::min(rec.size(), 13 + nameLen), fmtLen));
+        p.format = rtrim(part.format);
       }
       cf.parts.push_back(p);
     }
@@ -89,13 +107,12 @@ void Group::build(const VxState& S, int g, const std::string& where,
     if (names[k].empty()) continue;
     for (Field& f : fields_)
       if (f.kind == 'F' && f.name == names[k] && f.formula == 0) f.formula = k;
-    const std::string& def = S.FORMULA(g + 2, k);
-    const size_t len = static_cast<size_t>(std::max<int16_t>(0, getI16(def, 0)));
-    std::string error;
+    FormulaFault fault;
     formulas_[static_cast<size_t>(k - 1)] = Formula::compile(
-        def.substr(std::min<size_t>(4, def.size()), len),
-        [this](std::string_view name) { return find(name); }, error);
-    if (!error.empty()) problems.push_back(where + "formula " + names[k] + ": " + error);
+        FORMREAD(S.FORMULA(g + 2, k)).expression,
+        [this](std::string_view name) { return find(name); }, fault);
+    if (fault.kind != FormulaFault::None)
+      problems.push_back(where + "formula " + names[k] + ": " + faultText(fault));
   }
   // A formula that reaches itself through its references can never be evaluated.
   for (int k = 1; k <= kMaxFormula; ++k) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor-shared/state_block.h"
-#include "print/formula.h"
+#include "forms/formula.h"
 #include "runtime/array1.h"
 
 namespace orv::print {

@@ -2,6 +2,7 @@
 
 #include "base/bytes.h"
 #include "editor-shared/dictionary.h"
+#include "forms/join.h"
 
 namespace orv::print {
 
@@ -25,13 +26,10 @@ bool GroupFiles::open(BtSlotTable& bt, const VxState& S, int g, const Group& gro
     if (f == 1) mainLocation_ = info.location;
     const std::string& mark = S.WGMARK(g, f);
     if (f == 1 || mark.empty()) continue;
-    // "J", key number, the lengths of the file's name, the key field's name and the index text.
-    const size_t a = static_cast<size_t>(std::max<int16_t>(0, getI16(mark, 3)));
-    const size_t b = static_cast<size_t>(std::max<int16_t>(0, getI16(mark, 5)));
-    const std::string keyName = mark.size() >= 9 + a + b ? mark.substr(9 + a, b) : std::string();
-    Join j{f, slot, getI16(mark, 1), group.find(keyName)};
-    if (mark[0] != 'J' || j.keyField == 0) {
-      error = "the join of " + name + " names the key field \"" + rtrim(keyName) +
+    const JoinDef def = parseJoin(mark);
+    Join j{f, slot, def.key, mark[0] == 'J' ? group.find(def.field) : 0};
+    if (j.keyField == 0) {
+      error = "the join of " + name + " names the key field \"" + rtrim(def.field) +
               "\", which the form no longer has";
       return false;
     }

@@ -53,16 +53,13 @@ void SystemFields::open(BtSlotTable& bt, int slot, std::string date) {
   }
   if (BTOPEN(bt, slot, -2, "JCONE", "") == Status::Ok) {
     if (BTGETEQ(bt, slot, "R2", Lock::None) == Status::Ok) {
-      const std::string& r = bt.BTDATA[slot];
-      int from = 0;
-      for (int i = 1; i <= kLevels; ++i) {
-        const size_t at = levelAt(i);
+      const JobSegments seg = readR2(bt.BTDATA[slot]);
+      for (int i = 1; i <= kJobLevels; ++i) {
         Level& l = levels_[i];
-        l.from = from;
-        l.width = std::max<int>(0, getI16(r, at));
-        l.shortName = rtrim(getText(r, at + kLevelShort.at, kLevelShort.size));
-        l.longName = rtrim(getText(r, at + kLevelLong.at, kLevelLong.size));
-        from += l.width;
+        l.from = segmentStart(seg, i);
+        l.width = std::max(0, seg.width[i]);
+        l.shortName = rtrim(seg.name[i]);
+        l.longName = rtrim(seg.desc[i]);
       }
     }
     (void)BTCLOSE(bt, slot);

@@ -9,16 +9,10 @@
 
 #include "base/bytes.h"
 #include "editor-shared/file_slots.h"
+#include "postdata/job_levels.h"
 #include "print/group.h"
 
 namespace orv::print {
-
-constexpr int kLevels = 5;
-// Level i of record "R2" of "JCONE" starts at levelAt(i): its width, short and long name.
-constexpr size_t levelAt(int i) {
-  return 2 + 32 * size_t(i - 1);
-}
-constexpr RecField kLevelShort{2, 10}, kLevelLong{12, 20};
 
 class SystemFields {
  public:
@@ -37,7 +31,7 @@ class SystemFields {
   };
   std::string date_, company_, companyName_;
   std::map<int, std::string> terms_;
-  Level levels_[kLevels + 1];  // 1..5
+  Level levels_[kJobLevels + 1];  // 1..5
 };
 
 }  // namespace orv::print

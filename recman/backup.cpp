@@ -15,8 +15,9 @@
 #include <thread>
 
 #include "base/filemode.h"
+#include "base/text.h"
+#include "recman/pgcatalog.h"
 #include "recman/pgfiles.h"
-#include "recman/pgstore.h"
 #include "recman/recdef.h"
 #include "recman/recfile.h"
 #include "recman/recsql.h"
@@ -131,17 +132,21 @@ std::string backupServer(const std::string& url, const std::string& base,
   if (!pg.ok()) return error;
   if (std::string e = pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !e.empty())
     return e;
-  auto cat = pg.run(
-      "SELECT tab, dir, name, file_id, def, owner_salt, owner_hash, owner_level, seq, records,"
-      " uniq FROM orv_files ORDER BY dir, uname",
-      {}, error);
+  auto cat = pg.run("SELECT tab, " + carriedColumnNames() + " FROM orv_files ORDER BY dir, uname",
+                    {}, error);
   if (!cat) return error;
   BackupOut out(file);
-  if (out.error.empty() &&
-      out.exec("CREATE TABLE server_files(n INTEGER PRIMARY KEY, dir TEXT NOT NULL, name TEXT NOT "
-               "NULL, file_id INTEGER, def BLOB, owner_salt TEXT, owner_hash TEXT, owner_level "
-               "INTEGER, seq INTEGER, records INTEGER, uniq BLOB)") != SQLITE_OK)
+  std::string filesTable = "CREATE TABLE server_files(n INTEGER PRIMARY KEY", fileMarks = "?1";
+  std::vector<CatalogKind> kinds;
+  for (const CatalogColumn& c : catalogColumns()) {
+    if (!c.backupType) continue;
+    filesTable += std::string(", ") + c.name + " " + c.backupType;
+    kinds.push_back(c.kind);
+    fileMarks += ",?" + std::to_string(kinds.size() + 1);
+  }
+  if (out.error.empty() && out.exec(filesTable + ")") != SQLITE_OK)
     out.error = "cannot write " + file;
+  const int dirColumn = carriedColumn("dir");
   const std::set<std::string> wanted(dirs.begin(), dirs.end());
   std::set<std::string> seen;
   for (int i = 0; out.error.empty() && i < PQntuples(cat.get()); ++i) {
@@ -149,21 +154,20 @@ std::string backupServer(const std::string& url, const std::string& base,
     if (!wanted.count(dir)) continue;
     if (seen.insert(dir).second) copied.push_back(dir);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(out.db(),
-                       "INSERT INTO server_files VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)", -1,
+    sqlite3_prepare_v2(out.db(), ("INSERT INTO server_files VALUES(" + fileMarks + ")").c_str(), -1,
                        &st, nullptr);
-    const std::string rel = relativeName(base, dir), name = resultBytes(cat.get(), i, 2),
-                      def = resultBytes(cat.get(), i, 4), salt = resultBytes(cat.get(), i, 5),
-                      hash = resultBytes(cat.get(), i, 6), uniq = resultBytes(cat.get(), i, 10);
     sqlite3_bind_int64(st, 1, i);
-    sqlite3_bind_text(st, 2, rel.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_int64(st, 4, resultInt(cat.get(), i, 3));
-    sqlite3_bind_blob(st, 5, def.data(), int(def.size()), SQLITE_STATIC);
-    sqlite3_bind_text(st, 6, salt.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 7, hash.c_str(), -1, SQLITE_STATIC);
-    for (int c : {7, 8, 9}) sqlite3_bind_int64(st, c + 1, resultInt(cat.get(), i, c));
-    sqlite3_bind_blob(st, 11, uniq.data(), int(uniq.size()), SQLITE_STATIC);
+    // The directory goes in relative to base; column c of the catalog's is result column c + 1.
+    for (int c = 0; c < int(kinds.size()); ++c) {
+      const std::string v =
+          c == dirColumn ? relativeName(base, dir) : resultBytes(cat.get(), i, c + 1);
+      if (kinds[size_t(c)] == CatalogKind::Int)
+        sqlite3_bind_int64(st, c + 2, resultInt(cat.get(), i, c + 1));
+      else if (kinds[size_t(c)] == CatalogKind::Text)
+        sqlite3_bind_text(st, c + 2, v.c_str(), -1, SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_blob(st, c + 2, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    }
     if (sqlite3_step(st) != SQLITE_DONE) out.error = "cannot write " + file;
     sqlite3_finalize(st);
 
@@ -220,26 +224,39 @@ std::vector<std::string> backupColumns(sqlite3* in, int64_t n) {
 // one transaction: the files each directory of the backup held are dropped first.
 std::string restoreServer(sqlite3* in, const std::string& file, const std::string& url,
                           const std::string& base, std::vector<std::string>& restored) {
+  // A catalog row as the backup carries it: its number there and its columns' values.
   struct Entry {
-    int64_t n, fileId, level, seq, records;
-    std::string dir, name, def, salt, hash, uniq;
+    int64_t n;
+    std::vector<PgValue> values;
+    std::string dir, name, def;
   };
   std::vector<Entry> entries;
+  std::vector<CatalogKind> kinds;
+  for (const CatalogColumn& c : catalogColumns())
+    if (c.backupType) kinds.push_back(c.kind);
+  const size_t dirAt = size_t(carriedColumn("dir")), nameAt = size_t(carriedColumn("name")),
+               defAt = size_t(carriedColumn("def"));
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(in,
-                     "SELECT n, dir, name, file_id, def, owner_salt, owner_hash, owner_level, seq,"
-                     " records, uniq FROM server_files ORDER BY n",
-                     -1, &s, nullptr);
+  sqlite3_prepare_v2(
+      in, ("SELECT n, " + carriedColumnNames() + " FROM server_files ORDER BY n").c_str(), -1, &s,
+      nullptr);
   auto col = [&](int c) {
     const void* p = sqlite3_column_blob(s, c);
     return p ? std::string(static_cast<const char*>(p), size_t(sqlite3_column_bytes(s, c)))
              : std::string();
   };
-  while (sqlite3_step(s) == SQLITE_ROW)
-    entries.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 3),
-                       sqlite3_column_int64(s, 7), sqlite3_column_int64(s, 8),
-                       sqlite3_column_int64(s, 9), col(1), col(2), col(4), col(5), col(6),
-                       col(10)});
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    Entry e{sqlite3_column_int64(s, 0),
+            {},
+            col(int(dirAt) + 1),
+            col(int(nameAt) + 1),
+            col(int(defAt) + 1)};
+    for (size_t c = 0; c < kinds.size(); ++c)
+      e.values.push_back(kinds[c] == CatalogKind::Int
+                             ? PgValue{std::to_string(sqlite3_column_int64(s, int(c) + 1))}
+                             : PgValue{col(int(c) + 1), kinds[c] == CatalogKind::Bytes});
+    entries.push_back(std::move(e));
+  }
   sqlite3_finalize(s);
   std::map<std::string, std::string> dirs;  // name in the backup -> host directory
   std::vector<RecDef> defs;
@@ -276,24 +293,15 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
     if (!error.empty()) break;
     const Entry& e = entries[ei];
     const RecDef& def = defs[ei];
-    std::string upperName;
-    for (char c : e.name) upperName += char(std::toupper(static_cast<unsigned char>(c)));
-    auto r = pg.run(
-        "INSERT INTO orv_files(dir, name, uname, file_id, def, owner_salt, owner_hash,"
-        " owner_level, seq, records, uniq) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
-        " RETURNING tab",
-        {{dirs[e.dir]},
-         {e.name},
-         {upperName},
-         {std::to_string(e.fileId)},
-         {e.def, true},
-         {e.salt},
-         {e.hash},
-         {std::to_string(e.level)},
-         {std::to_string(e.seq)},
-         {std::to_string(e.records)},
-         {e.uniq, true}},
-        error);
+    // The row goes in under the host directory, with its name in capitals made again.
+    std::vector<PgValue> row = e.values;
+    row[dirAt] = {dirs[e.dir]};
+    row.push_back({upper(e.name)});
+    std::string marks;
+    for (size_t v = 1; v <= row.size(); ++v) marks += (v > 1 ? ", $" : "$") + std::to_string(v);
+    auto r = pg.run("INSERT INTO orv_files(" + carriedColumnNames() + ", uname) VALUES(" + marks +
+                        ") RETURNING tab",
+                    row, error);
     if (!r) break;
     const int64_t tab = resultInt(r.get(), 0, 0);
     for (const std::string& sql : recordTableSql(tab, def))

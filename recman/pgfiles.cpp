@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include "recman/pgsession.h"
 #include "recman/pgstore.h"
 
 namespace orv {
@@ -40,15 +41,9 @@ ServerSession::ServerSession(const std::string& url, std::string& error) {
     error = "cannot use the record server: " + oneLine(error);
     return;
   }
-  conn_ = PQconnectdb(url.c_str());
-  if (PQstatus(conn_) != CONNECTION_OK) {
-    error = "cannot use the record server: " + oneLine(PQerrorMessage(conn_));
-    PQfinish(conn_);
-    conn_ = nullptr;
-    return;
-  }
-  PQsetNoticeProcessor(
-      conn_, [](void*, const char*) {}, nullptr);
+  std::string why;
+  conn_ = pgConnect(url, why);
+  if (!conn_) error = "cannot use the record server: " + oneLine(why);
 }
 
 ServerSession::~ServerSession() {

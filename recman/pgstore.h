@@ -15,10 +15,6 @@ namespace orv {
 // with why in error.
 std::unique_ptr<RecStore> pgStore(const std::string& url, std::string& error);
 
-// The statements that make the table of records of catalog entry tab (named "r" and tab)
-// with its key indexes, for a file of def.
-std::vector<std::string> recordTableSql(int64_t tab, const RecDef& def);
-
 // Why url may not name a server for the record manager (it carries a password), or "".
 std::string refusedUrl(const std::string& url);
 

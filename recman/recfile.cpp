@@ -71,7 +71,10 @@ class SqliteStore final : public RecStore {
   }
   // Status of a failed statement; notes a transaction that SQLite rolled back by itself.
   Status failed(int rc) {
-    if (inTxn_ && sqlite3_get_autocommit(db_)) txnLost_ = true;
+    if (inTxn_ && sqlite3_get_autocommit(db_) && !txnLost_) {
+      txnLost_ = true;
+      ++ended_;  // what the runs read in it is gone with it
+    }
     return sqliteStatus(rc);
   }
   template <class Sql>
@@ -91,6 +94,13 @@ class SqliteStore final : public RecStore {
     return f.dir->attached ? Status::Ok : attach(*f.dir);
   }
   Status writable() const { return txnLost_ ? Status::IoError : Status::Ok; }
+  // What the file's runs were read at: it grows with every commit in its directory, every
+  // write here and every transaction's end.
+  uint64_t stamp(const File& f) const {
+    return RecLocks::commitsOf(f.dir->commits) + f.writes + ended_;
+  }
+  bool writerElsewhere(const Dir& d);
+  void noteCommits();
   template <class Work>
   Status write(int h, Work op);
   Status liveStats(File& f);
@@ -115,6 +125,7 @@ class SqliteStore final : public RecStore {
   int schemas_ = 0;
   bool inTxn_ = false;
   bool txnLost_ = false;
+  uint64_t ended_ = 0;
   std::vector<std::unique_ptr<File>> files_;
   std::vector<std::unique_ptr<Dir>> dirs_;
   RecLocks locks_;
@@ -134,6 +145,7 @@ Dir* SqliteStore::dirFor(const std::string& path) {
   d->path = real;
   d->schema = "d" + std::to_string(schemas_++);
   d->lockfd = locks_.lockFile(d->path);
+  d->commits = locks_.commitCount(d->lockfd);
   dirs_.push_back(std::move(d));
   return dirs_.back().get();
 }
@@ -211,6 +223,7 @@ Status SqliteStore::write(int h, Work op) {
     if (int rc = exec("BEGIN")) return sqliteStatus(rc);
     inTxn_ = true;
   }
+  ++f.writes;
   Status st = liveStats(f);
   if (st == Status::Ok) st = op(f);
   if (!own) return st;
@@ -220,6 +233,7 @@ Status SqliteStore::write(int h, Work op) {
     dropStats();
   }
   inTxn_ = txnLost_ = false;
+  ++ended_;
   return st;
 }
 
@@ -258,6 +272,27 @@ Status SqliteStore::saveStats() {
   return Status::Ok;
 }
 
+// Readers elsewhere learn of the commit before it is made: whatever they read before it is
+// then no longer taken as current.
+void SqliteStore::noteCommits() {
+  for (auto& d : dirs_)
+    if (d->attached && sqlite3_txn_state(db_, d->schema.c_str()) == SQLITE_TXN_WRITE)
+      RecLocks::noteCommit(d->commits);
+}
+
+// Whether another process holds the directory's write lock: what it writes may be committed
+// without its count changing again, so nothing read meanwhile is kept.
+bool SqliteStore::writerElsewhere(const Dir& d) {
+  if (sqlite3_txn_state(db_, d.schema.c_str()) == SQLITE_TXN_WRITE) return false;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db_, d.schema.c_str(), SQLITE_FCNTL_FILE_POINTER, &file) !=
+          SQLITE_OK ||
+      !file || !file->pMethods)
+    return true;
+  int reserved = 1;
+  return file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK || reserved;
+}
+
 void SqliteStore::dropStats() {
   for (auto& f : files_)
     if (f) f->stats.live = false;
@@ -267,6 +302,7 @@ void SqliteStore::dropStats() {
 // 85, and the transaction stays open for the caller to retry or abort.
 Status SqliteStore::commitNow() {
   if (Status st = saveStats(); st != Status::Ok) return st;
+  noteCommits();
   auto deadline = std::chrono::steady_clock::now() + CommitPatience;
   int rc;
   while ((rc = exec("COMMIT")) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline)
@@ -347,8 +383,10 @@ Status SqliteStore::create(const std::string& path, const RecDef& def, bool repl
     if (rc != SQLITE_OK) st = failed(rc);
   }
   if (!own) return st;
+  if (st == Status::Ok) noteCommits();
   if (st == Status::Ok && exec("COMMIT") != SQLITE_OK) st = Status::IoError;
   if (st != Status::Ok && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  ++ended_;
   return st;
 }
 
@@ -451,16 +489,49 @@ void SqliteStore::dropClosed() {
       (void)detach(*d);
 }
 
+// A read answered from the key path's run when the run holds the answer and the file is as
+// it was read; else read from the database, and kept for the reads after it when no other
+// process is writing the directory.
 Status SqliteStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
   if (Status st = ready(h); st != Status::Ok) return st;
-  int rc = seekRow(db_, *files_[h], keyno, how, k, o, row);
-  if (rc == SQLITE_DONE) return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
-  return rc == SQLITE_ROW ? Status::Ok : failed(rc);
+  File& f = *files_[h];
+  KeyRun& run = f.runs[keyno];
+  const uint64_t now = stamp(f);
+  if (run.stamp != now) run.clear();
+  const SeekPlan plan = planSeek(how, k, o);
+  KeyRun::Answer a = run.answer(plan, row);
+  if (a == KeyRun::Answer::Unknown) {
+    const bool keep = f.dir->commits && !writerElsewhere(*f.dir);
+    if (!keep) run.clear();
+    KeyRun::Fill fill = run.fillFor(plan);
+    if (!keep) fill.limit = 1;
+    if (int rc = fillRun(db_, f, keyno, fill, run); rc != SQLITE_DONE) {
+      run.clear();
+      return failed(rc);
+    }
+    run.stamp = now;
+    a = run.answer(plan, row);
+    if (!keep) run.clear();
+  }
+  if (a == KeyRun::Answer::None)
+    return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
+  return Status::Ok;
 }
 
 Status SqliteStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   if (Status st = ready(h); st != Status::Ok) return st;
-  int rc = fetchRow(db_, *files_[h], id, keyno, row);
+  File& f = *files_[h];
+  // The record just read, when nothing can have changed it since: a locked read's look again.
+  const KeyRun& run = f.runs[keyno];
+  if (const RecRow* r = run.lastGiven(id); r && run.stamp == stamp(f)) {
+    row.id = r->id;
+    row.ver = r->ver;
+    row.data.assign(r->data);
+    row.k.assign(r->k);
+    row.o = r->o;
+    return Status::Ok;
+  }
+  int rc = fetchRow(db_, f, id, keyno, row);
   if (rc == SQLITE_DONE) return Status::InvalidPosition;
   return rc == SQLITE_ROW ? Status::Ok : failed(rc);
 }
@@ -696,6 +767,7 @@ Status SqliteStore::rollback() {
 // After the transaction: its counts, its claims and the files closed meanwhile go.
 void SqliteStore::ended() {
   inTxn_ = txnLost_ = false;
+  ++ended_;
   dropStats();
   dropClosed();
   turns_.endClaims();

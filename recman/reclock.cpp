@@ -1,6 +1,10 @@
 #include "recman/reclock.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,9 +47,32 @@ bool lockedByOthers(int fd, uint32_t fileId, int64_t id, off_t len = 1) {
   return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
+// The commit count is the lock file's first 8 bytes, seen through a shared mapping of its
+// first page; another machine's commits would not show in it.
+constexpr off_t CountPage = 4096;
+
+uint64_t* mapCount(int fd) {
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0 || fs.f_type == NFS_SUPER_MAGIC || fs.f_type == SMB_SUPER_MAGIC ||
+      fs.f_type == long(0xFF534D42) /* cifs */ || fs.f_type == long(0xFE534D42) /* smb2 */)
+    return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || (st.st_size < CountPage && ftruncate(fd, CountPage) != 0))
+    return nullptr;
+  void* p = mmap(nullptr, CountPage, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<uint64_t*>(p);
+}
+
+void unmapCounts(std::map<int, uint64_t*>& counts) {
+  for (auto& [fd, p] : counts)
+    if (p) munmap(p, CountPage);
+  counts.clear();
+}
+
 }  // namespace
 
 RecLocks::~RecLocks() {
+  unmapCounts(counts_);
   for (auto& [dir, fd] : files_) close(fd);
 }
 
@@ -53,8 +80,24 @@ int RecLocks::lockFile(const std::string& dir) {
   auto it = files_.find(dir);
   if (it != files_.end()) return it->second;
   int fd = openShared(dir + "/.recman.lck", O_RDWR);
-  if (fd >= 0) files_[dir] = fd;
+  if (fd >= 0) {
+    files_[dir] = fd;
+    counts_[fd] = mapCount(fd);
+  }
   return fd;
+}
+
+uint64_t* RecLocks::commitCount(int lockfd) const {
+  auto it = counts_.find(lockfd);
+  return it == counts_.end() ? nullptr : it->second;
+}
+
+void RecLocks::noteCommit(uint64_t* count) {
+  if (count) __atomic_fetch_add(count, 1, __ATOMIC_SEQ_CST);
+}
+
+uint64_t RecLocks::commitsOf(const uint64_t* count) {
+  return count ? __atomic_load_n(count, __ATOMIC_ACQUIRE) : 0;
 }
 
 bool RecLocks::take(int lockfd, uint32_t fileId, int64_t id) {
@@ -99,6 +142,7 @@ bool RecLocks::anyHeldElsewhere(int lockfd, uint32_t fileId, int64_t below) cons
 }
 
 void RecLocks::abandon() {
+  unmapCounts(counts_);
   for (auto& [dir, fd] : files_) close(fd);
   files_.clear();
   holds_.clear();

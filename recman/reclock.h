@@ -1,6 +1,8 @@
 // Record locks shared between processes: one byte per record in a lock file per directory,
 // held with open-file-description locks so that they vanish when the process ends. Within the
-// process each lock is counted, and the byte is let go when the last holder releases it.
+// process each lock is counted, and the byte is let go when the last holder releases it. The
+// lock file's first bytes count the commits made in its directory, for readers that keep
+// what they read until a commit.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -18,6 +20,12 @@ class RecLocks {
 
   // The lock file of directory dir, opened once; -1 when it cannot be opened.
   int lockFile(const std::string& dir);
+  // The directory's count of commits, shared by the processes on this machine, in lock file
+  // lockfd; null when it cannot be shared (no lock file, or one on a network filesystem).
+  uint64_t* commitCount(int lockfd) const;
+  // Counts a commit, before it is made, in the count given by commitCount.
+  static void noteCommit(uint64_t* count);
+  static uint64_t commitsOf(const uint64_t* count);
   // Takes one more hold on record id of file fileId; false when another process holds it.
   bool take(int lockfd, uint32_t fileId, int64_t id);
   // Gives back one hold taken by take().
@@ -38,6 +46,7 @@ class RecLocks {
 
  private:
   std::map<std::string, int> files_;
+  std::map<int, uint64_t*> counts_;  // by lock file
   std::map<std::tuple<int, uint32_t, int64_t>, int> holds_;
 };
 

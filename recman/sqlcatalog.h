@@ -22,6 +22,7 @@ struct Dir {
   uint64_t used = 0;
   int files = 0;  // open files in it
   int lockfd = -1;
+  uint64_t* commits = nullptr;  // the directory's count of commits (RecLocks::commitCount)
   sqlite3_stmt* loadStats = nullptr;
   sqlite3_stmt* saveStats = nullptr;
   sqlite3_stmt* readStats = nullptr;

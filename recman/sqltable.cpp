@@ -16,7 +16,7 @@ void readRow(sqlite3_stmt* s, RecRow& row) {
 }  // namespace
 
 void File::finalize() {
-  for (auto& a : seeks)
+  for (auto& a : fills)
     for (auto*& s : a) sqlite3_finalize(std::exchange(s, nullptr));
   for (auto* v : {&fetches, &others})
     for (auto*& s : *v) sqlite3_finalize(std::exchange(s, nullptr));
@@ -26,22 +26,46 @@ void File::finalize() {
 }
 
 void File::prepareRoom() {
-  seeks.assign(nkeys(), {});
+  fills.assign(nkeys(), {});
+  runs.assign(size_t(nkeys()), {});
   fetches.assign(nkeys(), nullptr);
   others.assign(nkeys(), nullptr);
 }
 
-int seekRow(sqlite3* db, File& f, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
-  sqlite3_stmt*& s = f.seeks[keyno][int(how)];
-  if (int rc = prepareOnce(db, s, [&] { return seekSql(f.table, keyno, f.dup(keyno), how); }))
+int fillRun(sqlite3* db, File& f, int keyno, const KeyRun::Fill& fill, KeyRun& run) {
+  // The point's order tells, on a key without duplicates, whether the record at its image
+  // counts: a record's order there is 0.
+  const bool dup = f.dup(keyno), edge = fill.from.edge != PathPoint::Inside;
+  const int which = fill.forward ? (edge ? 0 : dup || fill.from.o <= 0 ? 1 : 2)
+                                 : (edge ? 3 : dup || fill.from.o <= 0 ? 4 : 5);
+  sqlite3_stmt*& s = f.fills[keyno][which];
+  if (int rc = prepareOnce(db, s, [&] {
+        std::string kc = keyColumn('k', keyno), oc = keyColumn('o', keyno);
+        std::string sql = "SELECT id, ver, data, " + kc + ", " + f.order(keyno) + " FROM " +
+                          f.table + " WHERE " + kc + " IS NOT NULL";
+        const char* rel[] = {"", " >= ", " > ", "", " < ", " <= "};
+        if (which % 3 != 0)
+          sql += dup ? " AND (" + kc + ", " + oc + ")" + rel[which] + "(?1, ?2)"
+                     : " AND " + kc + rel[which] + "?1";
+        const char* dir = fill.forward ? "" : " DESC";
+        sql += " ORDER BY " + kc + dir + (dup ? ", " + oc + dir : "") + " LIMIT ?3";
+        return sql;
+      }))
     return rc;
   Using u{s};
-  if (how != Seek::First && how != Seek::Last) {
-    sqlite3_bind_blob(s, 1, k.data(), int(k.size()), SQLITE_STATIC);
-    sqlite3_bind_int64(s, 2, o);
+  if (!edge) {
+    sqlite3_bind_blob(s, 1, fill.from.k.data(), int(fill.from.k.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(s, 2, fill.from.o);
   }
+  sqlite3_bind_int(s, 3, fill.limit);
+  int got = 0;
   int rc = stepRead(s);
-  if (rc == SQLITE_ROW) readRow(s, row);
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(s), ++got) {
+    RecRow row;
+    readRow(s, row);
+    run.add(fill, std::move(row));
+  }
+  if (rc == SQLITE_DONE) run.done(fill, got);
   return rc;
 }
 

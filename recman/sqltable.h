@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recman/keyrun.h"
 #include "recman/recsql.h"
 #include "recman/recstore.h"
 #include "recman/sqlcatalog.h"
@@ -26,7 +27,9 @@ struct File {
   uint32_t fileId = 0;
   RecFileInfo info;
   Stats stats;
-  std::vector<std::array<sqlite3_stmt*, 9>> seeks;
+  std::vector<std::array<sqlite3_stmt*, 6>> fills;  // by key: the reads of fillRun
+  std::vector<KeyRun> runs;                          // by key: its records read ahead
+  uint64_t writes = 0;                               // writes made here, for the runs' stamps
   std::vector<sqlite3_stmt*> fetches, others;
   std::map<uint64_t, sqlite3_stmt*> updates;  // by the set of keys the update changes
   sqlite3_stmt* ins = nullptr;
@@ -44,8 +47,8 @@ struct File {
   void prepareRoom();
 };
 
-// The record found by how on key keyno from (k, o): ROW, or DONE when there is none.
-int seekRow(sqlite3* db, File& f, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row);
+// Reads the records of fill into run (fill.limit at most, in its order): DONE, or the error.
+int fillRun(sqlite3* db, File& f, int keyno, const KeyRun::Fill& fill, KeyRun& run);
 // Record id with its key image on keyno: ROW, or DONE when there is none.
 int fetchRow(sqlite3* db, File& f, int64_t id, int keyno, RecRow& row);
 // Whether a record other than id has image key on key k: ROW or DONE.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/bytes.h"
+#include "runtime/install.h"
 
 namespace orv {
 namespace {
@@ -142,6 +143,10 @@ Checker Checker::ofInstallation(const std::string& dir) {
   return Checker(std::move(layouts), readRules(dir));
 }
 
+Checker Checker::ofThisInstallation() {
+  return ofInstallation(install().dir);
+}
+
 const Layout* Checker::layout(std::string_view file) const {
   for (const Layout& l : layouts_)
     if (l.file == file) return &l;
@@ -208,6 +213,15 @@ std::string Checker::refKey(const Ref& r, std::string_view rec) const {
   return k;
 }
 
+// A reference with a field found empty is not looked for: the empty field is said once.
+bool Checker::anyEmpty(const Ref& r, const std::vector<Problem>& found) {
+  return std::any_of(found.begin(), found.end(), [&](const Problem& p) {
+    return p.what == "is empty" &&
+           std::any_of(r.fields.begin(), r.fields.end(),
+                       [&](const LayoutField* f) { return f->name == p.field; });
+  });
+}
+
 bool Checker::refersToNothing(const Ref& r, std::string_view key) const {
   return r.decl->optional && allBlank(key);
 }
@@ -231,11 +245,7 @@ std::vector<Problem> Checker::check(std::string_view file_, std::string_view rec
     const std::string key = refKey(r, rec);
     if (refersToNothing(r, key)) continue;
     const std::string field = r.fields.back()->name;
-    // A field found empty is said once, as empty.
-    if (std::any_of(out.begin(), out.end(), [&](const Problem& p) {
-          return p.field == field && p.what == "is empty";
-        }))
-      continue;
+    if (anyEmpty(r, out)) continue;
     const std::string memo = r.decl->target + '\0' + std::to_string(r.decl->key) + '\0' + key;
     bool onFile = false;
     if (auto m = found_.find(memo); remember_ && m != found_.end()) {
@@ -361,8 +371,7 @@ size_t Checker::checkAll(std::ostream& out) {
         const std::string field = r.fields.back()->name;
         if (refersToNothing(r, k) || keys[r.decl->target + '\0' + std::to_string(r.decl->key)].count(k))
           continue;
-        if (std::none_of(ps.begin(), ps.end(),
-                         [&](const Problem& p) { return p.field == field && p.what == "is empty"; }))
+        if (!anyEmpty(r, ps))
           ps.push_back({field, "no " + r.target->record + " " + shown(r, rec) + " on file"});
       }
       for (const Problem& p : ps) say(head + p.field + ": " + p.what);

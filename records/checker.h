@@ -29,6 +29,9 @@ class Checker {
   Checker(std::vector<Layout> layouts, Rules rules);
   // The layouts (dir/layouts/*.json) and rules (dir/rules/) of the installation in dir.
   static Checker ofInstallation(const std::string& dir);
+  // The same for this process's installation (loading it if need be), in the directory of its
+  // orvane.toml.
+  static Checker ofThisInstallation();
 
   // The layout of file, nullptr when there is none.
   const Layout* layout(std::string_view file) const;
@@ -74,6 +77,7 @@ class Checker {
   };
   std::string refKey(const Ref& r, std::string_view rec) const;
   bool refersToNothing(const Ref& r, std::string_view key) const;
+  static bool anyEmpty(const Ref& r, const std::vector<Problem>& found);
   std::string shown(const Ref& r, std::string_view rec) const;
   RecordFile& file(const std::string& name);
   size_t countReferrers(const Ref& r, const std::string& value);

@@ -1,5 +1,6 @@
 // Job cost: the posted job-cost transactions by job, by the job key's levels below the job and by
 // cost type, with units and amount at each level, a grand total, and each job's contract.
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -123,8 +124,10 @@ class JobCost : public Report {
       contract_ = getF64(jobs_.rec(), kJobContract);
     }
     std::string l(132, ' ');
-    place(l, 1, (rtrim(seg_.name[1]).empty() ? "JOB" : rtrim(seg_.name[1])) + " " + job);
-    place(l, kDescCol, jobName_.empty() ? "*** NOT IN THE JOBS (JCJOB)" : jobName_);
+    const std::string label = (rtrim(seg_.name[1]).empty() ? "JOB" : rtrim(seg_.name[1])) + " " + job;
+    place(l, 1, label);
+    place(l, std::max(kDescCol, label.size() + 3),
+          jobName_.empty() ? "*** NOT IN THE JOBS (JCJOB)" : jobName_);
     out.line("");
     out.line(rtrim(l));
   }

@@ -11,6 +11,8 @@
 #include "base/cp437.h"
 #include "base/filemode.h"
 #include "runtime/keys.h"
+#include "runtime/system.h"
+#include "runtime/terminal.h"
 
 namespace orv {
 
@@ -33,6 +35,7 @@ int HeadlessDisplay::nextByte() {
   if (!fromStdin_) return pos_ < script_.size() ? static_cast<unsigned char>(script_[pos_++]) : -1;
   unsigned char c;
   for (;;) {
+    if (stopRequested()) throw StopRequested();
     ssize_t n = ::read(0, &c, 1);
     if (n == 1) return c;
     if (n < 0 && errno == EINTR) continue;

@@ -1,5 +1,6 @@
 #include "runtime/system.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "runtime/install.h"
 #include "runtime/progstart.h"
 #include "runtime/settings.h"
+#include "runtime/terminal_restore.h"
 
 namespace orv {
 namespace {
@@ -39,7 +41,10 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 bool g_deferred = false;
 void onStop(int) {
+  int saved = errno;
   g_stop = 1;
+  wakeKeyWait();
+  errno = saved;
 }
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "runtime/keys.h"
 #include "runtime/screen_writer.h"
 #include "runtime/size_notice.h"
+#include "runtime/system.h"
 #include "runtime/terminal_restore.h"
 #include "runtime/terminfo.h"
 
@@ -305,6 +306,7 @@ std::optional<std::string> TerminalDisplay::readKey(bool wait) {
     repaint();
   }
   for (;;) {
+    if (wait && stopRequested()) throw StopRequested();
     if (auto k = decoder_.next()) {
       if (k->refused) {
         beep();

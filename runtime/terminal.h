@@ -12,6 +12,11 @@ namespace orv {
 struct TerminalUnusable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// A program that ends by itself on hangup and SIGTERM was told to stop while it waited for a
+// key: the wait gives up at once, as if the terminal had gone.
+struct StopRequested : TerminalUnusable {
+  StopRequested() : TerminalUnusable("told to stop") {}
+};
 
 // Throws TerminalUnusable when makeTerminalDisplay() could not work: TERM unset, unknown or
 // without cursor addressing (dumb), or no terminal at all. Reads the terminal description only:

@@ -228,6 +228,10 @@ bool takeContinued() {
   return c;
 }
 
+void wakeKeyWait() {
+  wake();
+}
+
 int wakeFd() {
   return g_wake[0];
 }

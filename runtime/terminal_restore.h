@@ -37,6 +37,8 @@ bool takeContinued();
 // Readable when a handler has something to report (-1 when there is no wake-up descriptor).
 int wakeFd();
 void drainWake();
+// Makes a key wait look up (async-signal-safe): a stop asked for by a signal is seen at once.
+void wakeKeyWait();
 
 // The user's suspend key (Ctrl-Z), which arrives as a key in raw mode.
 bool isSuspendKey(const std::string& key);

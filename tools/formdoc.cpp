@@ -10,12 +10,13 @@
 #include "base/cp437.h"
 #include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
-#include "overlay1/combined_fields.h"
-#include "overlay2/formulas.h"
-#include "overlay2/joins.h"
+#include "forms/combined.h"
+#include "forms/formula.h"
+#include "forms/formula_def.h"
+#include "forms/join.h"
 #include "runtime/screen.h"
 
 namespace orv {
@@ -31,11 +32,6 @@ struct TypeName {
 constexpr TypeName kTypes[] = {
     {"X ", "field"}, {"S ", "system"}, {"F ", "formula"}, {"CV", "vertical"}, {"CH", "horizontal"}};
 constexpr char kTotalMark = '\xe4';  // the sigma of a line-item total's name
-constexpr int kJoinHead = 9;
-
-int groupOf(int w) {
-  return w == kItemWin ? 2 : 1;
-}
 
 // ---- writing ------------------------------------------------------------------------------
 
@@ -67,25 +63,6 @@ std::string printFields(int code, std::string_view sep) {
          "pitch = " + named(kPitches, code % 10);
 }
 
-struct Join {
-  int key = 0;
-  std::string file, field, index;
-};
-// A join definition read back; lengths past its end take what is there.
-Join joinOf(std::string_view def) {
-  Join j;
-  j.key = getI16(def, 1);
-  size_t pos = kJoinHead;
-  auto take = [&](size_t lenAt) {
-    const size_t n = static_cast<size_t>(std::max<int>(0, getI16(def, lenAt)));
-    std::string out = pos < def.size() ? std::string(def.substr(pos, n)) : "";
-    pos += out.size();
-    return out;
-  };
-  j.file = take(3), j.field = take(5), j.index = take(7);
-  return j;
-}
-
 void writeWindow(std::string& o, const VxState& S, int w) {
   o += "\n[[page.window]]\nwindow = " + q(kWinNames[w]) + "\n" + printFields(S.WPRINT[w], "\n") +
        "\ntag = " + q(S.WTAG[w]) + "\n";
@@ -112,7 +89,7 @@ void writeGroup(std::string& o, const VxState& S, int g) {
   for (int f = 1; f <= S.WGNFILE[g]; ++f) {
     o += "  { file = " + q(rtrim(S.WGFILE(g, f)));
     if (const std::string& mark = S.WGMARK(g, f); mark.starts_with('J')) {
-      const Join j = joinOf(mark);
+      const JoinDef j = parseJoin(mark);
       o += ", join_key = " + std::to_string(j.key) + ", join_field = " + q(j.field) +
            ", join_index = " + q(j.index);
     }
@@ -374,10 +351,10 @@ class PageReader {
       }
       const bool joined =
           f->contains("join_key") || f->contains("join_field") || f->contains("join_index");
-      Join j;
+      JoinDef j;
       if (joined) {
         j.key = c_.num(*f, "join_key", 0, kMaxKeys - 1, 0, true, *f);
-        j.field = c_.text(*f, "join_field", kNameLen);
+        j.field = c_.text(*f, "join_field", kFieldNameLen);
         j.index = c_.text(*f, "join_index", kKeyTextLen);
         if (S.WGNFILE[g] == 0) c_.problem(*f, "the first file of a group cannot be a join");
         if (fieldNumber(S, g, j.field) == 0)
@@ -414,14 +391,14 @@ class PageReader {
     if (formulas.size() > static_cast<size_t>(kMaxFormula))
       c_.problem(*formulas[kMaxFormula], "more than 10 formulas in the group");
     std::set<std::string> formulaNames;
-    for (const toml::table* f : formulas) formulaNames.insert(c_.text(*f, "name", kNameLen));
+    for (const toml::table* f : formulas) formulaNames.insert(c_.text(*f, "name", kFieldNameLen));
     auto isField = [&](const std::string& name) {
       return fieldNumber(S, g, name) != 0 || formulaNames.contains(name);
     };
     for (size_t i = 0; i < combined.size() && i < static_cast<size_t>(kMaxCombined); ++i) {
       const toml::table& ct = *combined[i];
       c_.keys(ct, {"name", "orientation", "parts"});
-      const std::string name = c_.text(ct, "name", kNameLen);
+      const std::string name = c_.text(ct, "name", kFieldNameLen);
       constexpr std::string_view kOrient[] = {"", "horizontal", "vertical"};
       const int orient = c_.choice(ct, "orientation", kOrient, 0, 255, kHorizontal, ct);
       CfParts parts;
@@ -433,7 +410,7 @@ class PageReader {
         const toml::table& pt = *pts[k];
         c_.keys(pt, {"source", "start", "length", "size", "cut", "format"});
         CfPart p;
-        p.source = c_.text(pt, "source", kNameLen + 2);
+        p.source = c_.text(pt, "source", kFieldNameLen + 2);
         p.start = c_.num(pt, "start", 1, kMaxCol, 1, false, pt);
         p.printLen = c_.num(pt, "length", 0, kMaxCol, 0, true, pt);
         p.size = c_.num(pt, "size", 0, 32767, 0, true, pt);
@@ -456,7 +433,7 @@ class PageReader {
     for (size_t i = 0; i < formulas.size() && i < static_cast<size_t>(kMaxFormula); ++i) {
       const toml::table& ft = *formulas[i];
       c_.keys(ft, {"name", "expression", "format"});
-      const std::string name = c_.text(ft, "name", kNameLen);
+      const std::string name = c_.text(ft, "name", kFieldNameLen);
       const std::string expr = c_.text(ft, "expression", kExprLen);
       const std::string format = c_.text(ft, "format", kFormatLen, std::string(kDefaultFormat));
       if (std::string why = FORMCHECK(expr, isField); !why.empty())
@@ -580,85 +557,32 @@ class PageReader {
   VxState S;
 };
 
-// ---- formulas ------------------------------------------------------------------------------
-
-class FormulaParser {
- public:
-  FormulaParser(std::string_view s, const std::function<bool(const std::string&)>& isField)
-      : s_(s), isField_(isField) {}
-  std::string check() {
-    skip();
-    if (pos_ >= s_.size()) return "the expression is empty";
-    expr();
-    skip();
-    if (why_.empty() && pos_ < s_.size()) fail("unexpected \"" + std::string(1, s_[pos_]) + "\"");
-    return why_;
-  }
-
- private:
-  void fail(std::string why) {
-    if (why_.empty()) why_ = std::move(why) + " at character " + std::to_string(pos_ + 1);
-  }
-  void skip() {
-    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
-  }
-  bool eat(char c) {
-    skip();
-    if (pos_ < s_.size() && s_[pos_] == c) return ++pos_, true;
-    return false;
-  }
-  void expr() {
-    term();
-    while (why_.empty() && (eat('+') || eat('-'))) term();
-  }
-  void term() {
-    factor();
-    while (why_.empty() && (eat('*') || eat('/'))) factor();
-  }
-  void factor() {
-    skip();
-    if (pos_ >= s_.size()) return fail("an operand is missing");
-    const char c = s_[pos_];
-    if (c == '-' || c == '+') {
-      ++pos_;
-      return factor();
-    }
-    if (c == '(') {
-      ++pos_;
-      expr();
-      if (why_.empty() && !eat(')')) fail("\")\" is missing");
-      return;
-    }
-    if (c == '[') {
-      const size_t end = s_.find(']', pos_);
-      if (end == std::string_view::npos) return fail("\"]\" is missing");
-      const std::string name(s_.substr(pos_ + 1, end - pos_ - 1));
-      if (!isField_(name)) return fail("unknown field [" + toUtf8(name) + "]");
-      pos_ = end + 1;
-      return;
-    }
-    const size_t start = pos_;
-    bool dot = false;
-    while (pos_ < s_.size() &&
-           (std::isdigit(static_cast<unsigned char>(s_[pos_])) || (s_[pos_] == '.' && !dot)))
-      dot = dot || s_[pos_] == '.', ++pos_;
-    if (pos_ == start || (pos_ - start == 1 && dot)) {
-      pos_ = start;
-      fail("unexpected \"" + toUtf8(std::string(1, c)) + "\"");
-    }
-  }
-
-  std::string_view s_;
-  const std::function<bool(const std::string&)>& isField_;
-  size_t pos_ = 0;
-  std::string why_;
-};
-
 }  // namespace
 
 std::string FORMCHECK(std::string_view expression,
                       const std::function<bool(const std::string&)>& isField) {
-  return FormulaParser(expression, isField).check();
+  FormulaFault f;
+  Formula::compile(
+      expression, [&](std::string_view name) { return isField(std::string(name)) ? 1 : 0; }, f);
+  const std::string at = " at character " + std::to_string(f.at);
+  switch (f.kind) {
+    case FormulaFault::None:
+      return "";
+    case FormulaFault::Empty:
+      return "the expression is empty";
+    case FormulaFault::OperandMissing:
+      return "an operand is missing" + at;
+    case FormulaFault::CloseMissing:
+      return "\")\" is missing" + at;
+    case FormulaFault::BracketMissing:
+      return "\"]\" is missing" + at;
+    case FormulaFault::UnknownField:
+      return "unknown field [" + toUtf8(f.text) + "]" + at;
+    case FormulaFault::Unexpected:
+    case FormulaFault::NumberExpected:
+      break;
+  }
+  return "unexpected \"" + toUtf8(f.text) + "\"" + at;
 }
 
 std::string FORMTEXT(std::string_view name, const std::vector<FormPage>& pages) {

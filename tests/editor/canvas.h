@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/canvas_loop.h"
 #include "editor/menu_bar.h"
@@ -29,9 +29,10 @@ struct Canvas {
     CLEARFORM(S);
     S.CURWIN = 1;
   }
-  void place(int w, int line, int col, const std::string& name, int plen = 8) {
+  void place(int w, int line, int col, const std::string& name, int plen = 8,
+             const std::string& type = "X ") {
     Elem e;
-    e.line = line, e.col = col, e.printLen = plen, e.name = name;
+    e.line = line, e.col = col, e.printLen = plen, e.name = name, e.type = type;
     S.ELEM(w, ++S.ELEMCNT[w]) = elemRecord(e);
   }
   int beeps() const { return headless()->beeps(); }

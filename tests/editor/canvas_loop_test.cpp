@@ -8,7 +8,7 @@
 #include "base/cp437.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/menu_bar.h"
 #include "runtime/headless.h"

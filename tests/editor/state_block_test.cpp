@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "base/bytes.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 
 namespace orv {
 namespace {

@@ -9,7 +9,8 @@
 
 #include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "editor-shared/form_check.h"
+#include "forms/element.h"
 #include "editor/vxedit.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
@@ -24,13 +25,14 @@ namespace {
 using Slots = std::vector<std::string>;
 
 // Plays a key script to the window loop and keeps, at every key wait, the form members and
-// line 25 as they were.
+// line 25 as they were, and any rule of the designer the page breaks.
 class Watcher : public Display {
  public:
   Watcher(const VxState& S, std::string script)
       : S_(S), keys_(HeadlessDisplay::fromScript(std::move(script))) {}
   void flush(const ScreenState& s) override { line25 = text(s); }
   std::optional<std::string> readKey(bool wait) override {
+    for (std::string& f : FORMCHECK(S_)) faults.push_back(std::move(f));
     images.push_back(FORMSLOTS(S_));
     notes.push_back(line25);
     return keys_->readKey(wait);
@@ -38,6 +40,7 @@ class Watcher : public Display {
   void beep() override { ++beeps; }
   std::vector<Slots> images;
   std::vector<std::string> notes;
+  std::vector<std::string> faults;  // the designer's rules broken at a key wait
   int beeps = 0;
 
  private:
@@ -57,8 +60,8 @@ struct Page : Canvas {
   Watcher* watch = nullptr;
   Page() {
     S.TEXT(1, 3) = PADR("Invoice to", kMaxCol);
-    place(1, 2, 1, "@Date", 6);
-    place(1, 4, 3, "@Terms", 15);
+    place(1, 2, 1, "@Date", 6, "S ");
+    place(1, 4, 3, "@Terms", 15, "S ");
     S.WGFLD(2, ++S.WGNFLD[2]) = "QTY";
     S.WGDESC(2, S.WGNFLD[2]) =
         std::string(6, '\0') + '\x01' + std::string(2, '\0') + mki(2) + std::string(1, '\0') + "X ";
@@ -74,6 +77,7 @@ struct Page : Canvas {
       WINLOOP(S);
     } catch (const KeysExhausted&) {
     }
+    EXPECT_EQ(watch->faults, std::vector<std::string>{}) << keys;
     return *this;
   }
   const Slots& at(size_t wait) const { return watch->images.at(wait); }

@@ -5,7 +5,7 @@
 #include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/options_file.h"
 #include "editor-shared/resource_window.h"
 #include "runtime/screen.h"

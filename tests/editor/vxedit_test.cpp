@@ -202,5 +202,32 @@ TEST(Vxedit, F1InAMessageWindowBeeps) {
   EXPECT_FALSE(shows(r.dumps[2], "Totals must be placed in the footer window."));
 }
 
+// Lines that cut off elements and text say how much and ask: backing up keeps the page as it
+// was; removing takes the new counts, and the saved form then exports and imports whole.
+TEST(Vxedit, LinesThatCutOffTheFormAsk) {
+  VxRunner vx;
+  const std::string toThree = "{A-f}{Enter}{Enter}{A-l}{Enter}{Enter}3{Enter}{Esc}{Enter}{dump}";
+  VxResult kept = vx.run(toThree + "{Enter}{Esc}{Down}{Enter}{dump}");  // back up, then cancel
+  ASSERT_EQ(kept.dumps.size(), 3u) << kept.err;
+  EXPECT_TRUE(shows(kept.dumps[0], "9 data elements and 7 text lines fall outside:"));
+  EXPECT_TRUE(shows(kept.dumps[0], "Back up (keep the lines)"));
+  EXPECT_TRUE(shows(kept.dumps[1], "Header = 15 lines"));
+  EXPECT_TRUE(shows(kept.dumps[1], "JOB NAME"));
+
+  VxResult cut = vx.run(toThree + "{Down}{Enter}{dump}{A-f}s{Enter}{A-f}q{Enter}");
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  ASSERT_EQ(cut.dumps.size(), 2u) << cut.err;
+  EXPECT_TRUE(shows(cut.dumps[1], "Header = 3 lines"));
+  EXPECT_FALSE(shows(cut.dumps[1], "JOB NAME"));
+  const std::string env = "ORV_CONFIG=" + testing::quote(vx.demo() + "/orvane.toml") + " ";
+  const std::string doc = vx.demo() + "/cut.toml";
+  testing::Output out = testing::run(env + testing::quote(testing::bin("vxform")) +
+                                     " export 'JOB COST INVOICE' -o " + testing::quote(doc));
+  ASSERT_EQ(out.status, 0) << out.out;
+  out = testing::run(env + testing::quote(testing::bin("vxform")) + " import " +
+                     testing::quote(doc) + " --as CUT");
+  EXPECT_EQ(out.status, 0) << out.out;
+}
+
 }  // namespace
 }  // namespace orv

@@ -3,7 +3,7 @@
 
 #include "base/bytes.h"
 #include "editor-shared/editor_colors.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/totals.h"
 #include "runtime/screen.h"

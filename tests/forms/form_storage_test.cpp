@@ -9,7 +9,7 @@
 
 #include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
 #include "recman/btrv.h"

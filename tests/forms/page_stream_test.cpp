@@ -8,7 +8,7 @@
 
 #include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "runtime/screen.h"
 

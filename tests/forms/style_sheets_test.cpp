@@ -1,6 +1,6 @@
 #include "editor-shared/style_sheets.h"
 
-#include "editor-shared/element.h"
+#include "forms/element.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/screen/fixture.h"

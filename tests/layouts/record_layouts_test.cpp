@@ -130,12 +130,7 @@ TEST(RecordLayouts, InventoryRecords) {
     const std::string n = std::to_string(i);
     fields.push_back(i16("JCONE", "width" + n, r2Width(i)));
     fields.push_back(text("JCONE", "name" + n, {r2Name(i), kR2NameLen}));
-    // The printed form reads the same levels.
-    fields.push_back(i16("JCONE", "width" + n, print::levelAt(i)));
-    fields.push_back(text("JCONE", "name" + n,
-                          {print::levelAt(i) + print::kLevelShort.at, print::kLevelShort.size}));
-    fields.push_back(text("JCONE", "desc" + n,
-                          {print::levelAt(i) + print::kLevelLong.at, print::kLevelLong.size}));
+    fields.push_back(text("JCONE", "desc" + n, {r2Desc(i), kR2DescLen}));
   }
   expectFields(fields);
 }

@@ -3,82 +3,11 @@
 #include "base/bytes.h"
 #include "editor-shared/editor_colors.h"
 #include "screen/color_schemes.h"
+#include "tests/forms/combined_parts.h"
 #include "tests/screen/fixture.h"
 
 namespace orv {
 namespace {
-
-CfPart field(const std::string& name, int start, int printLen, int size, int cut = kCutYes,
-             const std::string& format = "") {
-  return {start, printLen, size, cut, name, format};
-}
-CfPart constant(const std::string& t, int cut = kCutYes) {
-  return {1,         static_cast<int>(t.size()), static_cast<int>(t.size()), cut, "'" + t + "'",
-          "constant"};
-}
-CfParts partsOf(std::initializer_list<CfPart> list) {
-  CfParts parts;
-  int i = 1;
-  for (const CfPart& p : list) parts[i++] = partRecord(p);
-  return parts;
-}
-
-TEST(CombinedRecords, PartRecordLayout) {
-  const std::string rec = partRecord(field("CITY", 3, 10, 15, kCutNo, "!!!"));
-  EXPECT_EQ(rec, mki(3) + mki(10) + mki(4) + mki(3) + mki(0) + mki(15) + "\2" + "CITY!!!");
-  EXPECT_EQ(parsePart(rec), field("CITY", 3, 10, 15, kCutNo, "!!!"));
-  EXPECT_TRUE(parsePart(partRecord(constant(", "))).isText());
-}
-
-TEST(CombinedRecords, WidthAndLengthsByOrientation) {
-  const CfParts parts =
-      partsOf({field("CITY", 1, 10, 15), constant(", "), field("STATE", 1, 2, 2)});
-  const std::string across = cfDefinition(kHorizontal, parts);
-  EXPECT_EQ(across[0], kHorizontal);
-  EXPECT_EQ(getI16(across, 1), 14);
-  EXPECT_EQ(across.substr(3, 24), std::string(24, '\0'));
-  EXPECT_EQ(cfDescriptor(across), std::string(9, '\0') + mki(14) + std::string(1, '\0') + "CH");
-
-  const std::string down = cfDefinition(kVertical, parts);
-  EXPECT_EQ(getI16(down, 1), 10);
-  std::string lengths = mki(2) + mki(2) + std::string(20, '\0');
-  EXPECT_EQ(down.substr(3, 24), lengths);
-  EXPECT_EQ(cfDescriptor(down),
-            std::string(9, '\0') + mki(10) + std::string(1, '\0') + "CV" + lengths);
-
-  // Slots from byte 28: length and record, empty slots as a zero length.
-  std::string slots;
-  for (const std::string& rec : parts) slots += mki(rec.size()) + rec;
-  EXPECT_EQ(down.substr(27), slots);
-  EXPECT_EQ(cfParts(down), parts);
-}
-
-TEST(CombinedRecords, DamagedDefinitionsGiveWhatLiesInside) {
-  const CfParts parts = partsOf({field("CITY", 1, 10, 15), constant(", ")});
-  const std::string def = cfDefinition(kHorizontal, parts);
-  const std::string first = mki(parts[1].size()) + parts[1];
-  const struct {
-    std::string def;
-    int whole;  // parts that come back whole
-  } cases[] = {
-      {"", 0},
-      {def.substr(0, 27), 0},
-      {def.substr(0, 27) + first, 1},
-      {def.substr(0, 27) + first + mki(-5) + "junk", 1},
-      {def.substr(0, 27) + first + mki(500) + "'x", 1},
-  };
-  for (const auto& c : cases) {
-    CfParts got = cfParts(c.def);
-    for (int i = 1; i <= c.whole; ++i) EXPECT_EQ(got[i], parts[i]) << c.def.size();
-    for (int i = c.whole + 2; i <= kMaxParts; ++i) EXPECT_TRUE(got[i].empty()) << i;
-  }
-  // A record whose lengths reach past its end.
-  std::string rec = partRecord(field("CITY", 1, 4, 15, kCutYes, "##"));
-  putI16(rec, 4, 300);
-  EXPECT_EQ(parsePart(rec).source, "CITY##");
-  EXPECT_EQ(parsePart(rec).format, "");
-  EXPECT_EQ(parsePart(std::string("\1", 1)).source, "");
-}
 
 TEST(CombinedRecords, YesNo) {
   EXPECT_EQ(YESNO("\1"), "Yes");

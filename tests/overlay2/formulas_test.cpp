@@ -43,30 +43,6 @@ class Formulas : public ScreenTest {
   }
 };
 
-TEST_F(Formulas, DefinitionStringAndDescriptor) {
-  const std::string def = FORMDEF("[QUANTITY]*[UNIT PRICE]  ", "-###.## ");
-  EXPECT_EQ(def, mki(23) + mki(7) + "[QUANTITY]*[UNIT PRICE]-###.##");
-  FormulaDef back = FORMREAD(def);
-  EXPECT_EQ(back.expression, "[QUANTITY]*[UNIT PRICE]");
-  EXPECT_EQ(back.format, "-###.##");
-  // Damaged definitions read what is there.
-  const struct {
-    std::string def, expression, format;
-  } cases[] = {
-      {"", "", ""},
-      {mki(10) + mki(3) + "[A]", "[A]", ""},
-      {mki(3) + mki(10) + "[A]##", "[A]", "##"},
-      {mki(-4) + mki(2) + "##", "", "##"},
-  };
-  for (const auto& c : cases) {
-    FormulaDef d = FORMREAD(c.def);
-    EXPECT_EQ(d.expression, c.expression);
-    EXPECT_EQ(d.format, c.format);
-  }
-  EXPECT_EQ(FORMDESC("-###,###,###.##"),
-            std::string(9, '\0') + mki(15) + std::string(1, '\0') + "F");
-}
-
 TEST_F(Formulas, NumericFieldsAndNames) {
   add("EXT", FORMDESC("###"));
   EXPECT_EQ(NUMLIST(S, 2), (std::vector<int>{2, 3, 4, 5, 6}));

@@ -83,12 +83,6 @@ TEST_F(Join, IndexListOfAFileNotInTheDictionary) {
   EXPECT_EQ(S.BT.BTISOPEN[1], 0);
 }
 
-TEST_F(Join, Definition) {
-  EXPECT_EQ(JOINDEF(1, "ARCUST  -CUSTOMERS  ", "CUSTOMER NUMBER", "[SORT NAME]"),
-            "J" + mki(1) + mki(18) + mki(15) + mki(11) + "ARCUST  -CUSTOMERS" + "CUSTOMER NUMBER" +
-                "[SORT NAME]");
-}
-
 TEST_F(Join, SavedJoin) {
   // The first file, the third field (CUSTOMER NUMBER, 10 bytes), the second index, Save.
   Recorder& rec = record("{Enter}{Down}{Down}{Enter}{Down}{Enter}{Enter}");

@@ -2,11 +2,16 @@
 // the output before anything can end the run, a failed write that stops the posting, a refused
 // transaction left pending, a stop between groups, and the lines a run lost offered again.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "postfix.h"
 #include "posting/journal.h"
 #include "posting/postrun.h"
 #include "posting/reprint.h"
+#include "runtime/dospath.h"
 
 namespace orv {
 namespace {
@@ -119,6 +124,82 @@ TEST(PostJournal, AFailedWriteStopsThePostingAndTheNextStartOffersTheMissingLine
     j = journal(in);
     EXPECT_TRUE(j.runs[0].complete);
     EXPECT_TRUE(in.records("IVJC").empty());
+  }
+}
+
+// The start that prints a run's missing lines on a continuation, ended while its viewer shows
+// them or after a write that failed part-way: its file holds what it holds, and posts nothing
+// more (Esc at its own output).
+struct ContinuationUi : ScriptUi {
+  std::string host;  // the continuation's file
+  bool killedWhileShown = false;
+  int outputs = 0;
+  std::optional<RecapOutput> chooseOutput(PostBlock& blk) override {
+    if (++outputs > 1) return std::nullopt;
+    return ScriptUi::chooseOutput(blk);
+  }
+  void showReport(std::string_view command) override {
+    ScriptUi::showReport(command);
+    if (killedWhileShown) {
+      std::ofstream(host, std::ios::binary) << recap;
+      _exit(0);
+    }
+  }
+};
+
+// A continuation is the run's recap as much as the run's own: a next start finds there the
+// lines that reached it, and never offers them again.
+TEST(PostJournal, AContinuationIsConsultedAsTheRunsOwnRecap) {
+  const int n = kGroupMax * 2;
+  for (bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed while its viewer shows it" : "its write failed part-way");
+    Install in;
+    seedItems(in, n);
+    PostBlock blk = in.block();
+    ScriptUi ui;
+    ui.channel = std::make_shared<StringChannel>(ui.recap);
+    ui.channel->room = 2000;
+    MATXFER(blk, ui, drivePeek);
+    Jrn j = journal(in);
+    const size_t posted = j.entries.size(), listed = recapLines(ui.recap).size();
+    ASSERT_LT(listed, posted);
+    const std::string host = *hostPath("C:\\ACCT\\WORK\\TEST.OUT");
+
+    pid_t pid = fork();
+    if (pid == 0) {
+      PostBlock again = in.block();
+      ContinuationUi next;
+      next.time = "11000000", next.host = host, next.killedWhileShown = killed;
+      next.channel = std::make_shared<StringChannel>(next.recap);
+      if (!killed) next.channel->room = 1500 + 134 * 20;
+      MATXFER(again, next, drivePeek);
+      std::ofstream(host, std::ios::binary) << next.recap;
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream is(host, std::ios::binary);
+    const auto continued = recapLines(std::string((std::istreambuf_iterator<char>(is)), {}));
+    ASSERT_GT(continued.size(), 0u);
+    EXPECT_EQ(continued.size() < posted - listed, !killed);
+
+    ScriptUi third;
+    third.time = "12000000";
+    third.chooseEsc = true;
+    MATXFER(blk, third, drivePeek);
+    const size_t left = posted - listed - continued.size();
+    if (left == 0) {
+      for (const std::string& said : third.said)
+        EXPECT_EQ(said.find("NOT ON THE RECAP"), std::string::npos) << said;
+    } else {
+      ASSERT_FALSE(third.said.empty());
+      EXPECT_EQ(third.said[0], std::to_string(left) + " NOT ON THE RECAP OF 12/22/26 10:00:00 ST1");
+    }
+    // Each line on exactly one recap so far: the run's own, then the continuation.
+    std::vector<std::string> all = recapLines(ui.recap);
+    all.insert(all.end(), continued.begin(), continued.end());
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], j.entries[i].line) << i;
   }
 }
 

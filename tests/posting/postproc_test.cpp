@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -262,13 +263,25 @@ TEST_P(PostStations, TwoRunsAtOncePostEveryTransactionExactlyOnce) {
 }
 
 // A recap file written as the posting's disk output would be; slow makes every write stop
-// half-way for a while, so that a kill finds the run in the middle of one.
+// half-way for a while, so that a kill finds the run in the middle of one. With powerCut what
+// is written reaches the file only when synced, as after a power cut only synced data is on
+// the disk: a kill then acts as a machine that lost its power.
 struct FileSink : ReportChannel {
   int fd;
-  bool slow;
-  FileSink(const std::string& path, bool s)
-      : fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)), slow(s) {}
+  bool slow, powerCut;
+  std::string unsynced;
+  FileSink(const std::string& path, bool s, bool cut = false)
+      : fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)), slow(s), powerCut(cut) {}
+  int sync() override {
+    if (::write(fd, unsynced.data(), unsynced.size()) != ssize_t(unsynced.size())) return 5;
+    unsynced.clear();
+    return 0;
+  }
   size_t write(std::string_view b) override {
+    if (powerCut) {
+      unsynced += b;
+      return b.size();
+    }
     size_t half = slow ? b.size() / 2 : b.size();
     size_t n = size_t(std::max<ssize_t>(0, ::write(fd, b.data(), half)));
     if (slow) usleep(300);
@@ -279,19 +292,19 @@ struct FileSink : ReportChannel {
   std::string error() const override { return "CRASH.OUT: write failed"; }
   int errorNumber() const override { return 57; }
   void retry() override {}
-  int close() override { return ::close(fd); }
+  int close() override { return sync() | ::close(fd); }
 };
 
 // The posting screen of a run that is killed: its recap goes to a real file, and at the abort
 // prompt it waits until it is killed.
 struct CrashUi : ScriptUi {
   std::string file;
-  bool slow = false;
+  bool slow = false, powerCut = false;
   std::optional<RecapOutput> chooseOutput(PostBlock&) override {
     RecapOutput o;
     o.DEVICE = 3, o.PGLEN = 66, o.LPP = 61;
     o.name = "C:\\ACCT\\WORK\\CRASH.OUT";
-    o.channel = std::make_shared<FileSink>(file, slow);
+    o.channel = std::make_shared<FileSink>(file, slow, powerCut);
     return o;
   }
   bool confirmAbort() override {
@@ -299,13 +312,21 @@ struct CrashUi : ScriptUi {
   }
 };
 
+// Trials of the kill campaign: a few in the normal run, more for a soak (ORV_TRIALS).
+int campaignTrials() {
+  const char* n = std::getenv("ORV_TRIALS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 12;
+}
+
 TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLinesOffered) {
   constexpr int n = 1000;
   std::mt19937 rng(20261222);
   int cutShort = 0;
-  // Killed anywhere, at the abort prompt, and while a recap line is being written.
-  enum Moment { Anywhere, AtThePrompt, InAWrite };
-  for (Moment m : {Anywhere, AtThePrompt, InAWrite, Anywhere, InAWrite, Anywhere}) {
+  // Killed anywhere, at the abort prompt, while a recap line is being written, and by a power
+  // cut (what the recap file had not synced is lost).
+  enum Moment { Anywhere, AtThePrompt, InAWrite, PowerCut };
+  for (int trial = 0; trial < campaignTrials(); ++trial) {
+    const Moment m = Moment(trial % 4);
     Install in(GetParam());
     seed(in, n);
     auto original = in.records("IVJC");
@@ -314,7 +335,7 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
     pid_t pid = child([&] {
       PostBlock blk = in.block();
       CrashUi ui;
-      ui.file = file, ui.slow = m == InAWrite;
+      ui.file = file, ui.slow = m == InAWrite, ui.powerCut = m == PowerCut;
       if (m == AtThePrompt) ui.escAfter = int(atLeast);
       MATXFER(blk, ui, drivePeek);
       return 0;

@@ -2,12 +2,21 @@
 #include "posting/recapout.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "base/bytes.h"
 #include "postfix.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
+#include "runtime/system.h"
+#include "runtime/terminal.h"
 
 namespace orv {
 namespace {
@@ -37,6 +46,74 @@ TEST(PostScreen, PromptsWaitForTheirKeys) {
       shown.saw("UPDATE CONFLICT - Must Re-Inquire & Update                   <Enter>=Continue"));
   EXPECT_EQ(rtrim(rowText(25)), "<Esc> = Abort print");
   EXPECT_THROW(ui.lockActive(), KeysExhausted);
+}
+
+// A hangup or SIGTERM while a prompt waits for its key ends the wait at once (as the stop of
+// a run between groups does), instead of waiting for somebody to answer.
+TEST(PostScreen, AStopSignalEndsAWaitingPromptAtOnce) {
+  struct Prompt {
+    const char* what;
+    std::function<void(PostScreen&)> ask;
+  } prompts[] = {
+      {"LOCK ACTIVE", [](PostScreen& ui) { ui.lockActive(); }},
+      {"the recap's error display", [](PostScreen& ui) { ui.outputFailed(61, "disk full"); }},
+      {"the offer of unlisted lines", [](PostScreen& ui) { ui.unlisted(63, "01/03/27", "17:28:51", "ST1"); }},
+  };
+  for (const Prompt& p : prompts) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(p.what) + (sig == SIGTERM ? ", TERM" : ", HUP"));
+      int keys[2];
+      ASSERT_EQ(pipe(keys), 0);
+      pid_t pid = fork();
+      if (pid == 0) {
+        dup2(keys[0], 0);
+        close(keys[1]);
+        deferStopSignals();
+        setDisplay(HeadlessDisplay::fromStdin(""));
+        PostBlock blk = keysBlock();
+        PostScreen ui(blk);
+        try {
+          p.ask(ui);
+        } catch (const StopRequested&) {
+          _exit(7);
+        }
+        _exit(1);
+      }
+      close(keys[0]);  // the write end stays open: no key ever comes, nor the end of the script
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(pid, sig);
+      int status = -1;
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (kill(pid, 0) == 0 && waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the prompt still waits for a key";
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+      }
+      close(keys[1]);
+    }
+  }
+}
+
+// The offer of a run's unlisted lines is said whole, however long the station's name.
+TEST(PostScreen, TheOfferOfUnlistedLinesFitsTheScreen) {
+  PostBlock blk = keysBlock();
+  PostScreen ui(blk);
+  for (std::string station : {"ST1", "STATION8"}) {
+    setDisplay(HeadlessDisplay::fromScript("{Esc}"));
+    EXPECT_FALSE(ui.unlisted(63, "01/03/27", "17:28:51", station));
+    std::string said;
+    for (int row = 11; row <= 14; ++row) {
+      std::string t = rtrim(rowText(row));
+      t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+      if (!t.empty()) said += (said.empty() ? "" : " ") + t;
+    }
+    EXPECT_EQ(said, "63 posted transactions of the run of 01/03/27 17:28:51 on station " + station +
+                        " are not on its recap");
+  }
 }
 
 TEST(PostScreen, AbortConfirmation) {

@@ -259,6 +259,59 @@ TEST_P(Procs, NoLostUpdate) {
   }
 }
 
+// A station reading outside a transaction sees every commit another made before its read,
+// whatever it read before: records it walks towards, records it reads again, records behind
+// it, and a transaction's writes only once that transaction has ended.
+TEST_P(Procs, AReadSeesEveryCommitMadeBeforeIt) {
+  Peer a = peer("A"), b = peer("B");
+  ASSERT_EQ(openIn(a), Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
+  for (int id = 10; id <= 400; id += 10) ASSERT_EQ(write(b, Insert, id, 0), Status::Ok);
+  // The record a read gives: its id and value, or minus the status.
+  auto got = [&](OpCode op, int id = 0) {
+    Reply r = a.call(op, 1, key(id), blank());
+    if (r.status != Status::Ok) return std::pair(-statusNumber(r.status), 0);
+    return std::pair(getI32(r.data, 0), getI32(r.data, 4));
+  };
+  auto change = [&](Op op, int id, int v) {
+    if (op != Insert) {
+      ASSERT_EQ(read(b, GetEqual, id), Status::Ok);
+    }
+    ASSERT_EQ(op == Delete ? b.call(Delete, 1, key(id), blank()).status : write(b, op, id, v),
+              Status::Ok);
+  };
+  ASSERT_EQ(got(GetEqual, 10), std::pair(10, 0));
+  for (int id = 20; id <= 100; id += 10) ASSERT_EQ(got(GetNext), std::pair(id, 0));
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    OpCode read;
+    int id;
+    std::pair<int, int> want;
+  };
+  const Case cases[] = {
+      {"the next record updated", [&] { change(Update, 110, 7); }, GetNext, 0, {110, 7}},
+      {"the next record deleted", [&] { change(Delete, 120, 0); }, GetNext, 0, {130, 0}},
+      {"a record inserted next", [&] { change(Insert, 135, 1); }, GetNext, 0, {135, 1}},
+      {"a record read before updated", [&] { change(Update, 130, 2); }, GetEqual, 130, {130, 2}},
+      {"a record inserted behind", [&] { change(Insert, 125, 3); }, GetPrevious, 0, {125, 3}},
+      {"a record far ahead updated", [&] { change(Update, 390, 4); }, GetEqual, 390, {390, 4}},
+      {"the last record deleted", [&] { change(Delete, 400, 0); }, GetLast, 0, {390, 4}},
+      {"a transaction begun", [&] {
+         ASSERT_EQ(b.call(BeginTransaction, 0, "", "").status, Status::Ok);
+         change(Update, 200, 5);
+       }, GetEqual, 200, {200, 0}},
+      {"read again in it", [] {}, GetNext, 0, {210, 0}},
+      {"the transaction ended", [&] {
+         ASSERT_EQ(b.call(EndTransaction, 0, "", "").status, Status::Ok);
+       }, GetPrevious, 0, {200, 5}},
+  };
+  for (const Case& c : cases) {
+    c.between();
+    EXPECT_EQ(got(c.read, c.id), c.want) << c.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Procs, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
 

@@ -1,19 +1,19 @@
-#include "print/formula.h"
+#include "forms/formula.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 
-namespace orv::print {
+namespace orv {
 namespace {
 
 // Fields 1 A = 6, 2 B = 4, 3 ZERO = 0.
 const std::map<std::string, int, std::less<>> kNames = {{"A", 1}, {"B", 2}, {"ZERO", 3}};
 const std::map<int, double> kValues = {{1, 6}, {2, 4}, {3, 0}};
 
-std::optional<double> run(const std::string& text, std::string* error = nullptr) {
-  std::string e;
+std::optional<double> run(const std::string& text, FormulaFault* fault = nullptr) {
+  FormulaFault e;
   Formula f = Formula::compile(
       text,
       [](std::string_view n) {
@@ -21,7 +21,7 @@ std::optional<double> run(const std::string& text, std::string* error = nullptr)
         return it == kNames.end() ? 0 : it->second;
       },
       e);
-  if (error) *error = e;
+  if (fault) *fault = e;
   return f.evaluate([](int field) -> std::optional<double> { return kValues.at(field); });
 }
 
@@ -38,9 +38,9 @@ TEST(Formula, PrecedenceParenthesesAndSigns) {
       {"((([A])))", 6},      {"[A] - -[B]", 10},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto v = run(c.text, &error);
-    EXPECT_EQ(error, "") << c.text;
+    FormulaFault fault;
+    auto v = run(c.text, &fault);
+    EXPECT_EQ(fault, FormulaFault{}) << c.text;
     ASSERT_TRUE(v.has_value()) << c.text;
     EXPECT_DOUBLE_EQ(*v, c.want) << c.text;
   }
@@ -48,32 +48,38 @@ TEST(Formula, PrecedenceParenthesesAndSigns) {
 
 TEST(Formula, DivisionByZeroHasNoValue) {
   for (const char* text : {"[A] / [ZERO]", "1 + [B] / ([A] - 6)", "[A] / 0 * 0"}) {
-    std::string error;
-    EXPECT_FALSE(run(text, &error).has_value()) << text;
-    EXPECT_EQ(error, "") << text;
+    FormulaFault fault;
+    EXPECT_FALSE(run(text, &fault).has_value()) << text;
+    EXPECT_EQ(fault, FormulaFault{}) << text;
   }
 }
 
 TEST(Formula, FaultsSayWhatAndWhere) {
+  using F = FormulaFault;
   const struct {
     const char* text;
-    const char* error;
+    FormulaFault fault;
   } cases[] = {
-      {"[A] +", "operand missing at position 6"},
-      {"([A] + [B]", "\")\" missing at position 11"},
-      {"[A] * [C]", "[C] is not a field of the form at position 7"},
-      {"[A] [B]", "unexpected \"[\" at position 5"},
-      {"[A", "\"]\" missing at position 1"},
-      {"[A] % 2", "unexpected \"%\" at position 5"},
-      {"   ", "the formula is empty"},
-      {".", "number expected at position 1"},
+      {"[A] +", {F::OperandMissing, 6, ""}},
+      {"([A] + [B]", {F::CloseMissing, 11, ""}},
+      {"([A]", {F::CloseMissing, 5, ""}},
+      {"[A] * [C]", {F::UnknownField, 7, "C"}},
+      {"[D ] * 2", {F::UnknownField, 1, "D"}},
+      {"[A] [B]", {F::Unexpected, 5, "["}},
+      {"[A", {F::BracketMissing, 1, ""}},
+      {"[A] % 2", {F::Unexpected, 5, "%"}},
+      {"2 ^ 3", {F::Unexpected, 3, "^"}},
+      {"   ", {F::Empty, 0, ""}},
+      {"", {F::Empty, 0, ""}},
+      {".", {F::NumberExpected, 1, "."}},
+      {"1 + ..", {F::NumberExpected, 5, "."}},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(run(c.text, &error).has_value()) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    FormulaFault fault;
+    EXPECT_FALSE(run(c.text, &fault).has_value()) << c.text;
+    EXPECT_EQ(fault, c.fault) << c.text;
   }
 }
 
 }  // namespace
-}  // namespace orv::print
+}  // namespace orv

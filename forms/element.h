@@ -14,6 +14,7 @@ struct Elem {
   std::string type = "X ";        // "X ", "S ", "F ", "CV", "CH"
   int fieldNo = 0;                // entry in the group's field list, or the combined field's number
   std::string name, format, tag;  // an empty tag means "Body Text"
+  int spare = 0;                  // bytes 17-18: not used, kept as read
   bool operator==(const Elem&) const = default;
 };
 
@@ -22,6 +23,10 @@ std::string elemRecord(const Elem& e);
 // The element of a record. Lengths that reach past the record are cut to what is there, so a
 // damaged record never reads out of bounds.
 Elem parseElem(std::string_view rec);
+
+// Why a record is not a whole element ("" when it is): shorter than its head, or its lengths
+// do not add up to its size.
+std::string elemFault(std::string_view rec);
 
 // Single fields of a record, for the places that look at one of them.
 int elemLine(std::string_view rec);

@@ -1,9 +1,9 @@
-#include "print/formula.h"
+#include "forms/formula.h"
 
 #include <cctype>
 #include <cstdlib>
 
-namespace orv::print {
+namespace orv {
 
 struct FormulaNode {
   char op = 0;  // '+', '-', '*', '/', 'n' number, 'f' field, 'u' minus of one operand
@@ -19,20 +19,21 @@ class Parser {
   Parser(std::string_view s, const Formula::Resolve& r, std::vector<int>& refs)
       : s_(s), resolve_(r), refs_(refs) {}
 
-  std::unique_ptr<FormulaNode> parse(std::string& error) {
+  std::unique_ptr<FormulaNode> parse(FormulaFault& fault) {
     auto n = sum();
     skip();
-    if (error_.empty() && pos_ < s_.size()) fail("unexpected \"" + std::string(1, s_[pos_]) + "\"");
-    error = error_;
-    return error_.empty() ? std::move(n) : nullptr;
+    if (ok() && pos_ < s_.size()) fail(FormulaFault::Unexpected, std::string(1, s_[pos_]));
+    fault = fault_;
+    return ok() ? std::move(n) : nullptr;
   }
 
  private:
   void skip() {
     while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
   }
-  void fail(const std::string& what) {
-    if (error_.empty()) error_ = what + " at position " + std::to_string(pos_ + 1);
+  bool ok() const { return fault_.kind == FormulaFault::None; }
+  void fail(FormulaFault::Kind kind, std::string text = "") {
+    if (ok()) fault_ = {kind, pos_ + 1, std::move(text)};
   }
   static std::unique_ptr<FormulaNode> binary(char op, std::unique_ptr<FormulaNode> a,
                                              std::unique_ptr<FormulaNode> b) {
@@ -42,7 +43,7 @@ class Parser {
   }
   std::unique_ptr<FormulaNode> sum() {
     auto n = product();
-    for (skip(); error_.empty() && pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-');
+    for (skip(); ok() && pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-');
          skip()) {
       char op = s_[pos_++];
       n = binary(op, std::move(n), product());
@@ -51,7 +52,7 @@ class Parser {
   }
   std::unique_ptr<FormulaNode> product() {
     auto n = unary();
-    for (skip(); error_.empty() && pos_ < s_.size() && (s_[pos_] == '*' || s_[pos_] == '/');
+    for (skip(); ok() && pos_ < s_.size() && (s_[pos_] == '*' || s_[pos_] == '/');
          skip()) {
       char op = s_[pos_++];
       n = binary(op, std::move(n), unary());
@@ -71,7 +72,7 @@ class Parser {
   std::unique_ptr<FormulaNode> operand() {
     auto n = std::make_unique<FormulaNode>();
     if (pos_ >= s_.size()) {
-      fail("operand missing");
+      fail(FormulaFault::OperandMissing);
       return n;
     }
     const char c = s_[pos_];
@@ -80,7 +81,7 @@ class Parser {
       n = sum();
       skip();
       if (pos_ >= s_.size() || s_[pos_] != ')')
-        fail("\")\" missing");
+        fail(FormulaFault::CloseMissing);
       else
         ++pos_;
       return n;
@@ -88,7 +89,7 @@ class Parser {
     if (c == '[') {
       size_t end = s_.find(']', pos_);
       if (end == std::string_view::npos) {
-        fail("\"]\" missing");
+        fail(FormulaFault::BracketMissing);
         return n;
       }
       std::string_view name = s_.substr(pos_ + 1, end - pos_ - 1);
@@ -96,7 +97,7 @@ class Parser {
       n->op = 'f';
       n->field = resolve_(name);
       if (n->field == 0)
-        fail("[" + std::string(name) + "] is not a field of the form");
+        fail(FormulaFault::UnknownField, std::string(name));
       else
         refs_.push_back(n->field);
       pos_ = end + 1;
@@ -112,7 +113,7 @@ class Parser {
       }
       const std::string digits(s_.substr(pos_, end - pos_));
       if (digits == ".") {
-        fail("number expected");
+        fail(FormulaFault::NumberExpected, ".");
         return n;
       }
       n->op = 'n';
@@ -120,7 +121,7 @@ class Parser {
       pos_ = end;
       return n;
     }
-    fail("unexpected \"" + std::string(1, c) + "\"");
+    fail(FormulaFault::Unexpected, std::string(1, c));
     return n;
   }
 
@@ -128,7 +129,7 @@ class Parser {
   const Formula::Resolve& resolve_;
   std::vector<int>& refs_;
   size_t pos_ = 0;
-  std::string error_;
+  FormulaFault fault_;
 };
 
 std::optional<double> eval(const FormulaNode& n, const Formula::FieldValue& value) {
@@ -167,12 +168,12 @@ Formula::~Formula() = default;
 Formula::Formula(Formula&&) noexcept = default;
 Formula& Formula::operator=(Formula&&) noexcept = default;
 
-Formula Formula::compile(std::string_view text, const Resolve& resolve, std::string& error) {
+Formula Formula::compile(std::string_view text, const Resolve& resolve, FormulaFault& fault) {
   Formula f;
   Parser p(text, resolve, f.refs_);
-  f.root_ = p.parse(error);
-  if (text.find_first_not_of(' ') == std::string_view::npos) error = "the formula is empty";
-  if (!error.empty()) f.root_.reset();
+  f.root_ = p.parse(fault);
+  if (text.find_first_not_of(' ') == std::string_view::npos) fault = {FormulaFault::Empty, 0, ""};
+  if (fault.kind != FormulaFault::None) f.root_.reset();
   return f;
 }
 
@@ -181,4 +182,4 @@ std::optional<double> Formula::evaluate(const FieldValue& value) const {
   return eval(*root_, value);
 }
 
-}  // namespace orv::print
+}  // namespace orv

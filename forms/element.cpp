@@ -1,4 +1,4 @@
-#include "editor-shared/element.h"
+#include "forms/element.h"
 
 #include <algorithm>
 
@@ -30,6 +30,7 @@ std::string elemRecord(const Elem& e) {
   putText(rec, 10, 2, e.type);
   putI16(rec, 12, e.format.size());
   putI16(rec, 14, e.fieldNo);
+  putI16(rec, 16, e.spare);
   putI16(rec, 18, e.tag.size());
   return rec + e.name + e.format + e.tag;
 }
@@ -42,11 +43,21 @@ Elem parseElem(std::string_view rec) {
   e.printCode = getI16(rec, 8);
   e.type = getText(rec, 10, 2);
   e.fieldNo = getI16(rec, 14);
+  e.spare = getI16(rec, 16);
   size_t pos = kHead;
   e.name = part(rec, pos, getI16(rec, 4));
   e.format = part(rec, pos, getI16(rec, 12));
   e.tag = part(rec, pos, getI16(rec, 18));
   return e;
+}
+
+std::string elemFault(std::string_view rec) {
+  if (rec.size() < kHead) return "an element record shorter than its head";
+  const int a = getI16(rec, 4), b = getI16(rec, 12), c = getI16(rec, 18);
+  if (a < 0 || b < 0 || c < 0 ||
+      kHead + static_cast<size_t>(a) + static_cast<size_t>(b) + static_cast<size_t>(c) != rec.size())
+    return "an element record whose lengths do not match its size";
+  return "";
 }
 
 int elemLine(std::string_view rec) {

@@ -1,0 +1,84 @@
+#include "matentry/proof_output.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "base/bytes.h"
+#include "matentry/proof.h"
+#include "postdata/postinst.h"
+#include "runtime/dospath.h"
+#include "runtime/install.h"
+#include "runtime/printer.h"
+#include "runtime/progstart.h"
+
+namespace orv {
+namespace {
+
+std::string todayText() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m/%d/%y", &tm);
+  return buf;
+}
+
+// Writes the list with the page lengths of device (1 printer, 2 screen, 3 disk) to out.
+int compose(int device, int pageLength, const std::function<void(std::string_view)>& out) {
+  const PostBlock blk = postBlockFromInstall();
+  Checker checker =
+      Checker::ofThisInstallation();
+  ReportPage page(blk, out, nullptr, todayText());
+  page.DEVICE = device, page.PGLEN = pageLength;
+  page.LPP = pageLength - (device == 2 ? 2 : 5);
+  return writeProof(proofInput(checker, blk.COSTMETH), page);
+}
+
+}  // namespace
+
+int proofToText(const std::string& path) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) throw RecError("cannot write " + path);
+  const int n =
+      compose(3, static_cast<int>(postBlockFromInstall().PGLENDSK), [&](std::string_view s) {
+        f.write(s.data(), static_cast<std::streamsize>(s.size()));
+      });
+  f.close();
+  if (!f) throw RecError("cannot write " + path);
+  return n;
+}
+
+int proofToPrinter(int id) {
+  RecordFile printers("UTPRNTR");
+  std::string rec;
+  if (printers.find(0, mki(id), rec) != Status::Ok)
+    throw RecError("no printer " + std::to_string(id) + " in UTPRNTR");
+  const std::string device = rtrim(getText(rec, 22, 22));
+  std::string why;
+  std::unique_ptr<PrinterOut> p = openPrinter(device, why);
+  if (!p) throw RecError("printer " + std::to_string(id) + " (" + device + "): " + why);
+  const int n = compose(1, 66, [&](std::string_view s) { p->write(s); });
+  if (p->close() != 0)
+    throw RecError("printer " + std::to_string(id) + " (" + device + "): " + p->error());
+  return n;
+}
+
+int proofToScreen() {
+  const PostBlock blk = postBlockFromInstall();
+  const std::string dos = blk.SLOTPATH[0] + blk.ROOTDIR + blk.SUBDIR[1] + "\\SCRN.TMP";
+  std::optional<std::string> host = hostPath(dos);
+  if (!host) throw RecError("no drive for " + dos);
+  std::ofstream f(*host, std::ios::binary | std::ios::trunc);
+  if (!f) throw RecError("cannot write " + *host);
+  const int n = compose(2, static_cast<int>(blk.PGLENSCR), [&](std::string_view s) {
+    f.write(s.data(), static_cast<std::streamsize>(s.size()));
+  });
+  f.close();
+  if (!f) throw RecError("cannot write " + *host);
+  const std::string why = RUNPROG("RPSHOW " + dos);
+  if (!why.empty()) throw RecError(why);
+  return n;
+}
+
+}  // namespace orv

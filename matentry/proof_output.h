@@ -1,0 +1,16 @@
+// Where the proof list goes from the command line: a text file, a printer of "UTPRNTR", or the
+// screen through the report viewer.
+#pragma once
+#include <string>
+
+namespace orv {
+
+// Writes the proof list of the installation loaded to the host file path. Returns the number
+// of transactions failing a check; throws RecError when the files or the output fail.
+int proofToText(const std::string& path);
+// To the device of the printer with that id in "UTPRNTR"; throws RecError naming the printer.
+int proofToPrinter(int id);
+// To the screen file of the work directory, then the report viewer on it.
+int proofToScreen();
+
+}  // namespace orv

@@ -1,0 +1,150 @@
+#include "recman/pgsession.h"
+
+namespace orv {
+namespace {
+
+// A write waits this long for a file another station's transaction holds before 85, as do
+// Begin Transaction and locked reads.
+constexpr const char* LockTimeout = "SET lock_timeout = '2s'";
+// Every read goes by an index: a plan kept from when a table was small would otherwise go on
+// scanning it whole as it grows.
+constexpr const char* IndexReads = "SET enable_seqscan = off";
+
+}  // namespace
+
+PgValue pgText(std::string v) {
+  return {std::move(v), false, false};
+}
+PgValue pgNum(int64_t v) {
+  return pgText(std::to_string(v));
+}
+PgValue pgBytes(std::string_view v) {
+  return {std::string(v), true, false};
+}
+PgValue pgKey(const std::optional<std::string>& k) {
+  return k ? pgBytes(*k) : PgValue{"", true, true};
+}
+
+Status pgStatus(PGconn* c, const PGresult* r) {
+  if (PQstatus(c) == CONNECTION_BAD) return Status::ServerGone;
+  const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  std::string s = code ? code : "";
+  if (s == "23505") return Status::DuplicateKey;
+  if (s == "40001" || s == "40P01") return Status::Conflict;
+  if (s == "55P03") return Status::FileLocked;
+  if (s == "53100") return Status::DiskFull;
+  if (s == "42P01") return Status::FileNotFound;
+  if (s.rfind("08", 0) == 0 || s == "57P01" || s == "57P02" || s == "57P03" || s.empty())
+    return Status::ServerGone;
+  return Status::IoError;
+}
+
+std::string pgQuotedName(const std::string& ident) {
+  std::string q = "\"";
+  for (char c : ident) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+PGconn* pgConnect(const std::string& url, std::string& error) {
+  PGconn* c = PQconnectdb(url.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    error = PQerrorMessage(c);
+    PQfinish(c);
+    return nullptr;
+  }
+  // The server's notices (a catalog that already exists) are not the program's output.
+  PQsetNoticeProcessor(
+      c, [](void*, const char*) {}, nullptr);
+  return c;
+}
+
+Status PgSession::settings() const {
+  if (Status st = exec(LockTimeout); st != Status::Ok) return st;
+  return exec(IndexReads);
+}
+
+const std::string* PgSession::statement(const std::string& sql, size_t nparams, Status& st) const {
+  st = Status::Ok;
+  ++sent_;
+  if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+    st = gone(Status::ServerGone);
+    return nullptr;
+  }
+  auto [it, fresh] = prepared_.try_emplace(sql, "s" + std::to_string(prepared_.size()));
+  if (fresh) {
+    PgResult p(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(nparams), nullptr));
+    if (PQresultStatus(p.r) != PGRES_COMMAND_OK) {
+      st = gone(pgStatus(conn_, p.r));
+      prepared_.erase(it);
+      return nullptr;
+    }
+  }
+  return &it->second;
+}
+
+PgResult PgSession::run(const std::string& sql, const std::vector<PgValue>& params,
+                        Status& st) const {
+  const std::string* name = statement(sql, params.size(), st);
+  if (!name) return PgResult();
+  PgBound b(params);
+  PgResult r(PQexecPrepared(conn_, name->c_str(), int(params.size()), b.values.data(),
+                            b.lengths.data(), b.formats.data(), 1));
+  ExecStatusType es = PQresultStatus(r.r);
+  if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) st = gone(pgStatus(conn_, r.r));
+  return r;
+}
+
+std::vector<PgResult> PgSession::pipeline(const std::vector<PgStmt>& stmts, Status& st) const {
+  std::vector<const std::string*> names;
+  for (const PgStmt& s : stmts) {
+    names.push_back(statement(s.sql, s.params.size(), st));
+    if (!names.back()) return {};
+  }
+  bool sent = PQenterPipelineMode(conn_) == 1;
+  for (size_t i = 0; sent && i < stmts.size(); ++i) {
+    PgBound b(stmts[i].params);
+    sent = PQsendQueryPrepared(conn_, names[i]->c_str(), int(stmts[i].params.size()),
+                               b.values.data(), b.lengths.data(), b.formats.data(), 1) == 1;
+  }
+  sent = sent && PQpipelineSync(conn_) == 1;
+  std::vector<PgResult> out;
+  // Each statement's result comes followed by a null, then the end of the pipeline.
+  for (size_t i = 0; sent && i < stmts.size(); ++i) {
+    out.emplace_back(PQgetResult(conn_));
+    if (!out.back().r) break;
+    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+  }
+  if (out.size() == stmts.size()) PQclear(PQgetResult(conn_));
+  PQexitPipelineMode(conn_);
+  st = Status::Ok;
+  for (const PgResult& r : out) {
+    ExecStatusType es = PQresultStatus(r.r);
+    if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) {
+      st = gone(pgStatus(conn_, r.r));
+      break;
+    }
+  }
+  if (out.size() < stmts.size() && st == Status::Ok) st = gone(pgStatus(conn_, nullptr));
+  return out;
+}
+
+Status PgSession::exec(const std::string& sql) const {
+  if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) return gone(Status::ServerGone);
+  PgResult r(PQexec(conn_, sql.c_str()));
+  ExecStatusType es = PQresultStatus(r.r);
+  return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? Status::Ok : gone(pgStatus(conn_, r.r));
+}
+
+bool PgSession::renew(Status& settingsStatus) {
+  std::string why;
+  PGconn* c = pgConnect(url_, why);
+  if (!c) return false;
+  if (conn_) PQfinish(conn_);
+  conn_ = c;
+  gone_ = false;
+  prepared_.clear();
+  settingsStatus = settings();
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,110 @@
+// A session of the PostgreSQL backend: one connection, its statements prepared once and run
+// with binary results, several sent in one trip, and the record manager's status for the
+// server's answer. A session found gone gives 91 until it is made again.
+#pragma once
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "recman/btcodes.h"
+#include "recman/pgfiles.h"
+
+namespace orv {
+
+// Statement parameters: text, a number, bytes (bytea), a key image (a null key as NULL).
+PgValue pgText(std::string v);
+PgValue pgNum(int64_t v);
+PgValue pgBytes(std::string_view v);
+PgValue pgKey(const std::optional<std::string>& k);
+
+// A result, cleared when it goes; columns come in binary.
+struct PgResult {
+  PGresult* r = nullptr;
+  PgResult() = default;
+  explicit PgResult(PGresult* p) : r(p) {}
+  PgResult(const PgResult&) = delete;
+  PgResult(PgResult&& o) noexcept : r(std::exchange(o.r, nullptr)) {}
+  PgResult& operator=(PgResult&& o) noexcept {
+    std::swap(r, o.r);
+    return *this;
+  }
+  ~PgResult() { PQclear(r); }
+  int rows() const { return PQntuples(r); }
+  bool null(int row, int c) const { return PQgetisnull(r, row, c); }
+  std::string str(int row, int c) const {
+    return std::string(PQgetvalue(r, row, c), size_t(PQgetlength(r, row, c)));
+  }
+  int64_t i64(int row, int c) const { return resultInt(r, row, c); }
+  int64_t affected() const { return std::atoll(PQcmdTuples(r)); }
+};
+
+// One statement of a pipeline.
+struct PgStmt {
+  std::string sql;
+  std::vector<PgValue> params;
+};
+
+// The record manager's status for a failed statement's result r on c (91 when the session went).
+Status pgStatus(PGconn* c, const PGresult* r);
+
+// ident quoted as a name of PostgreSQL.
+std::string pgQuotedName(const std::string& ident);
+
+// A connection to url with the server's notices kept quiet; null, with libpq's reason in error,
+// when it cannot be made.
+PGconn* pgConnect(const std::string& url, std::string& error);
+
+class PgSession {
+ public:
+  PgSession(PGconn* c, std::string url) : conn_(c), url_(std::move(url)) {}
+  ~PgSession() {
+    if (conn_) PQfinish(conn_);
+  }
+  PgSession(const PgSession&) = delete;
+  PgSession& operator=(const PgSession&) = delete;
+
+  // The session's settings: lock waits and index reads. Ok or the failure's status.
+  Status settings() const;
+  // Runs sql with params; st gets Ok or the status of its failure.
+  PgResult run(const std::string& sql, const std::vector<PgValue>& params, Status& st) const;
+  // Statements sent together and run in turn, each seeing what those before it did; their
+  // results, and in st the status of the first that failed.
+  std::vector<PgResult> pipeline(const std::vector<PgStmt>& stmts, Status& st) const;
+  // A statement without parameters, not kept prepared; Ok or the failure's status.
+  Status exec(const std::string& sql) const;
+  // Notes a session found gone: every statement gives 91 until renew makes a new one.
+  Status gone(Status st) const {
+    if (st == Status::ServerGone) gone_ = true;
+    return st;
+  }
+  bool isGone() const { return gone_; }
+  // Whether the transaction under way has failed (the server refuses its statements).
+  bool failedTransaction() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+  // How many prepared statements have been sent: a result read ahead is good while it stays.
+  uint64_t sent() const { return sent_; }
+  // A new connection for one found gone; false when none can be made. settings gets the
+  // status of the new session's settings.
+  bool renew(Status& settings);
+  // In a forked child: the connection belongs to the parent, and closing it here would end
+  // the parent's session.
+  void abandon() { conn_ = nullptr; }
+
+ private:
+  // The name sql is prepared under, preparing it the first time; null on a failure, in st.
+  const std::string* statement(const std::string& sql, size_t nparams, Status& st) const;
+
+  PGconn* conn_;
+  std::string url_;
+  mutable bool gone_ = false;
+  mutable uint64_t sent_ = 0;
+  mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
+};
+
+}  // namespace orv
