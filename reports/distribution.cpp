@@ -22,8 +22,7 @@ std::string accountText(std::string_view a) {
   return s.substr(0, 4) + "-" + s.substr(4, 4);
 }
 
-std::string figures(size_t col, std::string_view label, double debits, double credits,
-                    bool net) {
+std::string figures(size_t col, std::string_view label, double debits, double credits, bool net) {
   std::string t(132, ' ');
   place(t, col, label);
   place(t, kDebitCol, amountText(debits));
@@ -51,9 +50,9 @@ class Distribution : public Report {
     place(h, kDebitCol + 9, "DEBITS"), place(h, kCreditCol + 8, "CREDITS");
     place(h, kNetCol + 10, "NET");
     out.begin("DISTRIBUTION BY ACCOUNT", h,
-              sel_.detail ? std::vector<std::string>{"account", "date", "reference", "debit",
-                                                     "credit"}
-                          : std::vector<std::string>{"account", "debits", "credits", "net"});
+              sel_.detail
+                  ? std::vector<std::string>{"account", "date", "reference", "debit", "credit"}
+                  : std::vector<std::string>{"account", "debits", "credits", "net"});
     size_t done = 0;
     for (Status st = dist_.first(); st == Status::Ok && !out.failed(); st = dist_.next()) {
       if (++done % 1000 == 0 && progress) progress(done, dist_.records());
@@ -70,8 +69,8 @@ class Distribution : public Report {
         std::string t(132, ' ');
         place(t, 3, recapDate(date)), place(t, kRefCol, getText(r, kDistRef));
         place(t, amount < 0 ? kDebitCol : kCreditCol, amountText(amount < 0 ? debit : credit));
-        out.detail(rtrim(t), {rtrim(account), date, rtrim(getText(r, kDistRef)),
-                              csvNumber(debit), csvNumber(credit)});
+        out.detail(rtrim(t), {rtrim(account), date, rtrim(getText(r, kDistRef)), csvNumber(debit),
+                              csvNumber(credit)});
       }
     }
     if (progress) progress(done, dist_.records());
@@ -95,8 +94,8 @@ class Distribution : public Report {
   }
   void endAccount(ReportSink& out) {
     if (account_.empty()) return;
-    const std::string label = sel_.detail ? "  TOTAL " + accountText(account_)
-                                          : accountText(account_);
+    const std::string label =
+        sel_.detail ? "  TOTAL " + accountText(account_) : accountText(account_);
     const std::string text = figures(1, label, debits_, credits_, true);
     if (sel_.detail)
       out.line(text);

@@ -67,7 +67,8 @@ class JobCost : public Report {
               {"job", "job_name", "level", "cost_code", "cost_type", "date", "description",
                "source", "units", "amount"});
     size_t done = 0;
-    Status st = sel_.jobFrom.empty() ? trn_.first() : trn_.find(Op::GetGreaterOrEqual, sel_.jobFrom);
+    Status st =
+        sel_.jobFrom.empty() ? trn_.first() : trn_.find(Op::GetGreaterOrEqual, sel_.jobFrom);
     for (; st == Status::Ok && !out.failed(); st = trn_.next()) {
       if (++done % 1000 == 0 && progress) progress(done, trn_.records());
       const std::string& r = trn_.rec();
@@ -88,9 +89,9 @@ class JobCost : public Report {
         place(l, kTypeCol, type);
         place(l, kUnitsCol, unitsText(units));
         place(l, kAmountCol, amountText(amount));
-        out.detail(rtrim(l), {job, jobName_, levelText_, costText_, type, date,
-                              getText(r, kJcTrnDesc), getText(r, kJcTrnSource),
-                              csvNumber(units, 4), csvNumber(amount)});
+        out.detail(rtrim(l),
+                   {job, jobName_, levelText_, costText_, type, date, getText(r, kJcTrnDesc),
+                    getText(r, kJcTrnSource), csvNumber(units, 4), csvNumber(amount)});
       }
     }
     if (progress) progress(done, trn_.records());
@@ -124,7 +125,8 @@ class JobCost : public Report {
       contract_ = getF64(jobs_.rec(), kJobContract);
     }
     std::string l(132, ' ');
-    const std::string label = (rtrim(seg_.name[1]).empty() ? "JOB" : rtrim(seg_.name[1])) + " " + job;
+    const std::string label =
+        (rtrim(seg_.name[1]).empty() ? "JOB" : rtrim(seg_.name[1])) + " " + job;
     place(l, 1, label);
     place(l, std::max(kDescCol, label.size() + 3),
           jobName_.empty() ? "*** NOT IN THE JOBS (JCJOB)" : jobName_);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -34,13 +33,6 @@ struct Outputs {
   bool preview = false;
   bool any() const { return !text.empty() || !csv.empty() || !pdf.empty() || printer || preview; }
 };
-
-std::string now() {
-  std::time_t t = std::time(nullptr);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%m/%d/%y %H:%M", std::localtime(&t));
-  return buf;
-}
 
 // A file a report is written to; a failed write or close is kept to be told.
 class OutFile {
@@ -92,7 +84,8 @@ int batch(ReportContext& ctx, const ReportInfo& info, const Selection& sel, cons
   }
 
   // The output, opened only now that everything it needs is there.
-  PageShape disk{3, static_cast<int>(blk.PGLENDSK) - 5, static_cast<int>(blk.PGLENDSK), now()};
+  PageShape disk{3, static_cast<int>(blk.PGLENDSK) - 5, static_cast<int>(blk.PGLENDSK),
+                 reportTime()};
   std::unique_ptr<ReportSink> sink;
   std::unique_ptr<OutFile> file;
   std::unique_ptr<ReportChannel> printer;
@@ -108,8 +101,10 @@ int batch(ReportContext& ctx, const ReportInfo& info, const Selection& sel, cons
     }
     printer = std::move(s.channel);
     ReportChannel* ch = printer.get();
-    sink = pageSink(blk, {1, static_cast<int>(blk.PRTLEN[p]) - 5, static_cast<int>(blk.PRTLEN[p]), now()},
-                    [ch](std::string_view b) { return ch->write(b) == b.size(); });
+    sink = pageSink(
+        blk,
+        {1, static_cast<int>(blk.PRTLEN[p]) - 5, static_cast<int>(blk.PRTLEN[p]), reportTime()},
+        [ch](std::string_view b) { return ch->write(b) == b.size(); });
   } else {
     std::string path = !out.text.empty() ? out.text : out.csv;
     if (out.preview) {
@@ -129,8 +124,10 @@ int batch(ReportContext& ctx, const ReportInfo& info, const Selection& sel, cons
     if (!out.csv.empty())
       sink = csvSink(file->bytes());
     else if (out.preview)
-      sink = pageSink(blk, {2, static_cast<int>(blk.PGLENSCR) - 2, static_cast<int>(blk.PGLENSCR), now()},
-                      file->bytes());
+      sink = pageSink(
+          blk,
+          {2, static_cast<int>(blk.PGLENSCR) - 2, static_cast<int>(blk.PGLENSCR), reportTime()},
+          file->bytes());
     else
       sink = pageSink(blk, disk, file->bytes());
   }

@@ -84,8 +84,8 @@ class Reconcile : public Report {
     place(h, kJcCol + 7, "JOB COST"), place(h, kDebitCol + 9, "DEBITS");
     place(h, kCreditCol + 8, "CREDITS"), place(h, kStockCol + 4, "STOCK VALUE");
     out.begin("POSTING RECONCILIATION", h,
-              {"run_date", "run_time", "station", "posted", "journal_amount", "job_cost",
-               "debits", "credits", "stock_value", "agrees"});
+              {"run_date", "run_time", "station", "posted", "journal_amount", "job_cost", "debits",
+               "credits", "stock_value", "agrees"});
     out.line(hist_.isOpen() ? "STOCK VALUE FROM THE INVENTORY HISTORY"
                             : "STOCK VALUE FROM THE JOURNAL: NO INVENTORY HISTORY IS KEPT");
     size_t done = 0;
@@ -145,10 +145,10 @@ class Reconcile : public Report {
     place(t, kJcCol, amountText(tot_.jc)), place(t, kDebitCol, amountText(tot_.debits));
     place(t, kCreditCol, amountText(tot_.credits)), place(t, kStockCol, amountText(tot_.stock));
     place(t, kStateCol, ok ? "AGREES" : "*** DOES NOT AGREE");
-    out.detail(rtrim(t), {runDateText(run_), runTimeText(run_), run_.station,
-                          std::to_string(tot_.count), csvNumber(tot_.journal), csvNumber(tot_.jc),
-                          csvNumber(tot_.debits), csvNumber(tot_.credits), csvNumber(tot_.stock),
-                          ok ? "yes" : "no"});
+    out.detail(rtrim(t),
+               {runDateText(run_), runTimeText(run_), run_.station, std::to_string(tot_.count),
+                csvNumber(tot_.journal), csvNumber(tot_.jc), csvNumber(tot_.debits),
+                csvNumber(tot_.credits), csvNumber(tot_.stock), ok ? "yes" : "no"});
     if (!ok && tot_.flags == 0) {
       std::string j(132, ' ');
       place(j, 3, "*** THE JOURNAL'S ENTRIES COME TO " + trim(amountText(tot_.journal)));
@@ -226,9 +226,8 @@ class Reconcile : public Report {
     } else {
       const double a = getF64(rec, kJcTrnAmount);
       tot_.jc += a;
-      if (!sameAmount(a, e.amount)) flag(out, "JOB COST " + trim(amountText(a)) + " NOT " +
-                                                  trim(amountText(e.amount)),
-                                         t);
+      if (!sameAmount(a, e.amount))
+        flag(out, "JOB COST " + trim(amountText(a)) + " NOT " + trim(amountText(e.amount)), t);
     }
     // The two distribution lines: credit account +amount, debit account -amount.
     const std::string ref = fmtJobKey(t.job, width_);
@@ -253,8 +252,9 @@ class Reconcile : public Report {
       if (side == 0) tot_.credits += a;
       if (side == 1) tot_.debits -= a;
       if (!sameAmount(side == 0 ? a : -a, e.amount))
-        flag(out, std::string(side == 0 ? "CREDIT " : "DEBIT ") + trim(amountText(std::fabs(a))) +
-                      " NOT " + trim(amountText(std::fabs(e.amount))),
+        flag(out,
+             std::string(side == 0 ? "CREDIT " : "DEBIT ") + trim(amountText(std::fabs(a))) +
+                 " NOT " + trim(amountText(std::fabs(e.amount))),
              t);
     }
     // What left stock: the history records of the layers taken, units adding up to the issue.
@@ -284,8 +284,7 @@ class Reconcile : public Report {
     }
     tot_.stock += value;
     if (!sameAmount(value, e.amount) || (any && std::fabs(taken - units) > kSameUnits))
-      flag(out, "STOCK VALUE " + trim(amountText(value)) + " NOT " + trim(amountText(e.amount)),
-           t);
+      flag(out, "STOCK VALUE " + trim(amountText(value)) + " NOT " + trim(amountText(e.amount)), t);
   }
 
   // Records no journal entry took; true when there are any.

@@ -1,5 +1,7 @@
 #include "reports/report.h"
 
+#include <ctime>
+
 #include "base/number_mask.h"
 #include "output/report_page.h"
 
@@ -28,6 +30,13 @@ std::unique_ptr<Report> makeReport(ReportKind kind) {
   return nullptr;
 }
 
+std::string reportTime() {
+  std::time_t t = std::time(nullptr);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%m/%d/%y %H:%M", std::localtime(&t));
+  return buf;
+}
+
 std::string amountText(double v) {
   return FMTNUM(v, "-###,###,###.##");
 }
@@ -39,8 +48,8 @@ std::string unitsText(double v) {
 std::string cannotRead(const ReportContext& ctx, std::string_view what, const std::string& path,
                        int status) {
   std::string text = status > 0 && status < kStatMsgs ? ctx.blk.STATMSG[status] : "";
-  return "cannot read " + std::string(what) + " (" + path + "): status " +
-         std::to_string(status) + (text.empty() ? "" : " " + text);
+  return "cannot read " + std::string(what) + " (" + path + "): status " + std::to_string(status) +
+         (text.empty() ? "" : " " + text);
 }
 
 }  // namespace orv

@@ -44,6 +44,8 @@ std::unique_ptr<Report> makeValuation();
 std::unique_ptr<Report> makeDistribution();
 std::unique_ptr<Report> makeReconcile();
 
+// The date and time a report is printed at, for its header: "MM/DD/YY HH:MM".
+std::string reportTime();
 // Amounts and units as the report lines show them.
 std::string amountText(double v);  // "-###,###,###.##"
 std::string unitsText(double v);   // UNITSOUT in 12 columns

@@ -1,6 +1,5 @@
 #include "reports/report_menu.h"
 
-#include <ctime>
 #include <span>
 #include <vector>
 
@@ -26,13 +25,6 @@ namespace {
 
 constexpr const char* kTitle = "REPORTS";
 
-std::string now() {
-  std::time_t t = std::time(nullptr);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%m/%d/%y %H:%M", std::localtime(&t));
-  return buf;
-}
-
 // The fields of the selection box, those the report uses.
 struct Box {
   Field field;
@@ -52,7 +44,8 @@ std::vector<Box> boxFields(const ReportInfo& info) {
     f.push_back({Field::JobFrom, kLabels.jobFrom, 11, &Selection::jobFrom});
     f.push_back({Field::JobTo, kLabels.jobTo, 11, &Selection::jobTo});
   }
-  if (info.uses & kCostType) f.push_back({Field::CostType, kLabels.costType, 1, &Selection::costType});
+  if (info.uses & kCostType)
+    f.push_back({Field::CostType, kLabels.costType, 1, &Selection::costType});
   return f;
 }
 
@@ -67,7 +60,10 @@ void drawBox(const ReportInfo& info, const std::vector<Box>& fields, const Selec
     PRINTAT(row, kLabelCol, std::string(b.label) + ":");
     PRINTAT(row++, kValueCol, PADR(sel.*b.value, b.length));
   }
-  if (info.uses & kDetail) PRINTAT(row, kLabelCol, "Detail lines (Y/N):");
+  if (info.uses & kDetail) {
+    PRINTAT(row, kLabelCol, "Detail lines (Y/N):");
+    PRINTAT(row, kValueCol, sel.detail ? "Y" : "N");
+  }
   PROMPT(kBoxRow, kBoxCol, "Enter=Next|~U~D=Move|Esc=Back up");
   PROMPT(25, 1, "Blank for all|Enter on the last line=Run|F1=Help|Esc=Back up");
 }
@@ -93,7 +89,8 @@ bool askSelection(ReportContext& ctx, const ReportInfo& info, Report& report, Se
     const bool isDetail = at == static_cast<int>(fields.size());
     std::string& value = isDetail ? detail : sel.*fields[static_cast<size_t>(at)].value;
     const int length = isDetail ? 1 : fields[static_cast<size_t>(at)].length;
-    EntryResult r = ENTRY(row, kValueCol, length, length, 0, value, topic::ReportSelection, mode, "");
+    EntryResult r =
+        ENTRY(row, kValueCol, length, length, 0, value, topic::ReportSelection, mode, "");
     if (r.exitCode == FieldExit::Escaped) return false;
     value = rtrim(r.text);
     if (isDetail) {
@@ -156,7 +153,7 @@ void runOne(ReportContext& ctx, const ReportInfo& info) {
   if (out.selection == 0) return;
   ReportChannel* ch = out.channel.get();
   std::unique_ptr<ReportSink> sink =
-      pageSink(blk, {out.DEVICE, out.LPP, out.PGLEN, now()},
+      pageSink(blk, {out.DEVICE, out.LPP, out.PGLEN, reportTime()},
                [ch](std::string_view b) { return writeAll(*ch, b); });
   const bool disagrees = report->run(*sink, [&](size_t done, size_t total) {
     PSTATLN(" " + std::string(info.menu) + ": record " + std::to_string(done) + " of " +

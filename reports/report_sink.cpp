@@ -39,9 +39,7 @@ class PageSink : public ReportSink {
     pages_.heading = std::string(heading);
   }
   void line(std::string_view text) override { pages_.put(text); }
-  void detail(std::string_view text, const std::vector<std::string>&) override {
-    pages_.put(text);
-  }
+  void detail(std::string_view text, const std::vector<std::string>&) override { pages_.put(text); }
   bool finish() override {
     pages_.end();
     return !failed();
@@ -64,8 +62,8 @@ class PdfSink : public ReportSink {
   PdfSink(const PostBlock& blk, const PageShape& shape, const std::string& path)
       : pdf_(print::pdfWriter(path)),
         pglen_(shape.PGLEN),
-        pages_(std::make_unique<PageSink>(
-            blk, shape, [this](std::string_view b) { return take(b); })) {
+        pages_(std::make_unique<PageSink>(blk, shape,
+                                          [this](std::string_view b) { return take(b); })) {
     if (!pdf_->error().empty()) error_ = pdf_->error();
   }
   void begin(std::string_view title, std::string_view heading,
@@ -118,8 +116,7 @@ class PdfSink : public ReportSink {
 class CsvSink : public ReportSink {
  public:
   explicit CsvSink(Bytes out) : out_(std::move(out)) {}
-  void begin(std::string_view, std::string_view,
-             const std::vector<std::string>& columns) override {
+  void begin(std::string_view, std::string_view, const std::vector<std::string>& columns) override {
     row(columns);
   }
   void line(std::string_view) override {}

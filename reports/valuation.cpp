@@ -57,8 +57,8 @@ class Valuation : public Report {
                       : method_ == "F" ? "COST LAYERS, FIRST IN FIRST OUT"
                                        : "UNIT COST OF EACH LOCATION";
     out.begin("INVENTORY VALUATION", heading(),
-              {"item", "description", "location", "on_hand", "layer_quantity", "unit_cost",
-               "value", "flag"});
+              {"item", "description", "location", "on_hand", "layer_quantity", "unit_cost", "value",
+               "flag"});
     out.line(std::string("VALUED AT ") + how);
     Status ls = layered_ ? layers_.first() : Status::EndOfFile;
     size_t done = 0;
@@ -111,7 +111,7 @@ class Valuation : public Report {
   static std::string trimmed(double v) {
     std::string t = UNITSOUT(12, v);
     return t.substr(t.find_first_not_of(' ') == std::string::npos ? t.size()
-                                                                   : t.find_first_not_of(' '));
+                                                                  : t.find_first_not_of(' '));
   }
   static std::string heading() {
     std::string h(132, ' ');

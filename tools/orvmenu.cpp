@@ -52,24 +52,24 @@ void reprint() {
 }
 
 // The items of the main menu, numbered as the pick list numbers them (0 is Esc).
-enum class MainItem { Designer = 1, Posting, Reprint, Print, Exit };
+enum class MainItem { Designer = 1, Posting, Reprint, Print, Reports, Exit };
 
 int menu() {
   RTINIT();
   registerProgramHelp();
-  Arr1<std::string, 5> items;
+  Arr1<std::string, 6> items;
   auto item = [&](MainItem i) -> std::string& { return items[static_cast<int>(i)]; };
   item(MainItem::Designer) = "Form designer",
   item(MainItem::Posting) = "Post inventory to job cost";
   item(MainItem::Reprint) = "Reprint a posting recap", item(MainItem::Print) = "Print invoices";
-  item(MainItem::Exit) = "Exit";
+  item(MainItem::Reports) = "Reports", item(MainItem::Exit) = "Exit";
   std::string state;
   for (;;) {
     paint();
     MainItem choice = MainItem::Exit;
     try {
       choice = static_cast<MainItem>(
-          BOUNCE(0, 0, 5, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, ""));
+          BOUNCE(0, 0, 6, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, ""));
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }
@@ -90,6 +90,8 @@ int menu() {
       }
     } else if (choice == MainItem::Print) {
       why = RUNPROG("VXPRINT");
+    } else if (choice == MainItem::Reports) {
+      why = RUNPROG("ORVREPORT");
     } else {
       break;
     }
