@@ -7,29 +7,36 @@ FUZZ_SECONDS ?= 60
 CI_FUZZ_SECONDS ?= 3
 JOBS       ?= $(shell nproc)
 DEMO       ?= demo
+# `make install` puts the programs in PREFIX/bin (and DESTDIR in front of it, for packaging).
+PREFIX     ?= /usr/local
 
-.PHONY: all setup build build-asan build-fuzz test fuzz demo format clean bench
+.PHONY: all setup setup-test build build-asan build-fuzz test fuzz demo install package format clean bench
 
 all: build
 
+# The packages of building and running; setup-test adds the tools of the tests.
 setup:
 	@bash scripts/setup.sh
 
+setup-test:
+	@bash scripts/setup.sh test
+
+# The builds are the presets of CMakePresets.json (cmake --preset NAME does the same).
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_WERROR=ON
+	cmake --preset default -B $(BUILD)
 
 build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(BUILD_ASAN)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DORV_WERROR=ON -DORV_SANITIZE=ON
+	cmake --preset asan -B $(BUILD_ASAN)
 
 build-asan: setup $(BUILD_ASAN)/CMakeCache.txt
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 
 # The fuzz targets are built with clang apart from the g++ builds.
 $(BUILD_FUZZ)/CMakeCache.txt:
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON
+	cmake --preset fuzz -B $(BUILD_FUZZ)
 
 build-fuzz: setup $(BUILD_FUZZ)/CMakeCache.txt
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz
@@ -37,7 +44,10 @@ build-fuzz: setup $(BUILD_FUZZ)/CMakeCache.txt
 fuzz: build-fuzz
 	tests/fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
-test: build build-asan build-fuzz
+# The test tools come first; a build configured without them is configured again to find them.
+test: setup-test
+	for b in $(BUILD) $(BUILD_ASAN); do test ! -f $$b/CMakeCache.txt || cmake $$b >/dev/null; done
+	$(MAKE) build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE nosan
 	tests/fuzz/run.sh $(BUILD_FUZZ) $(CI_FUZZ_SECONDS)
@@ -54,6 +64,13 @@ bench: build
 demo: build
 	@test -d $(DEMO) || $(BUILD)/bin/orvsetup demo $(DEMO)
 	cd $(DEMO) && ORV_CONFIG=$(CURDIR)/$(DEMO)/orvane.toml $(CURDIR)/$(BUILD)/bin/orvmenu
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of what install installs, under /usr: $(BUILD)/orvane_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,24 +1,15 @@
 #include "print/job.h"
 
-#include <cstdlib>
-
 #include "base/bytes.h"
+#include "base/pad.h"
 #include "editor-shared/dictionary.h"
+#include "print/keyrange.h"
 
 namespace orv::print {
 namespace {
 
 constexpr int kSysSlot = 27;
 constexpr int kSlotsOne[] = {0, 3, 8}, kSlotsTwo[] = {0, 17, 22};
-
-// Invoice numbers compare as numbers when both are, else as text.
-int compareNumbers(const std::string& a, const std::string& b) {
-  char* ea = nullptr;
-  char* eb = nullptr;
-  const double x = std::strtod(a.c_str(), &ea), y = std::strtod(b.c_str(), &eb);
-  if (!a.empty() && !b.empty() && *ea == '\0' && *eb == '\0') return x < y ? -1 : x > y ? 1 : 0;
-  return a.compare(b);
-}
 
 std::string lowest(const DictKeySegment& s) {
   // Integer segments sort by value: the lowest is -32768.
@@ -59,7 +50,9 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
   } else {
     headKey_ = head.key.front();
     lineKey_ = line.key.front();
+    headKeyRest_.clear();
     lineKeyRest_.clear();
+    for (size_t i = 1; i < head.key.size(); ++i) headKeyRest_ += lowest(head.key[i]);
     for (size_t i = 1; i < line.key.size(); ++i) lineKeyRest_ += lowest(line.key[i]);
     if (headKey_.size != lineKey_.size)
       problems.push_back("form " + form_.name + ": the first key of " + line.location +
@@ -86,28 +79,31 @@ bool PrintJob::inRange(const std::string& number) const {
   return true;
 }
 
-void PrintJob::eachHeader(const std::function<bool(const std::string&)>& f) {
-  const int slot = one_[1].mainSlot();
-  BTSETKEY(bt_, slot, 0);
-  for (Status st = BTGETFIRST(bt_, slot, Lock::None); st == Status::Ok;
-       st = BTGETNEXT(bt_, slot, Lock::None)) {
-    const std::string number = rtrim(getText(bt_.BTDATA[slot], static_cast<size_t>(headKey_.offset),
-                                             static_cast<size_t>(headKey_.size)));
-    if (inRange(number) && !f(number)) return;
-  }
-}
-
 int PrintJob::count() {
-  int n = 0;
-  eachHeader([&](const std::string&) {
-    ++n;
-    return true;
-  });
-  return n;
+  if (read_) return static_cast<int>(headers_.size());
+  read_ = true;
+  const int slot = one_[1].mainSlot();
+  const size_t at = static_cast<size_t>(headKey_.offset), size = static_cast<size_t>(headKey_.size);
+  BTSETKEY(bt_, slot, 0);
+  // A text key is read only where the range can lie; any other from its first record.
+  std::optional<std::vector<KeyStretch>> stretches;
+  if (headKey_.type == 0) stretches = rangeStretches(req_.from, req_.to, headKey_.size);
+  if (!stretches) stretches = std::vector<KeyStretch>{{"", ""}};
+  for (const KeyStretch& s : *stretches) {
+    Status st = s.first.empty()
+                    ? BTGETFIRST(bt_, slot, Lock::None)
+                    : BTGETGE(bt_, slot, PADR(s.first, headKey_.size) + headKeyRest_, Lock::None);
+    for (; st == Status::Ok; st = BTGETNEXT(bt_, slot, Lock::None)) {
+      const std::string& head = bt_.BTDATA[slot];
+      const std::string key = getText(head, at, size);
+      if (!s.last.empty() && key.compare(0, s.last.size(), s.last) > 0) break;
+      if (inRange(rtrim(key))) headers_.push_back(head);
+    }
+  }
+  return static_cast<int>(headers_.size());
 }
 
-void PrintJob::readInvoice(Invoice& inv) {
-  const std::string head = bt_.BTDATA[one_[1].mainSlot()];
+void PrintJob::readInvoice(const std::string& head, Invoice& inv) {
   const std::string key =
       getText(head, static_cast<size_t>(headKey_.offset), static_cast<size_t>(headKey_.size));
   const int lslot = one_[2].mainSlot();
@@ -149,17 +145,20 @@ bool PrintJob::print(PageWriter& out,
                                   const GroupRecords& rec, int page) {
     return sys_.value(g, name, width, group, rec, page);
   };
-  eachHeader([&](const std::string& number) {
+  (void)count();
+  for (const std::string& head : headers_) {
+    const std::string number = rtrim(getText(head, static_cast<size_t>(headKey_.offset),
+                                             static_cast<size_t>(headKey_.size)));
     if (progress) progress(number, done);
     Invoice inv;
     inv.number = number;
-    readInvoice(inv);
+    readInvoice(head, inv);
     composeInvoice(form_, inv, sys, [&](const Page& p) {
       if (ok) ok = out.page(p);
     });
     ++done;
-    return ok;
-  });
+    if (!ok) break;
+  }
   return ok && out.finish();
 }
 

@@ -26,19 +26,20 @@ class PrintJob {
  public:
   // Loads the form and opens its files; false with what stands in the way in problems.
   bool open(const PrintRequest& r, std::vector<std::string>& problems);
-  // The invoices of the range, counted.
+  // The invoices of the range, counted: their header records are read then, once, in key order
+  // (from the range's first header to its last when the key tells where they are).
   int count();
-  // Prints the invoices of the range; progress is told each invoice as it starts (its number
-  // and how many came before it). False when the writer failed (its error says why).
+  // Prints the invoices counted (counting them first when not yet); progress is told each
+  // invoice as it starts (its number and how many came before it). False when the writer
+  // failed (its error says why).
   bool print(PageWriter& out, const std::function<void(const std::string&, int)>& progress);
   void close();
   ~PrintJob() { close(); }
 
  private:
   bool inRange(const std::string& number) const;
-  // Each invoice in range, header record first read; false from f stops.
-  void eachHeader(const std::function<bool(const std::string& number)>& f);
-  void readInvoice(Invoice& inv);
+  // The invoice of header record head, its line items and joined records read.
+  void readInvoice(const std::string& head, Invoice& inv);
 
   BtSlotTable bt_;
   PrintRequest req_;
@@ -46,7 +47,9 @@ class PrintJob {
   Arr1<GroupFiles, kGroups> one_, two_;
   SystemFields sys_;
   DictKeySegment headKey_, lineKey_;
-  std::string lineKeyRest_;  // the lowest value of the line key's other segments
+  std::string headKeyRest_, lineKeyRest_;  // the lowest value of each key's other segments
+  std::vector<std::string> headers_;       // the header records of the range, once counted
+  bool read_ = false;
   bool open_ = false;
 };
 

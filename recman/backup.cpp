@@ -17,7 +17,7 @@
 #include "base/filemode.h"
 #include "base/text.h"
 #include "recman/pgcatalog.h"
-#include "recman/pgfiles.h"
+#include "recman/pgserver.h"
 #include "recman/recdef.h"
 #include "recman/recfile.h"
 #include "recman/recsql.h"
@@ -108,6 +108,11 @@ class BackupOut {
   bool done_ = false;
 };
 
+// The outcome of the work on files that says what went wrong in words (empty: nothing).
+Outcome written(const std::string& error) {
+  return error.empty() ? Outcome() : Outcome::failure(error);
+}
+
 // Whether a relative name from a backup stays inside the directory it is restored under.
 bool insideName(const std::string& name) {
   fs::path rel(name);
@@ -124,17 +129,16 @@ bool integerColumn(const std::string& name) {
 
 // The server's record files of dirs, all read in one snapshot, into file: the catalog rows in
 // table server_files, the records of each in a table of the same columns.
-std::string backupServer(const std::string& url, const std::string& base,
-                         const std::vector<std::string>& dirs, const std::string& file,
-                         std::vector<std::string>& copied) {
-  std::string error;
-  ServerSession pg(url, error);
-  if (!pg.ok()) return error;
-  if (std::string e = pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !e.empty())
-    return e;
+Outcome backupServer(const std::string& url, const std::string& base,
+                     const std::vector<std::string>& dirs, const std::string& file,
+                     std::vector<std::string>& copied) {
+  Outcome why;
+  ServerSession pg(url, why);
+  if (!pg.ok()) return why;
+  if (Outcome e = pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !e.ok()) return e;
   auto cat = pg.run("SELECT tab, " + carriedColumnNames() + " FROM orv_files ORDER BY dir, uname",
-                    {}, error);
-  if (!cat) return error;
+                    {}, why);
+  if (!cat) return why;
   BackupOut out(file);
   std::string filesTable = "CREATE TABLE server_files(n INTEGER PRIMARY KEY", fileMarks = "?1";
   std::vector<CatalogKind> kinds;
@@ -172,8 +176,8 @@ std::string backupServer(const std::string& url, const std::string& base,
     sqlite3_finalize(st);
 
     auto rows = pg.run(
-        "SELECT * FROM r" + std::to_string(resultInt(cat.get(), i, 0)) + " ORDER BY id", {}, error);
-    if (!rows) return error;
+        "SELECT * FROM r" + std::to_string(resultInt(cat.get(), i, 0)) + " ORDER BY id", {}, why);
+    if (!rows) return why;
     const int ncols = PQnfields(rows.get());
     std::string cols, marks;
     for (int c = 0; c < ncols; ++c) {
@@ -202,9 +206,9 @@ std::string backupServer(const std::string& url, const std::string& base,
     }
     sqlite3_finalize(st);
   }
-  pg.exec("COMMIT");
+  (void)pg.exec("COMMIT");
   out.finish();
-  return out.error;
+  return written(out.error);
 }
 
 // The columns of table r and n of a backup, in their order; none when it has no such table.
@@ -222,8 +226,8 @@ std::vector<std::string> backupColumns(sqlite3* in, int64_t n) {
 
 // The record files of a backup of server files back onto the server of url, under base, in
 // one transaction: the files each directory of the backup held are dropped first.
-std::string restoreServer(sqlite3* in, const std::string& file, const std::string& url,
-                          const std::string& base, std::vector<std::string>& restored) {
+Outcome restoreServer(sqlite3* in, const std::string& file, const std::string& url,
+                      const std::string& base, std::vector<std::string>& restored) {
   // A catalog row as the backup carries it: its number there and its columns' values.
   struct Entry {
     int64_t n;
@@ -264,33 +268,36 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
   // under base, its definitions read, and each table holds exactly the columns the record
   // manager makes for its definition (no name from the file ever reaches a statement).
   for (const Entry& e : entries) {
-    if (!insideName(e.dir)) return file + ": bad directory name " + e.dir + "; nothing was changed";
+    if (!insideName(e.dir))
+      return Outcome::failure(file + ": bad directory name " + e.dir + "; nothing was changed");
     dirs[e.dir] = (fs::path(base) / e.dir).lexically_normal().string();
     RecDef def;
     if (parseCreateBuffer(e.def, def) != Status::Ok)
-      return file + ": a file of " + e.dir + " has a bad definition; nothing was changed";
+      return Outcome::failure(file + ": a file of " + e.dir +
+                              " has a bad definition; nothing was changed");
     if (backupColumns(in, e.n) != recordColumns(def))
-      return file + ": the records of " + e.dir + "/" + e.name +
-             " are not in the columns of a record file; nothing was changed";
+      return Outcome::failure(file + ": the records of " + e.dir + "/" + e.name +
+                              " are not in the columns of a record file; nothing was changed");
     defs.push_back(def);
   }
-  std::string error;
-  ServerSession pg(url, error);
-  if (!pg.ok()) return error;
+  Outcome why;
+  ServerSession pg(url, why);
+  if (!pg.ok()) return why;
   // Files go only into directories that exist, on the server as on SQLite.
   for (const auto& [name, dir] : dirs) {
     std::error_code ec;
-    if (!makeSharedDirs(dir, ec)) return "cannot create the directory " + dir + ": " + ec.message();
+    if (!makeSharedDirs(dir, ec))
+      return Outcome::failure("cannot create the directory " + dir + ": " + ec.message());
   }
-  if (std::string e = pg.exec("BEGIN"); !e.empty()) return e;
+  if (Outcome e = pg.exec("BEGIN"); !e.ok()) return e;
   for (const auto& [name, dir] : dirs) {
-    auto r = pg.run("DELETE FROM orv_files WHERE dir = $1 RETURNING tab", {{dir}}, error);
-    for (int i = 0; r && error.empty() && i < PQntuples(r.get()); ++i)
-      error = pg.exec("DROP TABLE r" + std::to_string(resultInt(r.get(), i, 0)));
-    if (error.empty()) restored.push_back(dir);
+    auto r = pg.run("DELETE FROM orv_files WHERE dir = $1 RETURNING tab", {{dir}}, why);
+    for (int i = 0; r && why.ok() && i < PQntuples(r.get()); ++i)
+      why = pg.exec("DROP TABLE r" + std::to_string(resultInt(r.get(), i, 0)));
+    if (why.ok()) restored.push_back(dir);
   }
   for (size_t ei = 0; ei < entries.size(); ++ei) {
-    if (!error.empty()) break;
+    if (!why.ok()) break;
     const Entry& e = entries[ei];
     const RecDef& def = defs[ei];
     // The row goes in under the host directory, with its name in capitals made again.
@@ -301,11 +308,11 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
     for (size_t v = 1; v <= row.size(); ++v) marks += (v > 1 ? ", $" : "$") + std::to_string(v);
     auto r = pg.run("INSERT INTO orv_files(" + carriedColumnNames() + ", uname) VALUES(" + marks +
                         ") RETURNING tab",
-                    row, error);
+                    row, why);
     if (!r) break;
     const int64_t tab = resultInt(r.get(), 0, 0);
     for (const std::string& sql : recordTableSql(tab, def))
-      if (error.empty()) error = pg.exec(sql);
+      if (why.ok()) why = pg.exec(sql);
     const std::vector<std::string> names = recordColumns(def);
     const int ncols = int(names.size());
     std::string cols;
@@ -316,14 +323,14 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
     const size_t perStatement = size_t(std::max(1, 20000 / std::max(ncols, 1)));
     std::vector<PgValue> values;
     auto flush = [&] {
-      if (values.empty() || !error.empty()) return;
+      if (values.empty() || !why.ok()) return;
       std::string sql = "INSERT INTO r" + std::to_string(tab) + "(" + cols + ") VALUES";
       for (size_t v = 0; v < values.size(); ++v)
         sql += (v % size_t(ncols) == 0 ? (v ? "), ($" : "($") : ", $") + std::to_string(v + 1);
-      pg.run(sql + ")", values, error);
+      pg.run(sql + ")", values, why);
       values.clear();
     };
-    while (error.empty() && sqlite3_step(s) == SQLITE_ROW) {
+    while (why.ok() && sqlite3_step(s) == SQLITE_ROW) {
       for (int c = 0; c < ncols; ++c) {
         if (sqlite3_column_type(s, c) == SQLITE_NULL)
           values.push_back({"", false, true});
@@ -337,12 +344,12 @@ std::string restoreServer(sqlite3* in, const std::string& file, const std::strin
     flush();
     sqlite3_finalize(s);
   }
-  if (error.empty()) error = pg.exec("COMMIT");
-  if (!error.empty()) {
-    pg.exec("ROLLBACK");
+  if (why.ok()) why = pg.exec("COMMIT");
+  if (!why.ok()) {
+    (void)pg.exec("ROLLBACK");
     restored.clear();
   }
-  return error;
+  return why;
 }
 
 // Writes bytes to path and syncs it; empty, or why it failed (the disk full, say).
@@ -508,9 +515,9 @@ bool hasTable(sqlite3* db, const char* name) {
 
 }  // namespace
 
-std::string backupDirectories(const std::string& url, const std::string& base,
-                              const std::vector<std::string>& dirs, const std::string& file,
-                              std::vector<std::string>& copied) {
+Outcome backupDirectories(const std::string& url, const std::string& base,
+                          const std::vector<std::string>& dirs, const std::string& file,
+                          std::vector<std::string>& copied) {
   if (!url.empty()) return backupServer(url, base, dirs, file, copied);
   std::vector<Source> sources;
   for (const std::string& d : dirs) {
@@ -518,7 +525,8 @@ std::string backupDirectories(const std::string& url, const std::string& base,
     if (::stat((d + "/" + DirectoryDatabase).c_str(), &st) == 0)
       sources.push_back({d, relativeName(base, d)});
   }
-  if (!readAll(sources)) return "the record files stayed busy; nothing was written";
+  if (!readAll(sources))
+    return {Status::FileLocked, "the record files stayed busy; nothing was written"};
   BackupOut out(file);
   if (out.error.empty() &&
       out.exec("CREATE TABLE backup(dir TEXT PRIMARY KEY, image BLOB NOT NULL)") != SQLITE_OK)
@@ -538,15 +546,15 @@ std::string backupDirectories(const std::string& url, const std::string& base,
   }
   closeAll(sources);
   out.finish();
-  return out.error;
+  return written(out.error);
 }
 
-std::string restoreDirectories(const std::string& file, const std::string& url,
-                               const std::string& base, std::vector<std::string>& restored) {
+Outcome restoreDirectories(const std::string& file, const std::string& url, const std::string& base,
+                           std::vector<std::string>& restored) {
   sqlite3* in = nullptr;
   if (sqlite3_open_v2(file.c_str(), &in, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(in);
-    return "cannot read " + file;
+    return Outcome::failure("cannot read " + file);
   }
   sqlite3_stmt* s = nullptr;
   std::string error;
@@ -563,10 +571,11 @@ std::string restoreDirectories(const std::string& file, const std::string& url,
                    : file +
                          " holds SQLite record files; restore it into an installation that "
                          "keeps them in SQLite";
-  if (error.empty() && server) error = restoreServer(in, file, url, base, restored);
-  if (error.empty() && !server) error = restoreSqlite(in, file, base, restored);
+  Outcome why = written(error);
+  if (why.ok() && server) why = restoreServer(in, file, url, base, restored);
+  if (why.ok() && !server) why = written(restoreSqlite(in, file, base, restored));
   sqlite3_close_v2(in);
-  return error;
+  return why;
 }
 
 }  // namespace orv

@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "recman/outcome.h"
+
 namespace orv {
 
 // Copies the record files of each directory of dirs (those that have any) into file, all as
-// of one moment; dirs are named in it relative to base. Empty, or what went wrong.
-std::string backupDirectories(const std::string& url, const std::string& base,
-                              const std::vector<std::string>& dirs, const std::string& file,
-                              std::vector<std::string>& copied);
+// of one moment; dirs are named in it relative to base. Ok, or what went wrong.
+Outcome backupDirectories(const std::string& url, const std::string& base,
+                          const std::vector<std::string>& dirs, const std::string& file,
+                          std::vector<std::string>& copied);
 
 // Writes every directory's record files of backup file back under base, each directory's
-// replacing all that it held. Empty, or what went wrong.
-std::string restoreDirectories(const std::string& file, const std::string& url,
-                               const std::string& base, std::vector<std::string>& restored);
+// replacing all that it held. Ok, or what went wrong.
+Outcome restoreDirectories(const std::string& file, const std::string& url, const std::string& base,
+                           std::vector<std::string>& restored);
 
 }  // namespace orv

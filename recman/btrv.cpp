@@ -17,10 +17,10 @@
 #include "base/filemode.h"
 #include "base/sha256.h"
 #include "base/text.h"
-#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "recman/recfile.h"
 #include "recman/reckey.h"
+#include "recman/recstore.h"
 
 namespace orv {
 namespace {
@@ -53,6 +53,7 @@ struct PosBlock {
 struct Engine {
   RecConfig config;
   std::unique_ptr<RecStore> store;
+  Outcome started;  // why the store's last start failed
   std::map<int, PosBlock> blocks;
   std::string directory;
   bool inTxn = false;
@@ -112,8 +113,7 @@ Status startStore(const std::string& hostFile) {
   // A file-size limit makes a write fail with its error instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
   if (e.config.backend == "postgresql") {
-    std::string why;
-    e.store = pgStore(e.config.url, why);
+    e.store = pgStore(e.config.url, e.started);
     return e.store ? Ok : ServerGone;
   }
   std::error_code ec;
@@ -124,8 +124,14 @@ Status startStore(const std::string& hostFile) {
     if (!std::filesystem::is_directory(dir.parent_path(), ec)) continue;
     makeSharedDirs(dir, ec);
     e.store = sqliteStore((dir / (e.config.station + ".db")).string());
-    if (e.store) return Ok;
+    if (e.store) {
+      e.started = Outcome();
+      return Ok;
+    }
   }
+  e.started = {IoError, "the station's file " + e.config.station +
+                            ".db cannot be made in a .recman directory beside " + hostFile +
+                            " nor in the temporary directory"};
   return IoError;
 }
 
@@ -569,6 +575,10 @@ void configureRecords(RecConfig config) {
     if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') safe += c;
   config.station = safe.empty() ? "station" : safe;
   engine().config = std::move(config);
+}
+
+Outcome storeStart() {
+  return engine().started;
 }
 
 void BTRV(OpCode op, Status& status, std::string& keybuf, int keyno, std::string& databuf,

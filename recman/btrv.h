@@ -6,10 +6,15 @@
 #include <string>
 
 #include "recman/btcodes.h"
+#include "recman/outcome.h"
 
 namespace orv {
 
 void BTRV(OpCode op, Status& status, std::string& keybuf, int keyno, std::string& databuf,
           int fileno, int mode);
+
+// How the record manager's last start of its store went (at the first file a process opens or
+// creates): Ok, or why it failed, as a refused connection's reason behind status 91.
+Outcome storeStart();
 
 }  // namespace orv

@@ -12,6 +12,42 @@ constexpr const char* IndexReads = "SET enable_seqscan = off";
 
 }  // namespace
 
+std::string oneLine(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n' || c == '\t') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+PgBound::PgBound(const std::vector<PgValue>& params) {
+  for (const PgValue& p : params) {
+    values.push_back(p.null ? nullptr : p.value.data());
+    lengths.push_back(int(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+}
+
+int64_t resultInt(const PGresult* r, int row, int col) {
+  const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(r, row, col));
+  int n = PQgetlength(r, row, col);
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+  // bool is one byte, unsigned; the integers are signed, int8 fills all 64 bits.
+  if (n == 2) return int16_t(uint16_t(v));
+  if (n == 4) return int32_t(uint32_t(v));
+  return int64_t(v);
+}
+
+std::string resultBytes(const PGresult* r, int row, int col) {
+  return std::string(PQgetvalue(r, row, col), size_t(PQgetlength(r, row, col)));
+}
+
 PgValue pgText(std::string v) {
   return {std::move(v), false, false};
 }
@@ -45,10 +81,10 @@ std::string pgQuotedName(const std::string& ident) {
   return q + "\"";
 }
 
-PGconn* pgConnect(const std::string& url, std::string& error) {
+PGconn* pgConnect(const std::string& url, Outcome& why) {
   PGconn* c = PQconnectdb(url.c_str());
   if (PQstatus(c) != CONNECTION_OK) {
-    error = PQerrorMessage(c);
+    why = {Status::ServerGone, oneLine(PQerrorMessage(c))};
     PQfinish(c);
     return nullptr;
   }
@@ -136,7 +172,7 @@ Status PgSession::exec(const std::string& sql) const {
 }
 
 bool PgSession::renew(Status& settingsStatus) {
-  std::string why;
+  Outcome why;
   PGconn* c = pgConnect(url_, why);
   if (!c) return false;
   if (conn_) PQfinish(conn_);

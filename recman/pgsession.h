@@ -14,9 +14,28 @@
 #include <vector>
 
 #include "recman/btcodes.h"
-#include "recman/pgfiles.h"
+#include "recman/outcome.h"
 
 namespace orv {
+
+// One value bound to a statement: text, bytes (bytea) sent as they are, or SQL NULL.
+struct PgValue {
+  std::string value;
+  bool binary = false;
+  bool null = false;
+};
+
+// Values as libpq takes them: pointers, lengths and formats, valid while the values live.
+struct PgBound {
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  explicit PgBound(const std::vector<PgValue>& params);
+};
+
+// A binary result's column as an integer (bool, int2, int4 and int8 read as what they hold),
+// or as its bytes.
+int64_t resultInt(const PGresult* r, int row, int col);
+std::string resultBytes(const PGresult* r, int row, int col);
 
 // Statement parameters: text, a number, bytes (bytea), a key image (a null key as NULL).
 PgValue pgText(std::string v);
@@ -57,9 +76,12 @@ Status pgStatus(PGconn* c, const PGresult* r);
 // ident quoted as a name of PostgreSQL.
 std::string pgQuotedName(const std::string& ident);
 
-// A connection to url with the server's notices kept quiet; null, with libpq's reason in error,
-// when it cannot be made.
-PGconn* pgConnect(const std::string& url, std::string& error);
+// libpq's messages run over several lines; the record manager's say them in one.
+std::string oneLine(std::string s);
+
+// A connection to url with the server's notices kept quiet; null, with libpq's reason in one
+// line in why (status 91), when it cannot be made.
+PGconn* pgConnect(const std::string& url, Outcome& why);
 
 class PgSession {
  public:

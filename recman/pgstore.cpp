@@ -1,4 +1,4 @@
-#include "recman/pgstore.h"
+#include <libpq-fe.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,8 +13,10 @@
 #include "recman/pgcatalog.h"
 #include "recman/pglocks.h"
 #include "recman/pgsession.h"
+#include "recman/recconfig.h"
 #include "recman/reckey.h"
 #include "recman/recsql.h"
+#include "recman/recstore.h"
 
 namespace orv {
 namespace {
@@ -571,33 +573,33 @@ Status PgStore::rollback() {
 
 }  // namespace
 
-std::string refusedUrl(const std::string& url) {
+Outcome refusedUrl(const std::string& url) {
   char* err = nullptr;
   PQconninfoOption* opts = PQconninfoParse(url.c_str(), &err);
   if (!opts) {
-    std::string why = err ? err : "not a connection string";
+    std::string why = err ? oneLine(err) : "not a connection string";
     PQfreemem(err);
-    return "the record server's url is not a connection string: " + why;
+    return {Status::InvalidOperation, "the record server's url is not a connection string: " + why};
   }
-  std::string why;
+  Outcome why;
   for (PQconninfoOption* o = opts; o->keyword; ++o)
     if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
-      why =
-          "the record server's url carries a password; put it in the password file (~/.pgpass) "
-          "or PGPASSWORD instead";
+      why = {Status::InvalidOperation,
+             "the record server's url carries a password; put it in the password file "
+             "(~/.pgpass) or PGPASSWORD instead"};
   PQconninfoFree(opts);
   return why;
 }
 
-std::unique_ptr<RecStore> pgStore(const std::string& url, std::string& error) {
-  error = refusedUrl(url);
-  if (!error.empty()) return nullptr;
-  PGconn* c = pgConnect(url, error);
+std::unique_ptr<RecStore> pgStore(const std::string& url, Outcome& why) {
+  why = refusedUrl(url);
+  if (!why.ok()) return nullptr;
+  PGconn* c = pgConnect(url, why);
   if (!c) return nullptr;
   auto s = std::make_unique<PgStore>(c, url);
   if (Status st = s->init(); st != Status::Ok) {
-    error = "the record server's catalog cannot be made (status " +
-            std::to_string(statusNumber(st)) + ")";
+    why = {st, "the record server's catalog cannot be made (status " +
+                   std::to_string(statusNumber(st)) + ")"};
     return nullptr;
   }
   return s;

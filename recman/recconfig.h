@@ -5,6 +5,7 @@
 #include <string>
 
 #include "recman/drivemap.h"
+#include "recman/outcome.h"
 
 namespace orv {
 
@@ -17,5 +18,9 @@ struct RecConfig {
 
 // Replaces the configuration; files already open keep theirs.
 void configureRecords(RecConfig config);
+
+// Whether url may name a server for the record manager: Ok, or why not (it is no connection
+// string, or it carries a password).
+Outcome refusedUrl(const std::string& url);
 
 }  // namespace orv

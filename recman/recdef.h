@@ -53,7 +53,7 @@ int keyLength(const RecKey& key);
 // The classic create buffer for def (recutil and the setup tool build files with it).
 std::string createBuffer(const RecDef& def);
 // Reads a create buffer (or a Stat result) into def; 0 or the status of the fault (22 short
-// buffer, 24 bad record length, 27 key position, 29 key length, 49 key type).
+// buffer, 27 key position, 28 bad record length, 29 key length, 49 key type).
 Status parseCreateBuffer(std::string_view buf, RecDef& def);
 // The Stat result: the file description with the record count, then the segments with each
 // key's count of distinct values.

@@ -3,12 +3,14 @@
 // positions, buffers and lock rules sit above it, so another database can take its place.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "recman/btcodes.h"
+#include "recman/outcome.h"
 #include "recman/recdef.h"
 
 namespace orv {
@@ -92,5 +94,18 @@ class RecStore {
   // In a forked child: drop everything without touching what the parent holds.
   virtual void abandon() = 0;
 };
+
+// Record files in SQLite: the record files of a directory are tables of that directory's one
+// database, all reached through one connection of the process whose main database is the
+// station's file at mainPath (created when missing), so that a transaction over several
+// directories commits whole. Null when that file cannot be opened.
+std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath);
+
+// Record files in PostgreSQL: a catalog table of the record files (by directory and name) and
+// per file a table of records with an index per key on its ordered image, the same images as
+// the SQLite backend's; record locks are session advisory locks, so they end with the session.
+// The store on a connection to url (a libpq connection string); null when there is none, with
+// why (status 91 and the server's reason for a refused connection).
+std::unique_ptr<RecStore> pgStore(const std::string& url, Outcome& why);
 
 }  // namespace orv

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "base/text.h"
-#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "runtime/installtable.h"
 #include "runtime/progmain.h"
@@ -118,8 +117,8 @@ Installation fromDoc(const toml::table& doc, const std::string& path) {
     if (rm->get("url")) in.recordUrl = ck.str(*rm, "recman", "url", true);
     if (in.recordBackend == "postgresql" && in.recordUrl.empty())
       ck.fail("[recman] backend \"postgresql\" needs url, a connection string");
-    if (std::string why = refusedUrl(in.recordUrl); !in.recordUrl.empty() && !why.empty())
-      ck.fail("[recman] url: " + why);
+    if (Outcome why = refusedUrl(in.recordUrl); !in.recordUrl.empty() && !why.ok())
+      ck.fail("[recman] url: " + why.message());
   }
   if (const toml::table* drives = ck.table(doc, "drives")) {
     for (const auto& [k, v] : *drives) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 
+#include "base/cp437.h"
 #include "runtime/display.h"
 #include "runtime/terminal.h"
 #include "version.h"
@@ -49,7 +50,38 @@ constexpr const char* kScreenFooter =
 
 constexpr const char* kToolFooter = "Exit status: 0 done, 1 failure, 2 wrong command line.";
 
+// The length of the UTF-8 sequence of a printable character at the start of s; 0 when s does
+// not start with one (a control character, C1 included, or a byte of no valid sequence).
+size_t printableUtf8(std::string_view s) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  if (c >= 0x20 && c < 0x7F) return 1;
+  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || s.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+  if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) > 0x9F) || (c == 0xF0 && b(1) < 0x90) ||
+      (c == 0xF4 && b(1) > 0x8F) || (c == 0xC2 && b(1) < 0xA0))
+    return 0;
+  return n;
+}
+
 }  // namespace
+
+std::string terminalText(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    size_t n = printableUtf8(text);
+    if (n > 0) {
+      out += text.substr(0, n);
+    } else {
+      n = 1;
+      out += toUtf8(text.substr(0, 1));
+    }
+    text.remove_prefix(n);
+  }
+  return out;
+}
 
 void setScreenHooks(ScreenHooks h) {
   hooks() = h;
@@ -64,7 +96,7 @@ const std::string& programName() {
 }
 
 void complain(std::string_view text) {
-  std::string line = programName() + ": " + std::string(text) + "\n";
+  std::string line = programName() + ": " + terminalText(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

@@ -53,7 +53,11 @@ void leaveScreen();
 
 // The running program's name ("orvane" before a Program is made).
 const std::string& programName();
-// Writes "NAME: text" and a line break on standard error.
+// text as a terminal may be sent it: printable UTF-8 passes; a control byte, and any byte of no
+// valid sequence (a stored CP437 text), becomes the UTF-8 of its CP437 glyph.
+std::string terminalText(std::string_view text);
+// Writes "NAME: text" and a line break on standard error, through terminalText: a message that
+// quotes stored or damaged bytes never sends the terminal a control byte.
 void complain(std::string_view text);
 
 }  // namespace orv

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages a command needs, only those that are missing.
+#   setup.sh        what building and running the programs needs (make demo, make install)
+#   setup.sh test   that, and the tools of the tests, the fuzz build and the benchmarks
 set -euo pipefail
-packages=(cmake g++ make pkg-config git libncurses-dev libsqlite3-dev libtomlplusplus-dev
-          libfmt-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          tmux clang-format locales libcairo2-dev fonts-dejavu-core poppler-utils libpq-dev postgresql clang
-          libclang-rt-14-dev sqlite3 strace)
+packages=(cmake g++ make pkg-config scdoc libncurses-dev libsqlite3-dev libtomlplusplus-dev
+          libcli11-dev nlohmann-json3-dev libcairo2-dev libpq-dev fonts-dejavu-core locales)
+if [ "${1:-}" = test ]; then
+  packages+=(libgtest-dev libbenchmark-dev postgresql tmux clang libclang-rt-14-dev strace
+             poppler-utils sqlite3 clang-format git man-db)
+elif [ $# -gt 0 ]; then
+  echo "usage: setup.sh [test]" >&2
+  exit 2
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
                                              ? "an installation with the demo company"
                                              : "an empty, working installation");
     sub->add_option("DIR", dir, "directory of the installation (new or empty)")->required();
+    sub->add_option("--company", opt.company, "the company's name, on the recap and the invoices");
+    sub->add_option("--address", opt.address, "an address line under the name; up to twice")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     sub->add_flag("--force", opt.force,
                   "use a directory that is not empty (replaced entries are kept in a backup)");
     sub->add_option("--dictionary-owner", opt.dictionaryOwner,
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
   restore->add_option("FILE", file, "a backup file")->required();
   restore->add_option("DIR", dir, "directory of the installation to restore into")->required();
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
+  if (opt.address.size() > 2) {
+    complain("at most two --address lines: the recap has room for two");
+    return kExitUsage;
+  }
   opt.demo = app.got_subcommand("demo");
   try {
     if (*upgrade)

@@ -28,7 +28,10 @@ Status btrv(OpCode op, std::string& key, int keyno, std::string& data) {
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& what, Status status) {
-  throw RecError(path + ": " + what + ": " + statusMessage(status));
+  std::string said = path + ": " + what + ": " + statusMessage(status);
+  // A store that did not start says why (the server's reason for a refused connection).
+  if (Outcome start = storeStart(); !start.ok()) said += ": " + start.message();
+  throw RecError(said);
 }
 
 void checkLayout(const std::string& path, const Layout* layout, int reclen, RecFormat format) {

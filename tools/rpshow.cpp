@@ -1,11 +1,10 @@
 // The report viewer: shows a report file (a session recap, 132 columns) in the terminal, with
-// scrolling by line and page and left and right. Started by the module shell with the file's
+// scrolling by line and page and left and right. The file is read a screen at a time, so that
+// a file of any size shows at once and takes the same little memory. Started by the module shell with the file's
 // path as its one argument; when it was started in the program chain it returns to the menu.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,35 +20,24 @@
 #include "runtime/system.h"
 #include "screen/message_box.h"
 #include "screen/topic_help.h"
+#include "tools/report_file.h"
 
 namespace orv {
 namespace {
 
 constexpr int kPage = 24;  // rows 1-24 show the file, row 25 the status line
+constexpr size_t kCountStep = 4 << 20;  // bytes counted between two looks for a key
 
-std::vector<std::string> readLines(const std::string& path, bool& ok) {
-  std::ifstream f(path, std::ios::binary);
-  ok = static_cast<bool>(f);
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(f, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  return lines;
-}
-
+// The file, or the lines that say why it cannot be shown.
 class Viewer {
  public:
-  Viewer(std::string name, std::vector<std::string> lines)
-      : name_(std::move(name)), lines_(std::move(lines)) {
-    for (auto& l : lines_) width_ = std::max(width_, static_cast<int>(l.size()));
-  }
+  Viewer(std::string name, ReportFile* file, std::vector<std::string> note)
+      : name_(std::move(name)), file_(file), note_(std::move(note)) {}
 
   void run() try {
     for (;;) {
       draw();
-      const Key k = GETKEY();
+      const Key k = nextKey();
       if (k.ch() == kEsc) return;
       if (!move(k)) BEEP();
     }
@@ -57,12 +45,32 @@ class Viewer {
   }
 
  private:
-  int count() const { return static_cast<int>(lines_.size()); }
-  int lastTop() const { return std::max(0, count() - kPage); }
-  int lastLeft() const { return std::max(0, width_ - kCols); }
+  // The next key; while none is pending the file is counted on, the status line following.
+  Key nextKey() {
+    for (;;) {
+      if (!file_ || file_->counted()) return GETKEY();
+      if (std::optional<Key> k = KEYPENDING()) {
+        if (!isHelpKey(*k)) return *k;
+        SHOWHELP();
+        continue;
+      }
+      file_->count(kCountStep);
+      status();
+    }
+  }
+
+  long count() const { return file_ ? file_->known() : static_cast<long>(note_.size()); }
+  long lastTop() const { return std::max(0L, count() - kPage); }
+  int lastLeft() const {
+    int widest = 0;
+    if (file_) widest = file_->widest();
+    for (const std::string& l : note_) widest = std::max(widest, static_cast<int>(l.size()));
+    return std::max(0, widest - kCols);
+  }
 
   bool move(const Key& k) {
-    int top = top_, left = left_;
+    long top = top_;
+    int left = left_;
     switch (k.scan()) {
       case scan::Up:
         --top;
@@ -86,12 +94,15 @@ class Viewer {
         top = 0, left = 0;
         break;
       case scan::End:
+        if (file_) file_->countAll();
         top = lastTop();
         break;
       default:
         return false;
     }
-    top = std::clamp(top, 0, lastTop());
+    // Lines below those counted yet are counted as far as the move reaches.
+    if (file_ && top > top_) file_->lines(top, kPage);
+    top = std::clamp(top, 0L, lastTop());
     left = std::clamp(left, 0, lastLeft());
     if (top == top_ && left == left_) return false;
     top_ = top, left_ = left;
@@ -99,28 +110,42 @@ class Viewer {
   }
 
   void draw() {
+    const std::vector<std::string> shown =
+        file_ ? file_->lines(top_, kPage)
+              : std::vector<std::string>(note_.begin() + std::min<long>(top_, count()),
+                                         note_.end());
     COLORS(7, 0);
     for (int r = 1; r <= kPage; ++r) {
-      int i = top_ + r - 1;
-      std::string l =
-          i < count() && left_ < static_cast<int>(lines_[i].size()) ? lines_[i].substr(left_) : "";
-      PRINTAT(r, 1, PADR(l, kCols));
+      const size_t i = static_cast<size_t>(r - 1);
+      const std::string& l = i < shown.size() ? shown[i] : std::string();
+      PRINTAT(r, 1, PADR(left_ < static_cast<int>(l.size()) ? l.substr(left_) : "", kCols));
     }
-    std::ostringstream s;
-    int last = std::min(count(), top_ + kPage);
-    s << ' ' << name_ << "   Line " << (count() ? top_ + 1 : 0) << '-' << last << " of " << count()
-      << "   Col " << left_ + 1;
-    std::string help = "Arrows PgUp PgDn Home End F1=Help Esc=Exit ";
-    std::string line = PADR(s.str(), kCols - static_cast<int>(help.size())) + help;
-    COLORS(0, 7);
-    PRINTAT(25, 1, PADR(line, kCols));
-    COLORS(7, 0);
+    status();
     CUROFF();
   }
 
+  // " NAME   Line 1-24 of 924   Col 1" and the keys, in 80 columns: the name gives way first.
+  // While the file is still being counted its line count ends in "+".
+  void status() {
+    const long last = std::min(count(), top_ + kPage);
+    const bool all = !file_ || file_->counted();
+    const std::string where = "Line " + std::to_string(count() ? top_ + 1 : 0) + "-" +
+                              std::to_string(last) + " of " + std::to_string(count()) +
+                              (all ? "" : "+") + "   Col " + std::to_string(left_ + 1);
+    const std::string keys = "F1=Help Esc=Exit ";
+    const int room = kCols - static_cast<int>(where.size() + keys.size()) - 5;
+    std::string line = " " + name_.substr(0, static_cast<size_t>(std::max(room, 0)));
+    line = PADR(line + "   " + where, kCols - static_cast<int>(keys.size())) + keys;
+    COLORS(0, 7);
+    PRINTAT(25, 1, PADR(line, kCols));
+    COLORS(7, 0);
+  }
+
   std::string name_;
-  std::vector<std::string> lines_;
-  int width_ = 0, top_ = 0, left_ = 0;
+  ReportFile* file_;
+  std::vector<std::string> note_;
+  long top_ = 0;
+  int left_ = 0;
 };
 
 int show(const std::string& arg) {
@@ -130,11 +155,15 @@ int show(const std::string& arg) {
   auto block = inheritedBlock("MATXFER");
   std::string path = arg;
   if (arg.size() >= 2 && arg[1] == ':') path = hostPath(arg).value_or("");
-  bool ok = false;
-  std::vector<std::string> lines = path.empty() ? std::vector<std::string>{} : readLines(path, ok);
-  if (!ok) lines = {"", "  Report file " + arg + " cannot be read.", "", "  <Esc>=Exit"};
+  ReportFile file;
+  std::string why = "cannot be read";
+  const bool ok = !path.empty() && file.open(path, why);
+  std::vector<std::string> note;
+  if (!ok) note = {"", "  Report file " + arg + " " + why + ".", "", "  <Esc>=Exit"};
   size_t cut = arg.find_last_of("\\/");
-  Viewer(cut == std::string::npos ? arg : arg.substr(cut + 1), std::move(lines)).run();
+  Viewer(cut == std::string::npos ? arg : arg.substr(cut + 1), ok ? &file : nullptr,
+         std::move(note))
+      .run();
   if (block) {
     ERRMSG(STARTPROG("MENU", *block) + "~");
     RTDONE();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -20,7 +21,6 @@
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
-#include "recman/pgstore.h"
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
 #include "runtime/dospath.h"
@@ -62,12 +62,36 @@ struct Printer {
   const char* narrow;
   const char* wide;
 };
-const Printer kPrinters[] = {
+const Printer kDemoPrinters[] = {
     {"OFFICE LASER", "LPT1:", "", "\\u001BE", "\\u001B(s16.66H", "\\u001B(s10H"},
     {"WAREHOUSE DOT MATRIX", "LPT2:", "", "\\u001B@", "\\u000F", "\\u0012"},
     {"ACCOUNTING NETWORK", "LPT3:", "\\\\ACCTSRV\\LASER2", "\\u001BE", "\\u001B(s16.66H",
      "\\u001B(s10H"},
 };
+// An empty installation's one printer: plain text to the system's default queue.
+const Printer kFreshPrinters[] = {{"DEFAULT PRINTER", "LPT1:", "", "", "", ""}};
+
+// Line 0 (the name), 1 or 2 (the address) of the company: as given, else the demo's or a
+// placeholder to be replaced. A name given without an address has no address lines.
+std::string companyLine(const SetupOptions& opt, size_t line) {
+  static const char* const kDemo[] = {"VALLEY RIDGE CONSTRUCTION INC.", "1250 QUARRY ROAD",
+                                      "CEDAR FALLS"};
+  static const char* const kPlaceholder[] = {"COMPANY NAME", "ADDRESS LINE 1", "ADDRESS LINE 2"};
+  const char* const* fallback = opt.demo ? kDemo : kPlaceholder;
+  if (line == 0) return opt.company.empty() ? fallback[0] : opt.company;
+  if (opt.company.empty() && opt.address.empty()) return fallback[line];
+  return line <= opt.address.size() ? opt.address[line - 1] : "";
+}
+
+// The company's lines go into orvane.toml and onto the recap as typed: no control characters.
+void checkCompany(const SetupOptions& opt) {
+  std::vector<std::string> lines = opt.address;
+  lines.insert(lines.begin(), opt.company);
+  for (const std::string& l : lines)
+    for (unsigned char c : l)
+      if (c < 0x20 || c == 0x7f)
+        throw SetupError("the company's lines cannot hold control characters: " + l);
+}
 
 void writeFile(const fs::path& p, std::string_view data, mode_t mode = kFileMode) {
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
@@ -116,8 +140,8 @@ std::pair<std::string, std::string> placeOf(const std::string& name) {
   return {dir + "\\" + name, owner};
 }
 
-// The demo's designed invoice, stored from its document as vxform imports one.
-void storeDemoForm(std::ostream& log) {
+// The designed invoice, stored from its document as vxform imports one.
+void storeInvoiceForm(std::ostream& log) {
   constexpr std::string_view kDoc = "setupdata/forms/JOBINVOICE.toml";
   VxState S = formBlock();
   const FormDoc doc = FORMREADDOC(setupFile(kDoc), S, DICTLOAD);
@@ -159,9 +183,9 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     auto [path, owner] = placeOf(l.file);
     createFile(path, def, owner);
     log << "created " << path << '\n';
-    // Every installation gets the dictionary's own entries; the demo its company.
-    for (std::string set : {"install", "demo"}) {
-      if (set == "demo" && !opt.demo) continue;
+    // Every installation gets the dictionary's own entries; the demo its company, an empty
+    // installation its one printer.
+    for (std::string set : {"install", opt.demo ? "demo" : "fresh"}) {
       const std::string data = "setupdata/" + set + "/" + l.file + ".jsonl";
       for (const EmbeddedFile& d : setupFiles())
         if (d.path == data) {
@@ -171,7 +195,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
         }
     }
   }
-  if (opt.demo) {
+  {
     const std::string styleDir = placeOf("ARVXTITL").first;
     const std::string sdir = styleDir.substr(0, styleDir.rfind('\\') + 1);
     writeFile(host(sdir + "INVOICE.STY"),
@@ -183,7 +207,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     writeFile(host(sdir + "REPORT.STY"), styleSheet("REPORT", {"Title", "Column Head", "Detail",
                                                                "Subtotal", "Z_Page Number"}));
     log << "style sheets in " << sdir << '\n';
-    storeDemoForm(log);
+    storeInvoiceForm(log);
   }
   // The record manager lets go of the files before the directory moves into place.
   Status st = Status::Ok;
@@ -200,10 +224,10 @@ bool emptyDir(const fs::path& p) {
 // (with --force those move aside with the rest); else one line saying what is wrong.
 void checkServer(const SetupOptions& opt, const fs::path& target) {
   if (opt.url.empty()) throw SetupError("--backend postgresql needs --url, a connection string");
-  if (std::string why = refusedUrl(opt.url); !why.empty()) throw SetupError(why);
+  if (Outcome why = refusedUrl(opt.url); !why.ok()) throw SetupError(why.message());
   int64_t files = 0;
-  if (std::string why = countServerFiles(opt.url, target.string(), files); !why.empty())
-    throw SetupError(why);
+  if (Outcome why = countServerFiles(opt.url, target.string(), files); !why.ok())
+    throw SetupError(why.message());
   if (files > 0 && !opt.force)
     throw SetupError("the record server already holds " + std::to_string(files) +
                      " record files of " + target.string() +
@@ -228,7 +252,7 @@ class Undo {
     for (auto it = moves_.rbegin(); it != moves_.rend(); ++it)
       fs::rename(it->second, it->first, ec);
     if (!backup_.empty()) fs::remove(backup_, ec);
-    if (!serverScratch_.empty()) dropServerFiles(url_, serverScratch_);
+    if (!serverScratch_.empty()) (void)dropServerFiles(url_, serverScratch_);
     if (!scratch_.empty()) fs::remove_all(scratch_, ec);
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
   }
@@ -292,14 +316,18 @@ std::string installToml(const SetupOptions& opt) {
   t << "LOW = \"E:\"\n\n"
        "[settings]          # run-time settings of a first start\n"
        "13 = 7              # monochrome colours: text colour ...\n"
-       "14 = 0              # ... and background colour\n\n"
-       "[printers]          # printer ports -> output files under output/ (nothing is sent "
-       "anywhere)\n"
-       "LPT1 = { file = \"output/LPT1.PRN\" }\n"
-       "LPT2 = { file = \"output/LPT2.PRN\" }\n"
-       "LPT3 = { file = \"output/LPT3.PRN\" }\n\n"
-       "[queues]            # network print queues a port can be routed to\n"
-       "'\\\\ACCTSRV\\LASER2' = { file = \"output/ACCTSRV-LASER2.PRN\" }\n\n";
+       "14 = 0              # ... and background colour\n\n";
+  if (opt.demo)
+    t << "[printers]          # printer ports -> output files under output/ (nothing is sent "
+         "anywhere)\n"
+         "LPT1 = { file = \"output/LPT1.PRN\" }\n"
+         "LPT2 = { file = \"output/LPT2.PRN\" }\n"
+         "LPT3 = { file = \"output/LPT3.PRN\" }\n\n"
+         "[queues]            # network print queues a port can be routed to\n"
+         "'\\\\ACCTSRV\\LASER2' = { file = \"output/ACCTSRV-LASER2.PRN\" }\n\n";
+  else
+    t << "[printers]          # printer ports -> a file (file = \"PATH\") or a command\n"
+         "LPT1 = { command = [\"lp\"] }   # the system's default print queue\n\n";
   t << "[posting]           # options of the inventory to job cost posting\n"
        "COSTMETH  = \"F\"     # \"L\" last-in-first-out cost layers, \"F\" first-in-first-out, "
        "\"U\" unit cost\n"
@@ -308,11 +336,10 @@ std::string installToml(const SetupOptions& opt) {
        "LOCKTRIES = 5       # automatic retries of a locked record before LOCK ACTIVE is asked\n"
        "LOCKDELAY = 500     # pause between two retries, in steps of 100 microseconds\n"
        "HDRADDR   = 1       # 1 = company address lines in printer and disk recap headers\n"
-    << "COLINE1   = " << tomlString(opt.demo ? "VALLEY RIDGE CONSTRUCTION INC." : "COMPANY NAME")
-    << "  # company name on the recap\n"
-    << "COLINE2   = " << tomlString(opt.demo ? "1250 QUARRY ROAD" : "ADDRESS LINE 1")
-    << "  # address lines\n"
-    << "COLINE3   = " << tomlString(opt.demo ? "CEDAR FALLS" : "ADDRESS LINE 2") << "\n"
+    << "COLINE1   = " << tomlString(companyLine(opt, 0))
+    << "  # company name on the recap and the invoices\n"
+    << "COLINE2   = " << tomlString(companyLine(opt, 1)) << "  # address lines\n"
+    << "COLINE3   = " << tomlString(companyLine(opt, 2)) << "\n"
     << "PGLENSCR  = 66      # page length of the screen file\n"
        "PGLENDSK  = 66      # page length of disk and worksheet files\n"
        "MODLIST   = \"";
@@ -325,7 +352,8 @@ std::string installToml(const SetupOptions& opt) {
        "[posting.STATMSG]   # texts of record-manager statuses in the error display, by status\n";
   for (auto [st, text] : statusTexts())
     t << statusNumber(st) << " = " << tomlString(upper(text)) << "\n";
-  for (const Printer& p : kPrinters)
+  for (const Printer& p : opt.demo ? std::span<const Printer>(kDemoPrinters)
+                                    : std::span<const Printer>(kFreshPrinters))
     t << "\n[[posting.PRINTER]]  # a printer of the recap's printer list\n"
       << "NAME    = " << tomlString(p.name) << "  # shown in the list\n"
       << "DEVICE  = " << tomlString(p.device) << "  # port, see [printers]\n"
@@ -341,6 +369,7 @@ std::string installToml(const SetupOptions& opt) {
 
 void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::ostream& log) {
   if (dirArg.empty()) throw SetupError("the installation's directory is empty");
+  checkCompany(opt);
   const fs::path target = fs::absolute(dirArg).lexically_normal();
   std::error_code ec;
   const bool exists = fs::exists(target, ec);
@@ -386,8 +415,8 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     for (const fs::path& from : built)
       serverMoves.emplace_back(from.string(), (target / from.filename()).string());
     if (server)
-      if (std::string why = moveServerFiles(opt.url, serverMoves); !why.empty())
-        throw SetupError(why);
+      if (Outcome why = moveServerFiles(opt.url, serverMoves); !why.ok())
+        throw SetupError(why.message());
     fs::remove(tmp);
   } catch (const fs::filesystem_error& e) {
     throw SetupError(e.path1().string() + ": " + e.code().message());
@@ -416,8 +445,8 @@ std::string serverUrl(const Installation& in) {
 void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log) {
   Installation in = installationIn(dir);
   std::vector<std::string> copied;
-  std::string error = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
-  if (!error.empty()) throw SetupError(error);
+  Outcome why = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
+  if (!why.ok()) throw SetupError(why.message());
   log << copied.size() << " directories of record files copied to " << file << "\n";
 }
 
@@ -428,8 +457,8 @@ void restoreRecords(const std::string& file, const std::string& dir, std::ostrea
   std::string url;
   std::error_code ec;
   if (fs::exists(fs::path(dir) / "orvane.toml", ec)) url = serverUrl(installationIn(dir));
-  std::string error = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
-  if (!error.empty()) throw SetupError(error);
+  Outcome why = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
+  if (!why.ok()) throw SetupError(why.message());
   log << restored.size() << " directories of record files restored\n";
 }
 

@@ -1,10 +1,12 @@
 // Installations: the host directories of the DOS drives and directories the file-path rules
-// produce, orvane.toml, every record file of the system with its keys, the help file; with
-// the demo, a small company to design forms on and to post.
+// produce, orvane.toml, every record file of the system with its keys, the help file, the style
+// sheets and the invoice form; an empty installation prints on the system's default queue, the
+// demo has a small company to design forms on, to post and to print.
 #pragma once
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -22,12 +24,17 @@ struct SetupOptions {
   // "postgresql" on the server of url (a libpq connection string without a password).
   std::string backend = "sqlite";
   std::string url;
+  // The company's name and its address lines (two are used), for the recap and the invoices;
+  // empty for the placeholders (or the demo's own).
+  std::string company;
+  std::vector<std::string> address;
 };
 
 // Builds the installation in dir, a new directory or an existing one (a mount point, say),
 // which keeps its owner, mode and ACLs. It is made in a scratch directory inside dir and moved
 // into place only when complete; a failure at any step removes everything this run made and
-// leaves dir as it was. Progress goes to log.
+// leaves dir as it was. A company name or address line with a control character is refused
+// before anything is made. Progress goes to log.
 void buildInstallation(const std::string& dir, const SetupOptions& opt, std::ostream& log);
 
 // Converts the record files of the installation in dir (its orvane.toml names the drives)

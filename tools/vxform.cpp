@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/cp437.h"
 #include "runtime/progmain.h"
 #include "tools/formdoc.h"
 #include "tools/formstore.h"
@@ -24,7 +25,8 @@ std::string readAll(const std::string& path) {
 
 int list() {
   VxState S = formBlock();
-  for (const FormTitle& t : FORMTITLES(S)) std::cout << t.number << '\t' << t.name << '\n';
+  // Names are CP437 bytes: as UTF-8, like the documents, so that no control byte goes out.
+  for (const FormTitle& t : FORMTITLES(S)) std::cout << t.number << '\t' << toUtf8(t.name) << '\n';
   return 0;
 }
 

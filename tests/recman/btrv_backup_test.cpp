@@ -71,10 +71,12 @@ TEST_P(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
     usleep(30000);
     std::string file = dir / ("copy" + std::to_string(n));
     std::vector<std::string> copied, restored;
-    ASSERT_EQ(backupDirectories(url, dir.path, {dir / "A", dir / "B", dir.path}, file, copied), "");
+    ASSERT_EQ(
+        backupDirectories(url, dir.path, {dir / "A", dir / "B", dir.path}, file, copied).message(),
+        "");
     EXPECT_EQ(copied.size(), 2u);
     std::string into = dir / ("restored" + std::to_string(n));
-    ASSERT_EQ(restoreDirectories(file, url, into, restored), "");
+    ASSERT_EQ(restoreDirectories(file, url, into, restored).message(), "");
     EXPECT_EQ(restored.size(), 2u);
     ASSERT_EQ(open(1, into + "/A/ACC"), Status::Ok);
     ASSERT_EQ(open(2, into + "/B/ACC"), Status::Ok);
@@ -88,11 +90,11 @@ TEST_P(Backup, CopiesTakenWhileStationsWorkHoldWholeTransactions) {
   EXPECT_GT(seen.size(), 1u) << "the station never got on between the copies";
   std::vector<std::string> none;
   std::ofstream(dir / "notes") << "not a backup\n";
-  EXPECT_NE(restoreDirectories(dir / "notes", url, dir / "x", none), "") << "not a backup";
+  EXPECT_FALSE(restoreDirectories(dir / "notes", url, dir / "x", none).ok()) << "not a backup";
   // A backup goes back into a place of its own kind only.
-  EXPECT_NE(
-      restoreDirectories(dir / "copy0", url.empty() ? "host=/nonexistent" : "", dir / "y", none),
-      "");
+  EXPECT_FALSE(
+      restoreDirectories(dir / "copy0", url.empty() ? "host=/nonexistent" : "", dir / "y", none)
+          .ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Backup, ::testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -122,7 +124,7 @@ std::string restoreLimited(const std::string& file, const std::string& url, cons
       setrlimit(RLIMIT_FSIZE, &rl);
     }
     std::vector<std::string> restored;
-    std::string why = restoreDirectories(file, url, base, restored);
+    std::string why = restoreDirectories(file, url, base, restored).message();
     if (why.empty()) why = "restored " + std::to_string(restored.size());
     (void)!write(p[1], why.data(), why.size());
     _exit(0);
@@ -196,7 +198,7 @@ TEST(RestoreFaults, NothingOfTheInstallationChangesUnlessAllIsWritten) {
   };
   setAll(1000);
   std::vector<std::string> copied;
-  ASSERT_EQ(backupDirectories("", dir.path, {dir / "A", dir / "B"}, backup, copied), "");
+  ASSERT_EQ(backupDirectories("", dir.path, {dir / "A", dir / "B"}, backup, copied).message(), "");
 
   struct Case {
     const char* what;
@@ -271,7 +273,7 @@ TEST(CraftedBackupPostgres, ForeignNamesAreRefusedWithNothingChanged) {
   put(dir / "OTHER/SECRET", 77);
   const std::string backup = dir / "copy";
   std::vector<std::string> copied;
-  ASSERT_EQ(backupDirectories(url, dir.path, {dir / "A"}, backup, copied), "");
+  ASSERT_EQ(backupDirectories(url, dir.path, {dir / "A"}, backup, copied).message(), "");
   put(dir / "A/ACC", 500);
   int64_t n = -1;
   {
@@ -309,7 +311,7 @@ TEST(CraftedBackupPostgres, ForeignNamesAreRefusedWithNothingChanged) {
     std::filesystem::copy_file(backup, file, std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(sql(file, c.damage));
     std::vector<std::string> restored;
-    std::string said = restoreDirectories(file, url, dir.path, restored);
+    std::string said = restoreDirectories(file, url, dir.path, restored).message();
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_TRUE(restored.empty());
     ASSERT_EQ(open(1, dir / "A/ACC"), Status::Ok);
@@ -319,7 +321,7 @@ TEST(CraftedBackupPostgres, ForeignNamesAreRefusedWithNothingChanged) {
     ASSERT_EQ(bt(Stop), Status::Ok);
   }
   std::vector<std::string> restored;
-  EXPECT_EQ(restoreDirectories(backup, url, dir.path, restored), "");
+  EXPECT_EQ(restoreDirectories(backup, url, dir.path, restored).message(), "");
   ASSERT_EQ(open(1, dir / "A/ACC"), Status::Ok);
   EXPECT_EQ(amount(1, 1), 1000);
 }

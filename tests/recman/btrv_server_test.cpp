@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "recman/pgstore.h"
+#include "recman/recconfig.h"
 #include "recman/reckey.h"
 #include "tests/recman/rectest.h"
 
@@ -17,20 +17,39 @@ using namespace rectest;
 using enum Op;
 
 TEST(PostgresUrl, APasswordInTheUrlIsRefused) {
-  EXPECT_EQ(refusedUrl("host=/run/db dbname=orv user=clerk"), "");
-  EXPECT_EQ(refusedUrl("postgresql://clerk@db.example/orv"), "");
+  EXPECT_TRUE(refusedUrl("host=/run/db dbname=orv user=clerk").ok());
+  EXPECT_TRUE(refusedUrl("postgresql://clerk@db.example/orv").ok());
   for (const char* url : {"host=/run/db password=secret", "postgresql://clerk:secret@db/orv"}) {
-    std::string why = refusedUrl(url);
+    std::string why = refusedUrl(url).message();
     EXPECT_NE(why.find("password"), std::string::npos) << url;
     EXPECT_EQ(why.find("secret"), std::string::npos) << "the message never shows it";
   }
-  EXPECT_NE(refusedUrl("host='unterminated"), "");
-  RecConfig c;
-  c.backend = "postgresql";
-  c.url = "host=/nonexistent password=secret";
-  configureRecords(c);
-  ScratchDir dir;
-  EXPECT_EQ(create(dir / "F.DAT", RecDef{}), Status::ServerGone);
+  EXPECT_FALSE(refusedUrl("host='unterminated").ok());
+}
+
+// A store that cannot start gives 91 to the call, and keeps the reason for the user's message.
+TEST(PostgresUrl, ARefusedConnectionKeepsItsReason) {
+  struct Case {
+    const char* url;
+    Status kept;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"host=/nonexistent password=secret", Status::InvalidOperation, "password"},
+        Case{"host=/nonexistent/socketdir dbname=orv", Status::ServerGone,
+             "/nonexistent/socketdir"}}) {
+    SCOPED_TRACE(c.url);
+    RecConfig config;
+    config.backend = "postgresql";
+    config.url = c.url;
+    configureRecords(config);
+    ScratchDir dir;
+    EXPECT_EQ(create(dir / "F.DAT", RecDef{}), Status::ServerGone);
+    const Outcome why = storeStart();
+    EXPECT_EQ(why.status(), c.kept);
+    EXPECT_NE(why.message().find(c.said), std::string::npos) << why.message();
+    EXPECT_EQ(why.message().find("secret"), std::string::npos);
+  }
 }
 
 // Ends the server session of the application named app, as a server restart would.

@@ -3,6 +3,7 @@
 #pragma once
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ struct ProgExit {
   int status = -1;      // exit status, 128 + the signal, or -1 when it did not start
   std::string err;      // standard error
   bool fedAll = false;  // the whole key script went into the pipe
+  long maxRssKb = 0;    // the most memory the program held at once
 };
 
 // A started program whose key script is fed piece by piece: it waits for the next key while
@@ -81,7 +83,9 @@ class KeyFed {
     if (keys_ >= 0) ::close(keys_), keys_ = -1;
     if (pid_ == 0) return r;
     int ws = 0;
-    ::waitpid(pid_, &ws, 0);
+    struct rusage use {};
+    ::wait4(pid_, &ws, 0, &use);
+    r.maxRssKb = use.ru_maxrss;
     pid_ = 0;
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     r.err = readText(errPath_);

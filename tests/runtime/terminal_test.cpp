@@ -13,6 +13,7 @@
 
 #include "base/cp437.h"
 #include "runtime/keys.h"
+#include "runtime/progmain.h"
 
 namespace orv {
 namespace {
@@ -277,6 +278,32 @@ TEST(TerminalDisplay, ControlBytesAreDrawnAsGlyphs) {
     bool motion = c == '\x1b' || c == '\r' || c == '\n' || c == '\b' || c == '\t';
     EXPECT_TRUE(c >= 0x20 || motion) << "raw control byte " << int(c);
     EXPECT_NE(c, 0x7f);
+  }
+}
+
+// Messages on standard error quote stored names as they are: control bytes and bytes of no
+// valid UTF-8 sequence reach the terminal as their CP437 glyphs, printable UTF-8 as it is.
+TEST(TerminalText, NoControlByteReachesTheTerminal) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"form JOB COST INVOICE", "form JOB COST INVOICE"},
+      {"the field A\x1b[2JB", "the field A\u2190[2JB"},
+      {"bell\x07 nul", "bell\u2022 nul"},
+      {"\x7f", "\u2302"},
+      {"\x8e(QTY)", "\u00c4(QTY)"},              // a CP437 byte
+      {"\xe4(QTY)", "\u03a3(QTY)"},              // CP437 "Σ", no UTF-8 lead of a sequence here
+      {"\xce\xa3 already UTF-8", "\u03a3 already UTF-8"},
+      {"\xc2\x9b" "2J", "\u252c\u00a2" "2J"},  // C1 CSI in UTF-8: its bytes as CP437
+      {"cut \xe2\x94", "cut \u0393\u00f6"},      // a sequence cut short
+      {"\xed\xa0\x80", "\u03c6\u00e1\u00c7"},  // a surrogate
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const std::string got = terminalText(c.in);
+    EXPECT_EQ(got, c.out);
+    for (unsigned char b : got) EXPECT_TRUE(b >= 0x20 && b != 0x7f) << int(b);
   }
 }
 

@@ -72,8 +72,9 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   const fs::path dir = d / "inst";
   Output r = orvsetup("install " + quote(dir.string()));
   ASSERT_EQ(r.status, 0) << r.out;
+  // The dictionary, the invoice form and the one printer.
   const std::map<std::string, int> kRecords = {
-      {"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}};
+      {"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}, {"ARVXTITL", 1}, {"UTPRNTR", 1}};
   std::vector<Layout> ls = layouts();
   ASSERT_GE(ls.size(), 17u);
   // What the programs rely on, independent of the layout files: record lengths and the keys
@@ -116,7 +117,10 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
     Json st = recutilJson(dir, "stat " + quote(dosPath(l.file)) + owner);
     EXPECT_EQ(st["reclen"], l.length) << l.file;
     EXPECT_EQ(st["keys"], Json(l.keys)) << l.file;
-    EXPECT_EQ(st["records"], kRecords.count(l.file) ? kRecords.at(l.file) : 0) << l.file;
+    if (l.file == "ARVXDEFN")
+      EXPECT_GT(st["records"], 0) << "the invoice form's pages";
+    else
+      EXPECT_EQ(st["records"], kRecords.count(l.file) ? kRecords.at(l.file) : 0) << l.file;
   }
   // The dictionary needs its owner name.
   Output denied = run("cd " + quote(dir.string()) + " && ORV_CONFIG=orvane.toml " +
@@ -126,9 +130,9 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   Installation in = readInstall((dir / "orvane.toml").string());
   EXPECT_EQ(in.root, "C:\\ORVANE");
   EXPECT_EQ(in.dictionaryOwner, "..QZ.Y..");
-  EXPECT_EQ(in.printers.count("LPT1:"), 1u);
-  EXPECT_TRUE(in.printers.at("LPT1:").file.starts_with(dir.string()))
-      << "printers write inside the installation";
+  ASSERT_EQ(in.printers.count("LPT1:"), 1u);
+  EXPECT_EQ(in.printers.at("LPT1:").command, std::vector<std::string>{"lp"})
+      << "the one printer is the system's default queue";
   std::set<int> settings;
   for (auto [n, v] : in.settings) settings.insert(n);
   EXPECT_TRUE(settings.count(13) && settings.count(14));
@@ -142,6 +146,30 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
                 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 41, 42, 43,  44,  45,  46,
                 47, 51, 52, 53, 54, 60, 70, 80, 81, 82, 90, 91, 92, 93, 100, 101, 102, 103})
     EXPECT_NE(help.find("\n@topic " + std::to_string(t) + " "), std::string::npos) << t;
+}
+
+// The company's lines as given on the command line reach the posting's block, which the recap
+// and the invoices print them from; without them the placeholders (or the demo's) stand there.
+TEST(Setup, CompanyLinesFromTheCommandLine) {
+  const struct Case {
+    std::string args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"install --company 'SMITH & SONS \"BUILDERS\"' --address '12 MILL ROAD' --address "
+       "'SPRINGFIELD'",
+       {"SMITH & SONS \"BUILDERS\"", "12 MILL ROAD", "SPRINGFIELD"}},
+      {"install --company 'A\\B CO'", {"A\\B CO", "", ""}},
+      {"install", {"COMPANY NAME", "ADDRESS LINE 1", "ADDRESS LINE 2"}},
+      {"demo", {"VALLEY RIDGE CONSTRUCTION INC.", "1250 QUARRY ROAD", "CEDAR FALLS"}},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    Output r = orvsetup(c.args + " " + quote((d / "inst").string()));
+    ASSERT_EQ(r.status, 0) << c.args << "\n" << r.out;
+    loadInstall((d / "inst/orvane.toml").string());
+    const PostBlock blk = postBlockFromInstall();
+    EXPECT_EQ(std::vector<std::string>({blk.COLINE1, blk.COLINE2, blk.COLINE3}), c.lines) << c.args;
+  }
 }
 
 // Every data file the dictionary names has a layout with the dictionary's record length and
@@ -259,15 +287,17 @@ TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
   EXPECT_NO_THROW(readInstall((dir / "orvane.toml").string()));
 }
 
-// Bad command lines and inputs: status 1, the message, and nothing made or changed.
+// Bad command lines (status 2) and inputs (status 1): the message, and nothing made or changed.
 TEST(Setup, RefusalsChangeNothing) {
   TempDir d;
   fs::create_directories(d / "full");
   writeText(d / "full/notes.txt", "mine");
   writeText(d / "afile", "bytes");
   const std::string F = quote((d / "afile").string());
+  const std::string N = quote((d / "new/inst").string());
   const struct Case {
     std::string args, message;
+    int status = 1;
   } cases[] = {
       {"install ''", "orvsetup: the installation's directory is empty"},
       {"install " + F, "afile is not a directory"},
@@ -276,10 +306,13 @@ TEST(Setup, RefusalsChangeNothing) {
        "is not empty; choose a new directory or give --force"},
       {"demo --dictionary-owner TOOLONGNAME " + quote((d / "new/inst").string()),
        "FIELD.DDF: an owner name has 1 to 8 characters"},
+      {"install --company \"$(printf 'SMITH\\tBUILDERS')\" " + N, "cannot hold control characters"},
+      {"install --company SMITH --address \"$(printf '1 MILL\\nROAD')\" " + N, "cannot hold control characters"},
+      {"install --address A --address B --address C " + N, "at most two --address lines", 2},
   };
   for (const Case& c : cases) {
     Output r = orvsetup(c.args);
-    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(entries(d.path()), (std::set<std::string>{"afile", "full"})) << c.args;
     EXPECT_EQ(entries(d / "full"), std::set<std::string>{"notes.txt"}) << c.args;
@@ -380,7 +413,7 @@ struct SetupOnServer : ::testing::Test {
   // The server's record files of dir and below.
   int64_t filesOf(const fs::path& dir) const {
     int64_t n = -1;
-    EXPECT_EQ(countServerFiles(url, dir.string(), n), "");
+    EXPECT_EQ(countServerFiles(url, dir.string(), n).message(), "");
     return n;
   }
 };

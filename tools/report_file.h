@@ -1,0 +1,51 @@
+// A report file read a screen at a time: its lines are found through the offsets of every
+// 512th line, noted as the file is counted, so that a file of any size takes the same little
+// memory and its first page shows before the rest is read.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace orv {
+
+class ReportFile {
+ public:
+  // A line longer than this many bytes is shown as several lines of at most this many.
+  static constexpr size_t kMaxLine = 1024;
+
+  ReportFile() = default;
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+  ~ReportFile();
+
+  // Opens a regular file; false, with why ("cannot be read", "is not a file"), otherwise.
+  bool open(const std::string& path, std::string& why);
+  // Lines first .. first + n - 1 (counted from 0, without their line ends; fewer at the end of
+  // the file), counting the file as far as they reach. A read error ends the file there.
+  std::vector<std::string> lines(long first, int n);
+  // Counts about bytes more of the file; true once the whole file is counted.
+  bool count(size_t bytes);
+  // Counts the whole file.
+  void countAll();
+  // Lines counted so far; the file's lines once counted() is true.
+  long known() const { return known_; }
+  bool counted() const { return done_; }
+  // The longest line counted so far, in bytes, at most kMaxLine.
+  int widest() const { return widest_; }
+
+ private:
+  static constexpr long kStride = 512;
+  void startLine(off_t at);
+
+  int fd_ = -1;
+  std::vector<off_t> marks_;  // where line k * kStride starts
+  long known_ = 0;
+  off_t pos_ = 0;           // how far the file is counted
+  size_t lineLen_ = 0;      // bytes of the line being counted, so far
+  bool done_ = false;
+  int widest_ = 0;
+  std::vector<char> countBuf_;
+};
+
+}  // namespace orv
