@@ -123,7 +123,7 @@ class Reports : public ::testing::Test {
   // Posts the demo's pending transactions from the menu, the recap to a disk file.
   void postDemo() {
     Output r = in(demo_,
-                  "printf '%s' '{Down}{Enter}{Down}{Down}{Enter}RECAP{Enter}' | "
+                  "printf '%s' 'P{Enter}{Down}{Down}{Enter}RECAP{Enter}' | "
                   "ORV_TERM=headless ORV_DUMP=/dev/null " +
                       quote(bin("orvmenu")));
     ASSERT_EQ(r.status, 3) << r.out;  // the keys run out in the viewer of the recap
@@ -341,7 +341,7 @@ TEST_F(Reports, ThroughTheMenu) {
   // Reports from the main menu; Job cost; a date that is no date is refused and mended; all
   // jobs; detail lines; to a disk file; the viewer; back to the list and to the menu.
   const std::string keys =
-      "{Down}{Down}{Down}{Down}{Enter}{dump}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
+      "{End}{Up}{Enter}{dump}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
       "{Enter}{Enter}{dump}{Esc}{dump}{Del}{Del}{Del}{Del}{Del}{Del}{Enter}{Enter}{Enter}{Enter}"
       "{Enter}Y{Enter}{Down}{Down}{Enter}JC{Enter}{dump}{Esc}{dump}{Esc}{dump}{Esc}";
   Output r = in(demo_, "printf '%s' " + quote(keys) + " | ORV_TERM=headless ORV_DUMP=screens " +
