@@ -91,7 +91,8 @@ Status PostFiles::call(int F, OpCode OP, std::string& KEY, int KEYNO, bool wait)
       if (!wait) return STAT;
       if (!since) since = Clock::now();
       ui_.pause(blk_.LOCKDELAY);
-      if (++RETRY <= blk_.LOCKTRIES) continue;
+      // Esc while the screen says what it waits for asks at once what LOCK ACTIVE asks.
+      if (++RETRY <= blk_.LOCKTRIES && !(notice.shown && ui_.escPending())) continue;
       if (trans && handBack_) return STAT;
       if (trans) fatal(F, OP, KEYNO, KEY, STAT);
       if (!ui_.lockActive()) throw EndRun{};

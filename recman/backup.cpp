@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "base/durable_file.h"
 #include "base/filemode.h"
 #include "base/text.h"
 #include "recman/pgcatalog.h"
@@ -352,31 +353,6 @@ Outcome restoreServer(sqlite3* in, const std::string& file, const std::string& u
   return why;
 }
 
-// Writes bytes to path and syncs it; empty, or why it failed (the disk full, say).
-std::string writeSynced(const std::string& path, const void* bytes, size_t size) {
-  const int fd = openShared(path, O_WRONLY | O_TRUNC);
-  if (fd < 0) return std::strerror(errno);
-  const char* p = static_cast<const char*>(bytes);
-  std::string why;
-  for (size_t put = 0; why.empty() && put < size;) {
-    ssize_t k = ::write(fd, p + put, size - put);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) why = k < 0 ? std::strerror(errno) : "nothing written";
-    if (k > 0) put += size_t(k);
-  }
-  if (why.empty() && ::fsync(fd) != 0) why = std::strerror(errno);
-  ::close(fd);
-  return why;
-}
-
-// Syncs a directory, so that the entries made or renamed in it survive a crash.
-bool syncDirectory(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool ok = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  return ok;
-}
-
 // Whether the database file at path is whole (a damaged image in a backup is not put in place).
 bool wholeDatabase(const std::string& path) {
   sqlite3* db = nullptr;
@@ -468,8 +444,9 @@ std::string restoreSqlite(sqlite3* in, const std::string& file, const std::strin
       break;
     }
     ::unlink(d.tmp.c_str());
-    std::string why =
-        writeSynced(d.tmp, sqlite3_column_blob(s, 0), size_t(sqlite3_column_bytes(s, 0)));
+    std::string why = writeSynced(
+        d.tmp, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                                size_t(sqlite3_column_bytes(s, 0))));
     if (why.empty() && !syncDirectory(d.dir)) why = std::strerror(errno);
     if (!why.empty()) {
       error = "cannot write " + d.tmp + ": " + why;

@@ -56,8 +56,14 @@ int carriedColumn(std::string_view name) {
 }
 
 Status makeCatalog(const PgSession& s) {
-  if (Status st = s.exec("BEGIN"); st != Status::Ok) return st;
-  Status st = s.exec(CatalogLock);
+  // A clerk's login may read and write records without the right to create tables: the
+  // catalog is made only where it is not there yet.
+  Status st;
+  PgResult there = s.run("SELECT to_regclass('orv_files') IS NOT NULL", {}, st);
+  if (st != Status::Ok) return st;
+  if (there.i64(0, 0)) return Status::Ok;
+  if (st = s.exec("BEGIN"); st != Status::Ok) return st;
+  st = s.exec(CatalogLock);
   if (st == Status::Ok) st = s.exec(catalogTableSql());
   if (st == Status::Ok) return s.exec("COMMIT");
   (void)s.exec("ROLLBACK");

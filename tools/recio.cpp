@@ -51,7 +51,8 @@ std::vector<std::pair<int, std::string>> readRecords(std::istream& in, const Lay
   if (format == RecFormat::Csv) {
     CsvReader csv(in);
     std::vector<std::string> header, cells;
-    if (!csv.next(header)) return records;
+    // A CSV document starts with its header: without one it is not the records of a layout.
+    if (!csv.next(header)) throw RecError("the input has no header line; nothing was loaded");
     checkCsvHeader(*layout, header);
     while (csv.next(cells)) {
       if (cells.size() == 1 && cells[0].find_first_not_of(" \t\r") == std::string::npos) continue;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -17,7 +18,7 @@
 
 #include "base/filemode.h"
 #include "base/text.h"
-#include "editor-shared/file_path.h"
+#include "forms/file_path.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
@@ -48,6 +49,12 @@ const std::vector<std::string> kModules = {"JC", "IV", "AR", "GL", "UT"};
 std::string tomlString(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned char>(c));
+      out += esc;
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -155,6 +162,13 @@ void storeInvoiceForm(std::ostream& log) {
 void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
   const fs::path toml = dir / "orvane.toml";
   writeFile(toml, installToml(opt), kPrivateFileMode);
+  // Read back as every program will read it; a failure here is the run's, which takes all
+  // it made back (loadInstall would end the process on the spot).
+  try {
+    (void)readInstall(toml.string());
+  } catch (const InstallError& e) {
+    throw SetupError("the orvane.toml written does not read back: " + e.message);
+  }
   loadInstall(toml.string());
 
   const std::string root = SYSROOT(), rest = root.substr(2);
@@ -369,6 +383,8 @@ std::string installToml(const SetupOptions& opt) {
 
 void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::ostream& log) {
   if (dirArg.empty()) throw SetupError("the installation's directory is empty");
+  if (opt.dictionaryOwner.empty())
+    throw SetupError("the dictionary owner name is empty; give one of 1 to 8 characters");
   checkCompany(opt);
   const fs::path target = fs::absolute(dirArg).lexically_normal();
   std::error_code ec;
@@ -395,7 +411,10 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
     populate(tmp, opt, log);
     std::vector<fs::path> built;
     for (const auto& e : fs::directory_iterator(tmp)) built.push_back(e.path());
-    const fs::path backup = target / ("orvsetup-backup-" + timestamp());
+    // A backup of its own, though another run made one in the same second.
+    fs::path backup = target / ("orvsetup-backup-" + timestamp());
+    for (int n = 2; fs::exists(fs::symlink_status(backup)); ++n)
+      backup = target / ("orvsetup-backup-" + timestamp() + "-" + std::to_string(n));
     // The server finds record files by their directories: they follow the entries they are in.
     std::vector<std::pair<std::string, std::string>> serverMoves;
     for (const fs::path& from : built) {

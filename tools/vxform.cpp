@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/cp437.h"
+#include "base/durable_file.h"
 #include "runtime/progmain.h"
 #include "tools/formdoc.h"
 #include "tools/formstore.h"
@@ -23,10 +24,17 @@ std::string readAll(const std::string& path) {
   return s.str();
 }
 
+// What went to standard output reached it (not a full disk, not /dev/full).
+void checkOutput() {
+  std::cout.flush();
+  if (!std::cout) throw FormStoreError("cannot write standard output");
+}
+
 int list() {
   VxState S = formBlock();
   // Names are CP437 bytes: as UTF-8, like the documents, so that no control byte goes out.
   for (const FormTitle& t : FORMTITLES(S)) std::cout << t.number << '\t' << toUtf8(t.name) << '\n';
+  checkOutput();
   return 0;
 }
 
@@ -41,11 +49,10 @@ int exportForm(const std::string& name, const std::string& out) {
   const std::string doc = FORMTEXT(t.name, pages);
   if (out.empty() || out == "-") {
     std::cout << doc;
-  } else {
-    std::ofstream f(out, std::ios::binary);
-    f << doc;
-    f.close();
-    if (!f) throw FormStoreError("cannot write " + out);
+    checkOutput();
+  } else if (std::string why = replaceFile(out, doc); !why.empty()) {
+    // The file named keeps what it held.
+    throw FormStoreError("cannot write " + out + ": " + why);
   }
   // The document still serves to repair the form, but does not hold all of it.
   int status = kExitOk;

@@ -109,6 +109,35 @@ TEST_F(Vxform, CommandLineConventions) {
   EXPECT_NE(vxform("--help").out.find("import"), std::string::npos);
 }
 
+// An export or list whose output cannot be written fails and says so; a file given with -o
+// keeps what it held.
+TEST_F(Vxform, OutputThatCannotBeWrittenFailsAndKeepsTheOldFile) {
+  const std::string file = write("old.toml", "the form as it was\n");
+  struct Case {
+    std::string args;
+    std::string said;
+  } cases[] = {
+      {"list >/dev/full", "cannot write standard output"},
+      {"export 'JOB COST INVOICE' >/dev/full", "cannot write standard output"},
+      {"export 'JOB COST INVOICE' -o /dev/full", "cannot write /dev/full"},
+      // A full disk: the file may not grow past a block.
+      {"export 'JOB COST INVOICE' -o " + quote(file), "cannot write " + file + ": File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Output r = testing::run("trap '' XFSZ; ulimit -f 1; (ORV_CONFIG=" +
+                            quote(demo_ + "/orvane.toml") + " " + quote(bin("vxform")) + " " +
+                            c.args + ")");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(readText(file), "the form as it was\n");
+  }
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+    entries += e.path().filename().string().starts_with("old.toml");
+  EXPECT_EQ(entries, 1u) << "a part-written copy was left";
+}
+
 TEST_F(Vxform, DamagedFormExportsWhatCanBeReadAndFails) {
   // The demo form's page one loses its second record.
   const std::string env = "ORV_CONFIG=" + quote(demo_ + "/orvane.toml") + " ";

@@ -167,6 +167,26 @@ TEST(PostLocks, ALockMidGroupCommitsAndListsWhatWasFinishedBeforeAsking) {
   }
 }
 
+// Esc while the screen says that the run waits for another station's record is not left
+// waiting out the retries: LOCK ACTIVE asks at once.
+TEST(PostLocks, EscWhileWaitingAsksAtOnce) {
+  Install in;
+  seed(in, 8);
+  LockHolder holder(itemOf(4), "IVITMLOC", 160, itemLoc(itemOf(4)));
+  PostBlock blk = in.block();
+  blk.LOCKTRIES = 1000, blk.LOCKDELAY = 100;  // 1000 retries 10 ms apart
+  ScriptUi ui;  // Esc at the prompt
+  ui.onEscCheck = [&] {
+    if (!ui.waits.empty()) ui.escAfter = 0;  // Esc typed once the wait is shown
+  };
+  MATXFER(blk, ui, drivePeek);
+  EXPECT_EQ(holder.release(), 0);
+  EXPECT_EQ(ui.waits, std::vector<std::string>{"IVITMLOC"});
+  EXPECT_EQ(ui.locks, 1);
+  EXPECT_LT(ui.pauses, 500) << "the retries went on after Esc";
+  EXPECT_EQ(in.records("IVJC").size(), 4u);
+}
+
 TEST(PostLocks, EnterRetriesUntilTheLockGoes) {
   Install in;
   seed(in, 3);

@@ -208,5 +208,45 @@ TEST(PostgresServer, ACreateInADirectoryThatIsNotThereGives12AsOnSqlite) {
   }
 }
 
+// A clerk's login that may read and write the records but not create tables (the schema's
+// CREATE right is the administrator's) works once the catalog is there.
+TEST(PostgresServer, ALoginWithoutCreateRightsUsesTheRecordFiles) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  useStation("admin", Backend::Postgres);
+  ScratchDir dir;
+  ASSERT_EQ(create(dir / "F.DAT", def), Status::Ok);
+  ASSERT_EQ(bt(Op::Stop), Status::Ok);
+  PGconn* c = PQconnectdb(testServer().c_str());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+  PQclear(PQexec(c,
+                 "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'orvclerk') "
+                 "THEN CREATE ROLE orvclerk LOGIN; END IF; END$$;"
+                 "REVOKE CREATE ON SCHEMA public FROM PUBLIC;"
+                 "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO orvclerk;"
+                 "GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO orvclerk;"));
+  PGresult* r = PQexec(c, "SELECT has_schema_privilege('orvclerk', 'public', 'CREATE')");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+  EXPECT_STREQ(PQgetvalue(r, 0, 0), "f");
+  PQclear(r);
+  PQfinish(c);
+
+  RecConfig clerk;
+  clerk.station = "clerk";
+  clerk.backend = "postgresql";
+  clerk.url = testServer() + " user=orvclerk";
+  configureRecords(clerk);
+  ASSERT_EQ(open(1, dir / "F.DAT"), Status::Ok);
+  std::string k(30, ' '), d = counterRecord(1, 5);
+  EXPECT_EQ(bt(Op::Insert, 1, k, d), Status::Ok);
+  d.assign(CounterLength, ' ');
+  k = counterRecord(1, 0).substr(0, 4);
+  EXPECT_EQ(bt(Op::GetEqual, 1, k, d), Status::Ok);
+  EXPECT_EQ(getI32(d, 4), 5);
+  ASSERT_EQ(bt(Op::Stop), Status::Ok);
+}
+
 }  // namespace
 }  // namespace orv

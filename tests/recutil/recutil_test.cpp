@@ -226,6 +226,8 @@ TEST_P(Recutil, BadCommandLinesAndInputsChangeNothing) {
        "T: line 2: not valid JSON"},
       {"load --replace " + F + " " + quote((dir_ / "bad.csv").string()) + L + " --csv",
        "T: line 3: field n: \"x\" is not an integer"},
+      {"load --replace " + F + " /dev/null" + L + " --csv", "T: the input has no header line"},
+      {"load " + F + " /dev/null" + L + " --csv", "T: the input has no header line"},
       {"dump " + F + layoutFile("short.json", "0", 10),
        "T: the layout is for records of 10 bytes, the file's records have 40"},
       {"dump " + F + layoutFile("huge.json", "1e300", 40),

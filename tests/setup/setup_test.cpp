@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 #include <set>
 
@@ -287,6 +288,32 @@ TEST(Setup, ForceKeepsNothingHalfWrittenAndNothingLost) {
   EXPECT_NO_THROW(readInstall((dir / "orvane.toml").string()));
 }
 
+// Runs with --force in the same second each keep what they replaced in a backup of their own.
+TEST(Setup, ForcedRunsInOneSecondEachKeepTheirOwnBackup) {
+  TempDir d;
+  const fs::path dir = d / "inst";
+  fs::create_directories(dir);
+  writeText(dir / "orvane.toml", "# mine\n");
+  // Backups of this second and the next already there, as another run in them left them.
+  std::time_t now = std::time(nullptr);
+  for (std::time_t t : {now, now + 1}) {
+    char name[64];
+    std::strftime(name, sizeof name, "orvsetup-backup-%Y%m%d-%H%M%S", std::localtime(&t));
+    fs::create_directories(dir / name);
+    writeText(dir / name / "orvane.toml", "# kept by another run\n");
+  }
+  for (int run = 0; run < 2; ++run) {
+    Output r = orvsetup("install --force " + quote(dir.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  std::multiset<std::string> kept;
+  for (const std::string& e : entries(dir))
+    if (e.starts_with("orvsetup-backup-")) kept.insert(readText(dir / e / "orvane.toml"));
+  EXPECT_EQ(kept.count("# kept by another run\n"), 2u);
+  EXPECT_EQ(kept.count("# mine\n"), 1u);
+  EXPECT_EQ(kept.size(), 4u) << "the second run's replaced orvane.toml is kept too";
+}
+
 // Bad command lines (status 2) and inputs (status 1): the message, and nothing made or changed.
 TEST(Setup, RefusalsChangeNothing) {
   TempDir d;
@@ -306,6 +333,11 @@ TEST(Setup, RefusalsChangeNothing) {
        "is not empty; choose a new directory or give --force"},
       {"demo --dictionary-owner TOOLONGNAME " + quote((d / "new/inst").string()),
        "FIELD.DDF: an owner name has 1 to 8 characters"},
+      {"install --dictionary-owner '' " + quote((d / "new/inst").string()),
+       "the dictionary owner name is empty"},
+      // Not text of the installation file's encoding: the file written does not read back.
+      {"install --dictionary-owner \"$(printf '\\377')\" " + quote((d / "new/inst").string()),
+       "the orvane.toml written does not read back"},
       {"install --company \"$(printf 'SMITH\\tBUILDERS')\" " + N, "cannot hold control characters"},
       {"install --company SMITH --address \"$(printf '1 MILL\\nROAD')\" " + N, "cannot hold control characters"},
       {"install --address A --address B --address C " + N, "at most two --address lines", 2},
