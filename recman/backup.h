@@ -10,11 +10,25 @@
 
 namespace orv {
 
+// A file of the installation that a backup keeps beside the record files: its path relative
+// to the installation, its mode and its bytes.
+struct BackupFile {
+  std::string path;
+  int mode = 0;
+  std::string data;
+};
+
 // Copies the record files of each directory of dirs (those that have any) into file, all as
-// of one moment; dirs are named in it relative to base. Ok, or what went wrong.
+// of one moment, with files beside them; dirs are named in it relative to base. Ok, or what
+// went wrong (then file is as it was).
 Outcome backupDirectories(const std::string& url, const std::string& base,
                           const std::vector<std::string>& dirs, const std::string& file,
-                          std::vector<std::string>& copied);
+                          std::vector<std::string>& copied,
+                          const std::vector<BackupFile>& files = {});
+
+// The installation files that backup file holds (none in a backup of record files only). Ok,
+// or why not (a name that leads outside the installation refuses the whole backup).
+Outcome backupFiles(const std::string& file, std::vector<BackupFile>& files);
 
 // Writes every directory's record files of backup file back under base, each directory's
 // replacing all that it held. Ok, or what went wrong.
