@@ -54,7 +54,9 @@ test: setup-test
 
 # Every benchmark, then one table of all their figures (bench/table.sh): the Google Benchmark
 # programs write theirs as JSON (BENCHMARK_OUT), the others through bench/figures.h.
-bench: build
+bench: setup-test
+	@test ! -f $(BUILD)/CMakeCache.txt || cmake $(BUILD) >/dev/null
+	@$(MAKE) build
 	@rm -f $(BUILD)/bench-figures.tsv $(BUILD)/bench_*.json
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; \
 	  BENCHMARK_OUT=$(BUILD)/$${b##*/}.json BENCHMARK_OUT_FORMAT=json \

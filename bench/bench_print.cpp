@@ -15,6 +15,7 @@
 #include "bench/figures.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/file_slots.h"
+#include "forms/join.h"
 #include "print/form.h"
 #include "print/output.h"
 #include "recman/btrv.h"
@@ -74,13 +75,13 @@ struct Join {
 };
 std::vector<Join> joinsOf(BtSlotTable& bt, const print::FormPage& p, int g) {
   std::vector<Join> out;
-  for (int f = 2; f <= p.S.WGNFILE[g]; ++f) {
-    const std::string& mark = p.S.WGMARK(g, f);
+  for (int f = 2; f <= static_cast<int>(p.files[g].size()); ++f) {
+    const std::string& mark = p.stored.joins(g, f);
     if (mark.empty()) continue;
-    const size_t a = static_cast<size_t>(getI16(mark, 3)), b = static_cast<size_t>(getI16(mark, 5));
-    const print::Field& key = p.groups[g].field(p.groups[g].find(mark.substr(9 + a, b)));
-    out.push_back({DDFINFO(bt, rtrim(p.S.WGFILE(g, f)), 0).location, getI16(mark, 1), key.file,
-                   key.offset, key.size});
+    const JoinDef join = parseJoin(mark);
+    const print::Field& key = p.groups[g].field(p.groups[g].find(join.field));
+    out.push_back({DDFINFO(bt, p.files[g][static_cast<size_t>(f - 1)], 0).location, join.key,
+                   key.file, key.offset, key.size});
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor-shared/state_block.h"
+#include "forms/page.h"
 
 namespace orv {
 
@@ -18,7 +19,6 @@ void WINSTATE(VxState& S);
 // WDESC(1..3) from the line counts.
 void WINTITLES(VxState& S);
 // The mark of a tab stop in RULER(1).
-constexpr char kTabStop = 31;
 // RULER(1) without tab stops and RULER(2) numbering every tenth column.
 void RULERINIT(VxState& S);
 

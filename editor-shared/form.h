@@ -16,8 +16,6 @@ void DEFGEOM(VxState& S);
 // Empties the form members, rebuilds titles, layout and ruler, and adds the default tags and
 // the system default fields; options, file names, FORMID, FORMNAME and PAGE stay.
 void CLEARFORM(VxState& S);
-// Appends a system default field (descriptor type "S ") to group g's field list.
-void SYSFIELD(VxState& S, int g, std::string_view name, int offset, int size);
 // When DIRTY is set, asks whether the unsaved page may be abandoned; true when the user backs
 // up (cancelled).
 bool ASKSAVE(const VxState& S);

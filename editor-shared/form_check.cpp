@@ -3,44 +3,21 @@
 #include <cctype>
 
 #include "base/bytes.h"
+#include "editor-shared/page_stream.h"
 #include "forms/element.h"
 
 namespace orv {
 namespace {
 
-constexpr unsigned char kTotalMark = 228;  // "Σ", the start of a line-item total's name
 constexpr const char* kWinNames[] = {"", "header", "line-item", "footer"};
 
-bool isTotal(std::string_view name) {
-  return name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark &&
-         name[1] == '(' && name.back() == ')';
-}
-
-// Why element e cannot stand in window w; empty when it can. A total sums a field of the line
-// items and stands in the footer; any other element names a field of its window's group of
-// its own kind (a combined field by its name among the group's combined fields).
-std::string fault(const VxState& S, int w, const Elem& e) {
-  const std::string name = rtrim(e.name);
-  const std::string who = std::string("the ") + kWinNames[w] + " window's element " + name;
-  if (S.WINLEN[w] <= 0) return who + " stands in a window without lines";
-  if (e.line < 1 || e.line > S.WINLEN[w])
-    return who + " is on line " + std::to_string(e.line) + ", outside its lines 1.." +
-           std::to_string(S.WINLEN[w]);
-  if (e.col < 1 || e.col > kMaxCol)
-    return who + " is in column " + std::to_string(e.col) + ", outside 1.." +
-           std::to_string(kMaxCol);
-  const bool total = isTotal(name);
-  if (total && w != kFooterWin) return who + " is a line-item total outside the footer";
-  const int g = total ? 2 : groupOf(w);
-  const std::string field = total ? name.substr(2, name.size() - 3) : name;
-  if (e.type.starts_with("C")) {
-    for (int k = 1; k <= S.CFCOUNT[g] && k <= static_cast<int>(S.CF.cols()); ++k)
-      if (rtrim(S.CF(g, k)) == field) return "";
-  } else {
+// The groups' field lists of the block.
+Arr1<FieldList, kGroups> fieldLists(const VxState& S) {
+  Arr1<FieldList, kGroups> lists;
+  for (int g = 1; g <= kGroups; ++g)
     for (int n = 1; n <= S.WGNFLD[g] && n <= static_cast<int>(S.WGFLD.cols()); ++n)
-      if (rtrim(S.WGFLD(g, n)) == field && getText(S.WGDESC(g, n), 12, 2) == e.type) return "";
-  }
-  return who + " names a field its group does not have";
+      lists[g].push_back({S.WGFLD(g, n), S.WGDESC(g, n)});
+  return lists;
 }
 
 // text cut at blanks into message lines of at most width characters, each ended by "~".
@@ -76,6 +53,9 @@ std::string SAVEREFUSAL(const std::vector<std::string>& faults) {
 
 std::vector<std::string> FORMCHECK(const VxState& S) {
   std::vector<std::string> faults;
+  const StoredPage page = pageOf(S);
+  const Arr1<FieldList, kGroups> fields = fieldLists(S);
+  auto fault = [&](int w, const Elem& e) { return elementFault(page, fields, w, e); };
   for (int w = 1; w <= kWindows; ++w) {
     if (S.ELEMCNT[w] < 0 || S.ELEMCNT[w] > kMaxElem) {
       faults.push_back(std::string("the ") + kWinNames[w] + " window counts " +
@@ -84,13 +64,13 @@ std::vector<std::string> FORMCHECK(const VxState& S) {
       continue;
     }
     for (int n = 1; n <= S.ELEMCNT[w]; ++n)
-      if (std::string why = fault(S, w, parseElem(S.ELEM(w, n))); !why.empty())
+      if (std::string why = fault(w, parseElem(S.ELEM(w, n))); !why.empty())
         faults.push_back(why);
   }
   if (S.ACTIVE != 0) {
     if (S.CURWIN < 1 || S.CURWIN > kWindows)
       faults.push_back("an element is carried outside every window");
-    else if (std::string why = fault(S, S.CURWIN, parseElem(S.CURELEM)); !why.empty())
+    else if (std::string why = fault(S.CURWIN, parseElem(S.CURELEM)); !why.empty())
       faults.push_back(why + " (the element carried)");
   }
   return faults;

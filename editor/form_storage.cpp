@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "base/bytes.h"
-#include "base/sha256.h"
 #include "base/text.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/dictionary.h"
@@ -34,127 +33,42 @@ void loadDefaults(VxState& S, int g) {
   DDFLOAD(S, defaultFile(g), g);
 }
 
-}  // namespace
-
-Status FORMTRANS(Op op) {
-  Status status = Status::Ok;
-  std::string key(64, ' '), data(128, ' ');
-  BTRV(op, status, key, 0, data, kDefnSlot, 1);
-  return status;
-}
-
-int NEXTFORM(VxState& S) {
-  int number = 1;
-  BTSETKEY(S.BT, kTitleSlot, 1);
-  if (BTGETLAST(S.BT, kTitleSlot, Lock::None) == Status::Ok)
-    number = getI16(S.BT.BTDATA[kTitleSlot], kTitleForm) + 1;
-  BTSETKEY(S.BT, kTitleSlot, 0);
-  return number;
-}
-
-int STREAMWRITE(VxState& S, int form, int page, const std::string& stream,
-                const RecordInsert& insert) {
-  DELPAGE(S, form, page);
-  for (int seq = 1; static_cast<size_t>(seq) * kPagePart <= stream.size(); ++seq) {
-    S.BT.BTDATA[kDefnSlot] = defnKey(form, page, seq) +
-                             stream.substr(static_cast<size_t>(seq - 1) * kPagePart, kPagePart);
-    if (insert(S.BT, kDefnSlot) != Status::Ok) return seq;
-  }
-  return 0;
-}
-
-void DELPAGE(VxState& S, int form, int page) {
-  // Every record of the page goes, also those behind a missing one: a save that follows must
-  // find the page's indexes free.
-  const std::string first = defnKey(form, page, 1);
-  for (int n = 0; n < kMaxSeq; ++n) {
-    if (BTGETGE(S.BT, kDefnSlot, first, Lock::None) != Status::Ok) break;
-    const std::string& rec = S.BT.BTDATA[kDefnSlot];
-    if (getI16(rec, kDefnForm) != form || getI16(rec, kDefnIndex) > (page - 1) * 1000 + kMaxSeq)
-      break;
-    (void)BTDELETE(S.BT, kDefnSlot);
-  }
-}
-
-namespace {
-
-// What a save found and did.
 enum class Saved { Written, Failed, Changed };
-enum class SaveMode {
-  Plain,      // write the page
-  Check,      // stop with Changed when the page or the title on file is not what was loaded
-  Overwrite,  // write the page, giving the form its title back when another station deleted it
-};
 
-void closeForms(VxState& S) {
-  for (int slot : {kDefnSlot, kTitleSlot})
-    if (S.BT.BTISOPEN[slot]) (void)BTCLOSE(S.BT, slot);
-}
-
-// The title file holds form number form under name (the title file open in its slot).
-bool titleHolds(VxState& S, std::string_view name, int form) {
-  return BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None) == Status::Ok &&
-         getI16(S.BT.BTDATA[kTitleSlot], kTitleForm) == form;
-}
-
-// Puts back the title of a form deleted at another station; false (reported) when its name
-// or number has been taken meanwhile.
-bool restoreTitle(VxState& S, int form) {
-  BTSETKEY(S.BT, kTitleSlot, 1);
-  const bool numberUsed = BTGETEQ(S.BT, kTitleSlot, mki(form), Lock::None) == Status::Ok;
-  BTSETKEY(S.BT, kTitleSlot, 0);
-  if (numberUsed || BTGETEQ(S.BT, kTitleSlot, titleKey(S, S.FORMNAME), Lock::None) == Status::Ok) {
-    ERRMSG("Form name already used. Please~select a unique form name.~");
-    return false;
+// Says why a storage routine stopped where its step alone tells (an open, a title); false for
+// the steps each caller words itself.
+bool reported(const Stored& r) {
+  switch (r.step) {
+    case Stored::Open:
+      OPENFAILED(r.file, statusNumber(r.status));
+      return true;
+    case Stored::Title:
+      ERRMSG("Form name already used. Please~select a unique form name.~");
+      return true;
+    case Stored::TitleInsert:
+      ERRMSG("Unable to save new Form title.~Btrieve error" + str(statusNumber(r.status)) + ".~");
+      return true;
+    default:
+      return false;
   }
-  S.BT.BTDATA[kTitleSlot] = titleKey(S, S.FORMNAME) + mki(form);
-  if (Status st = BTINSERT(S.BT, kTitleSlot); st != Status::Ok) {
-    ERRMSG("Unable to save new Form title.~Btrieve error" + str(statusNumber(st)) + ".~");
-    return false;
-  }
-  return true;
 }
 
-// Replaces page PAGE of the form on file in one transaction; the check of the page and its
-// title runs inside it, so no other station can save between the check and the write.
+// Replaces page PAGE of the form on file in one transaction (see SAVEPAGE of forms/storage.h).
 Saved writePage(VxState& S, int form, const RecordInsert& insert, SaveMode mode) {
-  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != Status::Ok) return Saved::Failed;
-  if (mode != SaveMode::Plain && BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != Status::Ok) {
-    closeForms(S);
+  const Stored r = SAVEPAGE(S.BT, formFilesOf(S), form, S.FORMNAME, S.PAGE, PAGESTREAM(S),
+                            S.PAGESTAMP, mode, insert);
+  if (r.outcome == Stored::Changed) return Saved::Changed;
+  if (r.outcome != Stored::Done) {
+    if (!reported(r))
+      ERRMSG(r.step == Stored::Insert ? "Unable to save form record, page" + str(S.PAGE) +
+                                            ".~~  Record index =" + str(r.seq) + ".~"
+                                      : "Unable to save form, page" + str(S.PAGE) +
+                                            ".~~  Btrieve error" + str(statusNumber(r.status)) +
+                                            ".~");
     return Saved::Failed;
   }
-  // The old records go and the new ones come in one transaction: a save that fails half way
-  // leaves the old page whole.
-  if (Status st = FORMTRANS(Op::BeginTransaction); st != Status::Ok) {
-    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" +
-           str(statusNumber(st)) + ".~");
-    closeForms(S);
-    return Saved::Failed;
-  }
-  Saved result = Saved::Written;
-  const std::string stream = PAGESTREAM(S);
-  if (mode == SaveMode::Check &&
-      (!titleHolds(S, S.FORMNAME, form) || pageStamp(STREAMREAD(S, form, S.PAGE)) != S.PAGESTAMP)) {
-    result = Saved::Changed;
-  } else if (mode == SaveMode::Overwrite && !titleHolds(S, S.FORMNAME, form) &&
-             !restoreTitle(S, form)) {
-    result = Saved::Failed;
-  } else if (int seq = STREAMWRITE(S, form, S.PAGE, stream, insert); seq != 0) {
-    ERRMSG("Unable to save form record, page" + str(S.PAGE) + ".~~  Record index =" + str(seq) +
-           ".~");
-    result = Saved::Failed;
-  }
-  if (result != Saved::Written) {
-    (void)FORMTRANS(Op::AbortTransaction);
-  } else if (Status st = FORMTRANS(Op::EndTransaction); st != Status::Ok) {
-    ERRMSG("Unable to save form, page" + str(S.PAGE) + ".~~  Btrieve error" +
-           str(statusNumber(st)) + ".~");
-    result = Saved::Failed;
-  } else {
-    S.PAGESTAMP = pageStamp(stream);
-  }
-  closeForms(S);
-  return result;
+  S.PAGESTAMP = r.stamp;
+  return Saved::Written;
 }
 
 // Save under a new name: the "Save Form" dialog, then the page to the new form.
@@ -211,7 +125,7 @@ FormChoice NEWTITLE(VxState& S) {
     }
     break;
   }
-  FormChoice made{NEXTFORM(S), name};
+  FormChoice made{NEXTFORM(S.BT), name};
   // Form numbers are 16-bit in the title and definition keys: past the last one none is left.
   if (made.number > INT16_MAX) {
     ERRMSG("Unable to save new Form title.~No form number is left.~");
@@ -297,41 +211,13 @@ EditResult FORMNEW(VxState& S) {
 
 namespace {
 
-enum class Deleted { Done, Failed, Changed, Gone };
-
-// Deletes both pages and the title of a form in one transaction, after checking inside it
-// that the title is still the one chosen and, for the form in memory when check is set, that
-// its page is still the one loaded.
-Deleted deleteForm(VxState& S, const FormChoice& pick, bool check) {
-  if (BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "") != Status::Ok) return Deleted::Failed;
-  if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") != Status::Ok) {
-    closeForms(S);
-    return Deleted::Failed;
-  }
-  if (FORMTRANS(Op::BeginTransaction) != Status::Ok) {
-    closeForms(S);
-    ERRMSG("Unable to delete Form " + pick.name + ".~");
-    return Deleted::Failed;
-  }
-  Deleted result = Deleted::Done;
-  if (!titleHolds(S, pick.name, pick.number)) {
-    result = Deleted::Gone;
-  } else if (check && pick.number == S.FORMID &&
-             pageStamp(STREAMREAD(S, pick.number, S.PAGE)) != S.PAGESTAMP) {
-    result = Deleted::Changed;
-  } else {
-    DELPAGE(S, pick.number, 1);
-    DELPAGE(S, pick.number, 2);
-    if (titleHolds(S, pick.name, pick.number)) (void)BTDELETE(S.BT, kTitleSlot);
-  }
-  if (result != Deleted::Done) {
-    (void)FORMTRANS(Op::AbortTransaction);
-  } else if (FORMTRANS(Op::EndTransaction) != Status::Ok) {
-    ERRMSG("Unable to delete Form " + pick.name + ".~");
-    result = Deleted::Failed;
-  }
-  closeForms(S);
-  return result;
+// Deletes a form in one transaction (see DELFORM of forms/storage.h); for the form in memory
+// when check is set, the check that its page is still the one loaded runs inside it.
+Stored::Outcome deleteForm(VxState& S, const FormChoice& pick, bool check) {
+  const int page = check && pick.number == S.FORMID ? S.PAGE : 0;
+  const Stored r = DELFORM(S.BT, formFilesOf(S), pick.name, pick.number, page, S.PAGESTAMP);
+  if (r.outcome == Stored::Failed && !reported(r)) ERRMSG("Unable to delete Form " + pick.name + ".~");
+  return r.outcome;
 }
 
 constexpr std::string_view kGoneElsewhere = "This form was deleted at another station.~";
@@ -343,15 +229,15 @@ EditResult FORMDELETE(VxState& S) {
       PICKFORM(S, "Delete Form Definition", "Please select a Form to delete", vxtopic::DeleteForm);
   if (pick.number == 0) return std::nullopt;
   WAITMSG("Deleting Form");
-  Deleted r = deleteForm(S, pick, true);
-  if (r == Deleted::Changed &&
+  Stored::Outcome r = deleteForm(S, pick, true);
+  if (r == Stored::Changed &&
       BOUNCEL(9, 12, kMessageStyle, kChangedElsewhere, "Delete it anyway,Cancel",
               vxtopic::ChangedElsewhere, "") == 1) {
     WAITMSG("Deleting Form");
     r = deleteForm(S, pick, false);
   }
-  if (r == Deleted::Gone) ERRMSG(kGoneElsewhere);
-  if (r == Deleted::Done && pick.name == rtrim(S.FORMNAME)) {
+  if (r == Stored::Gone) ERRMSG(kGoneElsewhere);
+  if (r == Stored::Done && pick.name == rtrim(S.FORMNAME)) {
     S.FORMID = 0;
     S.FORMNAME = "Untitled";
     S.DIRTY = -1;
@@ -376,11 +262,9 @@ EditResult FORMCOPY(VxState& S) {
     // given to a new form) is not copied. The page on file stays what this station loaded.
     VxState copy = S;
     const PageRead r = LOADPAGE(copy, pick.number, page);
-    bool held = false;
-    if (BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "") == Status::Ok) {
-      held = titleHolds(S, pick.name, pick.number);
-      (void)BTCLOSE(S.BT, kTitleSlot);
-    }
+    const Stored title = FORMHELD(S.BT, formFilesOf(S), pick.name, pick.number);
+    (void)reported(title);
+    const bool held = title.outcome == Stored::Done;
     if (r.read && !held) {
       ERRMSG(kGoneElsewhere);
       return std::nullopt;

@@ -9,6 +9,7 @@
 #include "editor-shared/function_codes.h"
 #include "editor-shared/options_file.h"
 #include "editor-shared/resource_window.h"
+#include "forms/storage.h"
 #include "editor/canvas_loop.h"
 #include "editor/menu_bar.h"
 #include "editor/undo.h"
@@ -44,15 +45,16 @@ void WAITMSG(std::string_view text) {
 }
 
 void EDITCONST(VxState& S) {
-  S.MODCODE = "AR";
-  S.PROGID = "ARJCIVPT";
+  const FormFiles forms = designerForms();
+  S.MODCODE = forms.module;
+  S.PROGID = forms.program;
   S.HELPLINE = cp437("Enter = Edit data element parameters │ Ins = Paste │ Del = Delete (Cancel)");
   S.COMPDIR = COMPANY();
   const std::string station = STATION(), drive = MODDRIVE("AR"), root = SYSROOT();
   S.CONFIGFILE = root + "\\" + station.substr(0, station.find('.')) + "\\VXCONFIG";
   S.STYLEDIR = drive + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
-  S.TITLFILE = S.MODCODE + "VXTITL";
-  S.DEFNFILE = S.MODCODE + "VXDEFN";
+  S.TITLFILE = forms.titles;
+  S.DEFNFILE = forms.definitions;
 }
 
 void FIRSTSTART(VxState& S) {

@@ -9,7 +9,7 @@ namespace orv {
 
 ImportReport importIssues(Checker& checker, const std::string& name, std::istream& in,
                           bool returns) {
-  IssueRules rules(checker);
+  IssueRules rules(checker, true);
   std::map<std::string, double> taken;  // units of the rows before, by item and location
   return importRows(checker, "IVJC", name, in,
                     [&](std::string& rec, int, std::vector<Problem>& problems,

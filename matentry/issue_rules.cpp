@@ -18,9 +18,10 @@ const LayoutField* field(Checker& c, std::string_view file, std::string_view nam
 
 }  // namespace
 
-IssueRules::IssueRules(Checker& checker)
+IssueRules::IssueRules(Checker& checker, bool remember)
     : items_("IVITEM"),
       locations_("IVLOC"),
+      remember_(remember),
       itemDesc_(field(checker, "IVITEM", "item_description")),
       locOnHand_(field(checker, "IVLOC", "on_hand")) {}
 
@@ -44,9 +45,14 @@ void IssueRules::fillDescription(std::string& rec) {
 }
 
 std::optional<double> IssueRules::onHand(std::string_view rec) {
+  const std::string key = itemLocation(rec);
+  if (auto it = onHand_.find(key); remember_ && it != onHand_.end()) return it->second;
   std::string loc;
-  if (locations_.find(0, itemLocation(rec), loc) != Status::Ok) return std::nullopt;
-  return getF64(loc, static_cast<size_t>(locOnHand_->offset));
+  std::optional<double> have;
+  if (locations_.find(0, key, loc) == Status::Ok)
+    have = getF64(loc, static_cast<size_t>(locOnHand_->offset));
+  if (remember_) onHand_[key] = have;
+  return have;
 }
 
 std::optional<Problem> IssueRules::shortOnHand(std::string_view rec, double before) {

@@ -2,6 +2,7 @@
 // and the import: the item's description as the default, units above zero unless a return,
 // and the quantity on hand of the location.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@ namespace orv {
 
 class IssueRules {
  public:
-  explicit IssueRules(Checker& checker);
+  // remember: the locations' quantities are read once (a batch in one transaction).
+  explicit IssueRules(Checker& checker, bool remember = false);
   // Puts the item's description into a blank description of rec; nothing when the item is
   // not on file.
   void fillDescription(std::string& rec);
@@ -29,6 +31,8 @@ class IssueRules {
 
  private:
   RecordFile items_, locations_;
+  bool remember_;
+  std::map<std::string, std::optional<double>> onHand_;
   const LayoutField* itemDesc_;
   const LayoutField* locOnHand_;
 };

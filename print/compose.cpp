@@ -93,7 +93,7 @@ std::string numberText(const std::optional<double>& v, const Element& e, int dec
 void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, const Context& c,
                 const std::function<std::optional<double>(const Element&)>& total) {
   const Group& group = p.groups[w == kItemWin ? 2 : 1];
-  for (int L = 1; L <= lines; ++L) sheet.window(top + L - 1, p.S.TEXT(w, L + 1), p.S.WPRINT[w]);
+  for (int L = 1; L <= lines; ++L) sheet.window(top + L - 1, p.stored.text(w, L), p.stored.printCode[w]);
   for (const Element& e : p.elements[w]) {
     if (e.line < 1 || e.line > lines) continue;
     const int at = top + e.line - 1;
@@ -143,7 +143,8 @@ void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sy
     const FormPage& p = form.page(page);
     const Group& head = p.groups[1];
     const Group& item = p.groups[2];
-    const int lines = p.S.PAGELINES;
+    const PageGeometry& geo = p.stored.geometry;
+    const int lines = geo.pageLines;
     Sheet sheet(lines);
     const int fit = p.itemsPerPage();
     const int upto = page == pages ? n : std::min(n, next + fit);
@@ -164,17 +165,17 @@ void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sy
       }
       return sum;
     };
-    drawWindow(sheet, p, kHeaderWin, 0, p.S.HDRLINES, hc, total);
+    drawWindow(sheet, p, kHeaderWin, 0, geo.hdrLines, hc, total);
     for (int k = 0; next < upto && k < fit; ++k, ++next) {
       const GroupRecords& lrec = inv.lines[formPage][static_cast<size_t>(next)];
       const SystemValue lsys = [&](std::string_view name, int width) {
         return sys(2, name, width, item, lrec, page);
       };
-      drawWindow(sheet, p, kItemWin, p.S.HDRLINES + k * p.S.ITEMLINES, p.S.ITEMLINES,
+      drawWindow(sheet, p, kItemWin, geo.hdrLines + k * geo.itemLines, geo.itemLines,
                  Context{lrec, lsys}, total);
     }
     next = upto;
-    drawWindow(sheet, p, kFooterWin, lines - p.S.FTRLINES, p.S.FTRLINES, hc, total);
+    drawWindow(sheet, p, kFooterWin, lines - geo.ftrLines, geo.ftrLines, hc, total);
     out(sheet.page(p.pageBreak));
   }
 }

@@ -2,9 +2,7 @@
 
 #include "base/bytes.h"
 #include "forms/element.h"
-#include "editor-shared/form.h"
-#include "editor-shared/form_list.h"
-#include "editor-shared/page_stream.h"
+#include "forms/dictionary.h"
 #include "runtime/system.h"
 
 namespace orv::print {
@@ -19,7 +17,7 @@ bool tieElement(const FormPage& p, int w, const Elem& e, Element& out, std::stri
   const int g = w == kItemWin ? 2 : 1;
   const Group& group = p.groups[g];
   out.line = e.line, out.col = e.col, out.width = e.printLen, out.format = rtrim(e.format);
-  out.code = e.printCode != 0 ? e.printCode : p.S.WPRINT[w];
+  out.code = e.printCode != 0 ? e.printCode : p.stored.printCode[w];
   const std::string name = rtrim(e.name);
   if (name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark && name[1] == '(' &&
       name.back() == ')') {
@@ -50,14 +48,37 @@ bool tieElement(const FormPage& p, int w, const Elem& e, Element& out, std::stri
   return true;
 }
 
-void preparePage(FormPage& p, const std::string& form, int page,
+// The field lists of a page's groups as the designer loads them: the system default fields, the
+// fields of each data file the dictionary still has, then the page's own entries, 250 at most.
+void loadFields(BtSlotTable& bt, FormPage& p, Arr1<FieldList, kGroups>& lists) {
+  for (int g = 1; g <= kGroups; ++g) {
+    FieldList& list = lists[g];
+    list = systemFields(g);
+    auto add = [&](const FieldEntry& f) {
+      if (list.size() < static_cast<size_t>(kMaxFields)) list.push_back(f);
+    };
+    for (int f = 1; f <= p.stored.fileCount[g]; ++f) {
+      const DictFields file =
+          DDFFIELDS(bt, p.stored.files(g, f), static_cast<int>(p.files[g].size()) + 1);
+      if (file.name.empty()) continue;
+      p.files[g].push_back(rtrim(file.name));
+      for (const FieldEntry& e : file.fields) add(e);
+    }
+    for (const OwnField& f : p.stored.fields[g]) add(f.field);
+  }
+}
+
+void preparePage(BtSlotTable& bt, FormPage& p, const std::string& form, int page,
                  std::vector<std::string>& problems) {
   const std::string where = "form " + form + ", page " + (page == 1 ? "one" : "two") + ": ";
-  for (int g = 1; g <= kGroups; ++g) p.groups[g].build(p.S, g, where, problems);
-  p.pageBreak = !p.S.PRTOPT.empty() && p.S.PRTOPT[0] == 1;
+  Arr1<FieldList, kGroups> lists;
+  loadFields(bt, p, lists);
+  for (int g = 1; g <= kGroups; ++g) p.groups[g].build(p.stored, lists[g], g, where, problems);
+  p.pageBreak = !p.stored.printOption.empty() && p.stored.printOption[0] == 1;
   for (int w = 1; w <= kWindows; ++w) {
-    for (int n = 1; n <= p.S.ELEMCNT[w]; ++n) {
-      const Elem e = parseElem(p.S.ELEM(w, n));
+    for (const std::string& rec : p.stored.elements[w]) {
+      if (rec.empty()) continue;
+      const Elem e = parseElem(rec);
       Element el;
       std::string why;
       if (tieElement(p, w, e, el, why))
@@ -71,15 +92,17 @@ void preparePage(FormPage& p, const std::string& form, int page,
 }  // namespace
 
 int FormPage::itemsPerPage() const {
-  if (S.ITEMLINES <= 0) return 0;
-  return std::max(0, (S.PAGELINES - S.HDRLINES - S.FTRLINES) / S.ITEMLINES);
+  const PageGeometry& g = stored.geometry;
+  if (g.itemLines <= 0) return 0;
+  return std::max(0, (g.pageLines - g.hdrLines - g.ftrLines) / g.itemLines);
 }
 
 void formFiles(VxState& S) {
-  S.MODCODE = "AR";
-  S.PROGID = "ARJCIVPT";
-  S.TITLFILE = S.MODCODE + "VXTITL";
-  S.DEFNFILE = S.MODCODE + "VXDEFN";
+  const FormFiles f = designerForms();
+  S.MODCODE = f.module;
+  S.PROGID = f.program;
+  S.TITLFILE = f.titles;
+  S.DEFNFILE = f.definitions;
   const std::string root = SYSROOT();
   S.COMPDIR = COMPANY();
   S.STYLEDIR =
@@ -88,42 +111,36 @@ void formFiles(VxState& S) {
 
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
               std::vector<std::string>& problems) {
-  VxState S;
-  formFiles(S);
-  S.BT = bt;
-  if (Status st = BTOPEN(S.BT, kTitleSlot, -2, S.TITLFILE, ""); st != Status::Ok) {
+  const FormFiles files = designerForms();
+  const Stored found = FORMFIND(bt, files, name);
+  if (found.outcome == Stored::Failed) {
     problems.push_back("the form titles cannot be read (status " +
-                       std::to_string(statusNumber(st)) + ")");
+                       std::to_string(statusNumber(found.status)) + ")");
     return false;
   }
-  const Status found = BTGETEQ(S.BT, kTitleSlot, titleKey(S, name), Lock::None);
-  if (found == Status::Ok) form.number = getI16(S.BT.BTDATA[kTitleSlot], kTitleForm);
-  (void)BTCLOSE(S.BT, kTitleSlot);
-  if (found != Status::Ok) {
+  if (found.outcome == Stored::Gone) {
     problems.push_back("there is no form named \"" + name + "\"");
     return false;
   }
   form.name = name;
+  form.number = found.form;
+  const Streams streams = READFORM(bt, files, form.number);
+  if (streams.result.outcome != Stored::Done) {
+    problems.push_back("form " + name + ": its pages cannot be read");
+    return false;
+  }
   // Page two is the form's when it has a record of its own.
-  form.hasTwo = BTOPEN(S.BT, kDefnSlot, -2, S.DEFNFILE, "") == Status::Ok &&
-                BTGETEQ(S.BT, kDefnSlot, defnKey(form.number, 2, 1), Lock::None) == Status::Ok;
-  (void)BTCLOSE(S.BT, kDefnSlot);
+  form.hasTwo = !streams.two.empty();
   for (int page = 1; page <= (form.hasTwo ? 2 : 1); ++page) {
     FormPage& p = page == 1 ? form.one : form.two;
-    p.S = S;
-    DEFGEOM(p.S);
-    const PageRead r = LOADPAGE(p.S, form.number, page);
-    if (!r.read) {
-      problems.push_back("form " + name + ": its pages cannot be read");
-      return false;
-    }
+    const PageReading r = readPage(page == 1 ? streams.one : streams.two);
+    p.stored = r.page;
     // What a damaged page lost cannot be told apart from what it never had: it does not print.
-    if (r.damaged)
+    if (!r.whole)
       problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
                          ": the stored page is damaged; save it again in the designer");
-    preparePage(p, name, page, problems);
+    preparePage(bt, p, name, page, problems);
   }
-  bt = S.BT;
   return true;
 }
 

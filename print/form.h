@@ -1,12 +1,15 @@
 // A stored form made ready to print: both pages read through the form storage, the fields of
-// their window groups, and every element tied to the field it prints. Whatever cannot print
-// (an element whose field the form or the dictionary no longer has, a faulty formula) is
-// collected as a problem, with the form's name, before anything prints.
+// their window groups from the dictionary, and every element tied to the field it prints.
+// Whatever cannot print (an element whose field the form or the dictionary no longer has, a
+// faulty formula) is collected as a problem, with the form's name, before anything prints.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "editor-shared/state_block.h"
+#include "forms/file_slots.h"
+#include "forms/page.h"
+#include "forms/storage.h"
 #include "print/group.h"
 #include "runtime/array1.h"
 
@@ -22,7 +25,8 @@ struct Element {
 };
 
 struct FormPage {
-  VxState S;  // the page as stored (geometry, window text, tables)
+  StoredPage stored;                               // geometry, window text, tables
+  Arr1<std::vector<std::string>, kGroups> files;  // the data files the dictionary has, in order
   Arr1<Group, kGroups> groups;
   Arr1<std::vector<Element>, kWindows> elements;
   bool pageBreak = false;  // a page break after the footer
@@ -38,7 +42,8 @@ struct Form {
   const FormPage& page(int n) const { return n > 1 && hasTwo ? two : one; }
 };
 
-// The constants of the designer's block that the form files are found by.
+// The designer's form files in a block, with its company and style directories, for the form
+// list.
 void formFiles(VxState& S);
 
 // The form of that name (as the designer lists it); false when there is none, with the reason

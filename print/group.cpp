@@ -52,19 +52,19 @@ bool numericType(int type, int size) {
 
 }  // namespace
 
-void Group::build(const VxState& S, int g, const std::string& where,
+void Group::build(const StoredPage& page, const FieldList& list, int g, const std::string& where,
                   std::vector<std::string>& problems) {
   fields_.clear();
-  for (int n = 1; n <= S.WGNFLD[g]; ++n) {
-    const std::string& d = S.WGDESC(g, n);
+  for (const FieldEntry& entry : list) {
+    const FieldDesc d = parseDesc(entry.desc);
     Field f;
-    f.name = rtrim(S.WGFLD(g, n));
-    f.kind = d.size() > 12 ? d[12] : 'X';
-    f.file = getI16(d, 0);
-    f.type = d.size() > 6 ? static_cast<unsigned char>(d[6]) : 0;
-    f.offset = getI16(d, 7);
-    f.size = getI16(d, 9);
-    f.decimals = d.size() > 11 ? static_cast<unsigned char>(d[11]) : 0;
+    f.name = rtrim(entry.name);
+    f.kind = d.kind;
+    f.file = d.file;
+    f.type = d.type;
+    f.offset = d.offset;
+    f.size = d.size;
+    f.decimals = d.decimals;
     f.numeric =
         f.kind == 'F' ||
         (f.kind == 'X' && (numericType(f.type, f.size) || f.name.find('~') != std::string::npos));
@@ -72,11 +72,11 @@ void Group::build(const VxState& S, int g, const std::string& where,
   }
   combined_.assign(kMaxCombined, {});
   for (int k = 1; k <= kMaxCombined; ++k) {
-    const std::string name = rtrim(S.CF(g, k));
+    const std::string name = rtrim(page.combined(g, k));
     if (name.empty()) continue;
     for (Field& f : fields_)
       if (f.kind == 'C' && f.name == name && f.combined == 0) f.combined = k;
-    const std::string& def = S.CF(g + 2, k);
+    const std::string& def = page.combined(g + 2, k);
     Combined& cf = combined_[static_cast<size_t>(k - 1)];
     cf.vertical = cfOrientation(def) == kVertical;
     for (const std::string& rec : cfParts(def)) {
@@ -103,13 +103,13 @@ void Group::build(const VxState& S, int g, const std::string& where,
   formulas_.resize(kMaxFormula);
   Arr1<std::string, kMaxFormula> names;
   for (int k = 1; k <= kMaxFormula; ++k) {
-    names[k] = rtrim(S.FORMULA(g, k));
+    names[k] = rtrim(page.formulas(g, k));
     if (names[k].empty()) continue;
     for (Field& f : fields_)
       if (f.kind == 'F' && f.name == names[k] && f.formula == 0) f.formula = k;
     FormulaFault fault;
     formulas_[static_cast<size_t>(k - 1)] = Formula::compile(
-        FORMREAD(S.FORMULA(g + 2, k)).expression,
+        FORMREAD(page.formulas(g + 2, k)).expression,
         [this](std::string_view name) { return find(name); }, fault);
     if (fault.kind != FormulaFault::None)
       problems.push_back(where + "formula " + names[k] + ": " + faultText(fault));

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "editor-shared/state_block.h"
+#include "forms/fields.h"
 #include "forms/formula.h"
+#include "forms/page.h"
 #include "runtime/array1.h"
 
 namespace orv::print {
@@ -38,9 +39,11 @@ struct Context {
 
 class Group {
  public:
-  // The tables of group g of the page in S. Faults of its formulas (unknown names, a formula
-  // that refers to itself, bad syntax) are added to problems, each beginning with where.
-  void build(const VxState& S, int g, const std::string& where, std::vector<std::string>& problems);
+  // The tables of group g of a stored page whose field list is list. Faults of its formulas
+  // (unknown names, a formula that refers to itself, bad syntax) are added to problems, each
+  // beginning with where.
+  void build(const StoredPage& page, const FieldList& list, int g, const std::string& where,
+             std::vector<std::string>& problems);
 
   const std::vector<Field>& fields() const { return fields_; }
   const Field& field(int n) const { return fields_.at(static_cast<size_t>(n - 1)); }

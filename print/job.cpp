@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 #include "base/pad.h"
-#include "editor-shared/dictionary.h"
+#include "forms/dictionary.h"
 #include "print/keyrange.h"
 
 namespace orv::print {
@@ -26,14 +26,14 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
   for (int p = 1; p <= (form_.hasTwo ? 2 : 1); ++p) {
     const FormPage& page = p == 1 ? form_.one : form_.two;
     for (int g = 1; g <= kGroups; ++g) {
-      if (page.S.WGNFILE[g] == 0) {
+      if (page.files[g].empty()) {
         problems.push_back("form " + form_.name + ": the " + (g == 1 ? "header" : "line-item") +
                            " windows of page " + (p == 1 ? "one" : "two") + " have no data file");
         continue;
       }
       std::string why;
       GroupFiles& files = (p == 1 ? one_ : two_)[g];
-      if (!files.open(bt_, page.S, g, page.groups[g], (p == 1 ? kSlotsOne : kSlotsTwo)[g], why))
+      if (!files.open(bt_, page, g, (p == 1 ? kSlotsOne : kSlotsTwo)[g], why))
         problems.push_back("form " + form_.name + ": " + why);
     }
   }
@@ -42,8 +42,8 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
     if (two_[g].mainLocation() != one_[g].mainLocation())
       problems.push_back("form " + form_.name + ": page two reads " + two_[g].mainLocation() +
                          " where page one reads " + one_[g].mainLocation());
-  const DictFile head = DDFINFO(bt_, rtrim(form_.one.S.WGFILE(1, 1)), 0);
-  const DictFile line = DDFINFO(bt_, rtrim(form_.one.S.WGFILE(2, 1)), 0);
+  const DictFile head = DDFINFO(bt_, form_.one.files[1].front(), 0);
+  const DictFile line = DDFINFO(bt_, form_.one.files[2].front(), 0);
   if (head.key.empty() || line.key.empty()) {
     problems.push_back("form " + form_.name + ": the dictionary has no key of " +
                        (head.key.empty() ? head.location : line.location));

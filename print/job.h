@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/dictionary.h"
-#include "editor-shared/file_slots.h"
+#include "forms/dictionary.h"
+#include "forms/file_slots.h"
 #include "output/writer.h"
 #include "print/compose.h"
 #include "print/form.h"

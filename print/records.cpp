@@ -1,30 +1,31 @@
 #include "print/records.h"
 
 #include "base/bytes.h"
-#include "editor-shared/dictionary.h"
+#include "forms/dictionary.h"
 #include "forms/join.h"
 
 namespace orv::print {
 
-bool GroupFiles::open(BtSlotTable& bt, const VxState& S, int g, const Group& group, int firstSlot,
+bool GroupFiles::open(BtSlotTable& bt, const FormPage& page, int g, int firstSlot,
                       std::string& error) {
   firstSlot_ = firstSlot;
-  for (int f = 1; f <= S.WGNFILE[g]; ++f) {
-    const std::string name = rtrim(S.WGFILE(g, f));
+  const Group& group = page.groups[g];
+  for (int f = 1; f <= static_cast<int>(page.files[g].size()); ++f) {
+    const std::string& name = page.files[g][static_cast<size_t>(f - 1)];
     const DictFile info = DDFINFO(bt, name, 0);
     if (info.status != 0 || info.location.empty()) {
       error = "the file " + name + " is not in the dictionary";
       return false;
     }
     const int slot = firstSlot + f - 1;
-    if (Status st = BTOPEN(bt, slot, -2, info.location, ""); st != Status::Ok) {
+    if (Status st = SLOTOPEN(bt, slot, -2, info.location, ""); st != Status::Ok) {
       error = "the file " + info.location + " cannot be opened (status " +
               std::to_string(statusNumber(st)) + ")";
       return false;
     }
     slots_.push_back(slot);
     if (f == 1) mainLocation_ = info.location;
-    const std::string& mark = S.WGMARK(g, f);
+    const std::string& mark = page.stored.joins(g, f);
     if (f == 1 || mark.empty()) continue;
     const JoinDef def = parseJoin(mark);
     Join j{f, slot, def.key, mark[0] == 'J' ? group.find(def.field) : 0};

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/file_slots.h"
-#include "editor-shared/state_block.h"
+#include "forms/file_slots.h"
+#include "print/form.h"
 #include "print/group.h"
 
 namespace orv::print {
@@ -16,8 +16,7 @@ class GroupFiles {
  public:
   // Opens the group's files from slot firstSlot on (one slot per file). False with the reason
   // in error when a file is not in the dictionary, its join is damaged or it cannot be opened.
-  bool open(BtSlotTable& bt, const VxState& S, int g, const Group& group, int firstSlot,
-            std::string& error);
+  bool open(BtSlotTable& bt, const FormPage& page, int g, int firstSlot, std::string& error);
   void close(BtSlotTable& bt);
 
   // The slot of the main file.

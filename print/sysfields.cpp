@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "base/bytes.h"
-#include "editor-shared/dictionary.h"
-#include "editor-shared/state_block.h"
+#include "forms/dictionary.h"
 #include "runtime/installtable.h"
 #include "runtime/system.h"
 
@@ -31,14 +30,13 @@ void SystemFields::open(BtSlotTable& bt, int slot, std::string date) {
     if (auto name = (*t)["COLINE1"].value<std::string>()) companyName_ = *name;
   // The terms texts, through the dictionary's description of the terms file.
   const DictFile info = DDFINFO(bt, kTermsFile, 0);
-  VxState T;
-  T.BT = bt;
-  if (info.status == 0 && DDFLOAD(T, kTermsFile, 1) == 0) {
+  const DictFields fields = DDFFIELDS(bt, kTermsFile, 1);
+  if (info.status == 0 && fields.status == 0) {
     Group terms;
     std::vector<std::string> problems;
-    terms.build(T, 1, "", problems);
+    terms.build(StoredPage(), fields.fields, 1, "", problems);
     const int code = terms.find("TERMS CODE"), text = terms.find("TERMS TEXT");
-    if (code != 0 && text != 0 && BTOPEN(bt, slot, -2, info.location, "") == Status::Ok) {
+    if (code != 0 && text != 0 && SLOTOPEN(bt, slot, -2, info.location, "") == Status::Ok) {
       const SystemValue none = [](std::string_view, int) { return std::string(); };
       GroupRecords rec;
       for (Status st = BTGETFIRST(bt, slot, Lock::None); st == Status::Ok;
@@ -51,7 +49,7 @@ void SystemFields::open(BtSlotTable& bt, int slot, std::string date) {
       (void)BTCLOSE(bt, slot);
     }
   }
-  if (BTOPEN(bt, slot, -2, "JCONE", "") == Status::Ok) {
+  if (SLOTOPEN(bt, slot, -2, "JCONE", "") == Status::Ok) {
     if (BTGETEQ(bt, slot, "R2", Lock::None) == Status::Ok) {
       const JobSegments seg = readR2(bt.BTDATA[slot]);
       for (int i = 1; i <= kJobLevels; ++i) {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/bytes.h"
-#include "editor-shared/file_slots.h"
+#include "forms/file_slots.h"
 #include "postdata/job_levels.h"
 #include "print/group.h"
 

@@ -129,6 +129,16 @@ Checker::Checker(std::vector<Layout> layouts, Rules rules)
     if (!f) throw RecError(what + ": " + r.file + " has no field " + r.field);
     fieldRules_.push_back({&r, f});
   }
+  for (const Layout& l : layouts_) {
+    FileChecks& fc = checks_[l.file];
+    if (!l.keys.empty())
+      for (const RecSeg& seg : parseKeyDef(l.keys[0]).segs)
+        if (const LayoutField* f = fieldAt(l, seg.offset); f && seg.type == SegType::String)
+          fc.keyFields.push_back(f);
+    for (const LayoutField& f : l.fields)
+      if (f.type == "float32" || f.type == "float64") fc.floats.push_back(&f);
+  }
+  for (const Rule& r : fieldRules_) checks_[r.decl->file].rules.push_back(r);
 }
 
 Checker Checker::ofInstallation(const std::string& dir) {
@@ -153,21 +163,20 @@ const Layout* Checker::layout(std::string_view file) const {
   return nullptr;
 }
 
+const Checker::FileChecks* Checker::checksOf(std::string_view file) const {
+  auto it = checks_.find(file);
+  return it == checks_.end() ? nullptr : &it->second;
+}
+
 std::vector<Problem> Checker::checkFields(std::string_view file, std::string_view rec) const {
   std::vector<Problem> out;
-  const Layout* l = layout(file);
-  if (!l) return out;
-  if (!l->keys.empty())
-    for (const RecSeg& s : parseKeyDef(l->keys[0]).segs) {
-      const LayoutField* f = fieldAt(*l, s.offset);
-      if (s.type == SegType::String && f && allBlank(bytesOf(*f, rec)))
-        out.push_back({f->name, "is empty"});
-    }
-  for (const LayoutField& f : l->fields)
-    if ((f.type == "float32" || f.type == "float64") && !std::isfinite(numberOf(f, rec)))
-      out.push_back({f.name, "is not a number"});
-  for (const Rule& r : fieldRules_) {
-    if (r.decl->file != file) continue;
+  const FileChecks* fc = checksOf(file);
+  if (!fc) return out;
+  for (const LayoutField* f : fc->keyFields)
+    if (allBlank(bytesOf(*f, rec))) out.push_back({f->name, "is empty"});
+  for (const LayoutField* f : fc->floats)
+    if (!std::isfinite(numberOf(*f, rec))) out.push_back({f->name, "is not a number"});
+  for (const Rule& r : fc->rules) {
     const FieldRule& d = *r.decl;
     const LayoutField& f = *r.field;
     const std::string text = bytesOf(f, rec);

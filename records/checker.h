@@ -84,8 +84,16 @@ class Checker {
 
   std::vector<Layout> layouts_;
   Rules rules_;
+  // What checkFields looks at, by file: the text fields of key 0, the floating-point fields,
+  // the rules.
+  struct FileChecks {
+    std::vector<const LayoutField*> keyFields, floats;
+    std::vector<Rule> rules;
+  };
+  const FileChecks* checksOf(std::string_view file) const;
   std::vector<Ref> refs_;
   std::vector<Rule> fieldRules_;
+  std::map<std::string, FileChecks, std::less<>> checks_;
   std::map<std::string, std::unique_ptr<RecordFile>, std::less<>> files_;
   bool remember_ = false;
   std::unordered_map<std::string, bool> found_;  // target + key -> on file

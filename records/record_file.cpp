@@ -2,7 +2,7 @@
 
 #include <bitset>
 
-#include "editor-shared/file_path.h"
+#include "forms/file_path.h"
 #include "recman/btrv.h"
 
 namespace orv {

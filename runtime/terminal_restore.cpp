@@ -38,6 +38,7 @@ RestoreState g_restore;
 int g_wake[2] = {-1, -1};  // written by the SIGWINCH and SIGTSTP handlers, polled beside the input
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;  // stopped with the terminal given back, now continued
+volatile sig_atomic_t g_gaveBack = 0;   // the suspend key gave the terminal back before the stop
 
 // The modes back, the program screen left showing; safe inside a signal handler.
 void giveModesBack() {
@@ -82,8 +83,9 @@ void onResize(int) {
 // taken over again and painted whole.
 void onSuspend(int sig) {
   int saved = errno;
-  bool ours = g_restore.active;
-  if (ours) restoreTerminal();
+  bool ours = g_restore.active || g_gaveBack;
+  g_gaveBack = 0;
+  if (g_restore.active) restoreTerminal();
   struct sigaction dfl {
   }, mine{};
   sigemptyset(&dfl.sa_mask);
@@ -248,7 +250,14 @@ bool isSuspendKey(const std::string& key) {
   return c != _POSIX_VDISABLE && key == std::string(1, static_cast<char>(c));
 }
 
+// The terminal goes back before anything stops: once one process of the group has stopped,
+// the shell may take the terminal, and a restore still under way would then meet SIGTTOU,
+// stopping this process again after the job is continued.
 void suspendJob() {
+  if (g_restore.active) {
+    restoreTerminal();
+    g_gaveBack = 1;
+  }
   ::kill(0, SIGTSTP);
 }
 

@@ -18,7 +18,7 @@
 
 #include "base/filemode.h"
 #include "base/text.h"
-#include "editor-shared/file_path.h"
+#include "forms/file_path.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"

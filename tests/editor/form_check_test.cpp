@@ -166,7 +166,7 @@ class RefusedSave : public ScreenTest {
   // The definition records of page one of a form, and the names in the title file.
   std::string onFile(int form) {
     EXPECT_EQ(BTOPEN(S.BT, kDefnSlot, 0, "ARVXDEFN", ""), Status::Ok);
-    std::string stream = STREAMREAD(S, form, 1);
+    std::string stream = STREAMREAD(S.BT, form, 1);
     (void)BTCLOSE(S.BT, kDefnSlot);
     return stream;
   }

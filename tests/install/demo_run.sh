@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the programs of BINDIR as a user would, from a directory of their own with nothing of
-# the build around: makes the demo, posts it, prints its invoices, then makes a first company
-# and prints its first invoice on the default printer (an lp that writes to a file).
+# the build around: makes the demo, prints its proof list, posts it, prints its invoices, then
+# makes a first company and prints its first invoice on the default printer (an lp that writes
+# to a file).
 # Usage: demo_run.sh BINDIR WORKDIR
 set -euo pipefail
 bin=$1 work=$2
@@ -25,6 +26,9 @@ cd demo
 export ORV_CONFIG=$PWD/orvane.toml
 pending=$(records 'D:\ORVANE\CO1\IVJC')
 [ "$pending" -gt 0 ] || fail "the demo has no pending transactions"
+run matentry --proof --text proof.txt
+first=$(run recutil dump 'D:\ORVANE\CO1\IVJC' --layout layouts/IVJC.json | sed -n '1s/.*"item":"\([^"]*\)".*/\1/p')
+[ -n "$first" ] && grep -qF "$first" proof.txt || fail "the proof list lacks the first pending item"
 # The recap to the first printer; the posting drops a key after each transaction, Esc then
 # ends the menu it returns to.
 keys="{Enter}{Enter}$(printf 'x%.0s' $(seq "$pending")){Esc}"

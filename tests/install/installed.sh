@@ -17,7 +17,7 @@ while read -r p; do
   [ -z "$p" ] || [ -f "$root/share/man/man1/$p.1" ] || fail "$p has no man page in PREFIX/share/man/man1"
 done <"$build/programs.txt"
 [ -f "$root/share/man/man5/orvane.toml.5" ] || fail "orvane.toml(5) is not installed"
-for f in "$src"/layouts/*.json "$src"/help/*; do
+for f in "$src"/layouts/*.json "$src"/rules/*.json "$src"/help/*; do
   [ -f "$root/share/orvane/${f#$src/}" ] || fail "${f#$src/} is not in PREFIX/share/orvane"
 done
 [ -f "$root/share/doc/orvane/README.md" ] || fail "the README is not in PREFIX/share/doc/orvane"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The commands of the README's code blocks, run in order as written on a fresh demo: from a
-# directory like the source tree's after `make demo`, with the built programs on the PATH, a
-# home of its own and a headless terminal (the menu gets Esc). A crontab line runs its command.
+# directory like the source tree's after `make demo` (build/bin holds the programs; the PATH
+# has only the system's), with a home of its own and a headless terminal (the menu gets Esc).
+# A crontab line runs its command.
 # Usage: readme.sh README BINDIR PROGRAMS.TXT
 set -uo pipefail
 readme=$1 bin=$2 programs=$3
@@ -15,7 +16,8 @@ covered() { [[ $1 =~ ^(sudo\ )?make\  ]]; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/tree"
+mkdir -p "$work/home" "$work/tree/build"
+ln -s "$bin" "$work/tree/build/bin"
 "$bin/orvsetup" demo "$work/tree/demo" >/dev/null || exit 1
 
 script=$work/script.sh
@@ -45,8 +47,9 @@ done < <(awk '
   inblock { sub(/^ +/, ""); if ($0 != "") print kind "\t" $0 }' "$readme")
 
 cd "$work/tree"
-env -i HOME="$work/home" LANG=C.UTF-8 PATH="$bin:/usr/bin:/bin" ORV_TERM=headless \
-  ORV_DUMP="$work/screens" bash "$script" <<<'{Esc}' >"$work/log" 2>&1
+# The sanitizer run's options pass through: they are the build's, not the user's.
+env -i HOME="$work/home" LANG=C.UTF-8 PATH=/usr/bin:/bin ORV_TERM=headless \
+  ${ASAN_OPTIONS+ASAN_OPTIONS="$ASAN_OPTIONS"} ORV_DUMP="$work/screens" bash "$script" <<<'{Esc}' >"$work/log" 2>&1
 status=$?
 cat "$work/log"
 [ $status = 0 ] || { echo "readme: the last command above failed"; fail=1; }

@@ -111,7 +111,7 @@ class FormBuilder {
     S.PAGE = page;
     if (page == 1) {
       (void)BTOPEN(S.BT, kTitleSlot, 0, S.TITLFILE, "");
-      S.FORMID = NEXTFORM(S);
+      S.FORMID = NEXTFORM(S.BT);
       S.BT.BTDATA[kTitleSlot] = titleKey(S, name) + mki(S.FORMID);
       (void)BTINSERT(S.BT, kTitleSlot);
       (void)BTCLOSE(S.BT, kTitleSlot);

@@ -3,7 +3,8 @@
 # refused in one line with the terminal untouched; the notice of a too small terminal can be
 # left with Esc and drops what is typed behind it; Ctrl-Z gives the terminal back and the
 # screen comes back whole.
-#   programs_tmux.sh BINDIR unknownterm|noterminal|small|posting|designer|overlay|suspend
+#   programs_tmux.sh BINDIR unknownterm|noterminal|small|posting|designer|overlay|suspend|
+#                    suspendload
 set -u
 bin=$1
 what=$2
@@ -171,6 +172,45 @@ case $what in
     waitfor "menu-ended-0" || fail "menu did not end"
     [ "$(tm display -p -t 0 '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
       fail "terminal not given back at the end"
+    ;;
+  suspendload)
+    # Ctrl-Z and fg on the designer started from the menu, twenty times, on a loaded machine:
+    # the menu, the designer and a busy loop on one CPU. Each time the job stops whole and
+    # comes back whole: no process of it is left stopped, and the designer is drawn again.
+    "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
+    cd "$dir/demo" || fail "no demo directory"
+    cpu=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+    taskset -c "$cpu" sh -c 'while :; do :; done' &
+    busy=$!
+    trap 'kill $busy 2> /dev/null; cleanup' EXIT
+    tm new-session -d -x 80 -y 25 "env PS1='$ ' bash --norc --noprofile -i" || fail "tmux did not start"
+    tm set -s escape-time 10
+    tm send-keys -t 0 "ORV_CONFIG='$dir/demo/orvane.toml' taskset -c $cpu '$bin/orvmenu'" Enter
+    waitfor "MAIN MENU" || fail "menu not drawn"
+    tm send-keys -t 0 Enter
+    waitfor "VANTORIX 6" || fail "designer not started"
+    shell=$(tm display -p -t 0 '#{pane_pid}')
+    menu=$(pgrep -P "$shell" -x orvmenu) || fail "orvmenu process not found"
+    editor=$(pgrep -P "$menu" -x vxedit) || fail "vxedit process not found"
+    for ((round = 1; round <= 20; round++)); do
+      tm send-keys -t 0 C-z
+      waitfor "Stopped" || fail "not stopped (round $round)"
+      tm send-keys -t 0 "clear; fg" Enter
+      waitfor "VANTORIX 6" || fail "not drawn again after fg (round $round)"
+      # A process stopped again after the continue stays so: look twice, apart.
+      for look in 1 2; do
+        sleep 0.2
+        for p in $menu $editor; do
+          st=$(ps -o stat= -p "$p")
+          case $st in T*) fail "process $p left stopped ($st) after fg (round $round)" ;; esac
+        done
+      done
+      # The designer reads keys again: a character typed moves the cursor, Backspace back.
+      tm send-keys -t 0 x
+      waitfor "Line  1 Col   2" || fail "typing not taken after fg (round $round)"
+      tm send-keys -t 0 BSpace
+      waitfor "Line  1 Col   1" || fail "Backspace not taken after fg (round $round)"
+    done
     ;;
   *)
     fail "unknown check $what"

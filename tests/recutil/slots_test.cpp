@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 #include "base/text.h"
-#include "editor-shared/file_path.h"
+#include "forms/file_path.h"
 #include "editor-shared/file_slots.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"

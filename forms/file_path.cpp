@@ -1,4 +1,4 @@
-#include "editor-shared/file_path.h"
+#include "forms/file_path.h"
 
 #include "base/text.h"
 #include "runtime/system.h"
