@@ -16,6 +16,7 @@
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
+#include "screen/picture.h"
 #include "screen/prompt_lines.h"
 #include "screen/shortlist.h"
 
@@ -24,6 +25,32 @@ namespace {
 
 constexpr int kBoxRow = 3, kBoxCol = 3, kExprWidth = 60;
 constexpr FieldExit kListKey = FieldExit::F5;
+
+// The dialog; the name, the format and the expression are put in where they are shown.
+constexpr std::string_view kPicture[] = {
+    "╔═════════════════════════════╡ Enter Formula ╞════════════════════════════╗",
+    "║                                                                          ║",
+    "║  New field name:                                                         ║",
+    "║                                                                          ║",
+    "║  Output format:                                                          ║",
+    "║                                                                          ║",
+    "║  Formula:                                                                ║",
+    "║                                                                          ║",
+    "║                                                                          ║",
+    "║                                                                          ║",
+    "╟┬────────────────────────────────────────────────────────────────────────┬╢",
+    "║│ Operators:                                                             │║",
+    "║├────────────────────────────────────────────────────────────────────────┤║",
+    "║│                                                                        │║",
+    "║│   + ... plus                            ( ... left parenthesis         │║",
+    "║│   - ... minus                           ) ... right parenthesis        │║",
+    "║│   * ... times (multiplication)                                         │║",
+    "║│   / ... divided by                                                     │║",
+    "║│                                                                        │║",
+    "╠╧════════════════════════════════════════════════════════════════════════╧╣",
+    "║                                                                          ║",
+    "╚══════════════════════════════════════════════════════════════════════════╝",
+};
 
 // The entry of group g whose name is name, the last one when there are several; 0 for none.
 int lastEntry(const VxState& S, int g, std::string_view name) {
@@ -76,45 +103,12 @@ class Dialog {
   }
 
   void draw() const {
-    const std::string side = cp437("║"), blank = side + std::string(74, ' ') + side;
-    const std::string inner = cp437("║│") + std::string(72, ' ') + cp437("│║");
     SETCLR(clr::Menu);
-    int row = kBoxRow;
-    PROW(row, kBoxCol,
-         cp437("╔═════════════════════════════╡ Enter Formula ╞════════════════════════════╗"));
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         side + "  New field name:  " + PADR(name_, kFieldNameLen) + std::string(35, ' ') + side);
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         side + "  Output format:   " + PADR(format_, kFormatLen) + std::string(35, ' ') + side);
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         cp437("║  Formula:                                                                ║"));
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol, side + "       " + PADR(expression_, kExprWidth) + "       " + side);
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         cp437("╟┬────────────────────────────────────────────────────────────────────────┬╢"));
-    PROW(row, kBoxCol,
-         cp437("║│ Operators:                                                             │║"));
-    PROW(row, kBoxCol,
-         cp437("║├────────────────────────────────────────────────────────────────────────┤║"));
-    PROW(row, kBoxCol, inner);
-    PROW(row, kBoxCol,
-         cp437("║│   + ... plus                            ( ... left parenthesis         │║"));
-    PROW(row, kBoxCol,
-         cp437("║│   - ... minus                           ) ... right parenthesis        │║"));
-    PROW(row, kBoxCol,
-         cp437("║│   * ... times (multiplication)                                         │║"));
-    PROW(row, kBoxCol,
-         cp437("║│   / ... divided by                                                     │║"));
-    PROW(row, kBoxCol, inner);
-    PROW(row, kBoxCol,
-         cp437("╠╧════════════════════════════════════════════════════════════════════════╧╣"));
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         cp437("╚══════════════════════════════════════════════════════════════════════════╝"));
+    Picture(kPicture)
+        .put(3, 21, PADR(name_, kFieldNameLen))
+        .put(5, 21, PADR(format_, kFormatLen))
+        .put(9, 9, PADR(expression_, kExprWidth))
+        .draw(kBoxRow, kBoxCol);
   }
 
   Step start() {

@@ -18,6 +18,7 @@
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
+#include "screen/picture.h"
 #include "screen/prompt_lines.h"
 #include "screen/shortlist.h"
 
@@ -26,6 +27,32 @@ namespace {
 
 constexpr int kBoxRow = 3, kBoxCol = 3, kFileLen = 20;
 constexpr int kShownFiles = 8;
+
+// The dialog; the file, the key field, the index and the group's title are put in.
+constexpr std::string_view kPicture[] = {
+    "╔════════════════════════════════╡ Join file ╞═════════════════════════════╗",
+    "║                                                                          ║",
+    "║  New file name to join:                                                  ║",
+    "║                                                                          ║",
+    "║  Data field to use as key:                                               ║",
+    "║                                                                          ║",
+    "║  Key index into new file:                                                ║",
+    "║                                                                          ║",
+    "╟┬────────────────────────────────────────────────────────────────────────┬╢",
+    "║│                                                                        │║",
+    "║├────────────────────────────────────────────────────────────────────────┤║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "╠╧════════════════════════════════════════════════════════════════════════╧╣",
+    "║                                                                          ║",
+    "╚══════════════════════════════════════════════════════════════════════════╝",
+};
 
 // A field name as an index text shows it: cut before its first ",".
 std::string segmentName(std::string_view name) {
@@ -73,37 +100,14 @@ class Dialog {
 
  private:
   void draw() const {
-    const std::string side = cp437("║"), blank = side + std::string(74, ' ') + side;
-    const std::string inner = cp437("║│") + std::string(72, ' ') + cp437("│║");
     SETCLR(clr::Menu);
-    int row = kBoxRow;
-    PROW(row, kBoxCol,
-         cp437("╔════════════════════════════════╡ Join file ╞═════════════════════════════╗"));
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         side + "  New file name to join:    " + PADR(file_, kFileLen) + std::string(26, ' ') +
-             side);
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         side + "  Data field to use as key: " + PADR(keyField_, kFileLen) + std::string(26, ' ') +
-             side);
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         side + "  Key index into new file:  " + PADR(keyText_, kKeyTextLen) + "      " + side);
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         cp437("╟┬────────────────────────────────────────────────────────────────────────┬╢"));
     const std::string title = g_ == 1 ? "Header/Footer" : "Line-item";
-    PROW(row, kBoxCol,
-         cp437("║│ ") + PADR(title + " active files:", 30) + std::string(41, ' ') + cp437("│║"));
-    PROW(row, kBoxCol,
-         cp437("║├────────────────────────────────────────────────────────────────────────┤║"));
-    for (int i = 14; i <= 21; ++i) PROW(row, kBoxCol, inner);
-    PROW(row, kBoxCol,
-         cp437("╠╧════════════════════════════════════════════════════════════════════════╧╣"));
-    PROW(row, kBoxCol, blank);
-    PROW(row, kBoxCol,
-         cp437("╚══════════════════════════════════════════════════════════════════════════╝"));
+    Picture(kPicture)
+        .put(3, 30, PADR(file_, kFileLen))
+        .put(5, 30, PADR(keyField_, kFileLen))
+        .put(7, 30, PADR(keyText_, kKeyTextLen))
+        .put(10, 4, PADR(title + " active files:", 30))
+        .draw(kBoxRow, kBoxCol);
     for (int n = 1; n <= std::min<int>(S_.WGNFILE[g_], kShownFiles) && n <= kMaxFiles; ++n)
       PRINTAT(13 + n, 6, PADR(S_.WGFILE(g_, n), kFileLen));
   }

@@ -14,6 +14,7 @@
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
+#include "screen/picture.h"
 #include "screen/prompt_lines.h"
 #include "screen/shortlist.h"
 
@@ -23,48 +24,41 @@ namespace {
 constexpr int kDrawRows = 12, kMaxPage = 66, kFieldCol = 68;
 constexpr int kBoxRow = 3, kBoxCol = 3, kPageCol = 6;
 
-// The inner box's line with a value right-aligned in columns 69-70.
-std::string valueRow(const char* text, int value) {
-  return cp437(text) + RJUST(value, 2) + cp437("  ║   ║");
-}
+// The dialog; each line count is put in right-aligned in columns kValueCol and one after.
+constexpr std::string_view kPicture[] = {
+    "╔══════════════════════════╡ Report Layout: Lines ╞═══════════════════════╗",
+    "║                                                                         ║",
+    "║  ┌───────────────────────┐  ─────      ╔════════════════════════════╗   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │    │        ║  Lines per page:           ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │    │        ║  Lines in Header:          ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │             ║  Lines in Footer:          ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │    │        ║  Line items:               ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  │                       │    │        ║    Lines per record:       ║   ║",
+    "║  │                       │    │        ║                            ║   ║",
+    "║  └───────────────────────┘  ─────      ╚════════════════════════════╝   ║",
+    "║                                                                         ║",
+    "╠═════════════════════════════════════════════════════════════════════════╣",
+    "║                                                                         ║",
+    "╚═════════════════════════════════════════════════════════════════════════╝",
+};
+constexpr int kValueCol = 67;
 
 void drawScreen(const VxState& S) {
-  const char* plain = "║  │                       │    │        ║                            ║   ║";
-  const std::string frame = cp437("║") + std::string(73, ' ') + cp437("║");
   SETCLR(clr::Menu);
-  int row = kBoxRow;
-  PROW(row, kBoxCol,
-       cp437("╔══════════════════════════╡ Report Layout: Lines ╞═══════════════════════╗"));
-  PROW(row, kBoxCol, frame);
-  PROW(row, kBoxCol,
-       cp437("║  ┌───────────────────────┐  ─────      ╔════════════════════════════╗   ║"));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol,
-       valueRow("║  │                       │    │        ║  Lines per page:       ", S.PAGELINES));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol,
-       valueRow("║  │                       │    │        ║  Lines in Header:      ", S.HDRLINES));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol,
-       valueRow("║  │                       │             ║  Lines in Footer:      ", S.FTRLINES));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol,
-       cp437("║  │                       │    │        ║  Line items:               ║   ║"));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol,
-       valueRow("║  │                       │    │        ║    Lines per record:   ", S.ITEMLINES));
-  PROW(row, kBoxCol, cp437(plain));
-  PROW(row, kBoxCol,
-       cp437("║  └───────────────────────┘  ─────      ╚════════════════════════════╝   ║"));
-  PROW(row, kBoxCol, frame);
-  PROW(row, kBoxCol,
-       cp437("╠═════════════════════════════════════════════════════════════════════════╣"));
-  PROW(row, kBoxCol, frame);
-  PROW(row, kBoxCol,
-       cp437("╚═════════════════════════════════════════════════════════════════════════╝"));
+  Picture(kPicture)
+      .put(5, kValueCol, RJUST(S.PAGELINES, 2))
+      .put(8, kValueCol, RJUST(S.HDRLINES, 2))
+      .put(11, kValueCol, RJUST(S.FTRLINES, 2))
+      .put(16, kValueCol, RJUST(S.ITEMLINES, 2))
+      .draw(kBoxRow, kBoxCol);
 }
 
 std::string inches(int lines) {

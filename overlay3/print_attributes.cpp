@@ -10,6 +10,7 @@
 #include "screen/choice_field.h"
 #include "screen/color_schemes.h"
 #include "screen/picklist.h"
+#include "screen/picture.h"
 #include "screen/prompt_lines.h"
 #include "screen/shortlist.h"
 
@@ -19,46 +20,48 @@ namespace {
 constexpr int kFieldCol = 25, kPopRow = 10, kPopCol = 50;
 constexpr int kPageBreakField = 10;
 
+// The dialog; each window's pitch, attribute and tag and the page break are put in.
+constexpr std::string_view kPicture[] = {
+    "╔═══════════════════════════╡ Print Attributes ╞═══════════════════════════╗",
+    "╟┬────────────────────────────────────────────────────────────────────────┬╢",
+    "║│ Header Text:                                                           │║",
+    "║│ ───────────                                                            │║",
+    "║│ Print pitch:                                                           │║",
+    "║│ Print attribute:                                                       │║",
+    "║│ Paragraph tag:                                                         │║",
+    "╟┼────────────────────────────────────────────────────────────────────────┼╢",
+    "║│ Line Item Text:                                                        │║",
+    "║│ ──────────────                                                         │║",
+    "║│ Print pitch:                                                           │║",
+    "║│ Print attribute:                                                       │║",
+    "║│ Paragraph tag:                                                         │║",
+    "╟┼────────────────────────────────────────────────────────────────────────┼╢",
+    "║│ Footer Text:                                                           │║",
+    "║│ ───────────                                                            │║",
+    "║│ Print pitch:                                                           │║",
+    "║│ Print attribute:                                                       │║",
+    "║│ Paragraph tag:                                                         │║",
+    "║│ Send page break?                                                       │║",
+    "╟┴────────────────────────────────────────────────────────────────────────┴╢",
+    "║                                                                          ║",
+    "╚══════════════════════════════════════════════════════════════════════════╝",
+};
+
 // Screen row of the pitch line of window w; the attribute and the tag follow it.
 int pitchRow(int w) {
   return 7 + 6 * (w - 1);
 }
 
-void drawWindow(int& row, const VxState& S, int w, std::string_view title) {
-  const std::string t(title);
-  PROW(row, 3, cp437("║│ ") + PADR(t, 71) + cp437("│║"));
-  PROW(row, 3, cp437("║│ ") + PADR(std::string(t.size() - 1, '\xC4'), 71) + cp437("│║"));
-  PROW(row, 3,
-       cp437("║│ Print pitch:       ") + PADR(PITCHNAME(S.WPRINT[w]), 20) + std::string(32, ' ') +
-           cp437("│║"));
-  PROW(row, 3,
-       cp437("║│ Print attribute:   ") + PADR(ATTRNAME(S.WPRINT[w]), 20) + std::string(32, ' ') +
-           cp437("│║"));
-  PROW(row, 3,
-       cp437("║│ Paragraph tag:     ") + PADR(S.WTAG[w], 30) + std::string(22, ' ') + cp437("│║"));
-}
-
 void drawScreen(const VxState& S) {
-  const std::string rule =
-      cp437("╟┼────────────────────────────────────────────────────────────────────────┼╢");
   SETCLR(clr::Menu);
-  int row = 3;
-  PROW(row, 3,
-       cp437("╔═══════════════════════════╡ Print Attributes ╞═══════════════════════════╗"));
-  PROW(row, 3,
-       cp437("╟┬────────────────────────────────────────────────────────────────────────┬╢"));
-  drawWindow(row, S, kHeaderWin, "Header Text:");
-  PROW(row, 3, rule);
-  drawWindow(row, S, kItemWin, "Line Item Text:");
-  PROW(row, 3, rule);
-  drawWindow(row, S, kFooterWin, "Footer Text:");
-  PROW(row, 3,
-       cp437("║│ Send page break?   ") + PRTOPTTEXT(S.PRTOPT) + std::string(49, ' ') + cp437("│║"));
-  PROW(row, 3,
-       cp437("╟┴────────────────────────────────────────────────────────────────────────┴╢"));
-  PROW(row, 3, cp437("║") + std::string(74, ' ') + cp437("║"));
-  PROW(row, 3,
-       cp437("╚══════════════════════════════════════════════════════════════════════════╝"));
+  Picture picture(kPicture);
+  for (int w = 1; w <= kWindows; ++w) {
+    const int pitch = 5 + 6 * (w - 1);  // the pitch line of window w in the picture
+    picture.put(pitch, 23, PADR(PITCHNAME(S.WPRINT[w]), 20))
+        .put(pitch + 1, 23, PADR(ATTRNAME(S.WPRINT[w]), 20))
+        .put(pitch + 2, 23, PADR(S.WTAG[w], 30));
+  }
+  picture.put(20, 23, PRTOPTTEXT(S.PRTOPT)).draw(3, 3);
 }
 
 // Field f of the dialog (1-9 the pickers of the three windows, 10 the page break); returns

@@ -12,6 +12,7 @@
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
+#include "screen/picture.h"
 #include "screen/prompt_lines.h"
 #include "screen/shortlist.h"
 
@@ -29,6 +30,35 @@ CodeField fieldOf(int k) {
   return {(k <= 11 ? 12 : 19) + pair, k % 2 == 0 ? 19 : 51, 27};
 }
 
+// The dialog; the printer, its path and its codes are put in where fieldOf types them.
+constexpr std::string_view kPicture[] = {
+    "╔═════════════════════════════╡ Edit Printer Codes ╞═══════════════════════════╗",
+    "║ Printer:                                                                     ║",
+    "╠══════════════╤═══════════════════════════════════════════════════════════════╣",
+    "║ Start & End  │Printer codes                                                  ║",
+    "╟──────────────┼───────────────────────────────────────────────────────────────╢",
+    "║ Start print  │                                                               ║",
+    "║ End print    │                                                               ║",
+    "║ Page Break   │                                                               ║",
+    "╠══════════════╪═══════════════════════════════╤═══════════════════════════════╣",
+    "║ Pitch        │Initiate                       │Terminate                      ║",
+    "╟──────────────┼───────────────────────────────┼───────────────────────────────╢",
+    "║ Pica         │                               │                               ║",
+    "║ Elite        │                               │                               ║",
+    "║ Compressed   │                               │                               ║",
+    "║ Wide         │                               │                               ║",
+    "╠══════════════╪═══════════════════════════════╪═══════════════════════════════╣",
+    "║ Attribute    │Initiate                       │Terminate                      ║",
+    "╟──────────────┼───────────────────────────────┼───────────────────────────────╢",
+    "║ Normal       │                               │                               ║",
+    "║ Bold         │                               │                               ║",
+    "║ Underline    │                               │                               ║",
+    "║ Italic       │                               │                               ║",
+    "╠══════════════╧═══════════════════════════════╧═══════════════════════════════╣",
+    "║                                                                              ║",
+    "╚══════════════════════════════════════════════════════════════════════════════╝",
+};
+
 // What the dialog shows of the chosen printer.
 struct Sheet {
   std::string name, path1, path2;
@@ -38,55 +68,14 @@ struct Sheet {
 void drawSheet(const Sheet& s) {
   const std::string path =
       s.path1.empty() && s.path2.empty() ? "" : "\\\\" + s.path1 + "\\" + s.path2;
-  auto pair = [&](std::string_view label, int k) {
-    return cp437("║ ") + PADR(label, 13) + cp437("│  ") + PADR(s.codes[k], 27) + cp437("  │  ") +
-           PADR(s.codes[k + 1], 27) + cp437("  ║");
-  };
-  auto single = [&](std::string_view label, int k) {
-    return cp437("║ ") + PADR(label, 13) + cp437("│  ") + PADR(s.codes[k], kCodeLen) +
-           std::string(21, ' ') + cp437("║");
-  };
-  const std::string rule =
-      cp437("╟──────────────┼───────────────────────────────┼───────────────────────────────╢");
+  Picture picture(kPicture);
+  picture.put(2, 12, PADR(s.name, 20)).put(2, 44, PADR(path, 35));
+  for (int k = 1; k <= kCodes; ++k) {
+    const CodeField f = fieldOf(k);
+    picture.put(f.row, f.col, PADR(s.codes[k], f.width));
+  }
   SETCLR(clr::Menu);
-  int row = 1;
-  PROW(row, 1,
-       cp437("╔═════════════════════════════╡ Edit Printer Codes ╞═══════════════════════════╗"));
-  PROW(row, 1,
-       cp437("║ Printer: ") + PADR(s.name, 20) + std::string(12, ' ') + PADR(path, 35) +
-           cp437(" ║"));
-  PROW(row, 1,
-       cp437("╠══════════════╤═══════════════════════════════════════════════════════════════╣"));
-  PROW(row, 1,
-       cp437("║ Start & End  │Printer codes                                                  ║"));
-  PROW(row, 1,
-       cp437("╟──────────────┼───────────────────────────────────────────────────────────────╢"));
-  PROW(row, 1, single("Start print", 1));
-  PROW(row, 1, single("End print", 2));
-  PROW(row, 1, single("Page Break", 3));
-  PROW(row, 1,
-       cp437("╠══════════════╪═══════════════════════════════╤═══════════════════════════════╣"));
-  PROW(row, 1,
-       cp437("║ Pitch        │Initiate                       │Terminate                      ║"));
-  PROW(row, 1, rule);
-  PROW(row, 1, pair("Pica", 4));
-  PROW(row, 1, pair("Elite", 6));
-  PROW(row, 1, pair("Compressed", 8));
-  PROW(row, 1, pair("Wide", 10));
-  PROW(row, 1,
-       cp437("╠══════════════╪═══════════════════════════════╪═══════════════════════════════╣"));
-  PROW(row, 1,
-       cp437("║ Attribute    │Initiate                       │Terminate                      ║"));
-  PROW(row, 1, rule);
-  PROW(row, 1, pair("Normal", 12));
-  PROW(row, 1, pair("Bold", 14));
-  PROW(row, 1, pair("Underline", 16));
-  PROW(row, 1, pair("Italic", 18));
-  PROW(row, 1,
-       cp437("╠══════════════╧═══════════════════════════════╧═══════════════════════════════╣"));
-  PROW(row, 1, cp437("║") + std::string(78, ' ') + cp437("║"));
-  PROW(row, 1,
-       cp437("╚══════════════════════════════════════════════════════════════════════════════╝"));
+  picture.draw(1, 1);
 }
 
 // The printer chosen from the list (0 for Esc).

@@ -22,7 +22,8 @@ class Engine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    loadInstall(makeDemo(*dir_) + "/orvane.toml");
+    demo_ = makeDemo(*dir_);
+    loadInstall(demo_ + "/orvane.toml");
   }
   static void TearDownTestSuite() {
     std::string k(64, ' '), d(128, ' ');
@@ -56,10 +57,12 @@ class Engine : public ::testing::Test {
   }
 
   static TempDir* dir_;
+  static std::string demo_;
   std::vector<std::string> messages, problems;
   bool ok = false;
 };
 TempDir* Engine::dir_ = nullptr;
+std::string Engine::demo_;
 
 TEST_F(Engine, CombinedFieldsFollowTheirCutRules) {
   FormBuilder f(6, 0, 0, 6);
@@ -221,6 +224,24 @@ TEST_F(Engine, FormsThatCannotPrintSayWhyBeforeAnythingPrints) {
     for (const std::string& p : c.problems) want.push_back("form " + form + ", " + p);
     EXPECT_EQ(problems, want);
   }
+}
+
+// A stored name with control bytes, quoted by vxprint's message on standard error, reaches the
+// terminal as its glyphs: never as bytes a terminal would act on.
+TEST_F(Engine, MessagesQuoteStoredBytesAsGlyphs) {
+  FormBuilder f(2, 1, 1, 6);
+  f.file(1, "ARJCHDR -VANTORIX");
+  f.file(2, "ARJCLIN -JC_INV_SCR3");
+  f.element(1, 1, 1, "FAX\x1b[2J\x07", 14);
+  const std::string form = name("");
+  f.store(form, 1);
+  const Output r = run("cd " + quote(demo_) + " && ORV_CONFIG=orvane.toml " + quote(bin("vxprint")) +
+                       " --date 120624 --form " + quote(form) + " --text glyphs.txt 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("the field FAX\u2190[2J\u2022, which the dictionary no longer has"),
+            std::string::npos)
+      << r.out;
+  for (unsigned char c : r.out) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
 }
 
 TEST_F(Engine, DamagedFormsDoNotPrint) {
