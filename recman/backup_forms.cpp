@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "recman/backup.h"
 #include "recman/pgcatalog.h"
 #include "recman/recdef.h"
 #include "recman/recfile.h"

@@ -14,7 +14,6 @@
 #include "base/durable_file.h"
 #include "base/filemode.h"
 #include "recman/backup.h"
-#include "recman/backup_forms.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
 #include "recman/recconfig.h"

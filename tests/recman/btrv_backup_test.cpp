@@ -12,7 +12,6 @@
 
 #include "base/bytes.h"
 #include "recman/backup.h"
-#include "recman/backup_forms.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {
