@@ -51,26 +51,16 @@ struct Call {
   std::string key, data;
 };
 std::vector<Call> gTrace;
-bool gRecord = false;
 
-}  // namespace
-
-// Every record-manager call of the posting is seen on its way through (linked with --wrap).
-#define BTRV_SYM \
-  _ZN3orv4BTRVENS_6OpCodeERNS_6StatusERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiS9_ii
-#define CAT(a, b) a##b
-#define WRAP(s) CAT(__wrap_, s)
-#define REAL(s) CAT(__real_, s)
-extern "C" void REAL(BTRV_SYM)(orv::OpCode, orv::Status&, std::string&, int, std::string&, int,
-                               int);
-extern "C" void WRAP(BTRV_SYM)(orv::OpCode op, orv::Status& st, std::string& key, int keyno,
-                               std::string& data, int file, int mode) {
-  if (gRecord) gTrace.push_back({op, keyno, file, mode, orv::Status::Ok, key, data});
-  REAL(BTRV_SYM)(op, st, key, keyno, data, file, mode);
-  if (gRecord) gTrace.back().status = st;
-}
-
-namespace {
+// Every record-manager call of the posting, as made and with the status it gave.
+struct Recorder : orv::CallWatcher {
+  void call(orv::OpCode op, const std::string& key, int keyno, const std::string& data, int file,
+            int mode) override {
+    gTrace.push_back({op, keyno, file, mode, orv::Status::Ok, key, data});
+  }
+  void done(orv::Status st) override { gTrace.back().status = st; }
+};
+Recorder gRecorder;
 
 using namespace orv;
 using Clock = std::chrono::steady_clock;
@@ -79,7 +69,7 @@ int kTxns = 10000;  // pending transactions; fewer on PostgreSQL, whose commits 
 
 Status bt(OpCode op, int file, std::string& key, std::string& data) {
   Status st = Status::Ok;
-  REAL(BTRV_SYM)(op, st, key, 0, data, file, 1);
+  BTRV(op, st, key, 0, data, file, 1);
   return st;
 }
 void stop() {
@@ -606,13 +596,13 @@ double postOnce(const std::string& dir, bool record, double* cpu = nullptr) {
   FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
   BenchUi ui(recap);
   PostBlock blk = block();
-  gRecord = record;
+  if (record) watchCalls(&gRecorder);
   auto t0 = Clock::now();
   std::clock_t c0 = std::clock();
   MATXFER(blk, ui, [](long) { return 'C'; });
   double t = seconds(Clock::now() - t0);
   if (cpu) *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
-  gRecord = false;
+  watchCalls(nullptr);
   std::fclose(recap);
   return t;
 }
@@ -624,7 +614,7 @@ double replay(std::vector<Call> calls, long& differ, long& commits, double* cpu 
   std::clock_t c0 = std::clock();
   for (Call& c : calls) {
     Status st = Status::Ok;
-    REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
+    BTRV(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     if (st != c.status) ++differ;
     if (c.op == Op::EndTransaction) ++commits;
   }
@@ -773,7 +763,7 @@ int runBenchmarks() {
       if (skip[i]) continue;
       Call& c = calls[i];
       Status st = Status::Ok;
-      REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
+      BTRV(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     }
     bareNoJournal = std::min(bareNoJournal, seconds(Clock::now() - t2));
   }
