@@ -63,6 +63,11 @@ bench: setup-test
 	  ORV_BENCH_FIGURES=$(BUILD)/bench-figures.tsv $$b || exit 1; done
 	@bench/table.sh $(BUILD)/bench-figures.tsv $(BUILD)/bench_*.json
 
+# A mutation run over the posting's arithmetic (scripts/mutate.sh): says which mutants the tests
+# let through. Not part of `make test`; it takes some minutes.
+mutate: setup
+	@bash scripts/mutate.sh
+
 demo: build
 	@test -d $(DEMO) || $(BUILD)/bin/orvsetup demo $(DEMO)
 	cd $(DEMO) && ORV_CONFIG=$(CURDIR)/$(DEMO)/orvane.toml $(CURDIR)/$(BUILD)/bin/orvmenu

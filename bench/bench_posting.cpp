@@ -8,10 +8,12 @@
 // server unless ORV_BENCH_PG names one; its record files stay there) against the same calls
 // replayed and the same row work on plain tables through libpq.
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -28,8 +30,10 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "bench/figures.h"
+#include "bench/latency.h"
 #include "bench/pgserver.h"
 #include "bench/synccount.h"
+#include "bench/timing.h"
 #include "postdata/postrec.h"
 #include "posting/journal.h"
 #include "posting/postrun.h"
@@ -47,26 +51,16 @@ struct Call {
   std::string key, data;
 };
 std::vector<Call> gTrace;
-bool gRecord = false;
 
-}  // namespace
-
-// Every record-manager call of the posting is seen on its way through (linked with --wrap).
-#define BTRV_SYM \
-  _ZN3orv4BTRVENS_6OpCodeERNS_6StatusERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiS9_ii
-#define CAT(a, b) a##b
-#define WRAP(s) CAT(__wrap_, s)
-#define REAL(s) CAT(__real_, s)
-extern "C" void REAL(BTRV_SYM)(orv::OpCode, orv::Status&, std::string&, int, std::string&, int,
-                               int);
-extern "C" void WRAP(BTRV_SYM)(orv::OpCode op, orv::Status& st, std::string& key, int keyno,
-                               std::string& data, int file, int mode) {
-  if (gRecord) gTrace.push_back({op, keyno, file, mode, orv::Status::Ok, key, data});
-  REAL(BTRV_SYM)(op, st, key, keyno, data, file, mode);
-  if (gRecord) gTrace.back().status = st;
-}
-
-namespace {
+// Every record-manager call of the posting, as made and with the status it gave.
+struct Recorder : orv::CallWatcher {
+  void call(orv::OpCode op, const std::string& key, int keyno, const std::string& data, int file,
+            int mode) override {
+    gTrace.push_back({op, keyno, file, mode, orv::Status::Ok, key, data});
+  }
+  void done(orv::Status st) override { gTrace.back().status = st; }
+};
+Recorder gRecorder;
 
 using namespace orv;
 using Clock = std::chrono::steady_clock;
@@ -75,7 +69,7 @@ int kTxns = 10000;  // pending transactions; fewer on PostgreSQL, whose commits 
 
 Status bt(OpCode op, int file, std::string& key, std::string& data) {
   Status st = Status::Ok;
-  REAL(BTRV_SYM)(op, st, key, 0, data, file, 1);
+  BTRV(op, st, key, 0, data, file, 1);
   return st;
 }
 void stop() {
@@ -356,6 +350,90 @@ void shellScripts(const RowWork& rw, const std::string& load, const std::string&
   }
 }
 
+// The same row work through SQLite's C API, each statement prepared once, on plain tables in
+// one database file synced as ours: the starting records loaded first, untimed; seconds of the
+// rest (-1 when a statement fails), and its syncs.
+double capiRun(const std::string& db, const RowWork& rw, long& syncs, double& cpu) {
+  std::filesystem::remove(db);
+  sqlite3* c = nullptr;
+  if (sqlite3_open(db.c_str(), &c) != SQLITE_OK) return sqlite3_close(c), -1;
+  auto exec = [&](const std::string& sql) {
+    return sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  enum { Ge, Gt, First, Ins, Upd, Del, Kinds };
+  std::map<int, std::array<sqlite3_stmt*, Kinds>> stmts;
+  bool ok = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN");
+  for (const auto& [table, rows] : rw.start) {
+    std::string t = "f" + std::to_string(table);
+    ok = ok && exec("CREATE TABLE " + t + "(id INTEGER PRIMARY KEY, k BLOB, data BLOB NOT NULL);" +
+                    "CREATE INDEX " + t + "k ON " + t + "(k)");
+    sqlite3_stmt* load = nullptr;
+    ok = ok && sqlite3_prepare_v2(c, ("INSERT INTO " + t + "(k, data) VALUES(?1, ?2)").c_str(), -1,
+                                  &load, nullptr) == SQLITE_OK;
+    for (const auto& [k, data] : rows) {
+      sqlite3_bind_blob(load, 1, k.data(), int(k.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(load, 2, data.data(), int(data.size()), SQLITE_STATIC);
+      ok = ok && sqlite3_step(load) == SQLITE_DONE;
+      sqlite3_reset(load);
+    }
+    sqlite3_finalize(load);
+    const std::string one = "(SELECT id FROM " + t + " WHERE k = ?1 LIMIT 1)";
+    const std::string sql[Kinds] = {
+        "SELECT data FROM " + t + " WHERE k >= ?1 ORDER BY k LIMIT 1",
+        "SELECT data FROM " + t + " WHERE k > ?1 ORDER BY k LIMIT 1",
+        "SELECT data FROM " + t + " ORDER BY k LIMIT 1",
+        "INSERT INTO " + t + "(k, data) VALUES(?1, ?2)",
+        "UPDATE " + t + " SET data = ?2 WHERE id = " + one,
+        "DELETE FROM " + t + " WHERE id = " + one};
+    auto& st = stmts[table];
+    for (int i = 0; i < Kinds; ++i)
+      ok = ok && sqlite3_prepare_v3(c, sql[i].c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st[i],
+                                    nullptr) == SQLITE_OK;
+  }
+  ok = ok && exec("COMMIT");
+  sqlite3_stmt *begin = nullptr, *commit = nullptr, *rollback = nullptr;
+  for (auto [s, sql] : {std::pair{&begin, "BEGIN"}, {&commit, "COMMIT"}, {&rollback, "ROLLBACK"}})
+    ok = ok && sqlite3_prepare_v2(c, sql, -1, s, nullptr) == SQLITE_OK;
+  sync();
+  const long s0 = gSyncs;
+  std::string data;  // a read's record, as a caller keeps it
+  auto t0 = Clock::now();
+  const std::clock_t c0 = std::clock();
+  for (const RowOp& o : rw.ops) {
+    if (!ok) break;
+    sqlite3_stmt* s = o.kind == RowOp::Begin      ? begin
+                      : o.kind == RowOp::Commit   ? commit
+                      : o.kind == RowOp::Rollback ? rollback
+                                                  : nullptr;
+    if (!s) {
+      auto& st = stmts[o.table];
+      s = st[o.kind == RowOp::AtLeast ? Ge
+             : o.kind == RowOp::After ? Gt
+             : o.kind == RowOp::First ? First
+             : o.kind == RowOp::Insert ? Ins
+             : o.kind == RowOp::Update ? Upd
+                                       : Del];
+      if (o.kind != RowOp::First) sqlite3_bind_blob(s, 1, o.k.data(), int(o.k.size()), SQLITE_STATIC);
+      if (o.kind == RowOp::Insert || o.kind == RowOp::Update)
+        sqlite3_bind_blob(s, 2, o.data.data(), int(o.data.size()), SQLITE_STATIC);
+    }
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+      data.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                  size_t(sqlite3_column_bytes(s, 0)));
+    ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    sqlite3_reset(s);
+  }
+  double t = seconds(Clock::now() - t0);
+  cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
+  syncs = gSyncs - s0;
+  for (auto& [table, st] : stmts)
+    for (sqlite3_stmt* s : st) sqlite3_finalize(s);
+  for (sqlite3_stmt* s : {begin, commit, rollback}) sqlite3_finalize(s);
+  sqlite3_close(c);
+  return ok ? t : -1;
+}
+
 // The same row work through libpq with prepared statements, on plain tables in a schema of its
 // own on the server at url: the starting records loaded first, untimed; seconds of the rest
 // (-1 when a statement fails).
@@ -379,8 +457,10 @@ double libpqRun(const std::string& url, const RowWork& rw) {
     PQclear(r);
     return ok;
   };
+  // The session as the record manager's: reads by index.
   bool ok = exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE") &&
-            exec("CREATE SCHEMA " + schema) && exec("SET search_path = " + schema) && exec("BEGIN");
+            exec("CREATE SCHEMA " + schema) && exec("SET search_path = " + schema) &&
+            exec("SET enable_seqscan = off") && exec("BEGIN");
   for (const auto& [table, rows] : rw.start) {
     std::string t = "f" + std::to_string(table), n = std::to_string(table);
     ok = ok &&
@@ -516,13 +596,13 @@ double postOnce(const std::string& dir, bool record, double* cpu = nullptr) {
   FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
   BenchUi ui(recap);
   PostBlock blk = block();
-  gRecord = record;
+  if (record) watchCalls(&gRecorder);
   auto t0 = Clock::now();
   std::clock_t c0 = std::clock();
   MATXFER(blk, ui, [](long) { return 'C'; });
   double t = seconds(Clock::now() - t0);
   if (cpu) *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
-  gRecord = false;
+  watchCalls(nullptr);
   std::fclose(recap);
   return t;
 }
@@ -534,7 +614,7 @@ double replay(std::vector<Call> calls, long& differ, long& commits, double* cpu 
   std::clock_t c0 = std::clock();
   for (Call& c : calls) {
     Status st = Status::Ok;
-    REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
+    BTRV(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     if (st != c.status) ++differ;
     if (c.op == Op::EndTransaction) ++commits;
   }
@@ -596,6 +676,26 @@ long postgres(const std::string& url, const std::string& dir) {
   return differ;
 }
 
+// The posting on the server at url reached through a proxy adding a millisecond to every
+// round trip, as a LAN does: its files seeded straight, the posting run through the proxy.
+void postgresAcrossLan(const std::string& url, const std::string& dir) {
+  bench::LatencyProxy lan(url, std::chrono::milliseconds(1));
+  if (lan.url().empty()) {
+    std::printf("PostgreSQL with 1 ms per round trip: not run (no proxy)\n");
+    return;
+  }
+  install(dir, "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n");
+  lan.route(dir + "/orvane.toml");
+  loadInstall(dir + "/orvane.toml");
+  const double t = postOnce(dir, false);
+  stop();
+  std::printf("PostgreSQL posting with 1 ms added per round trip: %d transactions in %.3f s = %.0f "
+              "transactions/s (goal at least 200/s)\n",
+              kTxns, t, kTxns / t);
+  orv::bench::figure("posting", "PostgreSQL: posting run, 1 ms per round trip", kTxns / t,
+                     "transactions/s", "goal at least 200 /s");
+}
+
 }  // namespace
 
 // A failure unwinds to main, so that a private server is stopped on the way.
@@ -613,20 +713,33 @@ int runBenchmarks() {
     fs::copy(dir + "/start", dir + "/ACCT/CO1", fs::copy_options::recursive);
     sync();  // the copy's writes are not charged to the first commits
   };
-  // The machine is shared: each side runs three times, in turn, and the best run counts.
-  double run = 1e9, bare = 1e9, runCpu = 1e9, bareCpu = 1e9, bareNoJournal = 1e9;
-  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0, s0 = 0;
-  for (int round = 0; round < 3; ++round) {
+  // The machine is shared: each side runs five times, in turn; the best run counts, and the
+  // median is shown beside it.
+  bench::Runs runs, bares, capis;
+  double runCpu = 1e9, bareCpu = 1e9, capiCpu = 1e9, bareNoJournal = 1e9;
+  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0, s0 = 0, capiSyncs = 0;
+  RowWork work;
+  const std::string capiDb = dir + "/capi.db";
+  for (int round = 0; round < 5; ++round) {
     restore();
     s0 = gSyncs;
     double cpu;
-    run = std::min(run, postOnce(dir, round == 0, &cpu));
+    runs.add(postOnce(dir, round == 0, &cpu));
     runSyncs = gSyncs - s0;
     runCpu = std::min(runCpu, cpu);
+    if (round == 0) {
+      work = rowWork(dir + "/start", gTrace);
+      stop();
+    }
 
     restore();
-    bare = std::min(bare, replay(gTrace, differ, commits, &cpu));
+    bares.add(replay(gTrace, differ, commits, &cpu));
     bareCpu = std::min(bareCpu, cpu);
+
+    const double direct = capiRun(capiDb, work, capiSyncs, cpu);
+    capiCpu = std::min(capiCpu, cpu);
+    if (direct < 0) throw std::runtime_error("the row work through the C API failed");
+    capis.add(direct);
 
     // The posting as it was before the journal: the same calls without the journal's, and
     // without the transactions that wrote only the run record.
@@ -650,15 +763,15 @@ int runBenchmarks() {
       if (skip[i]) continue;
       Call& c = calls[i];
       Status st = Status::Ok;
-      REAL(BTRV_SYM)(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
+      BTRV(c.op, st, c.key, c.keyno, c.data, c.fileno, c.mode);
     }
     bareNoJournal = std::min(bareNoJournal, seconds(Clock::now() - t2));
   }
   double openPosted = openAll(dir + "/ACCT/CO1"), openStart = openAll(dir + "/start");
   stop();
   // The shell: the starting rows loaded first, untimed; then the posting's row work.
-  std::string load = dir + "/load.sql", work = dir + "/work.sql", db = dir + "/shell.db";
-  shellScripts(rowWork(dir + "/start", gTrace), load, work);
+  std::string load = dir + "/load.sql", db = dir + "/shell.db";
+  shellScripts(work, load, dir + "/work.sql");
   stop();
   double shell = 1e9;
   long shellSyncs = -1;
@@ -666,22 +779,31 @@ int runBenchmarks() {
     fs::remove(db);
     if (shellRun(db, load, nullptr) < 0) break;
     sync();
-    shell = std::min(shell, shellRun(db, work, round == 0 ? &shellSyncs : nullptr));
+    shell = std::min(shell, shellRun(db, dir + "/work.sql", round == 0 ? &shellSyncs : nullptr));
   }
   fs::remove_all(dir);
 
+  const double run = runs.min(), bare = bares.min(), capi = capis.min();
   std::printf(
-      "posting: %d transactions in %.3f s = %.0f transactions/s (%zu record calls, %ld commits)\n",
-      kTxns, run, kTxns / run, gTrace.size(), commits);
-  std::printf("bare record operations, same calls and commits: %.3f s = %.0f transactions/s\n",
-              bare, kTxns / bare);
+      "posting: %d transactions in %.3f s = %.0f transactions/s (%zu record calls, %ld commits); "
+      "%s\n",
+      kTxns, run, kTxns / run, gTrace.size(), commits, runs.text().c_str());
+  std::printf(
+      "SQLite C API, the same statements prepared once, same row work and commits in one "
+      "database file: %.3f s = %.0f transactions/s, %.1f syncs per commit; %s; posting / C API "
+      "%.2fx (medians %.2fx), CPU %.3f s against %.3f s (%.2fx)\n",
+      capi, kTxns / capi, double(capiSyncs) / commits, capis.text().c_str(), run / capi,
+      runs.median() / capis.median(), runCpu, capiCpu, runCpu / capiCpu);
+  std::printf("bare record operations, same calls and commits: %.3f s = %.0f transactions/s; %s\n",
+              bare, kTxns / bare, bares.text().c_str());
   std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
               runCpu / bareCpu, runCpu, bareCpu, differ ? " (replayed statuses differ!)" : "");
   std::printf("syncs: %.1f per commit group in the posting\n", double(runSyncs) / commits);
   if (shell < 1e9)
     std::printf(
-        "sqlite3 shell, same row work in one database file: %.3f s = %.0f transactions/s, "
-        "%s syncs per commit; posting / shell %.2fx\n",
+        "sqlite3 shell (the baseline of earlier figures, parsing every statement), same row work "
+        "in one database file: %.3f s = %.0f transactions/s, %s syncs per commit; posting / shell "
+        "%.2fx\n",
         shell, kTxns / shell,
         shellSyncs < 0 ? "?" : std::to_string(double(shellSyncs) / commits).substr(0, 4).c_str(),
         run / shell);
@@ -693,26 +815,27 @@ int runBenchmarks() {
       "bare record operations without the journal's %ld calls: %.3f s = %.0f transactions/s; "
       "the journal costs %.0f%% of the throughput\n",
       journalCalls, bareNoJournal, kTxns / bareNoJournal, 100 * (1 - bareNoJournal / bare));
-  char bareText[64];
-  std::snprintf(bareText, sizeof bareText, "bare record calls %.0f /s (%.2fx)", kTxns / bare,
-                run / bare);
-  orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", bareText);
+  char text[128];
+  std::snprintf(text, sizeof text, "SQLite C API %.0f /s (%.2fx; medians %.2fx; CPU %.2fx)",
+                kTxns / capi, run / capi, runs.median() / capis.median(), runCpu / capiCpu);
+  orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", text);
+  std::snprintf(text, sizeof text, "bare record calls %.0f /s (%.2fx)", kTxns / bare, run / bare);
+  orv::bench::figure("posting", "posting run, against the bare calls", kTxns / run,
+                     "transactions/s", text);
   if (shell < 1e9) {
-    char shellText[64];
-    std::snprintf(shellText, sizeof shellText, "sqlite3 shell %.0f /s (%.2fx)", kTxns / shell,
-                  run / shell);
+    std::snprintf(text, sizeof text, "sqlite3 shell %.0f /s (%.2fx), earlier baseline",
+                  kTxns / shell, run / shell);
     orv::bench::figure("posting", "posting run, against the shell", kTxns / run, "transactions/s",
-                       shellText);
+                       text);
   }
+  std::snprintf(text, sizeof text, "SQLite C API: %.1f", double(capiSyncs) / commits);
   orv::bench::figure("posting", "syncs per commit group", double(runSyncs) / commits, "fsyncs",
-                     "sqlite3 shell: " + std::to_string(double(shellSyncs) / commits).substr(0, 4));
+                     text);
   orv::bench::figure("posting", "opening the files with Stat after the posting", openPosted, "us",
                      "before it " + std::to_string(int(openStart)) + " us");
-  char journalText[64];
-  std::snprintf(journalText, sizeof journalText, "journal costs %.0f%%",
-                100 * (1 - bareNoJournal / bare));
+  std::snprintf(text, sizeof text, "journal costs %.0f%%", 100 * (1 - bareNoJournal / bare));
   orv::bench::figure("posting", "record calls without the journal", kTxns / bareNoJournal,
-                     "transactions/s", journalText);
+                     "transactions/s", text);
 
   orv::bench::PgServer server;
   if (server.url().empty()) {
@@ -722,6 +845,8 @@ int runBenchmarks() {
     std::string pgdir =
         mkdtemp(tmpl.assign((fs::temp_directory_path() / "benchpostXXXXXX").string()).data());
     differ += postgres(server.url(), pgdir);
+    kTxns = 300;
+    postgresAcrossLan(server.url(), pgdir + "/lan");
     fs::remove_all(pgdir);
   }
   return differ ? 1 : 0;

@@ -23,6 +23,7 @@
 #include "bench/figures.h"
 #include "bench/pgserver.h"
 #include "bench/synccount.h"
+#include "bench/timing.h"
 #include "recman/btrv.h"
 #include "recman/recconfig.h"
 #include "recman/recdef.h"
@@ -76,6 +77,9 @@ struct Plain {
   virtual bool getEqual(int id, int64_t& rid, std::string& data) = 0;
   // The record after key id; id gets its key.
   virtual bool getNext(int64_t& id, std::string& data) = 0;
+  // Every record in key order through one statement stepped row by row, each record's bytes
+  // copied to data; how many.
+  virtual int scan(std::string& data) = 0;
   virtual bool insert(const std::string& data) = 0;
   virtual bool set(int64_t rid, const std::string& data) = 0;
   virtual void exec(const char* sql) = 0;
@@ -90,7 +94,7 @@ struct Plain {
 // SQLite on its C API.
 struct PlainSqlite final : Plain {
   sqlite3* db = nullptr;
-  sqlite3_stmt *eq = nullptr, *next = nullptr, *ins = nullptr, *upd = nullptr;
+  sqlite3_stmt *eq = nullptr, *next = nullptr, *ins = nullptr, *upd = nullptr, *all = nullptr;
 
   explicit PlainSqlite(const std::string& path) {
     check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "plain open");
@@ -102,9 +106,10 @@ struct PlainSqlite final : Plain {
     prep(next, "SELECT k, data FROM t WHERE k > ?1 ORDER BY k LIMIT 1");
     prep(ins, "INSERT INTO t(k, data) VALUES(?1, ?2)");
     prep(upd, "UPDATE t SET data = ?2 WHERE id = ?1");
+    prep(all, "SELECT k, data FROM t ORDER BY k");
   }
   ~PlainSqlite() override {
-    for (auto* s : {eq, next, ins, upd}) sqlite3_finalize(s);
+    for (auto* s : {eq, next, ins, upd, all}) sqlite3_finalize(s);
     sqlite3_close(db);
   }
   void prep(sqlite3_stmt*& s, const char* sql) {
@@ -129,6 +134,14 @@ struct PlainSqlite final : Plain {
   bool getNext(int64_t& id, std::string& data) override {
     sqlite3_bind_int64(next, 1, id);
     return row(next, id, data);
+  }
+  int scan(std::string& data) override {
+    int n = 0;
+    for (; sqlite3_step(all) == SQLITE_ROW; ++n)
+      data.assign(static_cast<const char*>(sqlite3_column_blob(all, 1)),
+                  size_t(sqlite3_column_bytes(all, 1)));
+    sqlite3_reset(all);
+    return n;
   }
   bool step(sqlite3_stmt* s) {
     bool ok = sqlite3_step(s) == SQLITE_DONE;
@@ -157,8 +170,9 @@ struct PlainPg final : Plain {
     check(PQstatus(c) == CONNECTION_OK, "plain connect");
     PQsetNoticeProcessor(
         c, [](void*, const char*) {}, nullptr);
+    // The session as the record manager's: reads by index.
     exec(("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema +
-          "; SET search_path = " + schema +
+          "; SET search_path = " + schema + "; SET enable_seqscan = off" +
           "; CREATE TABLE t(id BIGSERIAL PRIMARY KEY, k BIGINT NOT NULL, data BYTEA NOT NULL);"
           "CREATE UNIQUE INDEX t_k ON t(k)")
              .c_str());
@@ -207,6 +221,22 @@ struct PlainPg final : Plain {
     return row(run("eq", id), rid, data);
   }
   bool getNext(int64_t& id, std::string& data) override { return row(run("next", id), id, data); }
+  // The rows come one by one as the server sends them (libpq's single-row mode).
+  int scan(std::string& data) override {
+    int n = 0;
+    check(PQsendQueryParams(c, "SELECT k, data FROM t ORDER BY k", 0, nullptr, nullptr, nullptr,
+                            nullptr, 1) == 1,
+          "scan");
+    PQsetSingleRowMode(c);
+    while (PGresult* r = PQgetResult(c)) {
+      if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+        data.assign(PQgetvalue(r, 0, 1), size_t(PQgetlength(r, 0, 1)));
+        ++n;
+      }
+      PQclear(r);
+    }
+    return n;
+  }
   bool insert(const std::string& data) override { return done(run("ins", getI32(data, 0), &data)); }
   bool set(int64_t rid, const std::string& data) override { return done(run("upd", rid, &data)); }
   void exec(const char* sql) override { PQclear(PQexec(c, sql)); }
@@ -241,8 +271,9 @@ struct Btrv {
 struct Row {
   const char* what;
   int ops;
-  double ours, direct;
-  double oursSyncs, directSyncs;  // per operation
+  double ours, direct;              // best runs
+  double oursMedian, directMedian;  // median runs
+  double oursSyncs, directSyncs;    // per operation
 };
 
 // One backend's side of the run: where its record files go and its baseline.
@@ -255,15 +286,13 @@ struct Backend {
 };
 
 void print(const Backend& b, const Row& r) {
-  if (b.syncsHere)
-    std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx   %4.1f %4.1f\n", r.what, r.ops / r.ours,
-                r.ops / r.direct, r.ours / r.direct, r.oursSyncs, r.directSyncs);
-  else
-    std::printf("%-34s %8.0f /s %8.0f /s   %5.2fx\n", r.what, r.ops / r.ours, r.ops / r.direct,
-                r.ours / r.direct);
-  char plain[64];
-  std::snprintf(plain, sizeof plain, "plain table %.0f /s (%.2fx)", r.ops / r.direct,
-                r.ours / r.direct);
+  std::printf("%-44s %8.0f /s %8.0f /s   %5.2fx  %5.2fx", r.what, r.ops / r.ours,
+              r.ops / r.direct, r.ours / r.direct, r.oursMedian / r.directMedian);
+  if (b.syncsHere) std::printf("   %4.1f %4.1f", r.oursSyncs, r.directSyncs);
+  std::printf("\n");
+  char plain[80];
+  std::snprintf(plain, sizeof plain, "plain table %.0f /s (%.2fx; medians %.2fx)",
+                r.ops / r.direct, r.ours / r.direct, r.oursMedian / r.directMedian);
   orv::bench::figure("recman", b.label + r.what, r.ops / r.ours, "/s", plain);
 }
 
@@ -294,20 +323,21 @@ void measure(Backend& b, const std::string& dir) {
   // other work then weighs on the ratio as little as it can. Each run gets its number.
   auto compare = [&](const char* what, int ops, int reps, const std::function<void(int)>& a,
                      const std::function<void(int)>& c) {
-    double ta = 1e9, tb = 1e9;
+    orv::bench::Runs ta, tb;
     long sa = 0, sb = 0;
     // Other programs' writes still on their way to the disk are not charged to either
     // side's commits.
     for (int r = 0; r < reps; ++r) {
       sync();
       long s0 = gSyncs;
-      ta = std::min(ta, seconds([&] { a(r); }));
+      ta.add(seconds([&] { a(r); }));
       sync();
       long s1 = gSyncs;
-      tb = std::min(tb, seconds([&] { c(r); }));
+      tb.add(seconds([&] { c(r); }));
       sa += s1 - s0, sb += gSyncs - s1;
     }
-    rows.push_back({what, ops, ta, tb, double(sa) / reps / ops, double(sb) / reps / ops});
+    rows.push_back({what, ops, ta.min(), tb.min(), ta.median(), tb.median(),
+                    double(sa) / reps / ops, double(sb) / reps / ops});
   };
   constexpr int Reps = 5, Batch = N / Reps;
   compare(
@@ -360,6 +390,12 @@ void measure(Backend& b, const std::string& dir) {
     int total = N + Autocommits;
     compare(txn ? "Get Next, in a transaction" : "Get Next", total, Reps,
             in([&] { check(us.scan() == total, "scan"); }), inDirect([&] {
+              std::string d;
+              check(sq.scan(d) == total, "direct scan");
+            }));
+    // Against a seek for each record, the baseline of earlier figures.
+    compare(txn ? "Get Next, in a transaction, against re-seeks" : "Get Next, against re-seeks",
+            total, Reps, in([&] { check(us.scan() == total, "scan"); }), inDirect([&] {
               int64_t id = -1;
               std::string d;
               int n = 0;
@@ -377,7 +413,9 @@ void measure(Backend& b, const std::string& dir) {
                 check(sq.update(probes[i], ++version), "direct update");
             }));
   }
-  std::printf("%s\n%-34s %11s %11s   %s%s\n", b.name, "operation", "BTRV", "plain", "ratio",
+  std::printf("%s (best of each side's runs, alternating; ratio of the best and of the medians)\n"
+              "%-44s %11s %11s   %6s  %6s%s\n",
+              b.name, "operation", "BTRV", "plain", "best", "median",
               b.syncsHere ? "   syncs/op" : "");
   for (const Row& r : rows) print(b, r);
   if (b.syncsHere) {

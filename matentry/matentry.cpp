@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
       else if (preview)
         failing = proofToScreen();
       else
-        throw RecError("the output selection on the screen is not built yet");
+        return proofSelected();
       if (failing) std::cerr << "matentry: " << failing << " transactions fail a check\n";
       return kExitOk;
     }

@@ -11,6 +11,10 @@
 #include "runtime/install.h"
 #include "runtime/printer.h"
 #include "runtime/progstart.h"
+#include "runtime/system.h"
+#include "output/output_select.h"
+#include "screen/message_box.h"
+#include "screen/topic_help.h"
 
 namespace orv {
 namespace {
@@ -36,6 +40,36 @@ int compose(int device, int pageLength, const std::function<void(std::string_vie
 }
 
 }  // namespace
+
+int proofSelected() {
+  RTINIT();
+  registerProgramHelp();
+  PostBlock blk = postBlockFromInstall();
+  std::string pitch = "W", saved;
+  OptionArray opts;
+  PinitResult out = PINIT(blk, kProofTitle, pitch, saved, opts);
+  if (out.selection == 0 || !out.channel) {
+    RTDONE();
+    return 0;
+  }
+  bool failed = false;
+  try {
+    Checker checker = Checker::ofThisInstallation();
+    ReportPage page(blk, [&](std::string_view s) { failed = failed || out.channel->write(s) != s.size(); },
+                    nullptr, todayText());
+    page.DEVICE = out.DEVICE, page.LPP = out.LPP, page.PGLEN = out.PGLEN;
+    (void)writeProof(proofInput(checker, blk.COSTMETH), page);
+  } catch (const std::exception& e) {
+    ERRMSG(std::string("The proof list cannot be made:~") + e.what() + "~");
+  }
+  if (out.channel->close() != 0 || failed) {
+    ERRMSG("The proof list was not written whole:~" + out.channel->error() + "~");
+  } else if (out.DEVICE >= 2) {
+    if (std::string why = RUNPROG(blk.STATMSG[0]); !why.empty()) ERRMSG(why + "~");
+  }
+  RTDONE();
+  return 0;
+}
 
 int proofToText(const std::string& path) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);

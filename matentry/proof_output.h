@@ -12,5 +12,8 @@ int proofToText(const std::string& path);
 int proofToPrinter(int id);
 // To the screen file of the work directory, then the report viewer on it.
 int proofToScreen();
+// The recap's output selection on the screen (printer, screen, disk file), then the list
+// there; a failure is said in a message window. Returns the exit status.
+int proofSelected();
 
 }  // namespace orv

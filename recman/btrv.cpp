@@ -54,6 +54,7 @@ struct Engine {
   RecConfig config;
   std::unique_ptr<RecStore> store;
   Outcome started;  // why the store's last start failed
+  CallWatcher* watcher = nullptr;
   std::map<int, PosBlock> blocks;
   std::string directory;
   bool inTxn = false;
@@ -581,9 +582,16 @@ Outcome storeStart() {
   return engine().started;
 }
 
+void watchCalls(CallWatcher* watcher) {
+  engine().watcher = watcher;
+}
+
 void BTRV(OpCode op, Status& status, std::string& keybuf, int keyno, std::string& databuf,
-          int fileno, int /*mode*/) {
+          int fileno, int mode) {
+  CallWatcher* w = engine().watcher;
+  if (w) w->call(op, keybuf, keyno, databuf, fileno, mode);
   status = dispatch(op, keybuf, keyno, databuf, fileno);
+  if (w) w->done(status);
 }
 
 }  // namespace orv

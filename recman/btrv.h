@@ -13,6 +13,18 @@ namespace orv {
 void BTRV(OpCode op, Status& status, std::string& keybuf, int keyno, std::string& databuf,
           int fileno, int mode);
 
+// Sees every BTRV call of this process: call with the call as made (the buffers handed in),
+// then done with the status it gave. A benchmark records the posting's calls through it.
+class CallWatcher {
+ public:
+  virtual ~CallWatcher() = default;
+  virtual void call(OpCode op, const std::string& keybuf, int keyno, const std::string& databuf,
+                    int fileno, int mode) = 0;
+  virtual void done(Status status) = 0;
+};
+// Sets the watcher of the calls (nullptr: none, as at start); it must live while it is set.
+void watchCalls(CallWatcher* watcher);
+
 // How the record manager's last start of its store went (at the first file a process opens or
 // creates): Ok, or why it failed, as a refused connection's reason behind status 91.
 Outcome storeStart();

@@ -345,6 +345,16 @@ std::string Checker::keyText(std::string_view file_, std::string_view rec) const
   return s;
 }
 
+size_t Checker::failing(std::string_view name) {
+  RecordFile& f = file(std::string(name));
+  size_t n = 0;
+  std::string key, rec;
+  for (Status st = f.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
+       st = f.read(Op::GetNext, 0, key, rec))
+    n += check(name, rec).empty() ? 0 : 1;
+  return n;
+}
+
 size_t Checker::checkAll(std::ostream& out) {
   // The keys of every file referred to, read once.
   std::map<std::string, std::unordered_set<std::string>> keys;

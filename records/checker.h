@@ -60,6 +60,10 @@ class Checker {
   // field: what". Returns the number of problems.
   size_t checkAll(std::ostream& out);
 
+  // How many records of file fail a check (each reference looked up by key); a file that
+  // cannot be opened has none.
+  size_t failing(std::string_view file);
+
   // rec's key 0 as messages show it: its fields' values joined by "/".
   std::string keyText(std::string_view file, std::string_view rec) const;
 

@@ -8,6 +8,7 @@
 #include "postdata/postinst.h"
 #include "posting/postscreen.h"
 #include "posting/reprint.h"
+#include "records/checker.h"
 #include "runtime/array1.h"
 #include "runtime/display.h"
 #include "runtime/install.h"
@@ -17,6 +18,7 @@
 #include "runtime/system.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
+#include "screen/shortlist.h"
 #include "screen/status_line.h"
 #include "screen/topic_help.h"
 
@@ -51,32 +53,65 @@ void reprint() {
   REPRINT(blk, ui, [seg = cfg.segment](long off) { return cfgPeek(seg, static_cast<int>(off)); });
 }
 
+// Before the posting: when pending transactions fail a check, says how many and offers the
+// proof list first. True when the posting is to start.
+bool readyToPost() {
+  size_t failing = 0;
+  try {
+    Checker checker = Checker::ofThisInstallation();
+    failing = checker.failing("IVJC");
+  } catch (const RecError& e) {
+    ERRMSG(std::string("The pending transactions cannot be checked:~") + e.what() + "~");
+    return false;
+  }
+  if (failing == 0) return true;
+  const std::string title = std::to_string(failing) +
+                            (failing == 1 ? " pending transaction fails" : " pending transactions fail") +
+                            " a check";
+  const int a = BOUNCEL(0, 0, kMessageStyle, title, "See the proof list first,Post them as they are",
+                        topic::Menu, "");
+  if (a == 1) {
+    if (std::string why = RUNPROG("MATENTRY --proof"); !why.empty()) ERRMSG(why + "~");
+  }
+  return a == 2;
+}
+
 // The items of the main menu, numbered as the pick list numbers them (0 is Esc).
-enum class MainItem { Designer = 1, Posting, Reprint, Print, Exit };
+enum class MainItem { Designer = 1, Files, Issues, Posting, Proof, Reprint, Print, Reports, Exit };
+constexpr int kMainItems = static_cast<int>(MainItem::Exit);
 
 int menu() {
   RTINIT();
   registerProgramHelp();
-  Arr1<std::string, 5> items;
+  Arr1<std::string, kMainItems> items;
   auto item = [&](MainItem i) -> std::string& { return items[static_cast<int>(i)]; };
-  item(MainItem::Designer) = "Form designer",
+  item(MainItem::Designer) = "Form designer", item(MainItem::Files) = "Maintain files";
+  item(MainItem::Issues) = "Enter inventory issues to jobs";
   item(MainItem::Posting) = "Post inventory to job cost";
+  item(MainItem::Proof) = "Proof list of the pending issues";
   item(MainItem::Reprint) = "Reprint a posting recap", item(MainItem::Print) = "Print invoices";
-  item(MainItem::Exit) = "Exit";
+  item(MainItem::Reports) = "Reports", item(MainItem::Exit) = "Exit";
   std::string state;
   for (;;) {
     paint();
     MainItem choice = MainItem::Exit;
     try {
       choice = static_cast<MainItem>(
-          BOUNCE(0, 0, 5, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, ""));
+          BOUNCE(0, 0, kMainItems, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, ""));
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }
     std::string why;
     if (choice == MainItem::Designer) {
       why = RUNPROG("VXEDIT.EXE");
+    } else if (choice == MainItem::Files) {
+      why = RUNPROG("FILEMAINT");
+    } else if (choice == MainItem::Issues) {
+      why = RUNPROG("MATENTRY");
+    } else if (choice == MainItem::Proof) {
+      why = RUNPROG("MATENTRY --proof");
     } else if (choice == MainItem::Posting) {
+      if (!readyToPost()) continue;
       try {
         why = STARTPROG("MATXFER", serialise(postBlockFromInstall()), "MATXFER");
       } catch (const InstallError& e) {
@@ -90,6 +125,8 @@ int menu() {
       }
     } else if (choice == MainItem::Print) {
       why = RUNPROG("VXPRINT");
+    } else if (choice == MainItem::Reports) {
+      why = RUNPROG("ORVREPORT");
     } else {
       break;
     }
@@ -106,8 +143,9 @@ int menu() {
 
 int main(int argc, char** argv) {
   orv::Program prog("orvmenu",
-                    "The menu program: starts the form designer (vxedit) or the posting "
-                    "(matxfer) of the installation named by ORV_CONFIG, and reprints a past "
-                    "posting's recap from the posting journal.");
+                    "The menu program: starts the form designer (vxedit), file maintenance "
+                    "(filemaint), the entry of inventory issues and their proof list (matentry) "
+                    "or the posting (matxfer) of the installation named by ORV_CONFIG, and "
+                    "reprints a past posting's recap from the posting journal.");
   return prog.run(argc, argv, orv::menu);
 }

@@ -2,58 +2,54 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
 namespace orv {
 namespace {
 
-// The numbers the menu table and the block's FUNC have always carried, item by item in the
-// order of the bar, and the program each function runs in.
-TEST(FunctionCodes, EveryItemKeepsItsNumberAndProgram) {
+// The numbers the menu's items and the block's FUNC have always carried (a state block handed
+// to an overlay holds them): each item's menu code and overlay function.
+TEST(FunctionCodes, EveryItemKeepsItsNumbers) {
   struct Case {
-    const char* menu;
     const char* item;
-    int code;
-    const char* program;
-    int func;
+    int code, func;
   } cases[] = {
-      {"Form", "Load ...", 12, "VXEDIT.EXE", 0},
-      {"Form", "Save", 14, "VXEDIT.EXE", 0},
-      {"Form", "New", 16, "VXEDIT.EXE", 0},
-      {"Form", "Delete ...", 15, "VXEDIT.EXE", 0},
-      {"Form", "Copy ...", 25, "VXEDIT.EXE", 0},
-      {"Form", "Quit", 1, "VXEDIT.EXE", 0},
-      {"Data", "Data Field ...", 2, "VXEDIT.EXE", 0},
-      {"Data", "Combine Fields ...", 8, "VXOVL1.EXE", 4},
-      {"Data", "Join File ...", 9, "VXOVL2.EXE", 5},
-      {"Data", "Formula ...", 10, "VXOVL2.EXE", 7},
-      {"Data", "Totals ...", 11, "VXEDIT.EXE", 0},
-      {"Options", "Colors ...", 4, "VXEDIT.EXE", 0},
-      {"Options", "Printer Codes ...", 22, "VXOVL3.EXE", 9},
-      {"Options", "DP Style Sheets ...", 20, "VXEDIT.EXE", 0},
-      {"Options", "Resource Window", 5, "VXEDIT.EXE", 0},
-      {"Options", "Field Name Overhang", 19, "VXEDIT.EXE", 0},
-      {"Options", "Text/Data Anchor", 23, "VXEDIT.EXE", 0},
-      {"Options", "Hide Data", 24, "VXEDIT.EXE", 0},
-      {"Options", "Save Options", 18, "VXEDIT.EXE", 0},
-      {"Layout", "Lines ...", 6, "VXOVL2.EXE", 6},
-      {"Layout", "Print Attributes ...", 21, "VXOVL3.EXE", 8},
-      {"Layout", "Tabs", 7, "VXEDIT.EXE", 0},
-      {"Layout", "Erase Tabs", 17, "VXEDIT.EXE", 0},
-      {"Options", "Edit Colors", 0, "VXOVL1.EXE", 3},
+      {"Load ...", 12, 0},
+      {"Save", 14, 0},
+      {"New", 16, 0},
+      {"Delete ...", 15, 0},
+      {"Copy ...", 25, 0},
+      {"Quit", 1, 0},
+      {"Data Field ...", 2, 0},
+      {"Combine Fields ...", 8, 4},
+      {"Join File ...", 9, 5},
+      {"Formula ...", 10, 7},
+      {"Totals ...", 11, 0},
+      {"Colors ...", 4, 0},
+      {"Printer Codes ...", 22, 9},
+      {"DP Style Sheets ...", 20, 0},
+      {"Resource Window", 5, 0},
+      {"Field Name Overhang", 19, 0},
+      {"Text/Data Anchor", 23, 0},
+      {"Hide Data", 24, 0},
+      {"Save Options", 18, 0},
+      {"Lines ...", 6, 6},
+      {"Print Attributes ...", 21, 8},
+      {"Tabs", 7, 0},
+      {"Erase Tabs", 17, 0},
+      {"Edit Colors", 0, 3},
   };
-  ASSERT_EQ(std::size(kFunctionTable), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const FunctionRow& row = kFunctionTable[i];
-    const Case& c = cases[i];
-    EXPECT_EQ(row.menu, c.menu) << c.item;
-    EXPECT_EQ(row.item, c.item);
-    EXPECT_EQ(static_cast<int>(row.code), c.code) << c.item;
-    EXPECT_EQ(programName(row.program), c.program) << c.item;
-    EXPECT_EQ(funcValue(row.func), c.func) << c.item;
-    if (row.code != MenuCode::None) {
-      EXPECT_EQ(functionRow(row.code), &row) << c.item;
+  ASSERT_EQ(std::size(kFunctionTable), std::size(cases)) << "every item's numbers are pinned";
+  for (const Case& c : cases) {
+    const FunctionRow* row = std::find_if(std::begin(kFunctionTable), std::end(kFunctionTable),
+                                          [&](const FunctionRow& r) { return r.item == c.item; });
+    ASSERT_NE(row, std::end(kFunctionTable)) << c.item;
+    EXPECT_EQ(static_cast<int>(row->code), c.code) << c.item;
+    EXPECT_EQ(funcValue(row->func), c.func) << c.item;
+    if (row->code != MenuCode::None) {
+      EXPECT_EQ(functionRow(row->code), row) << c.item;
     }
   }
 }

@@ -20,6 +20,6 @@ tm send-keys -t 0 End
 waitfor "SCRN.TMP   Line" || fail "viewer after End"
 tm send-keys -t 0 Escape
 waitfor "MAIN MENU" || fail "menu not back"
-tm send-keys -t 0 e Enter
+tm send-keys -t 0 End Enter
 checkrestored
 echo ok

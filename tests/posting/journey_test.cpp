@@ -91,8 +91,8 @@ TEST_P(Journey, PostToDiskViewTheRecapBackToTheMenu) {
   size_t pending = count("IVJC"), posted = count("JCCURTRN");
   ASSERT_GT(pending, 0u);
   // The posting looks for Esc after each transaction and drops other keys: one "x" each.
-  std::string keys = "{Down}{Enter}{Down}{Down}{Enter}..{Enter}REPORT{Enter}" +
-                     std::string(pending, 'x') + "{dump}{PgDn}{dump}{Esc}{dump}e{Enter}";
+  std::string keys = "P{Enter}{Down}{Down}{Enter}..{Enter}REPORT{Enter}" +
+                     std::string(pending, 'x') + "{dump}{PgDn}{dump}{Esc}{dump}{End}{Enter}";
   EXPECT_EQ(run({bin("orvmenu")}, dir, keys), 0);
   auto s = screens();
   ASSERT_EQ(s.size(), 3u);
@@ -111,7 +111,7 @@ TEST_P(Journey, PostToDiskViewTheRecapBackToTheMenu) {
 TEST_P(Journey, NothingToPost) {
   setup("install");
   ASSERT_EQ(count("IVJC"), 0u);
-  EXPECT_EQ(run({bin("orvmenu")}, dir, "{Down}{Enter}{dump}{Esc}{dump}e{Enter}"), 0);
+  EXPECT_EQ(run({bin("orvmenu")}, dir, "P{Enter}{dump}{Esc}{dump}{End}{Enter}"), 0);
   auto s = screens();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_TRUE(has(s[0], "NO TRANSACTIONS TO PROCESS")) << s[0];
@@ -122,7 +122,7 @@ TEST_P(Journey, NothingToPost) {
 TEST_P(Journey, EscInTheDeviceListPostsNothing) {
   setup("demo");
   size_t pending = count("IVJC"), posted = count("JCCURTRN");
-  EXPECT_EQ(run({bin("orvmenu")}, dir, "{Down}{Enter}{dump}{Esc}{dump}e{Enter}"), 0);
+  EXPECT_EQ(run({bin("orvmenu")}, dir, "P{Enter}{dump}{Esc}{dump}{End}{Enter}"), 0);
   auto s = screens();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_TRUE(has(s[0], "OUTPUT SELECTION (Wide):")) << s[0];

@@ -178,6 +178,14 @@ TEST(Usage, MonthPeriodAndYearToDate) {
   EXPECT_DOUBLE_EQ(getF64(next, 527), 42);
   EXPECT_EQ(next.substr(usageDate(1), 12), "051591051591");
 
+  // The first and last months count towards their own periods, as any month between.
+  for (auto [date, month] : {std::pair{"010191", 1}, std::pair{"123191", 12}}) {
+    std::string r = usageRecord(std::nullopt, itemLoc, date, 2, 1);
+    for (int p = 1; p <= 12; ++p)
+      EXPECT_DOUBLE_EQ(getF64(r, usagePeriod(p)), p == month ? 2 : 0) << date << " " << p;
+    EXPECT_DOUBLE_EQ(getF64(r, usagePeriod(13)), 2) << date;
+  }
+
   // A date without a month counts only towards the year to date.
   for (const char* date : {"      ", "139101", "00 191"}) {
     std::string r = usageRecord(std::nullopt, itemLoc, date, 2, 1);

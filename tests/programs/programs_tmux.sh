@@ -59,7 +59,7 @@ case $what in
     waitfor "MAIN MENU" || fail "menu not drawn once the terminal is large enough"
     sleep 0.3
     tm capture-pane -p -t 0 | grep -q "POSTING" && fail "keys typed behind the notice were carried out"
-    tm capture-pane -p -t 0 | grep -q "►       Form designer        ◄" ||
+    tm capture-pane -p -t 0 | grep -qE "► +Form designer +◄" ||
       fail "the highlight moved with keys typed behind the notice"
     tm resize-window -t 0 -x 80 -y 24
     waitfor "Esc=Exit" || fail "no notice after shrinking"
@@ -138,8 +138,8 @@ case $what in
     tm set -s escape-time 10
     tm send-keys -t 0 "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/orvmenu'" Enter
     waitfor "MAIN MENU" || fail "menu not drawn"
-    tm send-keys -t 0 Down
-    waitfor "► Post inventory to job cost ◄" || fail "highlight did not move"
+    tm send-keys -t 0 P
+    waitfor "►    Post inventory to job cost    ◄" || fail "highlight did not move"
     before=$(tm capture-pane -p -t 0)
     # Ctrl-Z as typed, then the signal as sent by kill: each time the shell is back in its own
     # modes, and after fg the screen is the one before, whole. A stop the program cannot see
