@@ -86,9 +86,9 @@ enum class MainItem {
   Proof,
   Reprint,
   Print,
-  Reports,
   Company,
   ImportForm,
+  Reports,
   Exit
 };
 constexpr int kMainItems = static_cast<int>(MainItem::Exit);
