@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "reports/recfile.h"
 
@@ -15,8 +16,10 @@ namespace orv {
 
 class Chains {
  public:
-  // keyLen: the length of key 0, from the record's start.
-  Chains(RecFile& file, size_t keyLen) : f_(file), keyLen_(keyLen) {}
+  // keyLen: the length of key 0, from the record's start; batch: how many records of a key
+  // are read ahead at a time beyond those looked at (memory: keys x batch records).
+  Chains(RecFile& file, size_t keyLen, size_t batch = kLookahead / 2)
+      : f_(file), keyLen_(keyLen), batch_(batch) {}
 
   // The next record of key that same accepts, among the next kLookahead not yet taken; those
   // passed over on the way go to skipped with this take's tag. True with rec
@@ -25,7 +28,7 @@ class Chains {
   // reach: how many of the records not yet taken may be looked at (1: only the next); records
   // that foreign accepts are none of the caller's, passed over without counting.
   using Test = std::function<bool(const std::string&)>;
-  bool take(const std::string& key, const Test& same, int tag, const Skipped& skipped,
+  bool take(std::string_view key, const Test& same, int tag, const Skipped& skipped,
             std::string& rec, size_t reach = kLookahead, const Test& foreign = nullptr);
 
   // Every record never taken: those after the last one taken of each key asked for (with that
@@ -41,10 +44,14 @@ class Chains {
     bool started = false, ended = false;
     int tag = -1;
   };
-  void fill(const std::string& key, Chain& c, size_t want);
+  void fill(std::string_view key, Chain& c, size_t want);
   RecFile& f_;
-  size_t keyLen_;
-  std::map<std::string, Chain> chains_;
+  size_t keyLen_, batch_;
+  // The chain whose last fill left the file at its last record, or true when the last fill
+  // ended on the first record of the next key.
+  const Chain* at_ = nullptr;
+  bool atNextKey_ = false;
+  std::map<std::string, Chain, std::less<>> chains_;
 };
 
 }  // namespace orv
