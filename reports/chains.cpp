@@ -16,6 +16,7 @@ void Chains::fill(std::string_view key, Chain& c, size_t want) {
   }
   c.started = true;
   at_ = nullptr, atNextKey_ = false;
+  c.ahead.compact();
   bool read = false;
   while (st == Status::Ok && f_.rec().compare(0, keyLen_, key) == 0) {
     c.ahead.push_back(f_.rec());
@@ -52,7 +53,7 @@ bool Chains::take(std::string_view key, const Test& same, int tag, const Skipped
       if (skipped) skipped(c.ahead.front(), tag);
       c.ahead.pop_front();
     }
-    rec = std::move(c.ahead.front());
+    rec.assign(c.ahead.front());
     c.ahead.pop_front();
     c.tag = tag;
     return true;
@@ -63,7 +64,7 @@ bool Chains::take(std::string_view key, const Test& same, int tag, const Skipped
 void Chains::rest(const Skipped& left) {
   for (auto& [key, c] : chains_) {
     for (;;) {
-      for (const std::string& r : c.ahead) left(r, c.tag);
+      for (size_t i = 0; i < c.ahead.size(); ++i) left(c.ahead[i], c.tag);
       c.ahead.clear();
       if (c.ended) break;
       fill(key, c, kLookahead);

@@ -175,7 +175,7 @@ class Reconcile : public Report {
   }
 
   // A record the posting wrote that no journal entry accounts for.
-  void orphan(ReportSink& out, const std::string& what, const std::string& rec, int tag) {
+  void orphan(ReportSink& out, const std::string& what, std::string_view rec, int tag) {
     std::string l(132, ' ');
     place(l, 3, "*** " + what);
     if (tag >= 0 && tag < static_cast<int>(runs_.size()))
@@ -187,8 +187,8 @@ class Reconcile : public Report {
   }
 
   // A record's text with its binary fields shown as dots.
-  static std::string hexless(const std::string& rec) {
-    std::string s = rec.substr(0, 120);
+  static std::string hexless(std::string_view rec) {
+    std::string s(rec.substr(0, 120));
     for (char& c : s)
       if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '.';
     return rtrim(s);
@@ -220,13 +220,13 @@ class Reconcile : public Report {
     // The job-cost record.
     std::string rec;
     const std::string& job = t.job;
-    auto skippedTrn = [&](const std::string& r, int) {
+    auto skippedTrn = [&](std::string_view r, int) {
       ++tot_.flags;
       if (!skipRun_) orphan(out, "JOB-COST RECORD WITH NO JOURNAL ENTRY", r, tag);
     };
     const bool jc = trnChains_.take(
         job,
-        [&](const std::string& r) {
+        [&](std::string_view r) {
           return field(r, kJcTrnDate) == t.date && field(r, kJcTrnType) == t.type &&
                  field(r, kJcTrnDesc) == t.desc && field(r, kJcTrnSource) == "IVTRNS" &&
                  std::fabs(getF64(r, kJcTrnUnits) - units) < kSameUnits;
@@ -243,7 +243,7 @@ class Reconcile : public Report {
     // The two distribution lines: credit account +amount, debit account -amount.
     const std::string ref = fmtJobKey(t.job, width_);
     const std::string_view item = trimmed(t.item);
-    auto skippedDist = [&](const std::string& r, int) {
+    auto skippedDist = [&](std::string_view r, int) {
       ++tot_.flags;
       if (!skipRun_) orphan(out, "DISTRIBUTION LINE WITH NO JOURNAL ENTRY", r, tag);
     };
@@ -251,7 +251,7 @@ class Reconcile : public Report {
       const std::string account = side == 0 ? t.cracct : t.dbacct;
       const bool found = distChains_.take(
           account,
-          [&](const std::string& r) {
+          [&](std::string_view r) {
             const std::string_view rr = trimmed(field(r, kDistRef));
             return field(r, kDistDate) == t.date && (rr == item || rr == trimmed(ref));
           },
@@ -281,14 +281,14 @@ class Reconcile : public Report {
       const bool more = std::fabs(units) - std::fabs(taken) > kSameUnits;
       const bool got = histChains_.take(
           itemLoc,
-          [&](const std::string& r) {
+          [&](std::string_view r) {
             if (field(r, kHistDate) != t.date) return false;
             // Past the units only the layers of no units it left behind are its own.
             return more ? (e.amount != 0 || std::fabs(getF64(r, kHistUnits) - units) < kSameUnits)
                         : std::fabs(getF64(r, kHistUnits)) < kSameUnits && any;
           },
           tag, nullptr, rec, 1,
-          [](const std::string& r) { return field(r, kHistSource) != "JCTRN"; });
+          [](std::string_view r) { return field(r, kHistSource) != "JCTRN"; });
       if (!got) break;
       any = true;
       taken += getF64(rec, kHistUnits);
@@ -303,7 +303,7 @@ class Reconcile : public Report {
   bool leftovers(ReportSink& out) {
     bool any = false;
     auto left = [&](const char* what) {
-      return [&, what](const std::string& r, int tag) {
+      return [&, what](std::string_view r, int tag) {
         if (!any) {
           out.line("");
           out.line("RECORDS OF THE POSTING THAT NO JOURNAL ENTRY ACCOUNTS FOR");
