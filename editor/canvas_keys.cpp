@@ -7,12 +7,12 @@
 #include "base/pad.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/editor_colors.h"
-#include "forms/element.h"
 #include "editor/canvas_loop.h"
 #include "editor/functions.h"
 #include "editor/menu_bar.h"
 #include "editor/undo.h"
 #include "editor/window_editor.h"
+#include "forms/element.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
@@ -21,6 +21,7 @@
 namespace orv {
 namespace {
 
+// The note of the last undo or redo ("Undone: typing"), on line 25 until the next key.
 std::string g_note;
 
 // A window that already holds its 50 elements refuses another: the element stays active.

@@ -60,6 +60,14 @@ std::string elemFault(std::string_view rec) {
   return "";
 }
 
+std::optional<std::string> totalOf(std::string_view name) {
+  constexpr unsigned char kTotalMark = 228;  // "Σ"
+  if (name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark && name[1] == '(' &&
+      name.back() == ')')
+    return std::string(name.substr(2, name.size() - 3));
+  return std::nullopt;
+}
+
 int elemLine(std::string_view rec) {
   return getI16(rec, 0);
 }
@@ -75,6 +83,10 @@ std::string elemName(std::string_view rec) {
 void setElemPos(std::string& rec, int line, int col) {
   putI16(rec, 0, line);
   putI16(rec, 2, col);
+}
+
+void setElemField(std::string& rec, int n) {
+  putI16(rec, 14, n);
 }
 
 bool elemCombined(std::string_view rec) {

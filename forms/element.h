@@ -1,6 +1,7 @@
 // The element record of a placed data element (ELEM, CURELEM): a 20-byte head of 16-bit
 // fields and a 2-character type code, then the name, the print format and the paragraph tag.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,18 @@ Elem parseElem(std::string_view rec);
 // do not add up to its size.
 std::string elemFault(std::string_view rec);
 
+// A line-item total's element is named "Σ(" + the line-item field it sums + ")": that field,
+// or nullopt for any other name.
+std::optional<std::string> totalOf(std::string_view name);
+
 // Single fields of a record, for the places that look at one of them.
 int elemLine(std::string_view rec);
 int elemCol(std::string_view rec);
 std::string elemName(std::string_view rec);
 // Moves an element: bytes 1-4 take line and column (a record shorter than 4 bytes is left).
 void setElemPos(std::string& rec, int line, int col);
+// Ties an element to entry n: bytes 15-16 (a record too short for them is left).
+void setElemField(std::string& rec, int n);
 // A combined field's code begins with "C".
 bool elemCombined(std::string_view rec);
 
