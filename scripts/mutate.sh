@@ -62,9 +62,9 @@ rm -rf "$work/src"
 mkdir -p "$work/src" "$work/build"
 (cd "$src" && git ls-files -z -co --exclude-standard | tar --null -T - -cf - 2>/dev/null) |
   tar -xf - -C "$work/src"
-cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-build() { cmake --build "$work/build" -j "$jobs" >/dev/null 2>&1; }
-build || { echo "mutate: the tests do not build" >&2; exit 1; }
+cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build() { cmake --build "$work/build" -j "$jobs" >"$work/build.log" 2>&1; }
+build || { echo "mutate: the tree does not build (see $work/build.log)" >&2; exit 1; }
 run_tests || { echo "mutate: the tests fail before any mutant" >&2; exit 1; }
 
 total=0 killed=0 survived=0 broken=0
