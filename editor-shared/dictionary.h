@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/dictionary.h"
 #include "editor-shared/state_block.h"
+#include "forms/dictionary.h"
 
 namespace orv {
 

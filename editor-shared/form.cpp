@@ -1,8 +1,8 @@
 #include "editor-shared/form.h"
 
-#include "forms/fields.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/help_topics.h"
+#include "forms/fields.h"
 #include "screen/picklist.h"
 #include "screen/shortlist.h"
 

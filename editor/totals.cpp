@@ -2,10 +2,10 @@
 
 #include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "forms/element.h"
 #include "editor-shared/help_topics.h"
 #include "editor/canvas_loop.h"
 #include "editor/data_fields.h"
+#include "forms/element.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
 #include "screen/prompt_lines.h"

@@ -61,24 +61,10 @@ void RecordActions::change(const std::string& read) {
         if (s.fields[i].offset >= seg.offset && s.fields[i].offset < seg.offset + seg.length)
           s.editable[i] = false;
   FormHooks hooks;
-  hooks.save = [&](std::string& r) -> std::optional<Problem> {
-    std::string current;
-    bool changed = false;
-    if (!lockedAsRead(asRead, current, changed)) {
-      if (!changed) return Problem{"", ""};
-      ERRMSG(std::string(kChangedElsewhere) + "~");
-      const int a = BOUNCEL(18, 24, kMessageStyle, "", "Reload the record,Save mine over it",
-                            screen_.help, "");
-      if (a != 2) {
-        (void)file_.unlock();
-        r = asRead = current;
-        return Problem{"", ""};
-      }
-    }
-    const Status st = file_.update(r);
-    if (st == Status::Ok) return std::nullopt;
-    (void)file_.unlock();
-    return Problem{"", "The record cannot be written (status " + std::to_string(statusNumber(st)) + ")."};
+  hooks.save = [&](std::string& r) {
+    return saveOverRead(
+        file_, [&](std::string& now) { return readLocked(file_, 0, key0(asRead), now); }, asRead, r,
+        screen_.help);
   };
   (void)editRecord(checker_, s, rec, hooks);
 }

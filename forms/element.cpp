@@ -77,6 +77,10 @@ void setElemPos(std::string& rec, int line, int col) {
   putI16(rec, 2, col);
 }
 
+void setElemField(std::string& rec, int n) {
+  putI16(rec, 14, n);
+}
+
 bool elemCombined(std::string_view rec) {
   return rec.size() > 10 && rec[10] == 'C';
 }

@@ -34,6 +34,8 @@ int elemCol(std::string_view rec);
 std::string elemName(std::string_view rec);
 // Moves an element: bytes 1-4 take line and column (a record shorter than 4 bytes is left).
 void setElemPos(std::string& rec, int line, int col);
+// Ties an element to entry n: bytes 15-16 (a record too short for them is left).
+void setElemField(std::string& rec, int n);
 // A combined field's code begins with "C".
 bool elemCombined(std::string_view rec);
 

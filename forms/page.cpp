@@ -46,7 +46,7 @@ void relinkCombined(StoredPage& p) {
       int found = 0;
       for (int k = 1; k <= kMaxCombined && found == 0; ++k)
         if (!p.combined(g, k).empty() && rtrim(p.combined(g, k)) == name) found = k;
-      putI16(e, 14, found);
+      setElemField(e, found);
     }
   }
 }

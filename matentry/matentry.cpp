@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "matentry/issue_import.h"
+#include "matentry/issue_screen.h"
 #include "matentry/proof_output.h"
 #include "runtime/install.h"
 #include "runtime/progmain.h"
@@ -76,6 +77,5 @@ int main(int argc, char** argv) {
     complain(e.what());
     return kExitFailure;
   }
-  complain("the entry screen is not built yet");
-  return kExitFailure;
+  return ISSUEENTRY();
 }

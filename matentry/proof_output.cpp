@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "matentry/proof.h"
+#include "matentry/today.h"
 #include "postdata/postinst.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"
@@ -19,21 +20,12 @@
 namespace orv {
 namespace {
 
-std::string todayText() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m/%d/%y", &tm);
-  return buf;
-}
-
 // Writes the list with the page lengths of device (1 printer, 2 screen, 3 disk) to out.
 int compose(int device, int pageLength, const std::function<void(std::string_view)>& out) {
   const PostBlock blk = postBlockFromInstall();
   Checker checker =
       Checker::ofThisInstallation();
-  ReportPage page(blk, out, nullptr, todayText());
+  ReportPage page(blk, out, nullptr, todayText("%m/%d/%y"));
   page.DEVICE = device, page.PGLEN = pageLength;
   page.LPP = pageLength - (device == 2 ? 2 : 5);
   return writeProof(proofInput(checker, blk.COSTMETH), page);
@@ -56,7 +48,7 @@ int proofSelected() {
   try {
     Checker checker = Checker::ofThisInstallation();
     ReportPage page(blk, [&](std::string_view s) { failed = failed || out.channel->write(s) != s.size(); },
-                    nullptr, todayText());
+                    nullptr, todayText("%m/%d/%y"));
     page.DEVICE = out.DEVICE, page.LPP = out.LPP, page.PGLEN = out.PGLEN;
     (void)writeProof(proofInput(checker, blk.COSTMETH), page);
   } catch (const std::exception& e) {

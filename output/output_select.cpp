@@ -148,6 +148,35 @@ bool plainFileName(std::string_view n) {
   return true;
 }
 
+PrinterStart startPrinter(const PostBlock& blk, int p, int pitch) {
+  PrinterStart s;
+  const std::string& device = blk.PRTDEF[2][p];
+  const std::string& queue = blk.PRTDEF[0][p];
+  s.name = rtrim(blk.PRTDEF[1][p]).empty() ? device : rtrim(blk.PRTDEF[1][p]);
+  // The port stays routed to the queue until the channel closes.
+  std::string port;
+  if (!queue.empty()) {
+    port = device.substr(0, device.empty() ? 0 : device.size() - 1) + std::string(1, '\0');
+    if (PRTREDIR(port, queue + std::string(2, '\0')) != 0) {
+      s.notListening = true;
+      s.why = "PRINTER " + queue + " NOT LISTENING";
+      return s;
+    }
+  }
+  std::string why;
+  auto out = openPrinter(device, why);
+  const std::string start = blk.PRTCODE[1][5 * p] + blk.PRTCODE[1][5 * p + pitch];
+  if (out && !out->write(start)) why = out->error();
+  if (!out || !why.empty()) {
+    if (!port.empty()) PRTEND(port);
+    s.number = out ? 57 : 68;
+    s.why = s.name + " (" + why + ")";
+    return s;
+  }
+  s.channel = std::make_unique<PrinterChannel>(std::move(out), s.name, device, start, port);
+  return s;
+}
+
 void stepPause(int n) {
   if (n > 0) std::this_thread::sleep_for(std::chrono::microseconds(100) * n);
 }
@@ -216,23 +245,6 @@ int choosePrinter(const PostBlock& blk, std::string_view title, std::string_view
                 pstate, "");
 }
 
-// Routes printer p to its print queue, if it has one; the port to end the routing with ("" for
-// none), or nullopt when the queue does not answer (said, and the list comes back).
-std::optional<std::string> routeToQueue(const PostBlock& blk, std::string_view title, int p) {
-  const std::string& device = blk.PRTDEF[2][p];
-  const std::string& queue = blk.PRTDEF[0][p];
-  if (queue.empty()) return "";
-  std::string port =
-      device.substr(0, device.empty() ? 0 : device.size() - 1) + std::string(1, '\0');
-  if (PRTREDIR(port, queue + std::string(2, '\0')) == 0) return port;
-  PSTATLN("");
-  KEYFLUSH();
-  SCREENMSG(title, "PRINTER " + queue + " NOT LISTENING", 25, 1);
-  display().flush(screen());  // seen during the pause, before any key is read
-  stepPause(9000);
-  return std::nullopt;
-}
-
 // Starts printer p with its codes for the pitch; a failure is shown, Enter tries again.
 Pass openPrinterOutput(PostBlock& blk, std::string_view title, int p, PinitResult& r) {
   r.printer = p;
@@ -240,23 +252,22 @@ Pass openPrinterOutput(PostBlock& blk, std::string_view title, int p, PinitResul
   r.LPP = static_cast<int>(blk.PRTLEN[p]) - 5;
   r.PGLEN = static_cast<int>(blk.PRTLEN[p]);
   PSTATLN("INITIALIZING PRINTER");
-  std::optional<std::string> port = routeToQueue(blk, title, p);
-  if (!port) return Pass::Again;
-  const std::string device = blk.PRTDEF[2][p];
-  std::string why;
-  auto out = openPrinter(device, why);
-  const std::string start = blk.PRTCODE[1][5 * p] + blk.PRTCODE[1][5 * p + r.PITCH];
-  const std::string name = rtrim(blk.PRTDEF[1][p]).empty() ? device : rtrim(blk.PRTDEF[1][p]);
-  if (out && !out->write(start)) why = out->error();
-  if (!out || !why.empty()) {
-    if (!port->empty()) PRTEND(*port);
-    if (ERRSHOW(out ? 57 : 68, 2, title, name + " (" + why + ")").bytes() == blk.ENTERKEY)
-      return Pass::Again;
+  PrinterStart s = startPrinter(blk, p, r.PITCH);
+  if (s.notListening) {
+    PSTATLN("");
+    KEYFLUSH();
+    SCREENMSG(title, s.why, 25, 1);
+    display().flush(screen());  // seen during the pause, before any key is read
+    stepPause(9000);
+    return Pass::Again;
+  }
+  if (!s.channel) {
+    if (ERRSHOW(s.number, 2, title, s.why).bytes() == blk.ENTERKEY) return Pass::Again;
     r.selection = 0;
     return Pass::Left;
   }
-  r.name = name;
-  r.channel = std::make_unique<PrinterChannel>(std::move(out), name, device, start, *port);
+  r.name = s.name;
+  r.channel = std::move(s.channel);
   return Pass::Opened;
 }
 

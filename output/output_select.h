@@ -47,6 +47,17 @@ struct PinitResult {
 PinitResult PINIT(PostBlock& blk, std::string_view title, std::string& pitchCode,
                   std::string& savedPitch, OptionArray& opts);
 
+// Printer p of the block started with its initialisation and pitch codes (pitch 1 narrow, 2
+// wide, 3 special), routed to its print queue when it has one.
+struct PrinterStart {
+  std::unique_ptr<ReportChannel> channel;  // nullptr when the printer did not start
+  std::string name;                        // the printer's name, or its device
+  std::string why;                         // what failed
+  int number = 0;                          // its run-time error number (57, 68)
+  bool notListening = false;               // the print queue did not answer
+};
+PrinterStart startPrinter(const PostBlock& blk, int p, int pitch);
+
 // Row 25 blank in the highlight pair, then text in the menu pair.
 void PSTATLN(std::string_view text);
 

@@ -1,8 +1,8 @@
 #include "print/form.h"
 
 #include "base/bytes.h"
-#include "forms/element.h"
 #include "forms/dictionary.h"
+#include "forms/element.h"
 #include "runtime/system.h"
 
 namespace orv::print {

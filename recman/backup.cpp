@@ -17,6 +17,7 @@
 #include "base/durable_file.h"
 #include "base/filemode.h"
 #include "base/text.h"
+#include "recman/backup_forms.h"
 #include "recman/pgcatalog.h"
 #include "recman/pgserver.h"
 #include "recman/recdef.h"
@@ -27,8 +28,6 @@ namespace orv {
 namespace fs = std::filesystem;
 namespace {
 
-// What marks a backup file.
-constexpr int BackupId = 0x4f52564b;
 constexpr auto BackupPatience = std::chrono::seconds(30);
 
 struct Source {
@@ -82,7 +81,7 @@ class BackupOut {
     unlink(tmp_.c_str());
     createShared(tmp_);
     if (sqlite3_open(tmp_.c_str(), &db_) != SQLITE_OK ||
-        exec("PRAGMA application_id=" + std::to_string(BackupId) + "; BEGIN") != SQLITE_OK)
+        exec("PRAGMA application_id=" + std::to_string(BackupFileId) + "; BEGIN") != SQLITE_OK)
       error = "cannot write " + file;
   }
   ~BackupOut() {
@@ -93,6 +92,22 @@ class BackupOut {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
   }
   sqlite3* db() { return db_; }
+  // The installation's other files, in the same transaction as its record files.
+  void putFiles(const std::vector<BackupFile>& files) {
+    if (!error.empty() || files.empty()) return;
+    if (exec(InstallFilesSql) != SQLITE_OK) error = "cannot write " + file_;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, "INSERT INTO install_files VALUES(?1, ?2, ?3)", -1, &st, nullptr);
+    for (const BackupFile& f : files) {
+      if (!error.empty()) break;
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, f.path.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(st, 2, f.mode);
+      sqlite3_bind_blob(st, 3, f.data.data(), int(f.data.size()), SQLITE_STATIC);
+      if (sqlite3_step(st) != SQLITE_DONE) error = "cannot write " + file_;
+    }
+    sqlite3_finalize(st);
+  }
   // Commits and moves the file into place, unless there was an error.
   void finish() {
     if (error.empty() && exec("COMMIT") != SQLITE_OK) error = "cannot write " + file_;
@@ -132,7 +147,7 @@ bool integerColumn(const std::string& name) {
 // table server_files, the records of each in a table of the same columns.
 Outcome backupServer(const std::string& url, const std::string& base,
                      const std::vector<std::string>& dirs, const std::string& file,
-                     std::vector<std::string>& copied) {
+                     const std::vector<BackupFile>& files, std::vector<std::string>& copied) {
   Outcome why;
   ServerSession pg(url, why);
   if (!pg.ok()) return why;
@@ -141,15 +156,14 @@ Outcome backupServer(const std::string& url, const std::string& base,
                     {}, why);
   if (!cat) return why;
   BackupOut out(file);
-  std::string filesTable = "CREATE TABLE server_files(n INTEGER PRIMARY KEY", fileMarks = "?1";
+  std::string fileMarks = "?1";
   std::vector<CatalogKind> kinds;
   for (const CatalogColumn& c : catalogColumns()) {
     if (!c.backupType) continue;
-    filesTable += std::string(", ") + c.name + " " + c.backupType;
     kinds.push_back(c.kind);
     fileMarks += ",?" + std::to_string(kinds.size() + 1);
   }
-  if (out.error.empty() && out.exec(filesTable + ")") != SQLITE_OK)
+  if (out.error.empty() && out.exec(serverFilesSql()) != SQLITE_OK)
     out.error = "cannot write " + file;
   const int dirColumn = carriedColumn("dir");
   const std::set<std::string> wanted(dirs.begin(), dirs.end());
@@ -208,6 +222,7 @@ Outcome backupServer(const std::string& url, const std::string& base,
     sqlite3_finalize(st);
   }
   (void)pg.exec("COMMIT");
+  out.putFiles(files);
   out.finish();
   return written(out.error);
 }
@@ -494,8 +509,8 @@ bool hasTable(sqlite3* db, const char* name) {
 
 Outcome backupDirectories(const std::string& url, const std::string& base,
                           const std::vector<std::string>& dirs, const std::string& file,
-                          std::vector<std::string>& copied) {
-  if (!url.empty()) return backupServer(url, base, dirs, file, copied);
+                          std::vector<std::string>& copied, const std::vector<BackupFile>& files) {
+  if (!url.empty()) return backupServer(url, base, dirs, file, files, copied);
   std::vector<Source> sources;
   for (const std::string& d : dirs) {
     struct stat st {};
@@ -522,8 +537,36 @@ Outcome backupDirectories(const std::string& url, const std::string& base,
     copied.push_back(s.dir);
   }
   closeAll(sources);
+  out.putFiles(files);
   out.finish();
   return written(out.error);
+}
+
+Outcome backupFiles(const std::string& file, std::vector<BackupFile>& files) {
+  sqlite3* in = nullptr;
+  Outcome why;
+  if (sqlite3_open_v2(file.c_str(), &in, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    why = Outcome::failure("cannot read " + file);
+  sqlite3_stmt* s = nullptr;
+  if (why.ok() && hasTable(in, "install_files"))
+    sqlite3_prepare_v2(in, "SELECT path, mode, data FROM install_files ORDER BY path", -1, &s,
+                       nullptr);
+  while (s && sqlite3_step(s) == SQLITE_ROW) {
+    const void* p = sqlite3_column_blob(s, 2);
+    BackupFile f{reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                 sqlite3_column_int(s, 1),
+                 p ? std::string(static_cast<const char*>(p), size_t(sqlite3_column_bytes(s, 2)))
+                   : std::string()};
+    // Nothing of a backup lands outside the installation.
+    if (!insideName(f.path)) {
+      why = Outcome::failure(file + ": bad file name " + f.path);
+      break;
+    }
+    files.push_back(std::move(f));
+  }
+  sqlite3_finalize(s);
+  sqlite3_close_v2(in);
+  return why;
 }
 
 Outcome restoreDirectories(const std::string& file, const std::string& url, const std::string& base,
@@ -536,7 +579,7 @@ Outcome restoreDirectories(const std::string& file, const std::string& url, cons
   sqlite3_stmt* s = nullptr;
   std::string error;
   sqlite3_prepare_v2(in, "PRAGMA application_id", -1, &s, nullptr);
-  if (sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int(s, 0) != BackupId)
+  if (sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int(s, 0) != BackupFileId)
     error = file + " is not a backup of record files";
   sqlite3_finalize(s);
   s = nullptr;

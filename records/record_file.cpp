@@ -1,6 +1,9 @@
 #include "records/record_file.h"
 
+#include <algorithm>
 #include <bitset>
+
+#include "base/bytes.h"
 
 #include "forms/file_path.h"
 #include "recman/btrv.h"
@@ -115,6 +118,26 @@ Status RecordFile::remove() {
   if (open_ != Status::Ok) return open_;
   std::string data(static_cast<size_t>(def_.reclen), ' ');
   return call(Op::Delete, key_, 0, data);
+}
+
+Status RecordFile::position(int32_t& pos) {
+  if (open_ != Status::Ok) return open_;
+  std::string key(255, ' '), data(std::max(4, def_.reclen), ' ');
+  const Status st = call(Op::GetPosition, key, 0, data);
+  if (st == Status::Ok) pos = getI32(data, 0);
+  return st;
+}
+
+Status RecordFile::readAt(int32_t pos, std::string& rec, Lock lock) {
+  if (open_ != Status::Ok) return open_;
+  std::string data(static_cast<size_t>(std::max(4, def_.reclen)), ' '), key(255, ' ');
+  putI32(data, 0, pos);
+  const Status st = call(withLock(Op::GetDirect, lock), key, 0, data);
+  if (st == Status::Ok) {
+    rec = std::move(data);
+    key_ = key;
+  }
+  return st;
 }
 
 Status RecordFile::unlock() {

@@ -39,6 +39,10 @@ class RecordFile {
   Status insert(const std::string& rec);
   Status update(const std::string& rec);
   Status remove();
+  // The stable position of the record read or inserted last; and the record at a position
+  // (43 when it is gone), with lock.
+  Status position(int32_t& pos);
+  Status readAt(int32_t pos, std::string& rec, Lock lock = Lock::None);
   // Lets go of the single-record lock a read took.
   Status unlock();
 

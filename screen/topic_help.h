@@ -12,7 +12,8 @@ void HELP(Topic topic);
 namespace topic {
 constexpr Topic Menu{1}, RecapOutput{10}, RecapPrinter{11}, DiskFileName{12}, AbortPrint{13},
     RecordInUse{14}, RecapUnlisted{15}, RecapWriteFailed{16}, Reprint{17}, Viewer{20},
-    PrintForm{30}, PrintRange{31}, PrintNumber{32}, PrintWhere{33}, PrintPrinter{34}, PrintFile{35};
+    PrintForm{30}, PrintRange{31}, PrintNumber{32}, PrintWhere{33}, PrintPrinter{34}, PrintFile{35},
+    Reports{70}, ReportSelection{71};
 }
 // Binds F1 to that help file, root + "\HELP\ORVHELP" (the designer registers its own).
 void registerProgramHelp();

@@ -77,7 +77,7 @@ bool readyToPost() {
 }
 
 // The items of the main menu, numbered as the pick list numbers them (0 is Esc).
-enum class MainItem { Designer = 1, Files, Issues, Posting, Proof, Reprint, Print, Exit };
+enum class MainItem { Designer = 1, Files, Issues, Posting, Proof, Reprint, Print, Reports, Exit };
 constexpr int kMainItems = static_cast<int>(MainItem::Exit);
 
 int menu() {
@@ -90,7 +90,7 @@ int menu() {
   item(MainItem::Posting) = "Post inventory to job cost";
   item(MainItem::Proof) = "Proof list of the pending issues";
   item(MainItem::Reprint) = "Reprint a posting recap", item(MainItem::Print) = "Print invoices";
-  item(MainItem::Exit) = "Exit";
+  item(MainItem::Reports) = "Reports", item(MainItem::Exit) = "Exit";
   std::string state;
   for (;;) {
     paint();
@@ -125,6 +125,8 @@ int menu() {
       }
     } else if (choice == MainItem::Print) {
       why = RUNPROG("VXPRINT");
+    } else if (choice == MainItem::Reports) {
+      why = RUNPROG("ORVREPORT");
     } else {
       break;
     }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "runtime/progmain.h"
+#include "tools/setupcopy.h"
 #include "tools/setupinst.h"
 
 using namespace orv;
@@ -40,9 +41,26 @@ int main(int argc, char** argv) {
       "backup", "write a consistent copy of every record file of an installation, while it works");
   backup->add_option("INSTALL", dir, "directory of the installation (its orvane.toml)")->required();
   backup->add_option("FILE", file, "the backup file to write")->required();
-  auto* restore = app.add_subcommand("restore", "bring the record files of a backup back");
+  auto* restore = app.add_subcommand(
+      "restore", "bring a backup back into its installation, or make a new installation of it");
   restore->add_option("FILE", file, "a backup file")->required();
-  restore->add_option("DIR", dir, "directory of the installation to restore into")->required();
+  restore->add_option("DIR", dir, "the installation, or a new directory for a whole one")->required();
+  std::string owner;
+  restore->add_option("--dictionary-owner", owner,
+                      "owner name of the dictionary files, for a new installation (a backup "
+                      "does not hold it)");
+  std::string to;
+  auto* migrate = app.add_subcommand(
+      "migrate", "copy an installation into a new directory with its record files in SQLite or "
+                 "on a PostgreSQL server, and compare every record");
+  migrate->add_option("FROM", dir, "directory of the installation (its orvane.toml)")->required();
+  migrate->add_option("TO", to, "the new directory")->required();
+  std::string backend = "sqlite", url;
+  migrate->add_option("--backend", backend, "where the copy's record files are kept")
+      ->check(CLI::IsMember({"sqlite", "postgresql"}));
+  migrate->add_option("--url", url,
+                      "the PostgreSQL server's libpq connection string (no password: ~/.pgpass "
+                      "or PGPASSWORD)");
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   if (opt.address.size() > 2) {
     complain("at most two --address lines: the recap has room for two");
@@ -55,7 +73,9 @@ int main(int argc, char** argv) {
     else if (*backup)
       backupInstallation(dir, file, std::cout);
     else if (*restore)
-      restoreRecords(file, dir, std::cout);
+      restoreInstallation(file, dir, owner, std::cout);
+    else if (*migrate)
+      migrateInstallation(dir, to, backend, url, std::cout);
     else
       buildInstallation(dir, opt, std::cout);
   } catch (const std::exception& e) {

@@ -46,6 +46,8 @@ constexpr const char* kWorkdir = "WORK";
 // Module order of the configuration area's drive table and of the posting MODLIST.
 const std::vector<std::string> kModules = {"JC", "IV", "AR", "GL", "UT"};
 
+}  // namespace
+
 std::string tomlString(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
@@ -60,6 +62,8 @@ std::string tomlString(std::string_view s) {
   }
   return out + "\"";
 }
+
+namespace {
 
 struct Printer {
   const char* name;
@@ -444,8 +448,6 @@ void buildInstallation(const std::string& dirArg, const SetupOptions& opt, std::
   log << "installation ready: " << (target / "orvane.toml").string() << '\n';
 }
 
-namespace {
-
 Installation installationIn(const std::string& dir) {
   try {
     return readInstall((fs::path(dir) / "orvane.toml").string());
@@ -454,31 +456,8 @@ Installation installationIn(const std::string& dir) {
   }
 }
 
-// The url of the installation's record server, or "" when its files are in SQLite.
 std::string serverUrl(const Installation& in) {
   return in.recordBackend == "postgresql" ? in.recordUrl : "";
-}
-
-}  // namespace
-
-void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log) {
-  Installation in = installationIn(dir);
-  std::vector<std::string> copied;
-  Outcome why = backupDirectories(serverUrl(in), in.dir, recordDirectories(in), file, copied);
-  if (!why.ok()) throw SetupError(why.message());
-  log << copied.size() << " directories of record files copied to " << file << "\n";
-}
-
-void restoreRecords(const std::string& file, const std::string& dir, std::ostream& log) {
-  std::vector<std::string> restored;
-  // Into the server of dir's installation when it names one, else into SQLite databases
-  // (dir may be new).
-  std::string url;
-  std::error_code ec;
-  if (fs::exists(fs::path(dir) / "orvane.toml", ec)) url = serverUrl(installationIn(dir));
-  Outcome why = restoreDirectories(file, url, fs::absolute(dir).string(), restored);
-  if (!why.ok()) throw SetupError(why.message());
-  log << restored.size() << " directories of record files restored\n";
 }
 
 void upgradeInstallation(const std::string& dir, std::ostream& log) {

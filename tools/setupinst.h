@@ -6,7 +6,10 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "runtime/install.h"
 
 namespace orv {
 
@@ -41,13 +44,14 @@ void buildInstallation(const std::string& dir, const SetupOptions& opt, std::ost
 // from the earlier layout, each file a database of its own, to one database per directory.
 void upgradeInstallation(const std::string& dir, std::ostream& log);
 
-// Writes a consistent copy of every record file of the installation in dir to file, while
-// stations work; restoreRecords brings such a copy back under dir: into the directories' SQLite
-// databases, or onto the server that dir's orvane.toml names.
-void backupInstallation(const std::string& dir, const std::string& file, std::ostream& log);
-void restoreRecords(const std::string& file, const std::string& dir, std::ostream& log);
-
 // The text of orvane.toml for an installation.
 std::string installToml(const SetupOptions& opt);
+// s as a TOML basic string, quoted, control characters escaped.
+std::string tomlString(std::string_view s);
+
+// The installation in dir (its orvane.toml); SetupError when it does not read.
+Installation installationIn(const std::string& dir);
+// The url of the installation's record server, or "" when its files are in SQLite.
+std::string serverUrl(const Installation& in);
 
 }  // namespace orv

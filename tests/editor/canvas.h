@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "editor-shared/editor_colors.h"
-#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/canvas_loop.h"
 #include "editor/menu_bar.h"
+#include "forms/element.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
 

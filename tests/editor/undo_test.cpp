@@ -10,8 +10,8 @@
 #include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
 #include "editor-shared/form_check.h"
-#include "forms/element.h"
 #include "editor/vxedit.h"
+#include "forms/element.h"
 #include "runtime/display.h"
 #include "runtime/headless.h"
 #include "runtime/screen.h"
@@ -236,6 +236,23 @@ TEST(Undo, PutDownAfterTypingIsAStepOfItsOwn) {
     EXPECT_EQ(p.at(undo1), p.at(undo1 - 2)) << "the page as before the put-down";
     EXPECT_EQ(p.S.TEXT(1, 4).substr(0, 4), "    ");
   }
+}
+
+// The designer's rules hold at every key of a run through the canvas's own functions: the
+// Options and Layout items, a data field and a total placed, an element carried (the page key
+// refused meanwhile), lines inserted and deleted under anchored elements, undo and redo.
+TEST(Undo, EveryFunctionKeepsTheRules) {
+  Page p;
+  p.loop(
+      "{A-o}{A-r}{A-o}{A-f}{A-o}{A-h}{A-o}{A-h}{A-o}{A-c}{Down}{Enter}"
+      "{A-l}{A-t}{A-l}{A-e}"
+      "{A-d}{A-d}{Enter}{Right}{Right}{Ins}"
+      "{Down}{Home}{C-Enter}{C-PgDn}{Esc}{Down}{Down}{Ins}"
+      "{F7}{F8}{Down}{F8}{A-u}{A-u}{A-r}{A-o}{A-t}"
+      "{Esc}{Esc}{A-d}{A-t}{Enter}{Right}{Ins}{A-u}{A-r}");
+  EXPECT_EQ(p.S.ACTIVE, 0);
+  EXPECT_EQ(p.S.ELEMCNT[3], 1);  // the total
+  EXPECT_EQ(p.S.ANCHOR, 0);      // Text/Data Anchor chosen once
 }
 
 // Esc at the notice of a too small terminal leaves the edit loop: what was typed until then

@@ -17,10 +17,6 @@ namespace {
 using namespace orv::entrytest;
 using stationtest::Station;
 
-bool has(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
-
 // Runs filemaint in dir with keys; the screens it dumped.
 std::vector<std::string> drive(const std::string& dir, const std::string& keys) {
   Station s(bin("filemaint"), dir, "fm");

@@ -2,11 +2,11 @@
 // byte for byte, and damaged records read as far as they are whole and named as damaged.
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "forms/combined.h"
 #include "forms/element.h"
 #include "forms/formula_def.h"
 #include "forms/join.h"
-#include "base/bytes.h"
 #include "tests/forms/combined_parts.h"
 
 namespace orv {

@@ -3,9 +3,9 @@
 
 #include "base/bytes.h"
 #include "editor-shared/editor_colors.h"
-#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor/totals.h"
+#include "forms/element.h"
 #include "runtime/screen.h"
 #include "tests/screen/fixture.h"
 

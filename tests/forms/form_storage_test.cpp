@@ -9,9 +9,9 @@
 
 #include "base/bytes.h"
 #include "editor-shared/dictionary.h"
-#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
+#include "forms/element.h"
 #include "recman/btrv.h"
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"

@@ -8,8 +8,8 @@
 
 #include "base/bytes.h"
 #include "editor-shared/canvas_windows.h"
-#include "forms/element.h"
 #include "editor-shared/form.h"
+#include "forms/element.h"
 #include "runtime/screen.h"
 
 namespace orv {

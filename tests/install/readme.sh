@@ -9,7 +9,7 @@ readme=$1 bin=$2 programs=$3
 
 # Programs the README names that have not landed yet: their commands are left out. Take a
 # program off the list when it lands; the test says so.
-NOT_LANDED=(orvreport)
+NOT_LANDED=()
 # Commands that another test runs: the build and the tests themselves (this test runs inside
 # them), and installing (installed_programs, debian_package).
 covered() { [[ $1 =~ ^(sudo\ )?make\  ]]; }

@@ -12,6 +12,10 @@ namespace orv::entrytest {
 
 using namespace orv::testing;
 
+inline bool has(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
 inline std::string inDir(const std::string& dir, const std::string& cmd) {
   return "cd " + quote(dir) + " && ORV_CONFIG=orvane.toml " + cmd;
 }

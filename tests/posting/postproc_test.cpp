@@ -458,15 +458,18 @@ TEST(PostSignals, AHangupEndsTheRunBetweenGroupsWithEveryLineListed) {
   FileRun r(1000);
   pid_t pid = child([&] {
     deferStopSignals();
+    // The hangup comes while the hundredth transaction is posted, however fast the run goes.
     struct HangupUi : CrashUi {
       bool stopping() override { return stopRequested(); }
+      void showItem(std::string_view item) override {
+        CrashUi::showItem(item);
+        if (items == 100) kill(getpid(), SIGHUP);
+      }
     } ui;
     ui.file = r.file;
     PostBlock blk = r.in.block();
     return MATXFER(blk, ui, drivePeek).empty() ? 0 : 5;
   });
-  while (r.in.count("JCCURTRN") < 100) usleep(200);
-  kill(pid, SIGHUP);
   EXPECT_EQ(exitCode(pid), 0);  // ended by itself, nothing started after it
   EXPECT_FALSE(r.in.records("IVJC").empty());
   r.check(true);

@@ -8,10 +8,10 @@
 #include "base/bytes.h"
 #include "base/pad.h"
 #include "editor-shared/dictionary.h"
-#include "forms/element.h"
 #include "editor-shared/form.h"
 #include "editor-shared/page_stream.h"
 #include "editor/form_storage.h"
+#include "forms/element.h"
 #include "print/form.h"
 #include "runtime/screen.h"
 

@@ -326,5 +326,80 @@ TEST(CraftedBackupPostgres, ForeignNamesAreRefusedWithNothingChanged) {
   EXPECT_EQ(amount(1, 1), 1000);
 }
 
+// The comparison a move runs: a backup and its copy in the other form hold the same records;
+// one record changed, a file missing, or a file more is found and named. Installation files
+// named outside the installation refuse the backup.
+TEST(BackupForms, BothFormsHoldTheSameRecordsAndTheComparisonFindsADifference) {
+  useStation("forms");
+  ScratchDir dir;
+  RecDef def;
+  def.reclen = RL;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  RecKey amounts{{RecSeg{4, 4, SegType::Integer}}};
+  amounts.dup = amounts.mod = true;  // duplicates, in their order
+  def.keys.push_back(amounts);
+  std::filesystem::create_directories(dir / "A");
+  ASSERT_EQ(create(dir / "A/ACC", def), Status::Ok);
+  ASSERT_EQ(open(1, dir / "A/ACC"), Status::Ok);
+  for (int id = 1; id <= 30; ++id) {
+    std::string k(30, ' '), d = rec(id, id % 4);
+    ASSERT_EQ(bt(Insert, 1, k, d), Status::Ok);
+  }
+  ASSERT_EQ(bt(Stop), Status::Ok);
+  auto take = [&](const std::string& name, const std::vector<BackupFile>& files = {}) {
+    std::vector<std::string> copied;
+    EXPECT_TRUE(backupDirectories("", dir.path, {dir / "A"}, dir / name, copied, files).ok());
+    return dir / name;
+  };
+  const std::string first = take("first", {{"notes/a.txt", 0640, "kept\n"}});
+  const std::string server = dir / "server", sqlite = dir / "sqlite";
+  ASSERT_TRUE(convertBackup(first, server, true).ok());
+  ASSERT_TRUE(convertBackup(server, sqlite, false).ok());
+  for (const std::string& other : {server, sqlite}) {
+    size_t files = 0, records = 0;
+    Outcome same = compareBackups(first, other, files, records);
+    EXPECT_TRUE(same.ok()) << same.message();
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(records, 30u);
+    std::vector<BackupFile> kept;
+    ASSERT_TRUE(backupFiles(other, kept).ok());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].path, "notes/a.txt");
+    EXPECT_EQ(kept[0].data, "kept\n");
+  }
+
+  ASSERT_EQ(open(1, dir / "A/ACC"), Status::Ok);
+  std::string k = rec(7, 0).substr(0, 4), d(RL, ' ');
+  ASSERT_EQ(bt(GetEqual, 1, k, d), Status::Ok);
+  d = rec(7, 99);
+  ASSERT_EQ(bt(Update, 1, k, d), Status::Ok);
+  ASSERT_EQ(bt(Stop), Status::Ok);
+  const std::string changed = take("changed");
+  std::filesystem::create_directories(dir / "B");
+  ASSERT_EQ(create(dir / "B/MORE", def), Status::Ok);
+  ASSERT_EQ(bt(Stop), Status::Ok);
+  std::vector<std::string> copied;
+  ASSERT_TRUE(backupDirectories("", dir.path, {dir / "A", dir / "B"}, dir / "more", copied).ok());
+  struct Case {
+    std::string a, b, said;
+  } cases[] = {
+      {first, changed, "A/ACC: record 7 differs"},
+      {server, changed, "A/ACC: record 7 differs"},
+      {changed, dir / "more", "B/MORE is there too many"},
+      {dir / "more", changed, "B/MORE is missing"},
+  };
+  for (const Case& c : cases) {
+    size_t files = 0, records = 0;
+    Outcome o = compareBackups(c.a, c.b, files, records);
+    EXPECT_FALSE(o.ok()) << c.said;
+    EXPECT_NE(o.message().find(c.said), std::string::npos) << o.message();
+  }
+
+  ASSERT_TRUE(sql(first, "UPDATE install_files SET path = '../outside.txt'"));
+  std::vector<BackupFile> files;
+  Outcome bad = backupFiles(first, files);
+  EXPECT_NE(bad.message().find("bad file name ../outside.txt"), std::string::npos) << bad.message();
+}
+
 }  // namespace
 }  // namespace orv

@@ -2,8 +2,8 @@
 
 #include "base/bytes.h"
 #include "base/text.h"
-#include "forms/file_path.h"
 #include "editor-shared/file_slots.h"
+#include "forms/file_path.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"
 #include "tests/runtime/toolrun.h"

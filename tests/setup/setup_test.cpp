@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "base/bytes.h"
@@ -484,10 +485,45 @@ TEST_F(SetupOnServer, PostgresDemoWorksAndComesBackFromABackup) {
   EXPECT_EQ(dumpRecords(other, "IVJC"), dumpRecords(dir, "IVJC"));
   EXPECT_EQ(filesOf(other), filesOf(dir));
   // A backup of server files does not go into SQLite databases.
+  ASSERT_EQ(orvsetup("install " + quote(d / "plain")).status, 0);
   Output wrong = orvsetup("restore " + quote(file) + " " + quote(d / "plain"));
   EXPECT_EQ(wrong.status, 1);
   EXPECT_NE(wrong.out.find("holds record files of a PostgreSQL server"), std::string::npos)
       << wrong.out;
+}
+
+// A company moves from SQLite to the server and back: each move compares every record of the
+// copy with the installation's and says so; the copy works where it is, and the installation
+// moved from is not changed. A move into a directory that is not empty makes nothing.
+TEST_F(SetupOnServer, PostgresMigrateMovesTheCompanyBothWaysWithEveryRecordEqual) {
+  TempDir d;
+  const fs::path demo = d / "demo", onServer = d / "onserver", back = d / "back";
+  ASSERT_EQ(orvsetup("demo " + quote(demo.string())).status, 0);
+  const auto pending = dumpRecords(demo, "IVJC");
+  ASSERT_FALSE(pending.empty());
+  Output there = orvsetup("migrate " + quote(demo.string()) + " " + quote(onServer.string()) +
+                          server());
+  ASSERT_EQ(there.status, 0) << there.out;
+  EXPECT_NE(there.out.find(std::to_string(layouts().size()) + " record files, "),
+            std::string::npos)
+      << there.out;
+  EXPECT_NE(there.out.find("every one equal"), std::string::npos) << there.out;
+  EXPECT_EQ(readInstall((onServer / "orvane.toml").string()).recordBackend, "postgresql");
+  EXPECT_EQ(filesOf(onServer), int64_t(layouts().size()));
+  for (const auto& e : fs::recursive_directory_iterator(onServer))
+    EXPECT_NE(e.path().filename(), "records.db") << e.path();
+  EXPECT_EQ(dumpRecords(onServer, "IVJC"), pending);
+
+  Output home = orvsetup("migrate " + quote(onServer.string()) + " " + quote(back.string()));
+  ASSERT_EQ(home.status, 0) << home.out;
+  EXPECT_EQ(readInstall((back / "orvane.toml").string()).recordBackend, "sqlite");
+  EXPECT_EQ(dumpRecords(back, "IVJC"), pending);
+  EXPECT_EQ(dumpRecords(demo, "IVJC"), pending);
+
+  Output full = orvsetup("migrate " + quote(demo.string()) + " " + quote(back.string()));
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.out.find("is not empty"), std::string::npos) << full.out;
+  EXPECT_EQ(dumpRecords(back, "IVJC"), pending);
 }
 
 // Refused or failed runs: one line, status 1, and nothing left on the server or on disk.
@@ -542,13 +578,46 @@ class Demo : public ::testing::Test {
 };
 fs::path Demo::dir_;
 
+// Every file of an installation but its record databases, the record manager's station files
+// and printed output, by path, with its bytes.
+std::map<std::string, std::string> otherFiles(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::end(it); ++it) {
+    const std::string rel = fs::relative(it->path(), dir).string();
+    if (it->is_directory() && (it->path().filename() == ".recman" || rel == "output"))
+      it.disable_recursion_pending();
+    else if (it->is_regular_file() && !it->path().filename().string().starts_with("records.db"))
+      out[rel] = readText(it->path());
+  }
+  return out;
+}
+
+// A backup holds the whole installation but the dictionary owner's name: restored into a new
+// directory with that name given, it is the same installation, company and style sheets
+// included; without the name nothing is made.
 TEST_F(Demo, BackupAndRestoreBringEveryRecordFileBack) {
   TempDir d;
   const std::string file = d / "nightly.bak", into = d / "restored";
   Output b = orvsetup("backup " + quote(dir_.string()) + " " + quote(file));
   ASSERT_EQ(b.status, 0) << b.out;
-  Output r = orvsetup("restore " + quote(file) + " " + quote(into));
+  EXPECT_EQ(readText(file).find("..QZ.Y.."), std::string::npos) << "the owner name in the backup";
+  Output none = orvsetup("restore " + quote(file) + " " + quote(into));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("give the dictionary owner's name"), std::string::npos) << none.out;
+  EXPECT_FALSE(fs::exists(into));
+  Output r = orvsetup("restore " + quote(file) + " " + quote(into) + " --dictionary-owner ..QZ.Y..");
   ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("company: VALLEY RIDGE CONSTRUCTION INC."), std::string::npos) << r.out;
+  auto before = otherFiles(dir_), after = otherFiles(into);
+  ASSERT_TRUE(before.count("orvane.toml") && after.count("orvane.toml"));
+  EXPECT_EQ(readInstall(into + "/orvane.toml").dictionaryOwner, "..QZ.Y..");
+  auto withoutOwner = [](const std::string& toml) {
+    return std::regex_replace(toml, std::regex("dictionary_owner = [^\n]*\n"), "");
+  };
+  EXPECT_EQ(withoutOwner(after["orvane.toml"]), withoutOwner(before["orvane.toml"]));
+  before.erase("orvane.toml"), after.erase("orvane.toml");
+  EXPECT_GT(before.size(), 10u);
+  EXPECT_TRUE(before == after) << "the installation's other files";
   for (const char* f : {"D/ORVANE/CO1/IVJC", "D/ORVANE/CO1/IVLOC", "C/ORVANE/ST1/UTPRNTR"}) {
     Json was = recutilJson(dir_, "stat " + quote((dir_ / "drives" / f).string()));
     Json now = recutilJson(dir_, "stat " + quote(into + "/drives/" + f));

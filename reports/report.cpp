@@ -1,0 +1,55 @@
+#include "reports/report.h"
+
+#include <ctime>
+
+#include "base/number_mask.h"
+#include "output/report_page.h"
+
+namespace orv {
+
+std::string ReportContext::path(std::string_view name) const {
+  return slotDir(blk, name, peek) + "\\" + std::string(name);
+}
+
+std::string ReportContext::slotFile(int slot) const {
+  if (blk.SLOTNAME[slot].empty() || blk.SLOTPATH[slot].empty()) return "";
+  return blk.SLOTPATH[slot] + "\\" + blk.SLOTNAME[slot];
+}
+
+std::unique_ptr<Report> makeReport(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::JobCost:
+      return makeJobCost();
+    case ReportKind::Valuation:
+      return makeValuation();
+    case ReportKind::Distribution:
+      return makeDistribution();
+    case ReportKind::Reconcile:
+      return makeReconcile();
+  }
+  return nullptr;
+}
+
+std::string reportTime() {
+  std::time_t t = std::time(nullptr);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%m/%d/%y %H:%M", std::localtime(&t));
+  return buf;
+}
+
+std::string amountText(double v) {
+  return FMTNUM(v, "-###,###,###.##");
+}
+
+std::string unitsText(double v) {
+  return UNITSOUT(12, v);
+}
+
+std::string cannotRead(const ReportContext& ctx, std::string_view what, const std::string& path,
+                       int status) {
+  std::string text = status > 0 && status < kStatMsgs ? ctx.blk.STATMSG[status] : "";
+  return "cannot read " + std::string(what) + " (" + path + "): status " + std::to_string(status) +
+         (text.empty() ? "" : " " + text);
+}
+
+}  // namespace orv

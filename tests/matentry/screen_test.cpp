@@ -1,0 +1,44 @@
+// The entry screen driven headless: a new issue typed in with its checks (zero units refused
+// and the cursor put back, a return confirmed), the station's own entries first, a delete.
+#include <gtest/gtest.h>
+
+#include "tests/filemaint/station.h"
+#include "tests/matentry/fixture.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::entrytest;
+using stationtest::Station;
+
+TEST(MatentryScreen, AnIssueEnteredWithItsChecks) {
+  TempDir tmp;
+  const std::string dir = makeCompany(tmp);
+  Station st(bin("matentry"), dir, "me");
+  // Item, location, units 0 (refused), then 2; the job; saved.
+  ASSERT_TRUE(st.send("{Enter}PIPE{Enter}MAIN{Enter}0{Enter}{Enter}20002001001{F10}{dump}{Esc}{dump}",
+                      2));
+  auto s = st.screens();
+  EXPECT_TRUE(has(s[0], "UNITS must not be zero")) << s[0];
+  EXPECT_TRUE(has(s[1], "cursor 7,30")) << s[1];
+  EXPECT_TRUE(has(s[1], "UNIT COST 12.0000")) << s[1];
+  ASSERT_TRUE(st.send("2{F10}{dump}", 3));
+  s = st.screens();
+  // Two on hand would be too few for more: said, and saved all the same.
+  EXPECT_TRUE(has(s[2], "* PIPE               MAIN           2")) << s[2];
+  // A return: asked, confirmed.
+  ASSERT_TRUE(st.send("{Enter}BOLT{Enter}MAIN{Enter}-3{Enter}{Enter}20001001001{F10}{dump}{Enter}{dump}",
+                      5));
+  s = st.screens();
+  EXPECT_TRUE(has(s[3], "A return: take them back")) << s[3];
+  EXPECT_TRUE(has(s[4], "* BOLT               MAIN          -3")) << s[4];
+  // The first entry deleted.
+  ASSERT_TRUE(st.send("{Down}{Enter}{Down}{Enter}{Down}{Enter}{dump}{Esc}", 6));
+  EXPECT_EQ(st.finish(), 0);
+  const std::string ivjc = dump(dir, "IVJC");
+  EXPECT_NE(ivjc.find("PIPE,STEEL PIPE 2 IN,MAIN,         2,"), std::string::npos) << ivjc;
+  EXPECT_EQ(ivjc.find("BOLT,"), std::string::npos) << ivjc;
+}
+
+}  // namespace
+}  // namespace orv
