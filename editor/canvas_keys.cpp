@@ -21,6 +21,7 @@
 namespace orv {
 namespace {
 
+// The note of the last undo or redo ("Undone: typing"), on line 25 until the next key.
 std::string g_note;
 
 // A window that already holds its 50 elements refuses another: the element stays active.

@@ -135,6 +135,13 @@ KeyRun::Fill KeyRun::fillFor(const SeekPlan& p) {
   return {p.forward, p.at, n};
 }
 
+RecRow KeyRun::spare() {
+  if (spare_.empty()) return {};
+  RecRow r = std::move(spare_.back());
+  spare_.pop_back();
+  return r;
+}
+
 void KeyRun::add(const Fill& f, RecRow&& row) {
   if (f.forward) {
     rows_.push_back(std::move(row));
@@ -153,6 +160,8 @@ void KeyRun::done(const Fill& f, int got) {
   valid_ = true;
   if (rows_.size() <= MaxRows) return;
   size_t drop = rows_.size() - MaxRows;
+  for (size_t i = 0; i < drop && spare_.size() < MaxRows; ++i)
+    spare_.push_back(std::move(f.forward ? rows_[i] : rows_[rows_.size() - 1 - i]));
   if (f.forward) {
     rows_.erase(rows_.begin(), rows_.begin() + long(drop));
     lo_ = placeOf(rows_.front());
@@ -166,6 +175,8 @@ void KeyRun::done(const Fill& f, int got) {
 
 void KeyRun::clear() {
   valid_ = false;
+  for (RecRow& r : rows_)
+    if (spare_.size() < MaxRows) spare_.push_back(std::move(r));
   rows_.clear();
   given_ = SIZE_MAX;
   hits_ = 0;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recman/recstore.h"
 
@@ -53,7 +54,9 @@ class KeyRun {
   };
   Fill fillFor(const SeekPlan& p);
   // The records read for fill f, in the order read (descending when backward), then done:
-  // got < f.limit says the read reached the path's end.
+  // got < f.limit says the read reached the path's end. A record to read into comes from
+  // spare(), which keeps the buffers of records the run has let go.
+  RecRow spare();
   void add(const Fill& f, RecRow&& row);
   void done(const Fill& f, int got);
 
@@ -74,6 +77,7 @@ class KeyRun {
   bool valid_ = false;
   PathPoint lo_, hi_;  // every record of the path in [lo_, hi_) is in rows_
   std::deque<RecRow> rows_;
+  std::vector<RecRow> spare_;
   size_t given_ = SIZE_MAX;  // index of the record last given
   int grow_ = 0;             // records the next fill that goes on asks for
   int hits_ = 0;             // answers since the last fresh fill

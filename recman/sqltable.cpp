@@ -61,7 +61,7 @@ int fillRun(sqlite3* db, File& f, int keyno, const KeyRun::Fill& fill, KeyRun& r
   int got = 0;
   int rc = stepRead(s);
   for (; rc == SQLITE_ROW; rc = sqlite3_step(s), ++got) {
-    RecRow row;
+    RecRow row = run.spare();
     readRow(s, row);
     run.add(fill, std::move(row));
   }

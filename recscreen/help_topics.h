@@ -4,6 +4,7 @@
 
 namespace orv::rectopic {
 
-constexpr Topic Files{50}, Records{51}, Record{52}, Issues{55}, Issue{56}, ProofOutput{57};
+constexpr Topic Files{50}, Records{51}, Record{52}, CompanyLines{53}, ImportForm{54}, Issues{55},
+    Issue{56}, ProofOutput{57};
 
 }  // namespace orv::rectopic

@@ -183,7 +183,7 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
       const std::string initial = number ? std::to_string(integerOf(f, rec))
                                          : fieldValue(f, rec);
       EntryResult r = ENTRY(rowOf(i), kValueCol, valueWidth(f), number ? 6 : f.size,
-                            number ? kDigitsMayBeBlank : 0, initial, s.help, mode, "");
+                            0, initial, s.help, mode, "");
       exit = r.exitCode;
       if (exit != FieldExit::Escaped) putFieldText(f, rec, r.text);
     }

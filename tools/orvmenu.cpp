@@ -9,6 +9,7 @@
 #include "posting/postscreen.h"
 #include "posting/reprint.h"
 #include "records/checker.h"
+#include "tools/first_company.h"
 #include "runtime/array1.h"
 #include "runtime/display.h"
 #include "runtime/install.h"
@@ -77,7 +78,19 @@ bool readyToPost() {
 }
 
 // The items of the main menu, numbered as the pick list numbers them (0 is Esc).
-enum class MainItem { Designer = 1, Files, Issues, Posting, Proof, Reprint, Print, Reports, Exit };
+enum class MainItem {
+  Designer = 1,
+  Files,
+  Issues,
+  Posting,
+  Proof,
+  Reprint,
+  Print,
+  Company,
+  ImportForm,
+  Reports,
+  Exit
+};
 constexpr int kMainItems = static_cast<int>(MainItem::Exit);
 
 int menu() {
@@ -90,7 +103,9 @@ int menu() {
   item(MainItem::Posting) = "Post inventory to job cost";
   item(MainItem::Proof) = "Proof list of the pending issues";
   item(MainItem::Reprint) = "Reprint a posting recap", item(MainItem::Print) = "Print invoices";
-  item(MainItem::Reports) = "Reports", item(MainItem::Exit) = "Exit";
+  item(MainItem::Reports) = "Reports";
+  item(MainItem::Company) = "Company name and address";
+  item(MainItem::ImportForm) = "Import a form", item(MainItem::Exit) = "Exit";
   std::string state;
   for (;;) {
     paint();
@@ -125,6 +140,10 @@ int menu() {
       }
     } else if (choice == MainItem::Print) {
       why = RUNPROG("VXPRINT");
+    } else if (choice == MainItem::Company) {
+      COMPANYLINES();
+    } else if (choice == MainItem::ImportForm) {
+      IMPORTFORM();
     } else if (choice == MainItem::Reports) {
       why = RUNPROG("ORVREPORT");
     } else {

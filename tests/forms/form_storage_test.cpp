@@ -14,6 +14,7 @@
 #include "forms/element.h"
 #include "recman/btrv.h"
 #include "runtime/install.h"
+#include "tests/recman/faultvfs.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"
 #include "tests/screen/fixture.h"
@@ -206,6 +207,45 @@ TEST_F(Storage, SaveKilledHalfWayLeavesTheOldPage) {
   ASSERT_EQ(WEXITSTATUS(status), 9);
   EXPECT_EQ(records(), (Recs{{6, 1}, {6, 2}, {6, 3}}));
   EXPECT_EQ(storedPage(6, 1), old);
+}
+
+// A save that the power cuts at any of its writes (every write since a file's last sync
+// lost): after the restart the page on file is the old one or the new one, whole.
+TEST_F(Storage, SaveCutByAPowerCutLeavesTheOldPageOrTheNew) {
+  fillPage(S, 3, 'o');
+  ASSERT_TRUE(SAVEPAGE(S, 6));
+  const std::string old = PAGESTREAM(S);
+  VxState N = editorBlock();
+  fillPage(N, 4, 'n');
+  const std::string fresh = PAGESTREAM(N);
+  int cuts = 0;
+  for (long cutAt = 0;; cutAt += 2) {
+    SCOPED_TRACE("power cut at write " + std::to_string(cutAt));
+    stopRecordManager();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      faultvfs::install();
+      faultvfs::cutAt = cutAt;
+      _exit(SAVEPAGE(N, 6) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string now = storedPage(6, 1);
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_EQ(now, fresh) << "the save that went through";
+      break;
+    }
+    ASSERT_EQ(WEXITSTATUS(status), faultvfs::kPowerCut);
+    ++cuts;
+    EXPECT_TRUE(now == old || now == fresh) << "a page half saved";
+    // The next trial starts from the old page again.
+    if (now == fresh) {
+      ASSERT_TRUE(SAVEPAGE(S, 6));
+    }
+  }
+  EXPECT_GT(cuts, 3);
 }
 
 TEST_F(Storage, NewTitleAsksForAnUnusedName) {

@@ -18,6 +18,7 @@
 #include "posting/journal.h"
 #include "posting/postrun.h"
 #include "runtime/system.h"
+#include "tests/recman/faultvfs.h"
 
 namespace orv {
 namespace {
@@ -343,10 +344,14 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
   std::mt19937 rng(20261222);
   int cutShort = 0;
   // Killed anywhere, at the abort prompt, while a recap line is being written, and by a power
-  // cut (what the recap file had not synced is lost).
+  // cut: what the recap file had not synced is lost, and on SQLite every write to a record file
+  // since its last sync (the cut comes at a write chosen at random).
   enum Moment { Anywhere, AtThePrompt, InAWrite, PowerCut };
+  const bool sqlite = GetParam() == rectest::Backend::Sqlite;
+  int powerCuts = 0;
   for (int trial = 0; trial < campaignTrials(); ++trial) {
     const Moment m = Moment(trial % 4);
+    const long cutAt = std::uniform_int_distribution<long>(1, 1500)(rng);
     Install in(GetParam());
     seed(in, n);
     auto original = in.records("IVJC");
@@ -357,13 +362,23 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
       CrashUi ui;
       ui.file = file, ui.slow = m == InAWrite, ui.powerCut = m == PowerCut;
       if (m == AtThePrompt) ui.escAfter = int(atLeast);
+      if (m == PowerCut && sqlite) {
+        faultvfs::install();
+        faultvfs::cutAt = cutAt;
+      }
       MATXFER(blk, ui, drivePeek);
       return 0;
     });
-    while (in.count("JCCURTRN") < atLeast) usleep(200);
-    usleep(std::uniform_int_distribution<int>(0, m == AtThePrompt ? 200000 : 20000)(rng));
-    kill(pid, SIGKILL);
-    exitCode(pid);
+    if (m == PowerCut && sqlite) {
+      const int status = exitCode(pid);
+      EXPECT_TRUE(status == faultvfs::kPowerCut || status == 0) << status;
+      powerCuts += status == faultvfs::kPowerCut;
+    } else {
+      while (in.count("JCCURTRN") < atLeast) usleep(200);
+      usleep(std::uniform_int_distribution<int>(0, m == AtThePrompt ? 200000 : 20000)(rng));
+      kill(pid, SIGKILL);
+      exitCode(pid);
+    }
 
     // Every transaction is pending or in the journal, never both, never neither.
     std::set<std::string> posted;
@@ -406,6 +421,9 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
     if (HasFailure()) break;
   }
   EXPECT_GT(cutShort, 0) << "no run was killed before its end";
+  if (sqlite && campaignTrials() >= 4) {
+    EXPECT_GT(powerCuts, 0) << "no power cut came before the run's end";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PostStations,
