@@ -60,6 +60,14 @@ std::string elemFault(std::string_view rec) {
   return "";
 }
 
+std::optional<std::string> totalOf(std::string_view name) {
+  constexpr unsigned char kTotalMark = 228;  // "Σ"
+  if (name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark && name[1] == '(' &&
+      name.back() == ')')
+    return std::string(name.substr(2, name.size() - 3));
+  return std::nullopt;
+}
+
 int elemLine(std::string_view rec) {
   return getI16(rec, 0);
 }

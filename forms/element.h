@@ -1,6 +1,7 @@
 // The element record of a placed data element (ELEM, CURELEM): a 20-byte head of 16-bit
 // fields and a 2-character type code, then the name, the print format and the paragraph tag.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ Elem parseElem(std::string_view rec);
 // Why a record is not a whole element ("" when it is): shorter than its head, or its lengths
 // do not add up to its size.
 std::string elemFault(std::string_view rec);
+
+// A line-item total's element is named "Σ(" + the line-item field it sums + ")": that field,
+// or nullopt for any other name.
+std::optional<std::string> totalOf(std::string_view name);
 
 // Single fields of a record, for the places that look at one of them.
 int elemLine(std::string_view rec);

@@ -15,13 +15,7 @@ namespace {
 constexpr int kHeaderSize = 13, kItemHead = 6;
 // An item fits in one record part, so readers that refill by parts always hold a whole item.
 constexpr size_t kMaxItemData = kPagePart - kItemHead;
-constexpr unsigned char kTotalMark = 228;  // "Σ" of a line-item total's name
 const char* const kWindowNames[] = {"", "header", "line-item", "footer"};
-
-bool isTotal(std::string_view name) {
-  return name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark &&
-         name[1] == '(' && name.back() == ')';
-}
 
 void item(std::string& out, int digit, char letter, int index, std::string_view data) {
   data = data.substr(0, std::min(data.size(), kMaxItemData));
@@ -226,10 +220,10 @@ std::string elementFault(const StoredPage& p, const Arr1<FieldList, kGroups>& fi
   if (e.col < 1 || e.col > kMaxCol)
     return who + " is in column " + std::to_string(e.col) + ", outside 1.." +
            std::to_string(kMaxCol);
-  const bool total = isTotal(name);
+  const std::optional<std::string> total = totalOf(name);
   if (total && w != kFooterWin) return who + " is a line-item total outside the footer";
   const int g = total ? 2 : groupOf(w);
-  const std::string field = total ? name.substr(2, name.size() - 3) : name;
+  const std::string field = total.value_or(name);
   if (e.type.starts_with("C")) {
     int count = kMaxCombined;
     while (count > 0 && p.combined(g, count).empty()) --count;

@@ -37,20 +37,31 @@ constexpr std::string_view kNew = "<Enter a new transaction>";
 // The fields in the order of the entry, named as the user knows them.
 std::vector<ScreenField> issueFields(Checker& checker, const JobSegments& levels) {
   std::vector<ScreenField> all = screenFields(checker, "IVJC"), out;
-  std::string job = "JOB";
-  for (int s = 1; s <= 5; ++s)
-    if (levels.width[s] > 0 && !rtrim(levels.name[s]).empty())
-      job += (s == 1 ? " (" : " ") + rtrim(levels.name[s]);
-  if (job != "JOB") job += ")";
+  const std::string job = "JOB";
   const std::pair<const char*, std::string> order[] = {
       {"item", "ITEM"},  {"location", "LOCATION"}, {"units", "UNITS"},
       {"date", "DATE"},  {"job", job},             {"type", "COST TYPE"},
       {"description", "DESCRIPTION"}, {"credit", "CREDIT ACCOUNT"}, {"debit", "DEBIT ACCOUNT"}};
-  for (const auto& [name, label] : order)
-    if (int i = fieldIndex(all, name); i >= 0) {
-      out.push_back(all[static_cast<size_t>(i)]);
+  for (const auto& [name, label] : order) {
+    const int i = fieldIndex(all, name);
+    if (i < 0) continue;
+    const ScreenField& f = all[static_cast<size_t>(i)];
+    if (f.name != "job" || levels.width[1] <= 0) {
+      out.push_back(f);
       out.back().label = label;
+      continue;
     }
+    // The job number entered level by level, each part of the job field.
+    int at = 0;
+    for (int s = 1; s <= 5 && levels.width[s] > 0 && at + levels.width[s] <= f.size; ++s) {
+      ScreenField part = f;
+      part.offset = f.offset + at, part.size = levels.width[s];
+      part.label = "JOB: " + (rtrim(levels.name[s]).empty() ? "LEVEL " + std::to_string(s)
+                                                             : rtrim(levels.name[s]));
+      out.push_back(part);
+      at += levels.width[s];
+    }
+  }
   return out;
 }
 
@@ -173,10 +184,17 @@ FormHooks IssueScreen::hooks(bool adding) {
       return false;
     }
     RecordFile target(file);
-    const PickedRecord p = pickRecord(checker_, target, 0, "", f.name == "item" ? "ITEMS" : "JOBS",
+    // On a level of the job, the jobs of the levels typed before it.
+    const std::string prefix =
+        f.name == "job" ? rtrim(getText(rec, kIvjcJob.at, static_cast<size_t>(f.offset) - kIvjcJob.at))
+                        : std::string();
+    const PickedRecord p = pickRecord(checker_, target, 0, prefix, f.name == "item" ? "ITEMS" : "JOBS",
                                       rectopic::Issue);
     if (!p.chosen) return false;
-    putText(rec, static_cast<size_t>(f.offset), static_cast<size_t>(f.size), target.keyOf(p.record, 0));
+    // A job fills every level of the job field.
+    const RecField whole = f.name == "job" ? kIvjcJob
+                                           : RecField{static_cast<size_t>(f.offset), static_cast<size_t>(f.size)};
+    putText(rec, whole, target.keyOf(p.record, 0));
     return true;
   };
   h.check = [this](const std::string& rec, std::vector<Problem>& problems) {

@@ -8,7 +8,6 @@
 namespace orv::print {
 namespace {
 
-constexpr unsigned char kTotalMark = 228;  // "Σ" of a line-item total's name
 
 const char* const kWindowNames[] = {"", "header", "line-item", "footer"};
 
@@ -19,9 +18,8 @@ bool tieElement(const FormPage& p, int w, const Elem& e, Element& out, std::stri
   out.line = e.line, out.col = e.col, out.width = e.printLen, out.format = rtrim(e.format);
   out.code = e.printCode != 0 ? e.printCode : p.stored.printCode[w];
   const std::string name = rtrim(e.name);
-  if (name.size() > 3 && static_cast<unsigned char>(name[0]) == kTotalMark && name[1] == '(' &&
-      name.back() == ')') {
-    const std::string summed = name.substr(2, name.size() - 3);
+  if (const std::optional<std::string> total = totalOf(name)) {
+    const std::string& summed = *total;
     out.total = true;
     out.field = p.groups[2].find(summed);
     if (out.field == 0 || !p.groups[2].field(out.field).numeric) {

@@ -31,7 +31,6 @@ struct TypeName {
 };
 constexpr TypeName kTypes[] = {
     {"X ", "field"}, {"S ", "system"}, {"F ", "formula"}, {"CV", "vertical"}, {"CH", "horizontal"}};
-constexpr char kTotalMark = '\xe4';  // the sigma of a line-item total's name
 
 // ---- writing ------------------------------------------------------------------------------
 
@@ -530,10 +529,9 @@ class PageReader {
       return std::nullopt;
     }
     // A line-item total sums a field of the line items and is placed in the footer.
-    const bool total =
-        e.name.size() > 3 && e.name[0] == kTotalMark && e.name[1] == '(' && e.name.back() == ')';
+    const std::optional<std::string> total = totalOf(e.name);
     const int g = total ? 2 : groupOf(w);
-    const std::string field = total ? e.name.substr(2, e.name.size() - 3) : e.name;
+    const std::string field = total.value_or(e.name);
     if (total && w != kFooterWin) c_.problem(et, "a line-item total belongs in the footer window");
     if (e.type[0] == 'C') {
       for (int k = 1; k <= S.CFCOUNT[g] && e.fieldNo == 0; ++k)

@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(!stored.empty() && stored.size() % kPagePart == 0, "whole parts");
   LOADSTREAM(second, stored, noFiles);
   fuzz::check(PAGESTREAM(second) == stored, "a stored page reads back the same");
+  fuzz::check(pageStream(readPage(stored).page) == stored, "so does the page without the block");
   return 0;
 }

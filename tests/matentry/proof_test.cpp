@@ -91,3 +91,30 @@ TEST(ProofList, ExtensionsAreWhatThePostingCharges) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+using namespace orv::entrytest;
+
+TEST(ProofList, ThePostingFirstSaysHowManyFailAndOffersIt) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  loadRaw(dir, "IVJC", "item,location,units,date,job,type\nNOSUCH,MAIN,1,011526,10045001002,M\n");
+  const std::string before = dump(dir, "IVJC");
+  std::ofstream(dir + "/keys") << "P{Enter}{dump}{Enter}{dump}{Esc}{End}{Enter}";
+  Output r = run(inDir(dir, "ORV_TERM=headless ORV_DUMP=screens " + quote(bin("orvmenu")) +
+                                " < keys"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string s = readText(dir + "/screens");
+  const size_t second = s.find("--- screen 2");
+  ASSERT_NE(second, std::string::npos) << s;
+  EXPECT_TRUE(has(s.substr(0, second), "1 pending transaction fails a check")) << s;
+  EXPECT_TRUE(has(s.substr(0, second), "See the proof list first")) << s;
+  EXPECT_TRUE(has(s.substr(second), "INVENTORY ISSUES TO JOBS PROOF LIST")) << s;
+  EXPECT_TRUE(has(s.substr(second), "OUTPUT SELECTION")) << s;
+  EXPECT_EQ(dump(dir, "IVJC"), before);  // nothing posted
+}
+
+}  // namespace
+}  // namespace orv

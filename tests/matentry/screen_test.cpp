@@ -1,5 +1,6 @@
 // The entry screen driven headless: a new issue typed in with its checks (zero units refused
-// and the cursor put back, a return confirmed), the station's own entries first, a delete.
+// and the cursor put back, a return confirmed), the job by its levels or from the list of the
+// jobs of the levels typed, the station's own entries first, a delete.
 #include <gtest/gtest.h>
 
 #include "tests/filemaint/station.h"
@@ -16,7 +17,7 @@ TEST(MatentryScreen, AnIssueEnteredWithItsChecks) {
   const std::string dir = makeCompany(tmp);
   Station st(bin("matentry"), dir, "me");
   // Item, location, units 0 (refused), then 2; the job; saved.
-  ASSERT_TRUE(st.send("{Enter}PIPE{Enter}MAIN{Enter}0{Enter}{Enter}20002001001{F10}{dump}{Esc}{dump}",
+  ASSERT_TRUE(st.send("{Enter}PIPE{Enter}MAIN{Enter}0{Enter}{Enter}20002{Enter}001{Enter}001{F10}{dump}{Esc}{dump}",
                       2));
   auto s = st.screens();
   EXPECT_TRUE(has(s[0], "UNITS must not be zero")) << s[0];
@@ -27,7 +28,7 @@ TEST(MatentryScreen, AnIssueEnteredWithItsChecks) {
   // Two on hand would be too few for more: said, and saved all the same.
   EXPECT_TRUE(has(s[2], "* PIPE               MAIN           2")) << s[2];
   // A return: asked, confirmed.
-  ASSERT_TRUE(st.send("{Enter}BOLT{Enter}MAIN{Enter}-3{Enter}{Enter}20001001001{F10}{dump}{Enter}{dump}",
+  ASSERT_TRUE(st.send("{Enter}BOLT{Enter}MAIN{Enter}-3{Enter}{Enter}2000{F2}{Enter}{F10}{dump}{Enter}{dump}",
                       5));
   s = st.screens();
   EXPECT_TRUE(has(s[3], "A return: take them back")) << s[3];
