@@ -51,6 +51,19 @@ void putInteger(const ScreenField& f, std::string& rec, long v) {
   }
 }
 
+// What a field takes, for the prompt section while it is edited.
+std::string describe(const ScreenField& f) {
+  std::string d = f.label + ": ";
+  if (f.kind == ScreenField::Kind::Text)
+    d += "text of " + std::to_string(f.size) + " characters";
+  else if (f.kind == ScreenField::Kind::Integer)
+    d += "a whole number";
+  else
+    d += "a number with " + std::to_string(f.decimals) + " decimals";
+  if (f.ref) d += "; F2 lists the records of " + f.ref->target;
+  return d;
+}
+
 int rowOf(int i) {
   return kTop + 1 + i;
 }
@@ -166,6 +179,7 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
   for (;;) {
     drawRecord(s, rec, info());
     const ScreenField& f = s.fields[static_cast<size_t>(i)];
+    PROMPT(kTop, kCol, describe(f));
     FieldExit exit = FieldExit::Accepted;
     const HelpTopic help(s.help);
     if (!editable(i)) {
