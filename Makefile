@@ -10,7 +10,7 @@ DEMO       ?= demo
 # `make install` puts the programs in PREFIX/bin (and DESTDIR in front of it, for packaging).
 PREFIX     ?= /usr/local
 
-.PHONY: all setup setup-test build build-asan build-fuzz test fuzz demo install package format clean bench
+.PHONY: all setup setup-test build build-asan build-fuzz test soak fuzz demo install package format clean bench
 
 all: build
 
@@ -51,6 +51,14 @@ test: setup-test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) -LE nosan
 	tests/fuzz/run.sh $(BUILD_FUZZ) $(CI_FUZZ_SECONDS)
+
+# The kill campaign of the posting with many more trials than `make test` runs (SOAK_TRIALS for
+# each backend): kills at random moments, at the prompts and in recap writes, power cuts.
+SOAK_TRIALS ?= 300
+soak: setup-test
+	@test ! -f $(BUILD)/CMakeCache.txt || cmake $(BUILD) >/dev/null
+	@$(MAKE) build
+	cd $(BUILD) && ORV_TRIALS=$(SOAK_TRIALS) ctest --output-on-failure --timeout 3600 -R 'PostCrash|recman_pg'
 
 # Every benchmark, then one table of all their figures (bench/table.sh): the Google Benchmark
 # programs write theirs as JSON (BENCHMARK_OUT), the others through bench/figures.h.

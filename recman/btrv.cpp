@@ -141,14 +141,15 @@ void putKey(std::string& keybuf, const std::string& bytes) {
   keybuf.replace(0, bytes.size(), bytes);
 }
 
-void placeAt(PosBlock& pb, int keyno, const RecRow& row) {
+// The block's position at row; the row's buffers are taken in exchange for the block's old ones.
+void placeAt(PosBlock& pb, int keyno, RecRow& row) {
   pb.keyno = keyno;
   pb.positioned = true;
   pb.destroyed = false;
   pb.id = row.id;
   pb.ver = row.ver;
-  pb.k.assign(row.k);
-  pb.data.assign(row.data);
+  pb.k.swap(row.k);
+  pb.data.swap(row.data);
   pb.o = row.o;
 }
 
@@ -309,7 +310,7 @@ Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyn
     if (attempt == 5) return st == FileLocked ? st : RecordLocked;
   }
   databuf.assign(row.data);
-  putKey(keybuf, keyBytes(key, row.data));
+  putKeyBytes(keybuf, key, row.data);
   placeAt(pb, keyno, row);
   return Ok;
 }

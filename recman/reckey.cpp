@@ -60,12 +60,20 @@ bool allNull(std::string_view b, uint8_t v) {
 
 std::string keyBytes(const RecKey& key, std::string_view rec) {
   std::string out;
+  putKeyBytes(out, key, rec);
+  return out;
+}
+
+void putKeyBytes(std::string& buf, const RecKey& key, std::string_view rec) {
+  const size_t len = size_t(keyLength(key));
+  if (buf.size() < len) buf.resize(len, ' ');
+  size_t at = 0;
   for (const RecSeg& s : key.segs) {
     std::string_view b = size_t(s.offset) < rec.size() ? rec.substr(s.offset, s.length) : "";
-    out.append(b);
-    out.append(s.length - b.size(), ' ');
+    buf.replace(at, b.size(), b);
+    buf.replace(at + b.size(), s.length - b.size(), s.length - b.size(), ' ');
+    at += s.length;
   }
-  return out;
 }
 
 std::string keyImage(const RecKey& key, std::string_view raw) {

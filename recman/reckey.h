@@ -12,6 +12,8 @@ namespace orv {
 
 // The raw bytes of key taken from a record image.
 std::string keyBytes(const RecKey& key, std::string_view rec);
+// The same written over the start of buf (a key buffer), which grows with blanks when shorter.
+void putKeyBytes(std::string& buf, const RecKey& key, std::string_view rec);
 // The ordered image of raw key bytes (a key buffer's first keyLength bytes, blank-padded when
 // shorter).
 std::string keyImage(const RecKey& key, std::string_view raw);

@@ -63,10 +63,13 @@ bool ReportFile::count(size_t bytes) {
            k += kMaxLine)
         startLine(pos_ + static_cast<off_t>(p + (k - lineLen_)));
       lineLen_ += len;
+      if (len > 0) cr_ = buf[end - 1] == '\r';
       if (!nl) break;
       if (lineLen_ == 0) startLine(pos_ + static_cast<off_t>(end));
-      widest_ = std::max(widest_, static_cast<int>(std::min(lineLen_, kMaxLine)));
-      lineLen_ = 0;
+      // A line's width is without the carriage return of a CR LF end.
+      const size_t width = lineLen_ - (lineLen_ > 0 && cr_ ? 1 : 0);
+      widest_ = std::max(widest_, static_cast<int>(std::min(width, kMaxLine)));
+      lineLen_ = 0, cr_ = false;
       p = end + 1;
     }
     if (lineLen_ > 0) widest_ = std::max(widest_, static_cast<int>(std::min(lineLen_, kMaxLine)));

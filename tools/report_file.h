@@ -31,7 +31,8 @@ class ReportFile {
   // Lines counted so far; the file's lines once counted() is true.
   long known() const { return known_; }
   bool counted() const { return done_; }
-  // The longest line counted so far, in bytes, at most kMaxLine.
+  // The longest line counted so far, in bytes without a CR LF's carriage return, at most
+  // kMaxLine.
   int widest() const { return widest_; }
 
  private:
@@ -43,6 +44,7 @@ class ReportFile {
   long known_ = 0;
   off_t pos_ = 0;           // how far the file is counted
   size_t lineLen_ = 0;      // bytes of the line being counted, so far
+  bool cr_ = false;         // and whether the last of them is a carriage return
   bool done_ = false;
   int widest_ = 0;
   std::vector<char> countBuf_;

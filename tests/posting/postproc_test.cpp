@@ -291,6 +291,7 @@ struct FileSink : ReportChannel {
   int fd;
   bool slow, powerCut;
   std::string unsynced;
+  size_t room = SIZE_MAX;  // bytes that fit before the disk is full
   FileSink(const std::string& path, bool s, bool cut = false)
       : fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)), slow(s), powerCut(cut) {}
   int sync() override {
@@ -299,6 +300,8 @@ struct FileSink : ReportChannel {
     return 0;
   }
   size_t write(std::string_view b) override {
+    b = b.substr(0, room);
+    if (room != SIZE_MAX) room -= b.size();
     if (powerCut) {
       unsynced += b;
       return b.size();
@@ -319,19 +322,36 @@ struct FileSink : ReportChannel {
 // The posting screen of a run that is killed: its recap goes to a real file, and at the abort
 // prompt it waits until it is killed.
 struct CrashUi : ScriptUi {
-  std::string file;
+  std::string file, name = "C:\\ACCT\\WORK\\CRASH.OUT";
   bool slow = false, powerCut = false;
+  size_t room = SIZE_MAX;   // of the disk the recap goes to
+  bool firstOutputOnly = false;  // Esc at any output selection after the first
+  int outputs = 0;
   std::optional<RecapOutput> chooseOutput(PostBlock&) override {
+    if (firstOutputOnly && outputs++ > 0) return std::nullopt;
     RecapOutput o;
     o.DEVICE = 3, o.PGLEN = 66, o.LPP = 61;
-    o.name = "C:\\ACCT\\WORK\\CRASH.OUT";
-    o.channel = std::make_shared<FileSink>(file, slow, powerCut);
+    o.name = name;
+    auto sink = std::make_shared<FileSink>(file, slow, powerCut);
+    sink->room = room;
+    o.channel = sink;
     return o;
   }
   bool confirmAbort() override {
     for (;;) pause(10000);
   }
+  // The recap's error display waits for the user, who never comes.
+  bool outputFailed(int, std::string_view) override {
+    for (;;) pause(10000);
+  }
 };
+
+// The lines of a recap file that reached it whole: a line cut off by a kill is not on the
+// recap, one that lacks only the line feed after its carriage return is.
+std::string wholeLines(const std::string& text) {
+  size_t end = text.rfind('\r');
+  return end == std::string::npos ? "" : text.substr(0, end + 1) + "\n";
+}
 
 // Trials of the kill campaign: a few in the normal run, more for a soak (ORV_TRIALS).
 int campaignTrials() {
@@ -343,24 +363,29 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
   constexpr int n = 1000;
   std::mt19937 rng(20261222);
   int cutShort = 0;
-  // Killed anywhere, at the abort prompt, while a recap line is being written, and by a power
-  // cut: what the recap file had not synced is lost, and on SQLite every write to a record file
-  // since its last sync (the cut comes at a write chosen at random).
-  enum Moment { Anywhere, AtThePrompt, InAWrite, PowerCut };
+  // Killed anywhere, at the abort prompt, while a recap line is being written, at the recap's
+  // error display (the disk full), by a power cut (what the recap file had not synced is lost,
+  // and on SQLite every write to a record file since its last sync, at a write chosen at
+  // random), and anywhere again with the next start killed while it prints the lines missing.
+  enum Moment { Anywhere, AtThePrompt, InAWrite, PowerCut, AtTheErrorDisplay, InTheContinuation };
   const bool sqlite = GetParam() == rectest::Backend::Sqlite;
   int powerCuts = 0;
   for (int trial = 0; trial < campaignTrials(); ++trial) {
-    const Moment m = Moment(trial % 4);
+    const Moment m = Moment(trial % 6);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", moment " + std::to_string(m));
     const long cutAt = std::uniform_int_distribution<long>(1, 1500)(rng);
     Install in(GetParam());
     seed(in, n);
     auto original = in.records("IVJC");
     const std::string file = in.dir + "/ACCT/WORK/CRASH.OUT";
     size_t atLeast = std::uniform_int_distribution<size_t>(1, n / 2)(rng);
+    const size_t room = std::uniform_int_distribution<size_t>(1000, 60000)(rng);
+    if (m == AtTheErrorDisplay) atLeast = 1;
     pid_t pid = child([&] {
       PostBlock blk = in.block();
       CrashUi ui;
       ui.file = file, ui.slow = m == InAWrite, ui.powerCut = m == PowerCut;
+      if (m == AtTheErrorDisplay) ui.room = room;
       if (m == AtThePrompt) ui.escAfter = int(atLeast);
       if (m == PowerCut && sqlite) {
         faultvfs::install();
@@ -385,8 +410,9 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
     checkWholeOrPending(in, n, original, &posted);
     if (posted.size() < size_t(n)) ++cutShort;
     std::vector<JournalEntry> entries;
+    std::vector<std::string> runOf;  // the time (HHMMSS) of each entry's run
     for (auto& r : in.records("IVJCJRNL"))
-      if (getI32(r, 24) != 0) entries.push_back(readEntry(r));
+      if (getI32(r, 24) != 0) entries.push_back(readEntry(r)), runOf.push_back(r.substr(8, 6));
     std::set<std::string> journaled;
     for (auto& e : entries) journaled.insert(rtrim(e.txn.substr(0, 18)));
     EXPECT_EQ(journaled, posted) << m;
@@ -395,9 +421,33 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
     // The next start offers exactly the lines that the recap file lacks.
     std::ifstream is(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(is)), {});
-    // A line cut off by the kill is not on the recap.
-    size_t end = text.rfind("\r\n");
-    auto listed = recapLines(end == std::string::npos ? "" : text.substr(0, end + 2));
+    auto listed = recapLines(wholeLines(text));
+    if (m == InTheContinuation) {
+      // The next start prints the missing lines on a file of its own, and is killed at a
+      // random moment: before, while or after it writes them.
+      const std::string file2 = in.dir + "/ACCT/WORK/CRASH2.OUT";
+      pid_t second = child([&] {
+        PostBlock blk = in.block();
+        CrashUi ui;
+        ui.time = "10300000";
+        ui.file = file2, ui.name = "C:\\ACCT\\WORK\\CRASH2.OUT", ui.slow = true;
+        ui.firstOutputOnly = true;
+        MATXFER(blk, ui, drivePeek);
+        return 0;
+      });
+      usleep(std::uniform_int_distribution<int>(0, 60000)(rng));
+      kill(second, SIGKILL);
+      exitCode(second);
+      std::ifstream is2(file2, std::ios::binary);
+      std::string text2((std::istreambuf_iterator<char>(is2)), {});
+      for (auto& l : recapLines(wholeLines(text2))) listed.push_back(l);
+      // With nothing missing the next start posts, onto its file, until it is killed.
+      entries.clear(), runOf.clear();
+      for (auto& r : in.records("IVJCJRNL"))
+        if (getI32(r, 24) != 0) entries.push_back(readEntry(r)), runOf.push_back(r.substr(8, 6));
+      checkWholeOrPending(in, n, original, nullptr);
+    }
+    // Each line so far on exactly one recap, in the entries' order.
     ASSERT_LE(listed.size(), entries.size());
     for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], entries[i].line) << i;
     PostBlock blk = in.block();
@@ -410,8 +460,10 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
       for (const std::string& said : next.said)
         EXPECT_EQ(said.find("NOT ON THE RECAP"), std::string::npos) << said;
     } else {
-      EXPECT_EQ(next.said[0],
-                std::to_string(missing) + " NOT ON THE RECAP OF 12/22/26 10:00:00 ST1")
+      const std::string t = runOf[listed.size()];
+      EXPECT_EQ(next.said[0], std::to_string(missing) + " NOT ON THE RECAP OF 12/22/26 " +
+                                  t.substr(0, 2) + ":" + t.substr(2, 2) + ":" + t.substr(4, 2) +
+                                  " ST1")
           << m;
       ASSERT_GE(lines.size(), missing);
       for (size_t i = 0; i < missing; ++i)

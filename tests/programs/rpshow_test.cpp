@@ -57,9 +57,7 @@ void expectPaged(const TempDir& dir, const std::string& text) {
     EXPECT_EQ(f.known(), n);
     size_t widest = 0;
     for (const std::string& l : expected(text)) widest = std::max(widest, l.size());
-    // The widest counts a dropped carriage return: it is a byte of the line.
-    EXPECT_GE(static_cast<size_t>(f.widest()), widest);
-    EXPECT_LE(static_cast<size_t>(f.widest()), widest + 1);
+    EXPECT_EQ(static_cast<size_t>(f.widest()), widest);
   }
 }
 

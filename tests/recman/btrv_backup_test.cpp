@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "base/bytes.h"
@@ -399,6 +400,67 @@ TEST(BackupForms, BothFormsHoldTheSameRecordsAndTheComparisonFindsADifference) {
   std::vector<BackupFile> files;
   Outcome bad = backupFiles(first, files);
   EXPECT_NE(bad.message().find("bad file name ../outside.txt"), std::string::npos) << bad.message();
+}
+
+// A restore killed at a random moment, the replacing included: every directory's database is
+// whole and either as it was or as the backup has it; a restore run again brings all back.
+TEST(RestoreFaults, AKillAnywhereLeavesEachDirectoryOldOrNewAndWhole) {
+  useStation("restorekill");
+  ScratchDir dir;
+  RecDef def;
+  def.reclen = RL;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  const char* names[] = {"A", "B", "C"};
+  auto setAll = [&](int value) {
+    for (const char* d : names) {
+      std::filesystem::create_directories(dir / d);
+      std::string path = dir / (std::string(d) + "/ACC");
+      (void)create(path, def);
+      ASSERT_EQ(open(1, path), Status::Ok);
+      std::string k = rec(1, 0).substr(0, 4), dt(RL, ' ');
+      Status st = bt(GetEqual, 1, k, dt);
+      dt = rec(1, value);
+      ASSERT_EQ(bt(st == Status::Ok ? Update : Insert, 1, k, dt), Status::Ok);
+    }
+    ASSERT_EQ(bt(Stop), Status::Ok);
+  };
+  setAll(1000);
+  const std::string backup = dir / "copy";
+  std::vector<std::string> copied;
+  ASSERT_TRUE(
+      backupDirectories("", dir.path, {dir / "A", dir / "B", dir / "C"}, backup, copied).ok());
+  std::mt19937 rng(27);
+  int cut = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    setAll(500);
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<std::string> restored;
+      _exit(restoreDirectories(backup, "", dir.path, restored).ok() ? 0 : 1);
+    }
+    usleep(std::uniform_int_distribution<useconds_t>(0, 4000)(rng));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    cut += WIFSIGNALED(status);
+    for (const char* d : names) {
+      EXPECT_TRUE(sql(dir / (std::string(d) + "/records.db"), "PRAGMA quick_check")) << d;
+      ASSERT_EQ(open(1, dir / (std::string(d) + "/ACC")), Status::Ok) << d;
+      const int a = amount(1, 1);
+      EXPECT_TRUE(a == 500 || a == 1000) << d << ": " << a;
+      ASSERT_EQ(bt(Stop), Status::Ok);
+    }
+  }
+  EXPECT_GT(cut, 0) << "no restore was killed before its end";
+  std::vector<std::string> restored;
+  ASSERT_TRUE(restoreDirectories(backup, "", dir.path, restored).ok());
+  for (const char* d : names) {
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string(d) + "/records.db.restore"))) << d;
+    ASSERT_EQ(open(1, dir / (std::string(d) + "/ACC")), Status::Ok);
+    EXPECT_EQ(amount(1, 1), 1000) << d;
+    ASSERT_EQ(bt(Stop), Status::Ok);
+  }
 }
 
 }  // namespace

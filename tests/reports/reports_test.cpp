@@ -338,10 +338,10 @@ TEST_F(Reports, AFailedOutputIsReported) {
 
 TEST_F(Reports, ThroughTheMenu) {
   smallCompany();
-  // Reports from the main menu; Job cost; a date that is no date is refused and mended; all
-  // jobs; detail lines; to a disk file; the viewer; back to the list and to the menu.
+  // Reports from the main menu; its help; Job cost; a date that is no date is refused and mended;
+  // all jobs; detail lines; to a disk file; the viewer; back to the list and to the menu.
   const std::string keys =
-      "{End}{Up}{Enter}{dump}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
+      "{End}{Up}{Enter}{dump}{F1}{dump}{Esc}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
       "{Enter}{Enter}{dump}{Esc}{dump}{Del}{Del}{Del}{Del}{Del}{Del}{Enter}{Enter}{Enter}{Enter}"
       "{Enter}Y{Enter}{Down}{Down}{Enter}JC{Enter}{dump}{Esc}{dump}{Esc}{dump}{Esc}";
   Output r = in(demo_, "printf '%s' " + quote(keys) + " | ORV_TERM=headless ORV_DUMP=screens " +
@@ -354,18 +354,20 @@ TEST_F(Reports, ThroughTheMenu) {
     screens.push_back(s.substr(at, next == std::string::npos ? std::string::npos : next - at));
     at = next;
   }
-  ASSERT_EQ(screens.size(), 7u) << s;
+  ASSERT_EQ(screens.size(), 8u) << s;
   EXPECT_NE(screens[0].find("SELECT REPORT"), std::string::npos) << screens[0];
   EXPECT_NE(screens[0].find("<Enter>=Select,   <F1>=Help,   <Esc>=Return to Menu"),
             std::string::npos);
-  EXPECT_NE(screens[1].find("Date from:"), std::string::npos) << screens[1];
-  EXPECT_NE(screens[1].find("Detail lines (Y/N):"), std::string::npos);
-  EXPECT_NE(screens[1].find("Esc=Back up"), std::string::npos);
-  EXPECT_NE(screens[2].find("Date from 133026: no such date"), std::string::npos) << screens[2];
-  EXPECT_NE(screens[4].find("JOB COST REPORT"), std::string::npos) << screens[4];
-  EXPECT_NE(screens[4].find("JC.OUT"), std::string::npos) << screens[4];
-  EXPECT_NE(screens[5].find("SELECT REPORT"), std::string::npos) << screens[5];
-  EXPECT_NE(screens[6].find("MAIN MENU"), std::string::npos) << screens[6];
+  EXPECT_NE(screens[1].find("Help: Reports"), std::string::npos) << screens[1];
+  EXPECT_NE(screens[1].find("Choose the report to print."), std::string::npos);
+  EXPECT_NE(screens[2].find("Date from:"), std::string::npos) << screens[2];
+  EXPECT_NE(screens[2].find("Detail lines (Y/N):"), std::string::npos);
+  EXPECT_NE(screens[2].find("Esc=Back up"), std::string::npos);
+  EXPECT_NE(screens[3].find("Date from 133026: no such date"), std::string::npos) << screens[3];
+  EXPECT_NE(screens[5].find("JOB COST REPORT"), std::string::npos) << screens[5];
+  EXPECT_NE(screens[5].find("JC.OUT"), std::string::npos) << screens[5];
+  EXPECT_NE(screens[6].find("SELECT REPORT"), std::string::npos) << screens[6];
+  EXPECT_NE(screens[7].find("MAIN MENU"), std::string::npos) << screens[7];
   // What the menu wrote is what the command line writes with the same selections.
   ASSERT_EQ(report("jobcost --detail --text cli.txt").status, 0);
   const std::string work = demo_ + "/drives/F/ORVANE/WORK/JC.OUT";
