@@ -42,9 +42,9 @@ std::string recapDate(std::string_view d) {
 }
 
 void ReportPage::line(std::string_view text) {
-  std::string s(text);
-  s += "\r\n";
-  out(s);
+  buf_.assign(text);
+  buf_ += "\r\n";
+  out(buf_);
 }
 
 void ReportPage::centred(std::string lead, std::string_view text) {

@@ -43,6 +43,7 @@ struct ReportPage {
 
  private:
   void centred(std::string lead, std::string_view text);
+  std::string buf_;  // the line being written, kept for its room
 };
 
 }  // namespace orv

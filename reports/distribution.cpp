@@ -69,8 +69,10 @@ class Distribution : public Report {
         std::string t(132, ' ');
         place(t, 3, recapDate(date)), place(t, kRefCol, getText(r, kDistRef));
         place(t, amount < 0 ? kDebitCol : kCreditCol, amountText(amount < 0 ? debit : credit));
-        out.detail(rtrim(t), {rtrim(account), date, rtrim(getText(r, kDistRef)), csvNumber(debit),
-                              csvNumber(credit)});
+        out.detail(rtrim(t), [&] {
+          return Cells{rtrim(account), date, rtrim(getText(r, kDistRef)), csvNumber(debit),
+                       csvNumber(credit)};
+        });
       }
     }
     if (progress) progress(done, dist_.records());
@@ -100,8 +102,10 @@ class Distribution : public Report {
     if (sel_.detail)
       out.line(text);
     else
-      out.detail(text, {rtrim(account_), csvNumber(debits_), csvNumber(credits_),
-                        csvNumber(debits_ - credits_)});
+      out.detail(text, [&] {
+        return Cells{rtrim(account_), csvNumber(debits_), csvNumber(credits_),
+                     csvNumber(debits_ - credits_)};
+      });
     totalDebits_ += debits_, totalCredits_ += credits_;
     debits_ = credits_ = 0;
     account_.clear();

@@ -89,9 +89,18 @@ class JobCost : public Report {
         place(l, kTypeCol, type);
         place(l, kUnitsCol, unitsText(units));
         place(l, kAmountCol, amountText(amount));
-        out.detail(rtrim(l),
-                   {job, jobName_, levelText_, costText_, type, date, getText(r, kJcTrnDesc),
-                    getText(r, kJcTrnSource), csvNumber(units, 4), csvNumber(amount)});
+        out.detail(rtrim(l), [&] {
+          return Cells{job,
+                       jobName_,
+                       levelText_,
+                       costText_,
+                       type,
+                       date,
+                       getText(r, kJcTrnDesc),
+                       getText(r, kJcTrnSource),
+                       csvNumber(units, 4),
+                       csvNumber(amount)};
+        });
       }
     }
     if (progress) progress(done, trn_.records());
@@ -167,8 +176,18 @@ class JobCost : public Report {
       if (sel_.detail)
         out.line(text);
       else
-        out.detail(text, {job_, jobName_, levelText_, costText_, type, "", "", "",
-                          csvNumber(t.units, 4), csvNumber(t.amount)});
+        out.detail(text, [&] {
+          return Cells{job_,
+                       jobName_,
+                       levelText_,
+                       costText_,
+                       type,
+                       "",
+                       "",
+                       "",
+                       csvNumber(t.units, 4),
+                       csvNumber(t.amount)};
+        });
       level.add(t);
     }
     if (!levelLabel_.empty()) out.line(figures(3, "TOTAL " + levelLabel_, level));

@@ -24,6 +24,16 @@ constexpr size_t kCountCol = 28, kJcCol = 38, kDebitCol = 55, kCreditCol = 72, k
 // Amounts closer than half a cent are the same; units closer than this are.
 constexpr double kCent = 0.005, kSameUnits = 0.000001;
 
+// A text field of a record, without a copy; blanks kept.
+std::string_view field(std::string_view rec, RecField f) {
+  return f.at < rec.size() ? rec.substr(f.at, f.size) : std::string_view();
+}
+// The same without its trailing blanks.
+std::string_view trimmed(std::string_view s) {
+  const size_t end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+}
+
 bool sameAmount(double a, double b) {
   return std::fabs(a - b) < kCent;
 }
@@ -48,9 +58,9 @@ class Reconcile : public Report {
         trn_(kTrnFile),
         dist_(kDistFile),
         hist_(kHistFile),
-        trnChains_(trn_, kJcTrnJob.size),
-        distChains_(dist_, kDistAccount.size),
-        histChains_(hist_, kItemLoc.size) {}
+        trnChains_(trn_, kJcTrnJob.size, 112),
+        distChains_(dist_, kDistAccount.size, 112),
+        histChains_(hist_, kItemLoc.size, 16) {}
 
   Refusal open(const ReportContext& ctx, const Selection& sel) override {
     sel_ = sel;
@@ -93,21 +103,17 @@ class Reconcile : public Report {
     for (Status st = jrn_.first(); st == Status::Ok && !out.failed(); st = jrn_.next()) {
       if (++done % 1000 == 0 && progress) progress(done, jrn_.records());
       const std::string& r = jrn_.rec();
-      const RunId id = jrnfield::idOf(r);
-      if (getI32(r, jrnfield::kSeq) == 0) {
+      // An entry whose run record is gone still belongs to its run.
+      const bool sameRun = inRun_ && r.compare(0, jrnfield::kSeq, runKey_) == 0;
+      if (getI32(r, jrnfield::kSeq) == 0 || !sameRun) {
         any |= endRun(out);
-        startRun(out, id);
-        continue;
-      }
-      if (!inRun_ || !(id == run_)) {
-        // An entry whose run record is gone still belongs to its run.
-        any |= endRun(out);
-        startRun(out, id);
+        startRun(out, jrnfield::idOf(r));
+        runKey_ = r.substr(0, jrnfield::kSeq);
+        if (getI32(r, jrnfield::kSeq) == 0) continue;
       }
       // A run outside the dates is matched all the same, unseen, so that the runs after it
       // find their records.
-      const JournalEntry e = readEntry(r);
-      if (e.posted) entry(out, e);
+      if (r[jrnfield::kState] == 'P') entry(out, r);
     }
     if (progress) progress(done, jrn_.records());
     any |= endRun(out);
@@ -145,10 +151,12 @@ class Reconcile : public Report {
     place(t, kJcCol, amountText(tot_.jc)), place(t, kDebitCol, amountText(tot_.debits));
     place(t, kCreditCol, amountText(tot_.credits)), place(t, kStockCol, amountText(tot_.stock));
     place(t, kStateCol, ok ? "AGREES" : "*** DOES NOT AGREE");
-    out.detail(rtrim(t),
-               {runDateText(run_), runTimeText(run_), run_.station, std::to_string(tot_.count),
-                csvNumber(tot_.journal), csvNumber(tot_.jc), csvNumber(tot_.debits),
-                csvNumber(tot_.credits), csvNumber(tot_.stock), ok ? "yes" : "no"});
+    out.detail(rtrim(t), [&] {
+      return Cells{runDateText(run_),          runTimeText(run_),       run_.station,
+                   std::to_string(tot_.count), csvNumber(tot_.journal), csvNumber(tot_.jc),
+                   csvNumber(tot_.debits),     csvNumber(tot_.credits), csvNumber(tot_.stock),
+                   ok ? "yes" : "no"};
+    });
     if (!ok && tot_.flags == 0) {
       std::string j(132, ' ');
       place(j, 3, "*** THE JOURNAL'S ENTRIES COME TO " + trim(amountText(tot_.journal)));
@@ -167,7 +175,7 @@ class Reconcile : public Report {
   }
 
   // A record the posting wrote that no journal entry accounts for.
-  void orphan(ReportSink& out, const std::string& what, const std::string& rec, int tag) {
+  void orphan(ReportSink& out, const std::string& what, std::string_view rec, int tag) {
     std::string l(132, ' ');
     place(l, 3, "*** " + what);
     if (tag >= 0 && tag < static_cast<int>(runs_.size()))
@@ -179,14 +187,17 @@ class Reconcile : public Report {
   }
 
   // A record's text with its binary fields shown as dots.
-  static std::string hexless(const std::string& rec) {
-    std::string s = rec.substr(0, 120);
+  static std::string hexless(std::string_view rec) {
+    std::string s(rec.substr(0, 120));
     for (char& c : s)
       if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '.';
     return rtrim(s);
   }
 
-  void entry(ReportSink& out, const JournalEntry& e) {
+  void entry(ReportSink& out, const std::string& rec) {
+    JournalEntry e;
+    e.amount = getF64(rec, jrnfield::kAmount);
+    e.txn = rec.substr(jrnfield::kTxn, jrnfield::kTxnLen);
     const RunTotals before = tot_;
     transaction(out, e);
     if (!sel_.detail) return;
@@ -208,16 +219,16 @@ class Reconcile : public Report {
     const int tag = runNo_ - 1;
     // The job-cost record.
     std::string rec;
-    const std::string job = getText(e.txn, kIvjcJob);
-    auto skippedTrn = [&](const std::string& r, int) {
+    const std::string& job = t.job;
+    auto skippedTrn = [&](std::string_view r, int) {
       ++tot_.flags;
       if (!skipRun_) orphan(out, "JOB-COST RECORD WITH NO JOURNAL ENTRY", r, tag);
     };
     const bool jc = trnChains_.take(
         job,
-        [&](const std::string& r) {
-          return getText(r, kJcTrnDate) == t.date && getText(r, kJcTrnType) == t.type &&
-                 getText(r, kJcTrnDesc) == t.desc && getText(r, kJcTrnSource) == "IVTRNS" &&
+        [&](std::string_view r) {
+          return field(r, kJcTrnDate) == t.date && field(r, kJcTrnType) == t.type &&
+                 field(r, kJcTrnDesc) == t.desc && field(r, kJcTrnSource) == "IVTRNS" &&
                  std::fabs(getF64(r, kJcTrnUnits) - units) < kSameUnits;
         },
         tag, skippedTrn, rec);
@@ -231,7 +242,8 @@ class Reconcile : public Report {
     }
     // The two distribution lines: credit account +amount, debit account -amount.
     const std::string ref = fmtJobKey(t.job, width_);
-    auto skippedDist = [&](const std::string& r, int) {
+    const std::string_view item = trimmed(t.item);
+    auto skippedDist = [&](std::string_view r, int) {
       ++tot_.flags;
       if (!skipRun_) orphan(out, "DISTRIBUTION LINE WITH NO JOURNAL ENTRY", r, tag);
     };
@@ -239,9 +251,9 @@ class Reconcile : public Report {
       const std::string account = side == 0 ? t.cracct : t.dbacct;
       const bool found = distChains_.take(
           account,
-          [&](const std::string& r) {
-            const std::string rr = rtrim(getText(r, kDistRef));
-            return getText(r, kDistDate) == t.date && (rr == rtrim(t.item) || rr == rtrim(ref));
+          [&](std::string_view r) {
+            const std::string_view rr = trimmed(field(r, kDistRef));
+            return field(r, kDistDate) == t.date && (rr == item || rr == trimmed(ref));
           },
           tag, skippedDist, rec);
       if (!found) {
@@ -269,14 +281,14 @@ class Reconcile : public Report {
       const bool more = std::fabs(units) - std::fabs(taken) > kSameUnits;
       const bool got = histChains_.take(
           itemLoc,
-          [&](const std::string& r) {
-            if (getText(r, kHistDate) != t.date) return false;
+          [&](std::string_view r) {
+            if (field(r, kHistDate) != t.date) return false;
             // Past the units only the layers of no units it left behind are its own.
             return more ? (e.amount != 0 || std::fabs(getF64(r, kHistUnits) - units) < kSameUnits)
                         : std::fabs(getF64(r, kHistUnits)) < kSameUnits && any;
           },
           tag, nullptr, rec, 1,
-          [](const std::string& r) { return getText(r, kHistSource) != "JCTRN"; });
+          [](std::string_view r) { return field(r, kHistSource) != "JCTRN"; });
       if (!got) break;
       any = true;
       taken += getF64(rec, kHistUnits);
@@ -291,7 +303,7 @@ class Reconcile : public Report {
   bool leftovers(ReportSink& out) {
     bool any = false;
     auto left = [&](const char* what) {
-      return [&, what](const std::string& r, int tag) {
+      return [&, what](std::string_view r, int tag) {
         if (!any) {
           out.line("");
           out.line("RECORDS OF THE POSTING THAT NO JOURNAL ENTRY ACCOUNTS FOR");
@@ -315,6 +327,7 @@ class Reconcile : public Report {
   Selection sel_;
   Arr1<int, 5> width_{};
   RunId run_;
+  std::string runKey_;  // the run's date, time and station as the journal's key holds them
   bool inRun_ = false, skipRun_ = false;
   int runNo_ = 0;
   std::vector<std::string> runs_;  // the text of each run, for the records found at the end

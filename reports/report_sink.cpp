@@ -39,7 +39,7 @@ class PageSink : public ReportSink {
     pages_.heading = std::string(heading);
   }
   void line(std::string_view text) override { pages_.put(text); }
-  void detail(std::string_view text, const std::vector<std::string>&) override { pages_.put(text); }
+  void detail(std::string_view text, const CellsOf&) override { pages_.put(text); }
   bool finish() override {
     pages_.end();
     return !failed();
@@ -71,9 +71,7 @@ class PdfSink : public ReportSink {
     pages_->begin(title, heading, columns);
   }
   void line(std::string_view text) override { pages_->line(text); }
-  void detail(std::string_view text, const std::vector<std::string>& cells) override {
-    pages_->detail(text, cells);
-  }
+  void detail(std::string_view text, const CellsOf& cells) override { pages_->detail(text, cells); }
   bool finish() override {
     pages_->finish();
     if (!page_.lines.empty()) flushPage();
@@ -120,7 +118,7 @@ class CsvSink : public ReportSink {
     row(columns);
   }
   void line(std::string_view) override {}
-  void detail(std::string_view, const std::vector<std::string>& cells) override { row(cells); }
+  void detail(std::string_view, const CellsOf& cells) override { row(cells()); }
   bool finish() override { return !failed(); }
 
  private:

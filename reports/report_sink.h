@@ -12,6 +12,10 @@
 
 namespace orv {
 
+// The cells of a CSV row, made only when a CSV file is written.
+using Cells = std::vector<std::string>;
+using CellsOf = std::function<Cells()>;
+
 // Takes bytes of the output; false when they did not all arrive.
 using Bytes = std::function<bool(std::string_view bytes)>;
 
@@ -24,7 +28,7 @@ class ReportSink {
   // A line of the pages only: a group's heading, a subtotal, a flag.
   virtual void line(std::string_view text) = 0;
   // A detail line: on the pages as text, in CSV as its cells.
-  virtual void detail(std::string_view text, const std::vector<std::string>& cells) = 0;
+  virtual void detail(std::string_view text, const CellsOf& cells) = 0;
   // Ends the report; false when the output failed (error() says how).
   virtual bool finish() = 0;
   // True once a write has failed: the report stops there.

@@ -74,12 +74,12 @@ class Valuation : public Report {
       for (; ls == Status::Ok && getText(layers_.rec(), kItemLoc) == itemLoc; ls = layers_.next()) {
         const Layer l = readLayer(layers_.rec());
         layerQty += l.qty, value += l.qty * l.cost;
-        std::string t(132, ' ');
+        std::string& t = blank();
         place(t, 25, "LAYER " + layerDate(l.date));
         place(t, kQtyCol, unitsText(l.qty));
         place(t, kCostCol, costText(l.cost));
         place(t, kValueCol, amountText(l.qty * l.cost));
-        out.line(rtrim(t));
+        out.line(std::string_view(t).substr(0, kValueCol + 14));
       }
       // Stock the layers do not cover is what the posting would cost at the unit cost.
       if (!layered_)
@@ -94,10 +94,16 @@ class Valuation : public Report {
       if (!layered_) place(t, kCostCol, costText(unitCost));
       place(t, kValueCol, amountText(value));
       if (off) place(t, kFlagCol, "*** LAYERS HOLD " + trimmed(layerQty));
-      out.detail(rtrim(t), {rtrim(item), rtrim(getText(r, kLocDesc)), rtrim(getText(r, kLocLoc)),
-                            csvNumber(onHand, 4), layered_ ? csvNumber(layerQty, 4) : "",
-                            layered_ ? "" : csvNumber(unitCost, 4), csvNumber(value),
-                            off ? "layers do not make on hand" : ""});
+      out.detail(rtrim(t), [&] {
+        return Cells{rtrim(item),
+                     rtrim(getText(r, kLocDesc)),
+                     rtrim(getText(r, kLocLoc)),
+                     csvNumber(onHand, 4),
+                     layered_ ? csvNumber(layerQty, 4) : "",
+                     layered_ ? "" : csvNumber(unitCost, 4),
+                     csvNumber(value),
+                     off ? "layers do not make on hand" : ""};
+      });
       itemQty_ += onHand, itemValue_ += value;
     }
     if (progress) progress(done, locs_.records());
@@ -108,6 +114,11 @@ class Valuation : public Report {
   }
 
  private:
+  // The line of 132 blanks, kept for its room.
+  std::string& blank() {
+    line_.assign(132, ' ');
+    return line_;
+  }
   static std::string trimmed(double v) {
     std::string t = UNITSOUT(12, v);
     return t.substr(t.find_first_not_of(' ') == std::string::npos ? t.size()
@@ -144,6 +155,7 @@ class Valuation : public Report {
   }
 
   RecFile locs_, layers_;
+  std::string line_;
   std::string method_;
   bool layered_ = false;
   std::string item_;

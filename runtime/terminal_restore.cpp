@@ -254,11 +254,20 @@ bool isSuspendKey(const std::string& key) {
 // the shell may take the terminal, and a restore still under way would then meet SIGTTOU,
 // stopping this process again after the job is continued.
 void suspendJob() {
+  struct sigaction now {};
+  sigaction(SIGTSTP, nullptr, &now);
+  if (now.sa_handler == SIG_IGN) return;  // started without job control: nothing stops
   if (g_restore.active) {
     restoreTerminal();
     g_gaveBack = 1;
   }
   ::kill(0, SIGTSTP);
+  // Not stopped after all (the signal held back): the terminal is taken again at once.
+  if (g_gaveBack) {
+    g_gaveBack = 0;
+    g_continued = 1;
+    wake();
+  }
 }
 
 }  // namespace orv
