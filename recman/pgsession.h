@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +71,13 @@ struct PgStmt {
   std::vector<PgValue> params;
 };
 
+// A write sent without waiting for its answer, and what is made of that answer when it comes:
+// false when it is not the one the write was sent for.
+struct PgDeferred {
+  PgStmt stmt;
+  std::function<bool(const PgResult&)> answered;
+};
+
 // The record manager's status for a failed statement's result r on c (91 when the session went).
 Status pgStatus(PGconn* c, const PGresult* r);
 
@@ -99,8 +107,17 @@ class PgSession {
   // Statements sent together and run in turn, each seeing what those before it did; their
   // results, and in st the status of the first that failed.
   std::vector<PgResult> pipeline(const std::vector<PgStmt>& stmts, Status& st) const;
-  // A statement without parameters, not kept prepared; Ok or the failure's status.
+  // A statement without parameters, not kept prepared; Ok or the failure's status. ROLLBACK
+  // drops the writes deferred, COMMIT sends them first.
   Status exec(const std::string& sql) const;
+  // Queues a write whose success is known: it goes ahead of the next statement, in its trip.
+  // Ok, or the status of preparing it.
+  Status defer(PgDeferred d) const;
+  // Sends the writes deferred and takes their answers; Ok, or the status of the first that
+  // failed (its transaction is failed then).
+  Status flush() const;
+  // Round trips made to the server since the session began.
+  uint64_t trips() const { return trips_; }
   // Notes a session found gone: every statement gives 91 until renew makes a new one.
   Status gone(Status st) const {
     if (st == Status::ServerGone) gone_ = true;
@@ -108,7 +125,12 @@ class PgSession {
   }
   bool isGone() const { return gone_; }
   // Whether the transaction under way has failed (the server refuses its statements).
-  bool failedTransaction() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+  // A deferred write answered otherwise than it was sent for fails it as well.
+  bool failedTransaction() const {
+    return broken_ || PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  }
+  // Whether a transaction is open on the server, failed or not.
+  bool inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
   // How many prepared statements have been sent: a result read ahead is good while it stays.
   uint64_t sent() const { return sent_; }
   // A new connection for one found gone; false when none can be made. settings gets the
@@ -125,7 +147,9 @@ class PgSession {
   PGconn* conn_;
   std::string url_;
   mutable bool gone_ = false;
-  mutable uint64_t sent_ = 0;
+  mutable uint64_t sent_ = 0, trips_ = 0;
+  mutable bool broken_ = false;
+  mutable std::vector<std::pair<PgDeferred, const std::string*>> deferred_;
   mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
 };
 
