@@ -1,5 +1,7 @@
 #include "recman/pgsession.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 namespace orv {
@@ -193,7 +195,34 @@ std::vector<PgResult> PgSession::pipeline(const std::vector<PgStmt>& stmts, Stat
   return out;
 }
 
+bool PgSession::alive() const {
+  // Nothing comes on an idle connection but notices, and the server's word that it ends it.
+  for (int i = 0; i < 2 && !ended_; ++i) {
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
+    if (PQconsumeInput(conn_) == 0) return false;
+    (void)PQisBusy(conn_);  // reads what came, its notices among it
+  }
+  return !ended_ && PQstatus(conn_) != CONNECTION_BAD;
+}
+
+void PgSession::watch() {
+  ended_ = false;
+  if (!conn_) return;
+  // The server's notices are not the program's output; a fatal one tells the session ends.
+  PQsetNoticeReceiver(
+      conn_,
+      [](void* self, const PGresult* r) {
+        const char* sev = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+        std::string s = sev ? sev : "";
+        if (s == "FATAL" || s == "PANIC") static_cast<const PgSession*>(self)->ended_ = true;
+      },
+      this);
+}
+
 Status PgSession::defer(PgDeferred d) const {
+  // A session already gone says so at the write, as when the write waits for its answer.
+  if (conn_ && !gone_ && !alive()) return gone(Status::ServerGone);
   Status st;
   const std::string* name = statement(d.stmt.sql, d.stmt.params.size(), st);
   if (!name) return st;
@@ -229,6 +258,7 @@ bool PgSession::renew(Status& settingsStatus) {
   if (!c) return false;
   if (conn_) PQfinish(conn_);
   conn_ = c;
+  watch();
   gone_ = broken_ = false;
   prepared_.clear();
   deferred_.clear();

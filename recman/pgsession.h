@@ -93,7 +93,7 @@ PGconn* pgConnect(const std::string& url, Outcome& why);
 
 class PgSession {
  public:
-  PgSession(PGconn* c, std::string url) : conn_(c), url_(std::move(url)) {}
+  PgSession(PGconn* c, std::string url) : conn_(c), url_(std::move(url)) { watch(); }
   ~PgSession() {
     if (conn_) PQfinish(conn_);
   }
@@ -141,6 +141,10 @@ class PgSession {
   void abandon() { conn_ = nullptr; }
 
  private:
+  // Whether the connection still stands, as far as can be seen without a trip.
+  bool alive() const;
+  // Hears the server's notices on the connection, for alive.
+  void watch();
   // The name sql is prepared under, preparing it the first time; null on a failure, in st.
   const std::string* statement(const std::string& sql, size_t nparams, Status& st) const;
 
@@ -148,7 +152,7 @@ class PgSession {
   std::string url_;
   mutable bool gone_ = false;
   mutable uint64_t sent_ = 0, trips_ = 0;
-  mutable bool broken_ = false;
+  mutable bool broken_ = false, ended_ = false;
   mutable std::vector<std::pair<PgDeferred, const std::string*>> deferred_;
   mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
 };

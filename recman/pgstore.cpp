@@ -33,9 +33,21 @@ struct File {
   Stats stats;
   // What the transaction knows of the records while it holds the file's catalog row, when no
   // other can write them: the version of each record read or written, and the unique key
-  // values a seek found on no record. A write these show will succeed need not wait.
+  // values a seek found on no record, and per unique key a value no record's is above. A
+  // write these show will succeed need not wait.
   std::map<int64_t, int64_t> vers;
   std::set<std::pair<int, std::string>> absent;
+  std::map<int, std::string> above;
+  // Whether no record has value v on unique key k.
+  bool free(int k, const std::string& v) const {
+    auto it = above.find(k);
+    return absent.count({k, v}) || (it != above.end() && v > it->second);
+  }
+  // Record r now has value v on unique key k.
+  void took(int k, const std::string& v) {
+    absent.erase({k, v});
+    if (auto it = above.find(k); it != above.end() && v > it->second) it->second = v;
+  }
   int nkeys() const { return int(info.def.keys.size()); }
   bool dup(int k) const { return info.def.keys[k].dup; }
   std::string order(int k) const { return dup(k) ? keyColumn('o', k) : "CAST(0 AS BIGINT)"; }
@@ -223,7 +235,7 @@ Status PgStore::endTxn(bool commit) {
   inTxn_ = txnLost_ = false;
   rowsHeld_.clear();
   for (auto& f : files_)
-    if (f) f->vers.clear(), f->absent.clear();
+    if (f) f->vers.clear(), f->absent.clear(), f->above.clear();
   locks_.endTransaction(gone);
   dropStats();
   dropClosed();
@@ -425,17 +437,31 @@ Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int ke
     // transaction found on no record is free: such an insert cannot be refused.
     bool sure = true;
     for (int k = 0; k < n; ++k)
-      if (!f.dup(k) && keys[k] && !f.absent.count({k, *keys[k]})) sure = false;
+      if (!f.dup(k) && keys[k] && !f.free(k, *keys[k])) sure = false;
     Status st = Status::Ok;
     if (sure) {
       st = s_.defer({std::move(stmt), settle});
     } else {
-      PgResult r = s_.run(stmt.sql, stmt.params, st);
-      if (st == Status::Ok && !settle(r)) return Status::DuplicateKey;
+      // The highest value of each unique key comes in the same trip, for the inserts after.
+      std::vector<PgStmt> stmts{std::move(stmt)};
+      std::vector<int> bounds;
+      for (int k = 0; k < n && held(f); ++k) {
+        if (f.dup(k) || f.above.count(k)) continue;
+        std::string kc = keyColumn('k', k);
+        bounds.push_back(k);
+        stmts.push_back({"SELECT " + kc + " FROM " + f.table + " WHERE " + kc +
+                             " IS NOT NULL ORDER BY " + kc + " DESC LIMIT 1",
+                         {}});
+      }
+      std::vector<PgResult> rs = s_.pipeline(stmts, st);
+      if (st == Status::Ok)
+        for (size_t i = 0; i < bounds.size(); ++i)
+          f.above[bounds[i]] = rs[i + 1].rows() ? rs[i + 1].str(0, 0) : "";
+      if (st == Status::Ok && !settle(rs[0])) return Status::DuplicateKey;
     }
     if (st != Status::Ok) return fail(st);
     for (int k = 0; k < n; ++k)
-      if (!f.dup(k) && keys[k]) f.absent.erase({k, *keys[k]});
+      if (!f.dup(k) && keys[k]) f.took(k, *keys[k]);
     if (held(f)) f.vers[id] = 0;
     f.stats.seq = id;
     ++f.stats.records;
@@ -506,7 +532,7 @@ Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, 
     }
     if (st != Status::Ok) return fail(st);
     for (int k = 0; k < n; ++k)
-      if (changed[k] && !f.dup(k) && keys[k]) f.absent.erase({k, *keys[k]});
+      if (changed[k] && !f.dup(k) && keys[k]) f.took(k, *keys[k]);
     if (held(f)) f.vers[id] = ver + 1;
     f.stats.seq = seq;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
