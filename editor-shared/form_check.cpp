@@ -55,6 +55,7 @@ std::vector<std::string> FORMCHECK(const VxState& S) {
   std::vector<std::string> faults;
   const StoredPage page = pageOf(S);
   const Arr1<FieldList, kGroups> fields = fieldLists(S);
+  if (std::string why = geometryFault(page.geometry); !why.empty()) faults.push_back(why);
   auto fault = [&](int w, const Elem& e) { return elementFault(page, fields, w, e); };
   for (int w = 1; w <= kWindows; ++w) {
     if (S.ELEMCNT[w] < 0 || S.ELEMCNT[w] > kMaxElem) {

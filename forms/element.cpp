@@ -30,7 +30,7 @@ std::string elemRecord(const Elem& e) {
   putText(rec, 10, 2, e.type);
   putI16(rec, 12, e.format.size());
   putI16(rec, 14, e.fieldNo);
-  putI16(rec, 16, e.spare);
+  putI16(rec, 16, e.pages);
   putI16(rec, 18, e.tag.size());
   return rec + e.name + e.format + e.tag;
 }
@@ -43,7 +43,7 @@ Elem parseElem(std::string_view rec) {
   e.printCode = getI16(rec, 8);
   e.type = getText(rec, 10, 2);
   e.fieldNo = getI16(rec, 14);
-  e.spare = getI16(rec, 16);
+  e.pages = getI16(rec, 16);
   size_t pos = kHead;
   e.name = part(rec, pos, getI16(rec, 4));
   e.format = part(rec, pos, getI16(rec, 12));
@@ -91,6 +91,18 @@ void setElemField(std::string& rec, int n) {
 
 bool elemCombined(std::string_view rec) {
   return rec.size() > 10 && rec[10] == 'C';
+}
+
+bool printsOn(int pages, bool last) {
+  switch (pages) {
+    case kContinuationPages:
+    case kContinuationNext:
+      return !last;
+    case kLastPage:
+      return last;
+    default:
+      return true;
+  }
 }
 
 }  // namespace orv

@@ -15,9 +15,16 @@ struct Elem {
   std::string type = "X ";        // "X ", "S ", "F ", "CV", "CH"
   int fieldNo = 0;                // entry in the group's field list, or the combined field's number
   std::string name, format, tag;  // an empty tag means "Body Text"
-  int spare = 0;                  // bytes 17-18: not used, kept as read
+  int pages = 0;                  // bytes 17-18: the pages it prints on (PrintOn)
   bool operator==(const Elem&) const = default;
 };
+
+// The pages of an invoice an element prints on. A page that is not the invoice's last is a
+// continuation page; "continuation, next page" prints there too, with the page number of the
+// page that follows (for "Continued on page N"). Other values print on every page.
+enum PrintOn { kEveryPage = 0, kContinuationPages = 1, kLastPage = 2, kContinuationNext = 3 };
+// Whether an element of that PrintOn prints on a page of an invoice (last: the invoice's last).
+bool printsOn(int pages, bool last);
 
 // The record of an element: exactly 20 + name, format and tag lengths bytes.
 std::string elemRecord(const Elem& e);

@@ -208,11 +208,26 @@ std::string pageStream(const StoredPage& p) {
   return out;
 }
 
-std::string elementFault(const StoredPage& p, const Arr1<FieldList, kGroups>& fields, int w,
-                         const Elem& e) {
-  const std::string name = rtrim(e.name);
-  const std::string who = std::string("the ") + kWindowNames[w] + " window's element " + name;
-  const int lines = p.geometry.windowLines(w);
+std::string geometryFault(const PageGeometry& g) {
+  const auto n = [](int v) { return std::to_string(v); };
+  if (!inRange(g.pageLines, 1, kMaxLines))
+    return "lines per page " + n(g.pageLines) + " is outside 1.." + n(kMaxLines);
+  if (!inRange(g.hdrLines, 0, g.pageLines))
+    return "the header's " + n(g.hdrLines) + " lines do not fit a page of " + n(g.pageLines);
+  if (!inRange(g.ftrLines, 0, g.pageLines - g.hdrLines))
+    return "header " + n(g.hdrLines) + " and footer " + n(g.ftrLines) +
+           " lines do not fit a page of " + n(g.pageLines);
+  if (!inRange(g.itemLines, 0, g.pageLines - g.hdrLines - g.ftrLines))
+    return "header " + n(g.hdrLines) + ", footer " + n(g.ftrLines) + " and line-item " +
+           n(g.itemLines) + " lines do not fit a page of " + n(g.pageLines);
+  if (g.hdrLines + g.ftrLines + g.itemLines == 0) return "no window has a line";
+  return "";
+}
+
+std::string placeFault(const PageGeometry& g, int w, const Elem& e) {
+  const std::string who =
+      std::string("the ") + kWindowNames[w] + " window's element " + rtrim(e.name);
+  const int lines = g.windowLines(w);
   if (lines <= 0) return who + " stands in a window without lines";
   if (e.line < 1 || e.line > lines)
     return who + " is on line " + std::to_string(e.line) + ", outside its lines 1.." +
@@ -220,6 +235,17 @@ std::string elementFault(const StoredPage& p, const Arr1<FieldList, kGroups>& fi
   if (e.col < 1 || e.col > kMaxCol)
     return who + " is in column " + std::to_string(e.col) + ", outside 1.." +
            std::to_string(kMaxCol);
+  if (e.col + e.printLen - 1 > kMaxCol)
+    return who + " runs to column " + std::to_string(e.col + e.printLen - 1) + ", past " +
+           std::to_string(kMaxCol);
+  return "";
+}
+
+std::string elementFault(const StoredPage& p, const Arr1<FieldList, kGroups>& fields, int w,
+                         const Elem& e) {
+  if (std::string why = placeFault(p.geometry, w, e); !why.empty()) return why;
+  const std::string name = rtrim(e.name);
+  const std::string who = std::string("the ") + kWindowNames[w] + " window's element " + name;
   const std::optional<std::string> total = totalOf(name);
   if (total && w != kFooterWin) return who + " is a line-item total outside the footer";
   const int g = total ? 2 : groupOf(w);
@@ -239,6 +265,7 @@ std::string elementFault(const StoredPage& p, const Arr1<FieldList, kGroups>& fi
 std::vector<std::string> check(const StoredPage& p, const Arr1<FieldList, kGroups>& fields) {
   std::vector<std::string> out;
   const char* const groupNames[] = {"", "header and footer", "line-item"};
+  if (std::string why = geometryFault(p.geometry); !why.empty()) out.push_back(why);
   for (int w = 1; w <= kWindows; ++w)
     for (const std::string& rec : p.elements[w]) {
       if (rec.empty()) continue;

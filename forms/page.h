@@ -70,14 +70,22 @@ PageReading readPage(std::string_view stream, const PageGeometry& prior = {});
 // one). Items longer than a part are cut to fit in one.
 std::string pageStream(const StoredPage& page);
 
+// Why the line counts are not a page the designer saves ("" when they are): 1..66 lines, the
+// header, footer and line-item record inside them in that order, and some window with lines.
+std::string geometryFault(const PageGeometry& g);
+
+// Why element e cannot stand in window w of a page of those line counts ("" when it can): it
+// lies outside the window's lines or the canvas, its print length included.
+std::string placeFault(const PageGeometry& g, int w, const Elem& e);
+
 // Why element e cannot stand in window w of the page ("" when it can): it lies outside the
-// window's lines or the canvas, or names no field of its window's group of its own kind (a
+// window's lines or the canvas (placeFault), or names no field of its window's group of its own kind (a
 // combined field by its name among the group's combined fields); a total sums a field of the
 // line items and stands in the footer. fields are the groups' whole lists.
 std::string elementFault(const StoredPage& page, const Arr1<FieldList, kGroups>& fields, int w,
                          const Elem& e);
 
-// What cannot print or load as it stands: damaged records, elements outside their window or
+// What cannot print or load as it stands: line counts the designer refuses, damaged records, elements outside their window or
 // naming what the page does not have, parts and joins naming fields that are not in the group's
 // list, formulas that do not compile. Each problem names its window or group. fields are the
 // groups' whole lists (system, dictionary and own entries) as the page loads them.

@@ -2,7 +2,8 @@
 #include "runtime/progmain.h"
 
 int main(int argc, char** argv) {
-  orv::Program prog(
-      "vxovl1", "Overlay of the form designer (colours and combined fields); started by vxedit.");
-  return prog.run(argc, argv, orv::VXOVL1);
+  return orv::runProgram(
+      argc, argv, "vxovl1",
+      "Overlay of the form designer (colours and combined fields); started by vxedit.",
+      orv::VXOVL1);
 }

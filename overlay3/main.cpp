@@ -2,8 +2,8 @@
 #include "runtime/progmain.h"
 
 int main(int argc, char** argv) {
-  orv::Program prog(
-      "vxovl3",
-      "Overlay of the form designer (print attributes and printer codes); started by vxedit.");
-  return prog.run(argc, argv, orv::VXOVL3);
+  return orv::runProgram(
+      argc, argv, "vxovl3",
+      "Overlay of the form designer (print attributes and printer codes); started by vxedit.",
+      orv::VXOVL3);
 }

@@ -42,18 +42,16 @@ int post() {
     RTDONE();
     return 0;
   }
-  std::string why = STARTPROG(next, serialise(blk), "MATXFER");
-  ERRMSG(why + "~");
-  RTDONE();
-  return 1;
+  return startNext(next, serialise(blk), "MATXFER");
 }
 
 }  // namespace
 }  // namespace orv
 
 int main(int argc, char** argv) {
-  orv::Program prog("matxfer",
-                    "Posts the pending inventory-to-job-cost transactions and prints a session "
-                    "recap; started by orvmenu.");
-  return prog.run(argc, argv, orv::post);
+  return orv::runProgram(
+      argc, argv, "matxfer",
+      "Posts the pending inventory-to-job-cost transactions and prints a session "
+      "recap; started by orvmenu.",
+      orv::post);
 }

@@ -73,9 +73,22 @@ std::string fit(std::string s, int width) {
   return s;
 }
 
+// What a window is drawn with: its records' values (and the same on the next page's number,
+// for an element printing "Continued on page N"), the invoice's last page or not, the totals,
+// and who hears of a number too wide for its element.
+struct Drawing {
+  const Context* values;
+  const Context* nextPage;
+  bool last;
+  const std::function<std::optional<double>(const Element&)>* total;
+  const std::function<void(const Element&)>* overflow;
+};
+
 // A number as the element prints it: through its format, else right-aligned with the
-// field's decimals; blanks when it has no value.
-std::string numberText(const std::optional<double>& v, const Element& e, int decimals) {
+// field's decimals; blanks when it has no value. A number wider than the element is a row of
+// "*" (cut digits would print a wrong amount), and said.
+std::string numberText(const std::optional<double>& v, const Element& e, int decimals,
+                       const Drawing& d) {
   if (!v) return std::string(static_cast<size_t>(std::max(e.width, 0)), ' ');
   std::string s;
   if (!e.format.empty()) {
@@ -85,21 +98,25 @@ std::string numberText(const std::optional<double>& v, const Element& e, int dec
     std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 9), *v);
     s = buf;
   }
+  if (static_cast<int>(rtrim(s).size()) > e.width) {
+    (*d.overflow)(e);
+    return std::string(static_cast<size_t>(std::max(e.width, 0)), '*');
+  }
   if (static_cast<int>(s.size()) < e.width)
     s.insert(0, static_cast<size_t>(e.width) - s.size(), ' ');
   return fit(s, e.width);
 }
 
-void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, const Context& c,
-                const std::function<std::optional<double>(const Element&)>& total) {
+void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, const Drawing& d) {
   const Group& group = p.groups[w == kItemWin ? 2 : 1];
   for (int L = 1; L <= lines; ++L) sheet.window(top + L - 1, p.stored.text(w, L), p.stored.printCode[w]);
   for (const Element& e : p.elements[w]) {
-    if (e.line < 1 || e.line > lines) continue;
+    if (e.line < 1 || e.line > lines || !printsOn(e.pages, d.last)) continue;
+    const Context& c = e.pages == kContinuationNext ? *d.nextPage : *d.values;
     const int at = top + e.line - 1;
     if (e.total) {
-      sheet.put(at, e.col, e.width, numberText(total(e), e, p.groups[2].field(e.field).decimals),
-                e.code);
+      sheet.put(at, e.col, e.width,
+                numberText((*d.total)(e), e, p.groups[2].field(e.field).decimals, d), e.code);
       continue;
     }
     const Field& f = group.field(e.field);
@@ -111,7 +128,8 @@ void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, cons
       continue;
     }
     if (f.numeric && (f.kind == 'F' || f.type != 0 || !e.format.empty())) {
-      sheet.put(at, e.col, e.width, numberText(group.number(e.field, c), e, f.decimals), e.code);
+      sheet.put(at, e.col, e.width, numberText(group.number(e.field, c), e, f.decimals, d),
+                e.code);
       continue;
     }
     sheet.put(at, e.col, e.width, fit(group.text(e.field, c, e.width), e.width), e.code);
@@ -121,20 +139,15 @@ void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, cons
 }  // namespace
 
 int pageCount(const Form& form, int n) {
-  int pages = 1;
-  int done = std::min(n, form.page(1).itemsPerPage());
-  if (form.page(1).itemsPerPage() == 0) return 1;
-  while (done < n) {
-    const int fit = form.page(pages + 1).itemsPerPage();
-    if (fit == 0) break;
-    done += fit;
-    ++pages;
-  }
-  return pages;
+  // A form that prints no line items may have no room for them: one page. The form's load
+  // refused a form that prints them on a page without room.
+  const int first = form.page(1).itemsPerPage(), more = form.page(2).itemsPerPage();
+  if (n <= first || first == 0 || more == 0) return 1;
+  return 1 + (n - first + more - 1) / more;
 }
 
 void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sys,
-                    const std::function<void(const Page&)>& out) {
+                    const std::function<void(const Page&)>& out, const Overflow& overflow) {
   const int n = static_cast<int>(inv.lines[1].size());
   const int pages = pageCount(form, n);
   int next = 0;  // the first line item not yet printed
@@ -147,35 +160,41 @@ void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sy
     const int lines = geo.pageLines;
     Sheet sheet(lines);
     const int fit = p.itemsPerPage();
-    const int upto = page == pages ? n : std::min(n, next + fit);
+    const int upto = std::min(n, next + fit);
     const GroupRecords& hrec = inv.header[formPage];
-    const SystemValue hsys = [&](std::string_view name, int width) {
-      return sys(1, name, width, head, hrec, page);
+    const auto values = [&](int g, const Group& group, const GroupRecords& rec, int pg) {
+      return SystemValue([&sys, g, pg, gp = &group, rp = &rec](std::string_view name, int width) {
+        return sys(g, name, width, *gp, *rp, pg);
+      });
     };
-    const Context hc{hrec, hsys};
+    const SystemValue hsys = values(1, head, hrec, page), hnext = values(1, head, hrec, page + 1);
+    const Context hc{hrec, hsys}, hcNext{hrec, hnext};
     // A total prints the sum over the lines printed so far: on the last page the invoice's.
-    const auto total = [&](const Element& e) -> std::optional<double> {
+    const std::function<std::optional<double>(const Element&)> total =
+        [&](const Element& e) -> std::optional<double> {
       double sum = 0;
       for (int i = 0; i < upto; ++i) {
         const GroupRecords& lrec = inv.lines[formPage][static_cast<size_t>(i)];
-        const SystemValue lsys = [&](std::string_view name, int width) {
-          return sys(2, name, width, item, lrec, page);
-        };
+        const SystemValue lsys = values(2, item, lrec, page);
         if (auto v = item.number(e.field, Context{lrec, lsys})) sum += *v;
       }
       return sum;
     };
-    drawWindow(sheet, p, kHeaderWin, 0, geo.hdrLines, hc, total);
+    const std::function<void(const Element&)> tell = [&](const Element& e) {
+      if (overflow) overflow(page, e);
+    };
+    const bool last = page == pages;
+    drawWindow(sheet, p, kHeaderWin, 0, geo.hdrLines, {&hc, &hcNext, last, &total, &tell});
     for (int k = 0; next < upto && k < fit; ++k, ++next) {
       const GroupRecords& lrec = inv.lines[formPage][static_cast<size_t>(next)];
-      const SystemValue lsys = [&](std::string_view name, int width) {
-        return sys(2, name, width, item, lrec, page);
-      };
+      const SystemValue lsys = values(2, item, lrec, page), lnext = values(2, item, lrec, page + 1);
+      const Context lc{lrec, lsys}, lcNext{lrec, lnext};
       drawWindow(sheet, p, kItemWin, geo.hdrLines + k * geo.itemLines, geo.itemLines,
-                 Context{lrec, lsys}, total);
+                 {&lc, &lcNext, last, &total, &tell});
     }
     next = upto;
-    drawWindow(sheet, p, kFooterWin, lines - geo.ftrLines, geo.ftrLines, hc, total);
+    drawWindow(sheet, p, kFooterWin, lines - geo.ftrLines, geo.ftrLines,
+               {&hc, &hcNext, last, &total, &tell});
     out(sheet.page(p.pageBreak));
   }
 }

@@ -25,9 +25,14 @@ using SystemSource =
     std::function<std::string(int g, std::string_view name, int width, const Group& group,
                               const GroupRecords& rec, int page)>;
 
-// The pages of an invoice, in order, handed to out one by one.
+// Told of a number printed as "*" because it is wider than its element: the page and element.
+using Overflow = std::function<void(int page, const Element& e)>;
+
+// The pages of an invoice, in order, handed to out one by one. Each page holds as many line
+// items as fit (the form's load makes sure one does); an element prints on the pages its
+// PrintOn names.
 void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sys,
-                    const std::function<void(const Page&)>& out);
+                    const std::function<void(const Page&)>& out, const Overflow& overflow = {});
 
 // How many pages an invoice of n line items takes.
 int pageCount(const Form& form, int n);

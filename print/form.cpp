@@ -16,6 +16,8 @@ bool tieElement(const FormPage& p, int w, const Elem& e, Element& out, std::stri
   const int g = w == kItemWin ? 2 : 1;
   const Group& group = p.groups[g];
   out.line = e.line, out.col = e.col, out.width = e.printLen, out.format = rtrim(e.format);
+  out.pages = e.pages;
+  out.name = rtrim(e.name);
   out.code = e.printCode != 0 ? e.printCode : p.stored.printCode[w];
   const std::string name = rtrim(e.name);
   if (const std::optional<std::string> total = totalOf(name)) {
@@ -69,6 +71,9 @@ void loadFields(BtSlotTable& bt, FormPage& p, Arr1<FieldList, kGroups>& lists) {
 void preparePage(BtSlotTable& bt, FormPage& p, const std::string& form, int page,
                  std::vector<std::string>& problems) {
   const std::string where = "form " + form + ", page " + (page == 1 ? "one" : "two") + ": ";
+  // Windows that overlap, or a page where no line item fits, would print over or lose lines.
+  if (std::string why = geometryFault(p.stored.geometry); !why.empty())
+    problems.push_back(where + why);
   Arr1<FieldList, kGroups> lists;
   loadFields(bt, p, lists);
   for (int g = 1; g <= kGroups; ++g) p.groups[g].build(p.stored, lists[g], g, where, problems);
@@ -79,7 +84,9 @@ void preparePage(BtSlotTable& bt, FormPage& p, const std::string& form, int page
       const Elem e = parseElem(rec);
       Element el;
       std::string why;
-      if (tieElement(p, w, e, el, why))
+      if (std::string out = placeFault(p.stored.geometry, w, e); !out.empty())
+        problems.push_back(where + out);
+      else if (tieElement(p, w, e, el, why))
         p.elements[w].push_back(el);
       else
         problems.push_back(where + "the " + std::string(kWindowNames[w]) + " window prints " + why);
@@ -138,6 +145,19 @@ bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
       problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
                          ": the stored page is damaged; save it again in the designer");
     preparePage(bt, p, name, page, problems);
+  }
+  // A form that prints line items loses those of a page without room for one.
+  const bool printsLines = !form.one.stored.elements[kItemWin].empty() ||
+                           (form.hasTwo && !form.two.stored.elements[kItemWin].empty());
+  for (int page = 1; printsLines && page <= (form.hasTwo ? 2 : 1); ++page) {
+    const FormPage& p = form.page(page);
+    const PageGeometry& g = p.stored.geometry;
+    if (geometryFault(g).empty() && p.itemsPerPage() == 0)
+      problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
+                         ": no line item fits between its header of " + std::to_string(g.hdrLines) +
+                         " and footer of " + std::to_string(g.ftrLines) + " lines (line items " +
+                         std::to_string(g.itemLines) + " lines each, page " +
+                         std::to_string(g.pageLines) + ")");
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor-shared/state_block.h"
+#include "forms/element.h"
 #include "forms/file_slots.h"
 #include "forms/page.h"
 #include "forms/storage.h"
@@ -22,6 +23,8 @@ struct Element {
   int field = 0;          // field of the window's group; for a total the line-item field summed
   bool total = false;     // a line-item total
   bool vertical = false;  // a vertical combined field: one part a line
+  int pages = kEveryPage;  // the pages of an invoice it prints on (PrintOn)
+  std::string name;        // as the designer shows it, for what is said about it
 };
 
 struct FormPage {

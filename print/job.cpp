@@ -138,7 +138,8 @@ void PrintJob::readInvoice(const std::string& head, Invoice& inv) {
 }
 
 bool PrintJob::print(PageWriter& out,
-                     const std::function<void(const std::string&, int)>& progress) {
+                     const std::function<void(const std::string&, int)>& progress,
+                     const std::function<void(const std::string&)>& warn) {
   int done = 0;
   bool ok = true;
   const SystemSource sys = [this](int g, std::string_view name, int width, const Group& group,
@@ -153,9 +154,17 @@ bool PrintJob::print(PageWriter& out,
     Invoice inv;
     inv.number = number;
     readInvoice(head, inv);
-    composeInvoice(form_, inv, sys, [&](const Page& p) {
-      if (ok) ok = out.page(p);
-    });
+    const Overflow overflow = [&](int page, const Element& e) {
+      if (warn)
+        warn("invoice " + number + ", page " + std::to_string(page) + ": " + e.name +
+             " does not fit its " + std::to_string(e.width) + " columns; printed as *");
+    };
+    composeInvoice(
+        form_, inv, sys,
+        [&](const Page& p) {
+          if (ok) ok = out.page(p);
+        },
+        overflow);
     ++done;
     if (!ok) break;
   }

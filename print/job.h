@@ -30,9 +30,11 @@ class PrintJob {
   // (from the range's first header to its last when the key tells where they are).
   int count();
   // Prints the invoices counted (counting them first when not yet); progress is told each
-  // invoice as it starts (its number and how many came before it). False when the writer
-  // failed (its error says why).
-  bool print(PageWriter& out, const std::function<void(const std::string&, int)>& progress);
+  // invoice as it starts (its number and how many came before it); warn hears of each number
+  // printed as "*" (invoice, page and element). False when the writer failed (its error says
+  // why).
+  bool print(PageWriter& out, const std::function<void(const std::string&, int)>& progress,
+             const std::function<void(const std::string&)>& warn = {});
   void close();
   ~PrintJob() { close(); }
 

@@ -145,7 +145,7 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
     }
     writer = out.preview ? previewWriter(file->sink()) : textWriter(file->sink());
   }
-  bool ok = writer->error().empty() && job.print(*writer, tell);
+  bool ok = writer->error().empty() && job.print(*writer, tell, [&](const std::string& w) { report(w); });
   std::string error = writer->error();
   job.close();
   if (file && !file->close() && ok) ok = false, error = "the file could not be written whole";

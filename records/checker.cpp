@@ -347,11 +347,15 @@ std::string Checker::keyText(std::string_view file_, std::string_view rec) const
 
 size_t Checker::failing(std::string_view name) {
   RecordFile& f = file(std::string(name));
+  // Nothing is written meanwhile: a reference looked up once serves the records after it.
+  const bool remembered = remember_;
+  rememberLookups(true);
   size_t n = 0;
   std::string key, rec;
   for (Status st = f.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
        st = f.read(Op::GetNext, 0, key, rec))
     n += check(name, rec).empty() ? 0 : 1;
+  rememberLookups(remembered);
   return n;
 }
 

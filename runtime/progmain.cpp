@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "base/cp437.h"
 #include "runtime/display.h"
@@ -160,6 +161,11 @@ int Program::run(int argc, char** argv, const std::function<int()>& body) {
     complain(e.what());
   }
   return kExitFailure;
+}
+
+int runProgram(int argc, char** argv, std::string name, std::string summary,
+               const std::function<int()>& body) {
+  return Program(std::move(name), std::move(summary)).run(argc, argv, body);
 }
 
 }  // namespace orv

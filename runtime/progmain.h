@@ -40,6 +40,11 @@ class Program {
   std::unique_ptr<CLI::App> app_;
 };
 
+// The main of a full-screen program without options of its own: Program(name, summary) run
+// with body.
+int runProgram(int argc, char** argv, std::string name, std::string summary,
+               const std::function<int()>& body);
+
 // A full-screen program's terminal, reached through hooks so that a tool links no terminal
 // code: check checks the terminal before anything is drawn (unless headless), leave gives it
 // back before a last message. The display module sets them.

@@ -7,8 +7,10 @@
 #include "base/pad.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
+#include "runtime/progstart.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
+#include "runtime/system.h"
 #include "screen/calc.h"
 #include "screen/dialog_box.h"
 #include "screen/prompt_lines.h"
@@ -67,6 +69,12 @@ void ERRMSG(std::string_view message) {
 
   SCRREST(saved);
   SYSPUT(kMessageState, keep502);
+}
+
+int startNext(std::string_view dosName, std::string_view block, std::string_view kind) {
+  ERRMSG(STARTPROG(dosName, block, kind) + "~");
+  RTDONE();
+  return 1;
 }
 
 }  // namespace orv

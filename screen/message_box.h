@@ -10,6 +10,11 @@ namespace orv {
 // waits for Esc, beeping on show and after every other key. An empty message does nothing.
 void ERRMSG(std::string_view message);
 
+// Ends this program by starting dosName in its place with the state image block (STARTPROG);
+// when it cannot be started, says why in the message window and ends the run time. Gives the
+// exit status then: 1.
+int startNext(std::string_view dosName, std::string_view block, std::string_view kind = {});
+
 // A program that runs without a screen (a tool run from a script) takes the messages itself:
 // while a sink is set, ERRMSG hands it each message and waits for no key. An empty function
 // puts the message window back.

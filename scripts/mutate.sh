@@ -6,12 +6,15 @@
 #   MUTATE_FILES  the sources to mutate (default: postdata/postcalc.cpp)
 #   MUTATE_TESTS  the test folders whose tests run, each case in a process of its own as CTest
 #                 runs them (default: tests/posting; the terminal and PostgreSQL cases left out)
+#   MUTATE_TARGETS  what to build for them (default: the posting's test programs, which bring
+#                 the programs they start)
 #   MUTATE_DIR    where the copy and its build go (default: build-mutate)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 work=$(realpath -m "${MUTATE_DIR:-$src/build-mutate}")
 read -r -a files <<<"${MUTATE_FILES:-postdata/postcalc.cpp}"
 read -r -a tests <<<"${MUTATE_TESTS:-tests/posting}"
+read -r -a targets <<<"${MUTATE_TARGETS:-test_posting_calc test_posting_run test_posting_proc test_posting_journey}"
 jobs=${JOBS:-$(nproc)}
 
 # The mutants of a file, one a line: line, column (from 0), the text there and what it becomes.
@@ -62,9 +65,9 @@ rm -rf "$work/src"
 mkdir -p "$work/src" "$work/build"
 (cd "$src" && git ls-files -z -co --exclude-standard | tar --null -T - -cf - 2>/dev/null) |
   tar -xf - -C "$work/src"
-cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-build() { cmake --build "$work/build" -j "$jobs" >/dev/null 2>&1; }
-build || { echo "mutate: the tests do not build" >&2; exit 1; }
+cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build() { cmake --build "$work/build" -j "$jobs" --target "${targets[@]}" >"$work/build.log" 2>&1; }
+build || { echo "mutate: the tree does not build (see $work/build.log)" >&2; exit 1; }
 run_tests || { echo "mutate: the tests fail before any mutant" >&2; exit 1; }
 
 total=0 killed=0 survived=0 broken=0

@@ -17,6 +17,7 @@
 #include "forms/formula.h"
 #include "forms/formula_def.h"
 #include "forms/join.h"
+#include "forms/page.h"
 #include "runtime/screen.h"
 
 namespace orv {
@@ -26,6 +27,8 @@ constexpr std::string_view kWinNames[] = {"", "header", "items", "footer"};
 constexpr std::string_view kGroupNames[] = {"", "header-footer", "items"};
 constexpr std::string_view kAttributes[] = {"NORMAL", "BOLD", "UNDERLINE", "ITALIC"};
 constexpr std::string_view kPitches[] = {"PICA", "ELITE", "COMPRESSED", "WIDE"};
+// The pages an element prints on, by its PrintOn value.
+constexpr std::string_view kPrintOn[] = {"every", "continuation", "last", "continuation-next"};
 struct TypeName {
   std::string_view code, name;
 };
@@ -77,7 +80,8 @@ void writeWindow(std::string& o, const VxState& S, int w) {
     o += "  { line = " + std::to_string(e.line) + ", column = " + std::to_string(e.col) +
          ", name = " + q(e.name) + ", type = " + typeText(e.type) +
          ", length = " + std::to_string(e.printLen) + ", " + printFields(e.printCode, ", ") +
-         ", tag = " + q(e.tag) + ", format = " + q(e.format) + " },\n";
+         ", tag = " + q(e.tag) + ", format = " + q(e.format) +
+         (e.pages == kEveryPage ? "" : ", pages = " + named(kPrintOn, e.pages)) + " },\n";
   }
   if (S.ELEMCNT[w] > 0) o += "]\n";
 }
@@ -276,6 +280,9 @@ class PageReader {
     S.ITEMLINES = c_.num(t_, "item_lines", 0, kMaxLines, 1, true, t_);
     S.FTRLINES = c_.num(t_, "footer_lines", 0, kMaxLines, 6, true, t_);
     S.PAGELINES = c_.num(t_, "page_lines", 1, kMaxLines, 66, true, t_);
+    if (std::string why = geometryFault({S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES});
+        !why.empty())
+      c_.problem(t_, why);
     CLEARFORM(S);
     if (const toml::array* a = c_.array(t_, "tab_stops"))
       for (const toml::node& n : *a) {
@@ -289,10 +296,16 @@ class PageReader {
       if (const auto b = n->value_exact<bool>())
         S.PRTOPT = *b ? "\x01" : "\x02";
       else
-        S.PRTOPT =
-            std::string(1, static_cast<char>(c_.num(t_, "page_break", 0, 255, 2, false, t_)));
+        c_.problem(*n, "page_break must be true or false");
     }
     S.STYLE = c_.text(t_, "style", 12);
+    // A style sheet is a file of the company directory, named without a path.
+    if (S.STYLE.find_first_of("/\\:") != std::string::npos || S.STYLE.starts_with('.') ||
+        std::any_of(S.STYLE.begin(), S.STYLE.end(),
+                    [](char ch) { return static_cast<unsigned char>(ch) < 32; }))
+      c_.problem(*t_.get("style"), "style \"" + toUtf8(S.STYLE) +
+                                       "\" must be the name of a style sheet of the company "
+                                       "directory, without a path");
     std::array<const toml::table*, kGroups + 1> groups{};
     for (const toml::table* g : c_.tables(t_, "group")) {
       c_.keys(*g, {"group", "files", "fields", "formulas", "combined"});
@@ -302,6 +315,9 @@ class PageReader {
       if (groups[g]) readFiles(*groups[g], g);
     for (int g = 1; g <= kGroups; ++g)
       if (groups[g]) readOwnFields(*groups[g], g);
+    for (const JoinField& j : joinFields_)
+      if (fieldNumber(S, j.group, j.field) == 0)
+        c_.problem(*j.at, "join field \"" + toUtf8(j.field) + "\" is not a field of the group");
     std::array<const toml::table*, kWindows + 1> windows{};
     for (const toml::table* w : c_.tables(t_, "window")) {
       c_.keys(*w, {"window", "attribute", "pitch", "tag", "text", "elements"});
@@ -356,8 +372,8 @@ class PageReader {
         j.field = c_.text(*f, "join_field", kFieldNameLen);
         j.index = c_.text(*f, "join_index", kKeyTextLen);
         if (S.WGNFILE[g] == 0) c_.problem(*f, "the first file of a group cannot be a join");
-        if (fieldNumber(S, g, j.field) == 0)
-          c_.problem(*f, "join field \"" + toUtf8(j.field) + "\" is not a field of the group");
+        // A combined field or formula of the group can be the key too: checked once they are.
+        joinFields_.push_back({f, g, j.field});
       }
       if (std::string why = load_(S, g, name); !why.empty()) {
         c_.problem(*f, why);
@@ -391,6 +407,8 @@ class PageReader {
       c_.problem(*formulas[kMaxFormula], "more than 10 formulas in the group");
     std::set<std::string> formulaNames;
     for (const toml::table* f : formulas) formulaNames.insert(c_.text(*f, "name", kFieldNameLen));
+    std::set<std::string> combinedNames;  // a combined field can be a part of another
+    for (const toml::table* f : combined) combinedNames.insert(c_.text(*f, "name", kFieldNameLen));
     auto isField = [&](const std::string& name) {
       return fieldNumber(S, g, name) != 0 || formulaNames.contains(name);
     };
@@ -417,7 +435,8 @@ class PageReader {
         p.cut = c_.choice(pt, "cut", kCut, 0, 255, kCutYes, pt);
         p.format = c_.text(pt, "format", kFormatLen);
         const bool text = p.isText() && p.source.size() >= 2 && p.source.ends_with('\'');
-        if (!text && fieldNumber(S, g, p.source) == 0)
+        if (!text && fieldNumber(S, g, p.source) == 0 && !combinedNames.contains(p.source) &&
+            !formulaNames.contains(p.source))
           c_.problem(pt, "part \"" + toUtf8(p.source) +
                              "\" is neither a field of the group nor a text in single quotes");
         parts[static_cast<int>(k) + 1] = partRecord(p);
@@ -429,6 +448,7 @@ class PageReader {
       desc[name] = cfDescriptor(S.CF(g + 2, n));
       order.push_back(name);
     }
+    selfReferences(formulas, isField);
     for (size_t i = 0; i < formulas.size() && i < static_cast<size_t>(kMaxFormula); ++i) {
       const toml::table& ft = *formulas[i];
       c_.keys(ft, {"name", "expression", "format"});
@@ -472,6 +492,40 @@ class PageReader {
     }
   }
 
+  // Each formula that reaches itself through the formulas it refers to: it has no value.
+  void selfReferences(const std::vector<const toml::table*>& formulas,
+                      const std::function<bool(const std::string&)>& isField) {
+    std::vector<std::string> names;
+    for (const toml::table* f : formulas) names.push_back(c_.text(*f, "name", kFieldNameLen));
+    constexpr int kOther = 1000;  // a reference to a field that is not a formula
+    std::vector<std::vector<int>> refs(names.size());
+    for (size_t i = 0; i < formulas.size(); ++i) {
+      FormulaFault fault;
+      const Formula f = Formula::compile(
+          c_.text(*formulas[i], "expression", kExprLen),
+          [&](std::string_view name) {
+            for (size_t k = 0; k < names.size(); ++k)
+              if (rtrim(names[k]) == rtrim(name)) return static_cast<int>(k) + 1;
+            return isField(std::string(name)) ? kOther : 0;
+          },
+          fault);
+      for (int r : f.references())
+        if (r != kOther) refs[i].push_back(r - 1);
+    }
+    for (size_t i = 0; i < formulas.size(); ++i) {
+      std::vector<size_t> todo(refs[i].begin(), refs[i].end());
+      std::set<size_t> seen;
+      bool loops = false;
+      while (!todo.empty() && !loops) {
+        const size_t k = todo.back();
+        todo.pop_back();
+        loops = k == i;
+        if (seen.insert(k).second) todo.insert(todo.end(), refs[k].begin(), refs[k].end());
+      }
+      if (loops) c_.problem(*formulas[i], "formula \"" + toUtf8(names[i]) + "\" refers to itself");
+    }
+  }
+
   void readWindow(const toml::table& wt, int w) {
     S.WPRINT[w] = printCode(wt);
     S.WTAG[w] = c_.text(wt, "tag", 40, "Body Text");
@@ -508,7 +562,8 @@ class PageReader {
 
   std::optional<Elem> readElem(const toml::table& et, int w) {
     c_.keys(et,
-            {"line", "column", "name", "type", "length", "attribute", "pitch", "tag", "format"});
+            {"line", "column", "name", "type", "length", "attribute", "pitch", "tag", "format",
+             "pages"});
     Elem e;
     const size_t before = problems();
     e.line = c_.num(et, "line", 1, std::max<int>(1, S.WINLEN[w]), 1, true, et);
@@ -520,6 +575,11 @@ class PageReader {
     e.printCode = printCode(et);
     e.tag = c_.text(et, "tag", 40);
     e.format = c_.text(et, "format", 255);
+    e.pages = c_.choice(et, "pages", kPrintOn, kEveryPage, kContinuationNext, kEveryPage, et);
+    if (S.WINLEN[w] > 0 && problems() == before)
+      if (std::string why = placeFault({S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES}, w, e);
+          !why.empty())
+        c_.problem(et, why);
     const std::string type = c_.text(et, "type", 20, "field");
     bool known = false;
     for (const TypeName& t : kTypes)
@@ -549,6 +609,12 @@ class PageReader {
 
   size_t problems() const { return c_.count(); }
 
+  struct JoinField {
+    const toml::table* at;
+    int group;
+    std::string field;
+  };
+  std::vector<JoinField> joinFields_;
   Checker& c_;
   const toml::table& t_;
   const DictLoad& load_;

@@ -117,8 +117,8 @@ int run() {
 }  // namespace orv
 
 int main(int argc, char** argv) {
-  orv::Program prog("orvkeys",
-                    "Shows what the programs receive for every key pressed, over sample boxes "
-                    "in a few colour schemes, to check a terminal; Esc twice ends it.");
-  return prog.run(argc, argv, orv::run);
+  return orv::runProgram(argc, argv, "orvkeys",
+                         "Shows what the programs receive for every key pressed, over sample boxes "
+                         "in a few colour schemes, to check a terminal; Esc twice ends it.",
+                         orv::run);
 }

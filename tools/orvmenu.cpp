@@ -161,10 +161,11 @@ int menu() {
 }  // namespace orv
 
 int main(int argc, char** argv) {
-  orv::Program prog("orvmenu",
-                    "The menu program: starts the form designer (vxedit), file maintenance "
-                    "(filemaint), the entry of inventory issues and their proof list (matentry) "
-                    "or the posting (matxfer) of the installation named by ORV_CONFIG, and "
-                    "reprints a past posting's recap from the posting journal.");
-  return prog.run(argc, argv, orv::menu);
+  return orv::runProgram(
+      argc, argv, "orvmenu",
+      "The menu program: starts the form designer (vxedit), file maintenance "
+      "(filemaint), the entry of inventory issues and their proof list (matentry) "
+      "or the posting (matxfer) of the installation named by ORV_CONFIG, and "
+      "reprints a past posting's recap from the posting journal.",
+      orv::menu);
 }

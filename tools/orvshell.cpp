@@ -21,17 +21,15 @@ int shell() {
   // Only the viewer is run; the path is one argument whatever it holds.
   if (blk && blk->STATMSG[0].starts_with("RPSHOW ") && blk->STATMSG[0].size() > 7)
     ERRMSG(STARTPROG(blk->STATMSG[0], block) + "~");
-  ERRMSG(STARTPROG("MENU", block) + "~");
-  RTDONE();
-  return 1;
+  return startNext("MENU", block);
 }
 
 }  // namespace
 }  // namespace orv
 
 int main(int argc, char** argv) {
-  orv::Program prog("orvshell",
-                    "The module shell: shows the report the posting left with rpshow, then "
-                    "starts the menu again; started by matxfer.");
-  return prog.run(argc, argv, orv::shell);
+  return orv::runProgram(argc, argv, "orvshell",
+                         "The module shell: shows the report the posting left with rpshow, then "
+                         "starts the menu again; started by matxfer.",
+                         orv::shell);
 }

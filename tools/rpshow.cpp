@@ -164,11 +164,7 @@ int show(const std::string& arg) {
   Viewer(cut == std::string::npos ? arg : arg.substr(cut + 1), ok ? &file : nullptr,
          std::move(note))
       .run();
-  if (block) {
-    ERRMSG(STARTPROG("MENU", *block) + "~");
-    RTDONE();
-    return 1;
-  }
+  if (block) return startNext("MENU", *block);
   RTDONE();
   return 0;
 }

@@ -49,6 +49,15 @@ class Engine : public ::testing::Test {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }
+  // Page one of form over the demo's invoice files, of those line counts, built by build.
+  static void storeOnePage(const std::string& form, PageGeometry g,
+                           const std::function<void(FormBuilder&)>& build) {
+    FormBuilder f(g.hdrLines, g.ftrLines, g.itemLines, g.pageLines);
+    f.file(1, "ARJCHDR -VANTORIX");
+    f.file(2, "ARJCLIN -JC_INV_SCR3");
+    build(f);
+    f.store(form, 1);
+  }
   // A form name of this test; form names keep 40 characters.
   static std::string name(const char* what) {
     return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
@@ -210,12 +219,8 @@ TEST_F(Engine, FormsThatCannotPrintSayWhyBeforeAnythingPrints) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FormBuilder f(2, 1, 1, 6);
-    f.file(1, "ARJCHDR -VANTORIX");
-    f.file(2, "ARJCLIN -JC_INV_SCR3");
-    c.build(f);
     const std::string form = name("") + std::to_string(++n);
-    f.store(form, 1);
+    storeOnePage(form, {2, 1, 1, 6}, c.build);
     problems.clear();
     std::vector<std::string> got = print(form, "", "");
     EXPECT_FALSE(ok);
@@ -224,6 +229,72 @@ TEST_F(Engine, FormsThatCannotPrintSayWhyBeforeAnythingPrints) {
     for (const std::string& p : c.problems) want.push_back("form " + form + ", " + p);
     EXPECT_EQ(problems, want);
   }
+}
+
+// Line counts no page can print and elements outside the canvas are refused before anything
+// prints; so is a form with line items whose page has no room for one, which would otherwise
+// print the invoice's first lines and drop the rest.
+TEST_F(Engine, PagesThatWouldLoseOrOverprintLinesDoNotPrint) {
+  struct Case {
+    const char* what;
+    int hdr, ftr, item, page;
+    std::function<void(FormBuilder&)> build;
+    const char* problem;
+  } cases[] = {
+      {"the footer over the header", 8, 8, 3, 10, [](FormBuilder&) {},
+       "page one: header 8 and footer 8 lines do not fit a page of 10"},
+      {"a record taller than the room left", 2, 2, 3, 6,
+       [](FormBuilder& f) { f.element(2, 1, 1, "QUANTITY", 10, "###,###.##"); },
+       "page one: header 2, footer 2 and line-item 3 lines do not fit a page of 6"},
+      {"an element past the last column", 2, 1, 1, 6,
+       [](FormBuilder& f) { f.element(1, 1, 135, "PO NUMBER", 15); },
+       "page one: the header window's element PO NUMBER runs to column 149, past 140"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string form = name("") + std::to_string(++n);
+    storeOnePage(form, {c.hdr, c.ftr, c.item, c.page}, c.build);
+    problems.clear();
+    EXPECT_TRUE(print(form, "", "").empty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(problems, std::vector<std::string>{"form " + form + ", " + c.problem});
+  }
+  // Page two of a form that prints line items needs room for them too.
+  FormBuilder one(2, 1, 1, 6), two(3, 3, 0, 6);
+  for (FormBuilder* f : {&one, &two}) {
+    f->file(1, "ARJCHDR -VANTORIX");
+    f->file(2, "ARJCLIN -JC_INV_SCR3");
+  }
+  one.element(2, 1, 1, "QUANTITY", 10, "###,###.##");
+  one.store(name("two"), 1);
+  two.S.FORMID = one.S.FORMID;
+  two.store(name("two"), 2);
+  problems.clear();
+  EXPECT_TRUE(print(name("two"), "1003", "1003").empty());
+  EXPECT_EQ(problems, std::vector<std::string>{"form " + name("two") +
+                                               ", page two: no line item fits between its header "
+                                               "of 3 and footer of 3 lines (line items 0 lines "
+                                               "each, page 6)"});
+}
+
+// A number wider than its element prints as stars its width, never as its first digits, and
+// the run says which invoice, page and element; the rest prints whole.
+TEST_F(Engine, NumbersWiderThanTheirElementPrintAsStars) {
+  FormBuilder f(1, 0, 1, 4);
+  f.file(1, "ARJCHDR -VANTORIX");
+  f.file(2, "ARJCLIN -JC_INV_SCR3");
+  f.element(1, 1, 1, "SUBTOTAL", 4);
+  f.element(1, 1, 6, "SUBTOTAL", 9, "######.##");
+  f.element(2, 1, 1, "QUANTITY", 3, "###");
+  f.store(name(""), 1);
+  problems.clear();
+  const std::vector<std::string> got = print(name(""), "1002", "1002");
+  ASSERT_TRUE(ok) << (problems.empty() ? "" : problems[0]);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0], "****  10609.50");
+  EXPECT_EQ(problems.front(),
+            "invoice 1002, page 1: SUBTOTAL does not fit its 4 columns; printed as *");
 }
 
 // A stored name with control bytes, quoted by vxprint's message on standard error, reaches the

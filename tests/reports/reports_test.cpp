@@ -227,6 +227,61 @@ TEST_F(Reports, DistributionBalances) {
             cols({{1, "DIFFERENCE *** OUT OF BALANCE"}, {-122, "7.00"}}));
 }
 
+// A pending transaction as the journal keeps it: the "IVJC" record's 106 characters.
+std::string ivjc(const std::string& item, const std::string& units, const std::string& job,
+                 const std::string& debit) {
+  auto pad = [](std::string t, size_t n) { return t.append(n - t.size(), ' '); };
+  return pad(item, 18) + pad("ISSUE OF " + item, 30) + pad("MAIN", 5) + units + "011526" +
+         pad(job, 20) + "M" + pad("140000", 8) + pad(debit, 8);
+}
+
+TEST_F(Reports, ReconciliationOfARunWorkedByHand) {
+  // One run of two transactions: A, 10 units costing 100.00 in two layers (6 and 4 at 10.00),
+  // and B, 5 units at 9.95 = 49.75; their job-cost records and distribution lines.
+  const std::string entries =
+      R"({"rundate":"20260115","runtime":"08000000","station":"ST1","sequence":0,"state":"C","listed":2,"device":3}
+{"rundate":"20260115","runtime":"08000000","station":"ST1","sequence":1,"state":"P","amount":100,"transaction":")" +
+      ivjc("A", "     10.00", "10045001002", "5100001") +
+      R"("}
+{"rundate":"20260115","runtime":"08000000","station":"ST1","sequence":2,"state":"P","amount":49.75,"transaction":")" +
+      ivjc("B", "      5.00", "10045002001", "5100002") + "\"}\n";
+  load("IVJCJRNL", entries);
+  load(
+      "JCCURTRN",
+      R"({"job":"10045001002","date":"011526","type":"M","description":"ISSUE OF A","source":"IVTRNS","units":10,"amount":100,"kind":"7"}
+{"job":"10045002001","date":"011526","type":"M","description":"ISSUE OF B","source":"IVTRNS","units":5,"amount":49.75,"kind":"7"}
+)");
+  load("IVJCDIST", R"({"account":"140000","date":"011526","reference":"10045 001 002","amount":100}
+{"account":"5100001","date":"011526","reference":"10045 001 002","amount":-100}
+{"account":"140000","date":"011526","reference":"10045 002 001","amount":49.75}
+{"account":"5100002","date":"011526","reference":"10045 002 001","amount":-49.75}
+)");
+  load(
+      "IVHIST",
+      R"({"item":"A","location":"MAIN","date":"011526","type":"S","source":"JCTRN","units":6,"unit_cost":10,"unit_cost2":10}
+{"item":"A","location":"MAIN","date":"011526","type":"S","source":"JCTRN","units":4,"unit_cost":10,"unit_cost2":10}
+{"item":"B","location":"MAIN","date":"011526","type":"S","source":"JCTRN","units":5,"unit_cost":9.95,"unit_cost2":9.95}
+)");
+  Output r = report("reconcile --detail --text rc.txt");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string text = page("rc.txt");
+  expectGolden("reconcile.txt", text);
+  // 100.00 + 49.75 each way; job cost ends in column 52, debits 69, credits 86, stock 103.
+  EXPECT_EQ(lineWith(text, "TOTALS"), cols({{3, "TOTALS"},
+                                            {-33, "2"},
+                                            {-52, "149.75"},
+                                            {-69, "149.75"},
+                                            {-86, "149.75"},
+                                            {-103, "149.75"},
+                                            {106, "AGREES"}}));
+  ASSERT_EQ(report("reconcile --csv rc.csv").status, 0);
+  EXPECT_EQ(rows(readText(demo_ + "/rc.csv")),
+            (std::vector<std::string>{"run_date,run_time,station,posted,journal_amount,job_cost,"
+                                      "debits,credits,stock_value,agrees",
+                                      "01/15/26,08:00:00,ST1,2,149.75,149.75,149.75,149.75,149.75,"
+                                      "yes"}));
+}
+
 TEST_F(Reports, PdfHoldsThePages) {
   smallCompany();
   ASSERT_EQ(report("jobcost --pdf jc.pdf").status, 0);
