@@ -105,8 +105,9 @@ class IssueScreen {
 std::vector<IssueScreen::Entry> IssueScreen::pending() {
   std::vector<Entry> mine, others;
   std::string key, rec;
-  for (Status st = ivjc_.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
-       st = ivjc_.read(Op::GetNext, 0, key, rec)) {
+  // A list of a few thousand at most, as the pick lists of records show.
+  for (Status st = ivjc_.read(Op::GetFirst, 0, key, rec);
+       st == Status::Ok && mine.size() + others.size() < 5000; st = ivjc_.read(Op::GetNext, 0, key, rec)) {
     int32_t pos = 0;
     if (ivjc_.position(pos) != Status::Ok) continue;
     (own_.has(pos) ? mine : others).push_back({pos, rec});
