@@ -69,10 +69,12 @@ std::optional<Invoice> InvoiceFiles::read(const std::string& number) {
   return inv;
 }
 
-float InvoiceFiles::retainagePct(const std::string& job) {
+std::optional<float> InvoiceFiles::retainagePct(const std::string& job) {
   std::string k = job.substr(0, kJobKeyLen), rec;
   k.resize(kJobKeyLen, ' ');
-  return job_.find(0, k, rec) == Status::Ok ? getF32(rec, kJobRetainage) : 0.0f;
+  if (rtrim(k).empty()) return 0.0f;
+  if (job_.find(0, k, rec) != Status::Ok) return std::nullopt;
+  return getF32(rec, kJobRetainage);
 }
 
 void InvoiceFiles::complete(Invoice& inv) {
@@ -89,7 +91,7 @@ void InvoiceFiles::complete(Invoice& inv) {
   for (Bill& b : inv.bills)
     if (b.line < 0) b.line = -b.line;
   putTotals(inv.header, invoiceTotals(inv.header, inv.lines,
-                                      retainagePct(getText(inv.header, kHdrJob))));
+                                      retainagePct(getText(inv.header, kHdrJob)).value_or(0.0f)));
 }
 
 std::string InvoiceFiles::takeNumber(std::string& why) {

@@ -40,8 +40,11 @@ std::vector<Problem> totalsProblems(InvoiceFiles& files, const std::string& head
       out.push_back({"cost_extension", at + "stored " + shown(cost) +
                                            ", quantity x unit cost makes " + shown(a.costExtension)});
   }
-  const Totals want = invoiceTotals(header, lines, files.retainagePct(getText(header, kHdrJob)));
+  const std::optional<float> pct = files.retainagePct(getText(header, kHdrJob));
   const Totals have = storedTotals(header);
+  Totals want = invoiceTotals(header, lines, pct.value_or(0.0f));
+  // A job not on file tells no percentage: the retainage stored is taken as it stands.
+  if (!pct) want.retainage = have.retainage, want.due = want.total - have.retainage;
   differs(out, "subtotal", have.subtotal, want.subtotal, "the lines make");
   differs(out, "sales_tax", have.tax, want.tax, "the lines make");
   differs(out, "invoice_total", have.total, want.total, "the lines make");

@@ -1,5 +1,6 @@
 // Invoices whose stored amounts disagree with what their lines compute: a line's extension or
-// cost extension, a header's subtotal, tax, total, retainage, amount due or line count.
+// cost extension, a header's subtotal, tax, total, retainage, amount due or line count. The
+// retainage of an invoice whose job is not on file is taken as stored.
 #pragma once
 #include <iosfwd>
 #include <string>

@@ -221,11 +221,12 @@ TEST_F(Print, PrinterRoutedToItsQueueAndPrintersThatCannotPrint) {
 }
 
 // The dialogs of the menu's "Print invoices": the form from the form list, a range of
-// invoices, a text file; the count is reported and Esc at the form list ends.
+// invoices, a text file; the count is reported and Esc at the form list ends. Then the
+// invoices not yet printed.
 TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   const std::string keys =
-      "{Enter}{Down}{Enter}1005{Enter}1006{Enter}{Down}{Down}{Enter}picked.txt{Enter}{dump}{Esc}{"
-      "Esc}";
+      "{Enter}{Down}{Down}{Enter}1005{Enter}1006{Enter}{Down}{Down}{Enter}picked.txt{Enter}{dump}"
+      "{Esc}{Enter}{dump}{Esc}{Esc}";
   Output r = run("cd " + quote(demo_) + " && printf '%s' " + quote(keys) +
                  " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
                  quote(bin("vxprint")) + " --date 120624 2>&1");
@@ -236,6 +237,13 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   const std::string picked = readText(demo_ + "/picked.txt");
   EXPECT_EQ(picked, readText(demo_ + "/range.txt"));
   EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 2 * 66);
+  // "Invoices not yet printed" comes first in the list.
+  const std::string dumps = readText(demo_ + "/dump.txt");
+  const size_t second = dumps.find("--- screen 2 ");
+  ASSERT_NE(second, std::string::npos) << dumps;
+  const size_t unprinted = dumps.find("Invoices not yet printed", second);
+  EXPECT_NE(unprinted, std::string::npos) << dumps.substr(second);
+  EXPECT_LT(unprinted, dumps.find("All invoices", second)) << dumps.substr(second);
 }
 
 }  // namespace
