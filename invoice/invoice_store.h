@@ -37,8 +37,8 @@ class InvoiceFiles {
   std::optional<Invoice> read(const std::string& number);
   // The lines of an invoice in line order.
   std::vector<std::string> lines(const std::string& number);
-  // The retainage percentage of a job (0 when not on file).
-  float retainagePct(const std::string& job);
+  // The retainage percentage of a job: 0 for none (blank), nullopt when it is not on file.
+  std::optional<float> retainagePct(const std::string& job);
   // Computes every derived field of inv: line numbers in order, extensions, totals.
   void complete(Invoice& inv);
 

@@ -40,8 +40,11 @@ std::vector<Problem> totalsProblems(InvoiceFiles& files, const std::string& head
       out.push_back({"cost_extension", at + "stored " + shown(cost) +
                                            ", quantity x unit cost makes " + shown(a.costExtension)});
   }
-  const Totals want = invoiceTotals(header, lines, files.retainagePct(getText(header, kHdrJob)));
+  const std::optional<float> pct = files.retainagePct(getText(header, kHdrJob));
   const Totals have = storedTotals(header);
+  Totals want = invoiceTotals(header, lines, pct.value_or(0.0f));
+  // A job not on file tells no percentage: the retainage stored is taken as it stands.
+  if (!pct) want.retainage = have.retainage, want.due = want.total - have.retainage;
   differs(out, "subtotal", have.subtotal, want.subtotal, "the lines make");
   differs(out, "sales_tax", have.tax, want.tax, "the lines make");
   differs(out, "invoice_total", have.total, want.total, "the lines make");
@@ -73,6 +76,21 @@ size_t checkAllTotals(InvoiceFiles& files, std::ostream& out) {
     last = number;
     if (!files.exists(number)) {
       out << "ARJCLIN " << number << ": invoice_number: no invoice " << number << " on file\n";
+      ++n;
+    }
+  }
+  // Every mark of a billed issue names a line that is on file.
+  RecordFile marks("ARBILLED");
+  for (Status st = marks.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
+       st = marks.read(Op::GetNext, 0, key, rec)) {
+    const std::string number = rtrim(getText(rec, kBillInvoice));
+    std::string lineKey = numberKey(number) + std::string(2, '\0'), line;
+    putI16(lineKey, kLinLine, getI16(rec, kBillLine));
+    if (files.lineFile().find(0, lineKey, line) != Status::Ok) {
+      out << "ARBILLED " << rtrim(getText(rec, RecField{0, 8})) << "/" << rtrim(getText(rec, RecField{8, 8}))
+          << "/" << rtrim(getText(rec, RecField{16, 8})) << "/" << getI32(rec, 24)
+          << ": line_number: no line " << getI16(rec, kBillLine) << " of invoice " << number
+          << " on file\n";
       ++n;
     }
   }

@@ -124,6 +124,9 @@ class PgSession {
     return st;
   }
   bool isGone() const { return gone_; }
+  // The server's words for the last statement that failed: its first line, without the
+  // statement quoted after it.
+  std::string lastError() const;
   // Whether the transaction under way has failed (the server refuses its statements).
   // A deferred write answered otherwise than it was sent for fails it as well.
   bool failedTransaction() const {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/pad.h"
+#include "base/text.h"
+#include "recman/btrv.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/rtbox.h"
@@ -169,13 +171,21 @@ Key ERRSHOW(int number, int line, std::string_view title, std::string_view detai
 }
 
 void BTERRSHOW(const BtFailure& f) {
-  errorWindow(7, f.title,
-              {"Record manager error", "", "File:       " + f.name,
-               "Slot:       " + std::to_string(f.slot) + "   Operation: " + std::to_string(f.op) +
-                   "   Key number: " + std::to_string(f.keyno),
-               "Key:        " + printable(f.key),
-               "Status:     " + std::to_string(f.status) + "  " + f.statusText},
-              "<Esc>=Exit", {kEsc});
+  std::vector<std::string> lines = {
+      "Record manager error",
+      "",
+      "File:       " + f.name,
+      "Slot:       " + std::to_string(f.slot) + "   Operation: " + std::to_string(f.op) +
+          "   Key number: " + std::to_string(f.keyno),
+      "Key:        " + printable(f.key),
+      "Status:     " + std::to_string(f.status) + "  " + f.statusText};
+  // A store that never started says what the server refused, not only that it is not there.
+  const std::string why =
+      f.status == statusNumber(Status::ServerGone) ? storeStart().message() : std::string();
+  if (!why.empty()) lines.emplace_back();
+  for (const std::string& l : wrapWords(why, 54))
+    if (lines.size() < 12) lines.push_back(l);
+  errorWindow(7, f.title, lines, "<Esc>=Exit", {kEsc});
 }
 
 }  // namespace orv

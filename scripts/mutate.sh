@@ -81,7 +81,7 @@ for f in "${files[@]}"; do
       broken=$((broken + 1))
     elif run_tests; then
       survived=$((survived + 1))
-      echo "SURVIVED $f:$line: '${from// /}' -> '${to// /}': $(sed -n "${line}p" "$orig" | sed 's/^ *//')"
+      echo "SURVIVED $f:$line:$((col + 2)): '${from// /}' -> '${to// /}': $(sed -n "${line}p" "$orig" | sed 's/^ *//')"
     else
       killed=$((killed + 1))
     fi

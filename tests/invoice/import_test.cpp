@@ -3,9 +3,8 @@
 // at any moment; recutil check finding stored totals that disagree with the lines.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,29 +13,17 @@
 #include <set>
 #include <thread>
 
-#include "tests/runtime/toolrun.h"
+#include "tests/invoice/fixture.h"
 
 namespace orv {
 namespace {
 
-using namespace orv::testing;
+using namespace orv::invoicetest;
 
-std::string inDir(const std::string& dir, const std::string& cmd) {
-  return "cd " + quote(dir) + " && ORV_CONFIG=orvane.toml " + cmd;
-}
-
-Output import(const std::string& dir, const std::string& heads, const std::string& lines,
-              const std::string& tag = "") {
-  std::ofstream(dir + "/h" + tag + ".csv") << heads;
-  std::ofstream(dir + "/l" + tag + ".csv") << lines;
-  return run(inDir(dir, quote(bin("arentry")) + " --import h" + tag + ".csv l" + tag + ".csv"));
-}
-
-std::string dump(const std::string& dir, const std::string& file) {
-  Output r = run(inDir(dir, quote(bin("recutil")) + " dump 'D:\\ORVANE\\CO1\\" + file +
-                                "' --csv --layout layouts/" + file + ".json"));
-  EXPECT_EQ(r.status, 0) << r.out;
-  return r.out;
+Output import(const std::string& dir, const std::string& heads, const std::string& lines) {
+  std::ofstream(dir + "/h.csv") << heads;
+  std::ofstream(dir + "/l.csv") << lines;
+  return run(inDir(dir, quote(bin("arentry")) + " --import h.csv l.csv"));
 }
 
 size_t rows(const std::string& csv) {
@@ -125,13 +112,7 @@ TEST(InvoiceImport, NumbersComputedFieldsAndTheTotalsCheck) {
   EXPECT_EQ(run(inDir(dir, quote(bin("recutil")) + " check .")).status, 0);
 
   // A stored tax changed by hand is found, with what the lines make.
-  Output tamper = run(inDir(dir, quote(bin("recutil")) +
-                                     " dump 'D:\\ORVANE\\CO1\\ARJCHDR' --layout layouts/ARJCHDR.json"
-                                     " | sed 's/\"sales_tax\":138.6,/\"sales_tax\":138.0,/' > h.jsonl && " +
-                                     quote(bin("recutil")) +
-                                     " load 'D:\\ORVANE\\CO1\\ARJCHDR' h.jsonl --replace --layout "
-                                     "layouts/ARJCHDR.json"));
-  ASSERT_EQ(tamper.status, 0) << tamper.out;
+  editHeaders(dir, "\"sales_tax\":138.6,", "\"sales_tax\":138.0,");
   Output check = run(inDir(dir, quote(bin("recutil")) + " check ."));
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.out, "ARJCHDR 1001: sales_tax: stored 138.00, the lines make 138.60\n"
