@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/number_mask.h"
 #include "base/number_text.h"
@@ -181,6 +183,41 @@ TEST(FMTMERGE, LaysDigitStringsIntoTheMask) {
     EXPECT_EQ(FMTMERGE(blanks(c.i), c.f, c.mask), blanks(c.result))
         << "I \"" << c.i << "\" F \"" << c.f << "\" mask \"" << c.mask << "\"";
   }
+}
+
+// The digits as the C library prints the exact binary value, rounded half to even.
+DecimalDigits printedDigits(double magnitude, int significant) {
+  char buf[800];
+  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, magnitude);
+  const std::string sci = buf;
+  const size_t e = sci.find('e');
+  DecimalDigits d;
+  d.digits = sci.substr(0, 1) + (e > 2 ? sci.substr(2, e - 2) : "");
+  d.exp10 = std::stoi(sci.substr(e + 1));
+  return d;
+}
+
+TEST(DecimalDigits, AsThePrintedExactValue) {
+  std::vector<double> values = {
+      1234567890123.125,    // a tie at the fifteenth digit: to even, down
+      1234567890123.375,    // a tie at the fifteenth digit: to even, up
+      0, 0.5, 1, 10, 2.675, 4.35, 1.0 / 3, 0.1, 0.00001, 0.000009999999999999999,
+      9.9999999999999995, 99999999999999.99, 999999999999999.9, 1e15, 1e15 - 1, 4503599627370495.5,
+      1e-300, 1e300, 5e-324, 1.7976931348623157e308, 123456.789, 2.25, 987654321.25};
+  std::mt19937_64 rng(20270103);
+  for (int n = 0; n < 200000; ++n) {
+    // Any significand, at magnitudes from well below to well above those the wide arithmetic takes.
+    const double m = std::ldexp(static_cast<double>(rng() >> 11), -53) + 0.5;
+    values.push_back(std::ldexp(m, std::uniform_int_distribution<int>(-60, 80)(rng)));
+    // Decimal values as entered: cents and units with four places.
+    values.push_back(static_cast<double>(rng() % 100000000000) / (n % 2 ? 100 : 10000));
+  }
+  for (double v : values)
+    for (int significant : {15, 16}) {
+      const DecimalDigits got = decimalDigits(v, significant), want = printedDigits(v, significant);
+      ASSERT_EQ(got.digits, want.digits) << std::hexfloat << v << " at " << significant;
+      ASSERT_EQ(got.exp10, want.exp10) << std::hexfloat << v << " at " << significant;
+    }
 }
 
 TEST(MASKDEC, CountsDigitPositionsAfterTheFirstPoint) {
