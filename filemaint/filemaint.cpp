@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
       return kExitFailure;
     }
     Checker checker = Checker::ofThisInstallation();
-    ImportReport r = importRows(checker, std::string(kept->file), importFile, in);
+    ImportReport r =
+        importRows(checker, std::string(kept->file), importFile, in, {}, terminalProgress());
     for (const std::string& w : r.warnings) std::cerr << w << '\n';
     for (const std::string& l : r.refused) std::cerr << l << '\n';
     if (!r.refused.empty()) {

@@ -11,6 +11,6 @@ namespace orv {
 
 // Imports the rows of in (called name in the lines) into "IVJC"; see importRows.
 ImportReport importIssues(Checker& checker, const std::string& name, std::istream& in,
-                          bool returns);
+                          bool returns, const std::function<void(int line)>& progress = {});
 
 }  // namespace orv

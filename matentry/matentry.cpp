@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       if (!in) throw RecError("cannot read " + importFile);
       Checker checker =
           Checker::ofThisInstallation();
-      ImportReport r = importIssues(checker, importFile, in, returns);
+      ImportReport r = importIssues(checker, importFile, in, returns, terminalProgress());
       for (const std::string& w : r.warnings) std::cerr << w << '\n';
       for (const std::string& l : r.refused) std::cerr << l << '\n';
       if (!r.refused.empty()) {

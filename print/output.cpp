@@ -5,9 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "base/bytes.h"
+#include "base/filemode.h"
+#include "invoice/invoice_records.h"
+#include "invoice/print_history.h"
+#include "invoice/totals_check.h"
+#include "print/keyrange.h"
+#include "print/paper.h"
+#include "runtime/install.h"
 #include "editor-shared/code_strings.h"
 #include "editor-shared/printer_codes.h"
 #include "runtime/printer.h"
@@ -19,23 +27,37 @@ namespace {
 // A file the text or printer bytes go to.
 class FileSink {
  public:
-  explicit FileSink(const std::string& path) : f_(std::fopen(path.c_str(), "wb")) {}
+  // Made with the shared file mode, as the data is.
+  explicit FileSink(const std::string& path) : path_(path) {
+    const int fd = openShared(path, O_WRONLY | O_TRUNC);
+    f_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (fd >= 0 && !f_) ::close(fd);
+  }
   ~FileSink() {
     if (f_) std::fclose(f_);
   }
   bool ok() const { return f_ != nullptr; }
   ByteSink sink() {
-    return
-        [this](std::string_view b) { return std::fwrite(b.data(), 1, b.size(), f_) == b.size(); };
+    return [this](std::string_view b) {
+      if (std::fwrite(b.data(), 1, b.size(), f_) == b.size()) return true;
+      if (why_.empty()) why_ = std::strerror(errno);
+      return false;
+    };
   }
   bool close() {
     const bool ok = f_ && std::fclose(f_) == 0;
+    if (!ok && why_.empty()) why_ = std::strerror(errno);
     f_ = nullptr;
     return ok;
   }
+  const std::string& path() const { return path_; }
+  // Why a write or the close failed ("" when none did).
+  const std::string& why() const { return why_; }
 
  private:
-  std::FILE* f_;
+  std::string path_;
+  std::FILE* f_ = nullptr;
+  std::string why_;
 };
 
 struct PrinterChoice {
@@ -78,10 +100,50 @@ bool choosePrinter(BtSlotTable& bt, int id, PrinterChoice& p, std::string& why) 
   return true;
 }
 
+// The invoices of the request whose stored totals disagree with their lines, with the first
+// thing that differs. Read before the print job opens its files: they take the same blocks.
+std::map<std::string, std::string> disagreeing(const PrintRequest& req) {
+  std::map<std::string, std::string> out;
+  inv::InvoiceFiles files;
+  std::string key, rec;
+  for (Status st = files.headers().read(Op::GetFirst, 0, key, rec); st == Status::Ok;
+       st = files.headers().read(Op::GetNext, 0, key, rec)) {
+    const std::string head = rec, number = rtrim(getText(head, inv::kHdrNumber));
+    if ((!req.from.empty() && compareNumbers(number, req.from) < 0) ||
+        (!req.to.empty() && compareNumbers(number, req.to) > 0) || (req.keep && !req.keep(number)))
+      continue;
+    const std::vector<Problem> ps = inv::totalsProblems(files, head);
+    if (!ps.empty()) out[number] = ps.front().field + ": " + ps.front().what;
+  }
+  return out;
+}
+
 }  // namespace
 
-bool printRun(const PrintRequest& req, const Output& out, const Report& report,
+bool printRun(const PrintRequest& request, const Output& out, const Report& report,
               const Progress& progress) {
+  Paper paper;
+  if (!out.pdfFile.empty()) {
+    try {
+      paper = paperFromInstall();
+    } catch (const InstallError& e) {
+      report(e.message);
+      return false;
+    }
+  }
+  PrintRequest req = request;
+  std::map<std::string, inv::Printing> printed;
+  std::map<std::string, std::string> disagree;
+  try {
+    if (req.unprinted) {
+      printed = inv::lastPrintings();
+      req.keep = [&printed](const std::string& n) { return printed.count(n) == 0; };
+    }
+    if (!req.asStored) disagree = disagreeing(req);
+  } catch (const std::exception& e) {
+    report(e.what());
+    return false;
+  }
   PrintJob job;
   std::vector<std::string> problems;
   const bool opened = job.open(req, problems);
@@ -89,18 +151,36 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
   if (!opened) return false;
   const int total = job.count();
   if (total == 0) {
-    report("no invoice in the range asked for");
+    report(req.unprinted ? "no invoice in the range asked for is unprinted"
+                         : "no invoice in the range asked for");
     return false;
   }
+  if (job.headerFile() == "ARJCHDR") {
+    bool refused = false;
+    for (const std::string& n : job.numbers())
+      if (auto it = disagree.find(n); it != disagree.end()) {
+        report("invoice " + n + ": the stored totals disagree with its lines (" + it->second +
+               "); nothing printed, --as-stored prints it as stored");
+        refused = true;
+      }
+    if (refused) return false;
+  }
+  // The invoices the output has taken, recorded in the print history after the run.
+  std::vector<std::string> started;
   const auto tell = [&](const std::string& number, int done) {
+    started.push_back(number);
     if (progress) progress(number, done, total);
   };
+  std::string outputName;
   std::unique_ptr<PageWriter> writer;
   std::unique_ptr<FileSink> file;
   std::unique_ptr<PrinterOut> printer;
   std::string preview, previewDir;
+  bool made = false;  // the text or PDF file was made (or emptied) by this run
   if (!out.pdfFile.empty()) {
-    writer = pdfWriter(out.pdfFile);
+    outputName = "PDF " + out.pdfFile;
+    writer = pdfWriter(out.pdfFile, paper);
+    made = writer->error().empty();
   } else if (out.printer != 0) {
     PrinterChoice p;
     std::string why;
@@ -124,6 +204,7 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
       report(why);
       return false;
     }
+    outputName = "printer " + std::to_string(out.printer) + " " + p.name;
     PrinterOut* dev = printer.get();
     writer = printerWriter([dev](std::string_view b) { return dev->write(b); }, p.codes);
   } else {
@@ -138,20 +219,38 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
       previewDir = tmpl;
       path = preview = previewDir + "/INVOICES";
     }
+    if (!out.preview) outputName = "text " + path;
     file = std::make_unique<FileSink>(path);
     if (!file->ok()) {
       report("cannot write " + path + ": " + std::strerror(errno));
       return false;
     }
+    made = true;
     writer = out.preview ? previewWriter(file->sink()) : textWriter(file->sink());
   }
-  bool ok = writer->error().empty() && job.print(*writer, tell, [&](const std::string& w) { report(w); });
+  bool ok = writer->error().empty() &&
+            job.print(*writer, tell, [&](const std::string& w) { report(w); });
+  // A failure while writing leaves out the invoice being written, and every invoice when a
+  // printer program read the output (what it had not read yet is lost); one at the close (a
+  // program that ended badly, a file not written whole) leaves out every invoice.
+  if (!ok && !started.empty()) started.pop_back();
+  if (!ok && printer && printer->program()) started.clear();
+  const bool written = ok;
   std::string error = writer->error();
   job.close();
-  if (file && !file->close() && ok) ok = false, error = "the file could not be written whole";
+  if (file && !file->close() && ok) ok = false;
+  if (file && !file->why().empty()) error = "cannot write " + file->path() + ": " + file->why();
   if (printer && printer->close() != 0 && ok) ok = false, error = printer->error();
+  if (!writer->note().empty()) report(writer->note());
+  const std::string& outPath = !out.pdfFile.empty() ? out.pdfFile : out.textFile;
   if (!ok) {
-    report(error.empty() ? "the output could not be written" : error);
+    if (error.empty()) error = "the output could not be written";
+    // What a failed output left is not the invoices: it goes, and the reason is told.
+    struct stat st {};
+    if (made && !out.preview && ::lstat(outPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::unlink(outPath.c_str()) == 0)
+      error += "; the partial file " + outPath + " was removed";
+    report(error);
   } else if (out.preview) {
     if (std::string why = RUNPROG("RPSHOW " + preview); !why.empty()) {
       report(why);
@@ -160,6 +259,13 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
   }
   if (!preview.empty()) ::unlink(preview.c_str());
   if (!previewDir.empty()) ::rmdir(previewDir.c_str());
+  if (written && !ok) started.clear();
+  if (!outputName.empty() && !started.empty() && job.headerFile() == "ARJCHDR")
+    if (Status st = inv::recordPrintings(started, outputName, req.form); st != Status::Ok) {
+      report("the print history could not be written (status " + std::to_string(statusNumber(st)) +
+             ")");
+      ok = false;
+    }
   return ok;
 }
 

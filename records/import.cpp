@@ -1,6 +1,11 @@
 #include "records/import.h"
 
+#include <unistd.h>
+
+#include <iostream>
+
 #include "records/reccsv.h"
+#include "runtime/progmain.h"
 
 namespace orv {
 namespace {
@@ -52,8 +57,14 @@ class Transaction {
 
 }  // namespace
 
+std::function<void(int)> terminalProgress() {
+  if (!::isatty(STDERR_FILENO)) return {};
+  return [](int line) { std::cerr << '\r' << programName() << ": line " << line << std::flush; };
+}
+
 ImportReport importRows(Checker& checker, const std::string& file, const std::string& name,
-                        std::istream& in, const RowRule& rule) {
+                        std::istream& in, const RowRule& rule,
+                        const std::function<void(int)>& progress) {
   const Layout* layout = checker.layout(file);
   if (!layout) throw RecError(file + ": no layout for the file");
   RecordFile out(file);
@@ -80,6 +91,7 @@ ImportReport importRows(Checker& checker, const std::string& file, const std::st
   Transaction txn;
   checker.rememberLookups(true);
   size_t inserted = 0;
+  int rows = 0;
   for (;;) {
     try {
       if (!csv.next(cells)) break;
@@ -88,6 +100,7 @@ ImportReport importRows(Checker& checker, const std::string& file, const std::st
       break;
     }
     const int line = csv.line();
+    if (progress && ++rows % 1000 == 0) progress(line);
     if (cells.size() == 1 && cells[0].find_first_not_of(" \t\r") == std::string::npos) continue;
     std::string rec;
     try {
@@ -119,6 +132,7 @@ ImportReport importRows(Checker& checker, const std::string& file, const std::st
     }
   }
   checker.rememberLookups(false);
+  if (progress && rows >= 1000) std::cerr << '\n';
   if (!report.refused.empty()) return report;
   if (Status st = txn.commit(); st != Status::Ok)
     throw RecError(file + ": cannot commit (status " + std::to_string(statusNumber(st)) +

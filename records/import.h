@@ -26,8 +26,14 @@ using RowRule = std::function<void(std::string& rec, int line, std::vector<Probl
 // file is as it was. A key already on file (or twice in the input) is refused with "A record
 // with this key already exists.". Throws RecError (nothing changed) when the file has no layout
 // or cannot be opened, the header is wrong, or the record manager fails.
+// progress, when set, is told the line reached every thousand rows.
 ImportReport importRows(Checker& checker, const std::string& file, const std::string& name,
-                        std::istream& in, const RowRule& rule = {});
+                        std::istream& in, const RowRule& rule = {},
+                        const std::function<void(int line)>& progress = {});
+
+// A progress line on standard error for a person at a terminal ("NAME: line N"), nothing when
+// standard error is not one.
+std::function<void(int line)> terminalProgress();
 
 // The message of a key already on file.
 inline constexpr const char* kKeyExists = "A record with this key already exists.";
