@@ -231,8 +231,10 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
                  " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
                  quote(bin("vxprint")) + " --date 120624 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(readText(demo_ + "/dump.txt").find("2 invoices printed."), std::string::npos)
+  // The full path of what was written.
+  EXPECT_NE(readText(demo_ + "/dump.txt").find("2 invoices printed to"), std::string::npos)
       << readText(demo_ + "/dump.txt");
+  EXPECT_NE(readText(demo_ + "/dump.txt").find(" " + demo_ + "/picked.txt "), std::string::npos);
   ASSERT_EQ(vxprint("--form " + kDemoForm + " --from 1005 --to 1006 --text range.txt").status, 0);
   const std::string picked = readText(demo_ + "/picked.txt");
   EXPECT_EQ(picked, readText(demo_ + "/range.txt"));
@@ -244,6 +246,29 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   const size_t unprinted = dumps.find("Invoices not yet printed", second);
   EXPECT_NE(unprinted, std::string::npos) << dumps.substr(second);
   EXPECT_LT(unprinted, dumps.find("All invoices", second)) << dumps.substr(second);
+}
+
+// A file that exists is replaced only when the user says so; "Choose another name" asks again.
+TEST_F(Print, DialogAsksBeforeReplacingAFile) {
+  writeText(demo_ + "/kept.txt", "kept\n");
+  const std::string start = "{Enter}{Down}{Down}{Enter}1001{Enter}1001{Enter}{Down}{Down}{Enter}";
+  struct Case {
+    std::string keys, file;  // after the file name box; the file that is printed
+  } cases[] = {
+      {"kept.txt{Enter}{dump}{Down}{Enter}other.txt{Enter}{Esc}{Esc}", "other.txt"},
+      {"kept.txt{Enter}{Enter}{Esc}{Esc}", "kept.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Output r = run("cd " + quote(demo_) + " && printf '%s' " + quote(start + c.keys) +
+                   " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
+                   quote(bin("vxprint")) + " --date 120624 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readText(demo_ + "/" + c.file).substr(0, 34), "  VALLEY RIDGE CONSTRUCTION INC.  ");
+  }
+  EXPECT_NE(readText(demo_ + "/dump.txt").find("Replace " + demo_ + "/kept.txt?"),
+            std::string::npos)
+      << readText(demo_ + "/dump.txt");
 }
 
 }  // namespace
