@@ -172,6 +172,31 @@ TEST_F(Print, PdfPaperAndMargins) {
   }
 }
 
+// One PDF an invoice, named by number and customer; files of those names are kept unless
+// --force, and then nothing prints.
+TEST_F(Print, PdfDirWritesOneFileAnInvoice) {
+  const std::string config = printConfig("nomargin2.toml", "margin_top = 0\nmargin_bottom = 0");
+  Output r = vxprint("--form " + kDemoForm + " --from 1002 --to 1003 --pdf-dir mail", config);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (auto [file, pages] : {std::pair{"1002-C200.pdf", 1}, std::pair{"1003-C100.pdf", 3}}) {
+    SCOPED_TRACE(file);
+    const Output info = run("pdfinfo " + quote(demo_ + "/mail/" + file));
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(pages)), std::string::npos);
+  }
+  EXPECT_EQ(run("ls " + quote(demo_ + "/mail")).out, "1002-C200.pdf\n1003-C100.pdf\n");
+  writeText(demo_ + "/mail/1002-C200.pdf", "mine");
+  r = vxprint("--form " + kDemoForm + " --from 1001 --to 1003 --pdf-dir mail", config);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "vxprint: mail/1002-C200.pdf exists; --force replaces it\nvxprint: "
+                   "mail/1003-C100.pdf exists; --force replaces it\n");
+  EXPECT_EQ(readText(demo_ + "/mail/1002-C200.pdf"), "mine");
+  EXPECT_FALSE(std::filesystem::exists(demo_ + "/mail/1001-C100.pdf"));
+  r = vxprint("--form " + kDemoForm + " --from 1002 --to 1002 --pdf-dir mail --force", config);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(readText(demo_ + "/mail/1002-C200.pdf").starts_with("%PDF"));
+}
+
 // Output files are made with the data's mode (0660 less the umask), and an output that fails
 // leaves no partial file behind and says why.
 TEST_F(Print, OutputFilesModeAndFailures) {
