@@ -24,6 +24,6 @@ constexpr Topic JoinFile{51}, KeyField{52}, KeyIndex{53}, SaveJoin{54};
 constexpr Topic SaveChanges{60}, Totals{70}, ScreenColours{100};
 // printers and print attributes
 constexpr Topic Printers{80}, CopyCodes{81}, PrinterCodes{82}, Pitch{90}, Attribute{91}, Tag{92},
-    PageBreak{93};
+    PageBreak{93}, PrintOn{94};
 
 }  // namespace orv::vxtopic

@@ -57,10 +57,19 @@ bool begins(std::string_view s, std::string_view p) {
 // The parameters being edited.
 struct Parms {
   std::string name, typeName, format, tag;
-  int printLen = 0, code = 0;
+  int printLen = 0, code = 0, pages = kEveryPage;
   bool combined() const { return begins(typeName, "COM"); }
   bool hasLength() const { return begins(typeName, "STR") || begins(typeName, "SYS"); }
 };
+
+// The pages an element prints on, by its PrintOn value, as the window lists them.
+constexpr std::string_view kPrintOnNames = "EVERY PAGE,CONTINUATION,LAST PAGE,NEXT PAGE NO.";
+constexpr std::string_view kPrintOnName[] = {"EVERY PAGE", "CONTINUATION", "LAST PAGE",
+                                             "NEXT PAGE NO."};
+std::string printOnName(int pages) {
+  return pages >= kEveryPage && pages <= kContinuationNext ? std::string(kPrintOnName[pages])
+                                                           : std::to_string(pages);
+}
 
 void drawParms(const Parms& p) {
   SETCLR(clr::Menu);
@@ -90,14 +99,15 @@ void drawParms(const Parms& p) {
     PROW(row, 3, in + "Print format:      " + PADR(p.format, 20) + std::string(32, ' ') + out);
     if (p.hasLength()) PRINTAT(17, 49, "Print length:      " + FMTNUM(p.printLen, "###,###"));
   }
-  while (row <= 19) PROW(row, 3, inner);
+  while (row <= 18) PROW(row, 3, inner);
+  PROW(row, 3, in + "Print on:          " + PADR(printOnName(p.pages), 20) + std::string(32, ' ') + out);
   PROW(row, 3, cp437("╟┴") + std::string(72, cp437("─")[0]) + cp437("┴╢"));
   PROW(row, 3, outer);
   PROW(row, 3, cp437("╚") + std::string(74, cp437("═")[0]) + cp437("╝"));
 }
 
 // Steps of the field sequence.
-enum class Step { Pitch, Attribute, Tag, Format, Length, Choice };
+enum class Step { Pitch, Attribute, Tag, Format, Length, PrintOn, Choice };
 
 }  // namespace
 
@@ -182,6 +192,7 @@ void PARMWIN(VxState& S) {
   Parms p;
   p.name = e.name, p.printLen = e.printLen, p.code = e.printCode, p.format = e.format;
   p.tag = e.tag.empty() ? "Body Text" : e.tag;
+  p.pages = e.pages;
   p.typeName = fieldTypeName(S, S.CURELEM);
   STATLINE();
   drawParms(p);
@@ -209,7 +220,7 @@ void PARMWIN(VxState& S) {
         done = PICKTAG(S, 15, 25, 10, 50, p.tag);
         step = done == FieldExit::Escaped    ? Step::Choice
                : done == FieldExit::Previous ? Step::Attribute
-               : p.combined()                ? Step::Choice
+               : p.combined()                ? Step::PrintOn
                                              : Step::Format;
         break;
       case Step::Format: {
@@ -222,7 +233,7 @@ void PARMWIN(VxState& S) {
         step = r.exitCode == FieldExit::Escaped    ? Step::Choice
                : r.exitCode == FieldExit::Previous ? Step::Tag
                : p.hasLength() && p.format.empty() ? Step::Length
-                                                   : Step::Choice;
+                                                   : Step::PrintOn;
         break;
       }
       case Step::Length: {
@@ -230,7 +241,17 @@ void PARMWIN(VxState& S) {
         double len = p.printLen;
         done = NUMENTRY(17, 68, "###,###", p.printLen, len, vxtopic::PrintLength);
         p.printLen = static_cast<int>(std::nearbyint(len));
-        step = done == FieldExit::Previous ? Step::Format : Step::Choice;
+        step = done == FieldExit::Previous ? Step::Format : Step::PrintOn;
+        break;
+      }
+      case Step::PrintOn: {
+        PROMPT(3, 3, "Select pages to print on|Alt-Z=List Choices|F7,F8=Prior,Next|Esc=Done");
+        const Choice c = CHOICEL(19, 25, 15, PopUp{10, 50, 4, kMessageStyle, "Print On"},
+                                 printOnName(p.pages), kPrintOnNames, vxtopic::PrintOn);
+        if (c.index >= 1 && c.index <= 4) p.pages = c.index - 1;
+        drawParms(p);
+        step = c.code == FieldExit::Previous ? (p.combined() ? Step::Tag : Step::Format)
+                                             : Step::Choice;
         break;
       }
       case Step::Choice: {
@@ -244,7 +265,7 @@ void PARMWIN(VxState& S) {
         if (choice == 1) {
           Elem saved = e;
           saved.printLen = p.printLen, saved.printCode = p.code;
-          saved.format = p.format, saved.tag = p.tag;
+          saved.format = p.format, saved.tag = p.tag, saved.pages = p.pages;
           S.CURELEM = elemRecord(saved);
           S.DIRTY = -1;
         }

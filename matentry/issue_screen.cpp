@@ -1,6 +1,7 @@
 #include "matentry/issue_screen.h"
 
 #include <algorithm>
+#include <set>
 #include <ctime>
 #include <span>
 #include <sstream>
@@ -105,13 +106,16 @@ class IssueScreen {
 std::vector<IssueScreen::Entry> IssueScreen::pending() {
   std::vector<Entry> mine, others;
   std::string key, rec;
+  std::set<int32_t> seen;
   // A list of a few thousand at most, as the pick lists of records show.
-  for (Status st = ivjc_.read(Op::GetFirst, 0, key, rec);
-       st == Status::Ok && mine.size() + others.size() < 5000; st = ivjc_.read(Op::GetNext, 0, key, rec)) {
+  Status st = ivjc_.read(Op::GetFirst, 0, key, rec);
+  for (; st == Status::Ok && mine.size() + others.size() < 5000; st = ivjc_.read(Op::GetNext, 0, key, rec)) {
     int32_t pos = 0;
     if (ivjc_.position(pos) != Status::Ok) continue;
     (own_.has(pos) ? mine : others).push_back({pos, rec});
+    seen.insert(pos);
   }
+  if (st == Status::EndOfFile) own_.keepOnly(seen);
   mine.insert(mine.end(), others.begin(), others.end());
   return mine;
 }

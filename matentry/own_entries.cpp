@@ -24,6 +24,12 @@ void OwnEntries::drop(int32_t pos) {
   if (positions_.erase(pos)) save();
 }
 
+void OwnEntries::keepOnly(const std::set<int32_t>& pending) {
+  const size_t before = positions_.size();
+  std::erase_if(positions_, [&](int32_t p) { return !pending.count(p); });
+  if (positions_.size() != before) save();
+}
+
 void OwnEntries::save() const {
   if (path_.empty()) return;
   const std::string tmp = path_ + ".new";

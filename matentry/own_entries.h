@@ -16,6 +16,8 @@ class OwnEntries {
   // only lost for the order of the next start.
   void add(int32_t pos);
   void drop(int32_t pos);
+  // Forgets the positions not among pending (posted meanwhile, or deleted at another station).
+  void keepOnly(const std::set<int32_t>& pending);
 
  private:
   void save() const;

@@ -8,6 +8,7 @@
 #include "base/pad.h"
 #include "posting/key_wait.h"
 #include "posting/postfile.h"
+#include "recman/btrv.h"
 #include "runtime/display.h"
 #include "runtime/keyboard.h"
 #include "runtime/progstart.h"
@@ -63,6 +64,11 @@ void PostScreen::updateConflict() {
 
 void PostScreen::serverGone() {
   SCREENMSG(kPostTitle, "Server no longer active");
+  // One that never started says what the server refused.
+  const std::string why = storeStart().message();
+  for (size_t at = 0, row = 14; at < why.size() && row < 18; at += 78, ++row)
+    SCREENMSG("", why.substr(at, 78), int(row),
+              int(80 - std::min<size_t>(78, why.size() - at)) / 2 + 1);
   PROMPTLN(0, "<Esc>=Return to Dos");
   KEYFLUSH();
   waitFor(blk_.ESCKEY);

@@ -48,6 +48,7 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
     problems.push_back("form " + form_.name + ": the dictionary has no key of " +
                        (head.key.empty() ? head.location : line.location));
   } else {
+    headerFile_ = head.location;
     headKey_ = head.key.front();
     lineKey_ = line.key.front();
     headKeyRest_.clear();
@@ -97,10 +98,19 @@ int PrintJob::count() {
       const std::string& head = bt_.BTDATA[slot];
       const std::string key = getText(head, at, size);
       if (!s.last.empty() && key.compare(0, s.last.size(), s.last) > 0) break;
-      if (inRange(rtrim(key))) headers_.push_back(head);
+      if (inRange(rtrim(key)) && (!req_.keep || req_.keep(rtrim(key)))) headers_.push_back(head);
     }
   }
   return static_cast<int>(headers_.size());
+}
+
+std::vector<std::string> PrintJob::numbers() {
+  (void)count();
+  std::vector<std::string> out;
+  for (const std::string& head : headers_)
+    out.push_back(rtrim(getText(head, static_cast<size_t>(headKey_.offset),
+                                static_cast<size_t>(headKey_.size))));
+  return out;
 }
 
 void PrintJob::readInvoice(const std::string& head, Invoice& inv) {

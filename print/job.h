@@ -20,6 +20,10 @@ struct PrintRequest {
   std::string form;
   std::string from, to;  // invoice numbers; empty: no limit
   std::string date;      // the print date, MMDDYY
+  bool unprinted = false;  // only invoices the print history does not have
+  bool asStored = false;   // also invoices whose stored totals disagree with their lines
+  // Unset: every invoice of the range; else those it keeps.
+  std::function<bool(const std::string& number)> keep = nullptr;
 };
 
 class PrintJob {
@@ -37,6 +41,9 @@ class PrintJob {
              const std::function<void(const std::string&)>& warn = {});
   void close();
   ~PrintJob() { close(); }
+  // The invoice numbers counted, in print order; the file the headers are read from.
+  std::vector<std::string> numbers();
+  const std::string& headerFile() const { return headerFile_; }
 
  private:
   bool inRange(const std::string& number) const;
@@ -51,6 +58,7 @@ class PrintJob {
   DictKeySegment headKey_, lineKey_;
   std::string headKeyRest_, lineKeyRest_;  // the lowest value of each key's other segments
   std::vector<std::string> headers_;       // the header records of the range, once counted
+  std::string headerFile_;
   bool read_ = false;
   bool open_ = false;
 };

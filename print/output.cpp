@@ -5,9 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "base/bytes.h"
+#include "invoice/invoice_records.h"
+#include "invoice/print_history.h"
+#include "invoice/totals_check.h"
+#include "print/keyrange.h"
 #include "editor-shared/code_strings.h"
 #include "editor-shared/printer_codes.h"
 #include "runtime/printer.h"
@@ -78,10 +83,41 @@ bool choosePrinter(BtSlotTable& bt, int id, PrinterChoice& p, std::string& why) 
   return true;
 }
 
+// The invoices of the request whose stored totals disagree with their lines, with the first
+// thing that differs. Read before the print job opens its files: they take the same blocks.
+std::map<std::string, std::string> disagreeing(const PrintRequest& req) {
+  std::map<std::string, std::string> out;
+  inv::InvoiceFiles files;
+  std::string key, rec;
+  for (Status st = files.headers().read(Op::GetFirst, 0, key, rec); st == Status::Ok;
+       st = files.headers().read(Op::GetNext, 0, key, rec)) {
+    const std::string head = rec, number = rtrim(getText(head, inv::kHdrNumber));
+    if ((!req.from.empty() && compareNumbers(number, req.from) < 0) ||
+        (!req.to.empty() && compareNumbers(number, req.to) > 0) || (req.keep && !req.keep(number)))
+      continue;
+    const std::vector<Problem> ps = inv::totalsProblems(files, head);
+    if (!ps.empty()) out[number] = ps.front().field + ": " + ps.front().what;
+  }
+  return out;
+}
+
 }  // namespace
 
-bool printRun(const PrintRequest& req, const Output& out, const Report& report,
+bool printRun(const PrintRequest& request, const Output& out, const Report& report,
               const Progress& progress) {
+  PrintRequest req = request;
+  std::map<std::string, inv::Printing> printed;
+  std::map<std::string, std::string> disagree;
+  try {
+    if (req.unprinted) {
+      printed = inv::lastPrintings();
+      req.keep = [&printed](const std::string& n) { return printed.count(n) == 0; };
+    }
+    if (!req.asStored) disagree = disagreeing(req);
+  } catch (const std::exception& e) {
+    report(e.what());
+    return false;
+  }
   PrintJob job;
   std::vector<std::string> problems;
   const bool opened = job.open(req, problems);
@@ -89,17 +125,33 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
   if (!opened) return false;
   const int total = job.count();
   if (total == 0) {
-    report("no invoice in the range asked for");
+    report(req.unprinted ? "no invoice in the range asked for is unprinted"
+                         : "no invoice in the range asked for");
     return false;
   }
+  if (job.headerFile() == "ARJCHDR") {
+    bool refused = false;
+    for (const std::string& n : job.numbers())
+      if (auto it = disagree.find(n); it != disagree.end()) {
+        report("invoice " + n + ": the stored totals disagree with its lines (" + it->second +
+               "); nothing printed, --as-stored prints it as stored");
+        refused = true;
+      }
+    if (refused) return false;
+  }
+  // The invoices the output has taken, recorded in the print history after the run.
+  std::vector<std::string> started;
   const auto tell = [&](const std::string& number, int done) {
+    started.push_back(number);
     if (progress) progress(number, done, total);
   };
+  std::string outputName;
   std::unique_ptr<PageWriter> writer;
   std::unique_ptr<FileSink> file;
   std::unique_ptr<PrinterOut> printer;
   std::string preview, previewDir;
   if (!out.pdfFile.empty()) {
+    outputName = "PDF " + out.pdfFile;
     writer = pdfWriter(out.pdfFile);
   } else if (out.printer != 0) {
     PrinterChoice p;
@@ -124,6 +176,7 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
       report(why);
       return false;
     }
+    outputName = "printer " + std::to_string(out.printer) + " " + p.name;
     PrinterOut* dev = printer.get();
     writer = printerWriter([dev](std::string_view b) { return dev->write(b); }, p.codes);
   } else {
@@ -138,6 +191,7 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
       previewDir = tmpl;
       path = preview = previewDir + "/INVOICES";
     }
+    if (!out.preview) outputName = "text " + path;
     file = std::make_unique<FileSink>(path);
     if (!file->ok()) {
       report("cannot write " + path + ": " + std::strerror(errno));
@@ -146,6 +200,12 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
     writer = out.preview ? previewWriter(file->sink()) : textWriter(file->sink());
   }
   bool ok = writer->error().empty() && job.print(*writer, tell, [&](const std::string& w) { report(w); });
+  // A failure while writing leaves out the invoice being written, and every invoice when a
+  // printer program read the output (what it had not read yet is lost); one at the close (a
+  // program that ended badly, a file not written whole) leaves out every invoice.
+  if (!ok && !started.empty()) started.pop_back();
+  if (!ok && printer && printer->program()) started.clear();
+  const bool written = ok;
   std::string error = writer->error();
   job.close();
   if (file && !file->close() && ok) ok = false, error = "the file could not be written whole";
@@ -160,6 +220,13 @@ bool printRun(const PrintRequest& req, const Output& out, const Report& report,
   }
   if (!preview.empty()) ::unlink(preview.c_str());
   if (!previewDir.empty()) ::rmdir(previewDir.c_str());
+  if (written && !ok) started.clear();
+  if (!outputName.empty() && !started.empty() && job.headerFile() == "ARJCHDR")
+    if (Status st = inv::recordPrintings(started, outputName, req.form); st != Status::Ok) {
+      report("the print history could not be written (status " + std::to_string(statusNumber(st)) +
+             ")");
+      ok = false;
+    }
   return ok;
 }
 

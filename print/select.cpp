@@ -79,12 +79,15 @@ int SELECTPRINT(PrintRequest req) {
     if (form.number == 0) break;
     req.form = form.name;
     PROMPT(25, 1, "Please select the invoices to print|Esc=Back up");
-    const int range = BOUNCEL(8, 20, kMessageStyle, "Invoices of " + form.name,
-                              "All invoices,A range of invoice numbers", topic::PrintRange, "");
+    const int range =
+        BOUNCEL(8, 20, kMessageStyle, "Invoices of " + form.name,
+                "Invoices not yet printed,All invoices,A range of invoice numbers",
+                topic::PrintRange, "");
     if (range == 0) continue;
     req.from.clear(), req.to.clear();
+    req.unprinted = range == 1;
     bool esc = false;
-    if (range == 2) {
+    if (range == 3) {
       req.from = ask("Invoices from", "First invoice number:", 8, topic::PrintNumber, esc);
       if (esc) continue;
       req.to = ask("Invoices to", "Last invoice number:", 8, topic::PrintNumber, esc);

@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
   app.add_option("--from", req.from, "the first invoice number");
   app.add_option("--to", req.to, "the last invoice number");
   app.add_option("--date", req.date, "the print date, MMDDYY (default: today)");
+  app.add_flag("--unprinted", req.unprinted,
+               "only the invoices not yet printed (none in the print history)");
+  app.add_flag("--as-stored", req.asStored,
+               "print invoices whose stored totals disagree with their lines as they are stored "
+               "(without it they are refused)");
   return prog.run(argc, argv, [&] {
     if (req.date.empty()) req.date = today();
     if (!validDate(req.date)) {

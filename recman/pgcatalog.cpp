@@ -55,19 +55,20 @@ int carriedColumn(std::string_view name) {
   return -1;
 }
 
-Status makeCatalog(const PgSession& s) {
+Outcome makeCatalog(const PgSession& s) {
   // A clerk's login may read and write records without the right to create tables: the
   // catalog is made only where it is not there yet.
   Status st;
   PgResult there = s.run("SELECT to_regclass('orv_files') IS NOT NULL", {}, st);
-  if (st != Status::Ok) return st;
-  if (there.i64(0, 0)) return Status::Ok;
-  if (st = s.exec("BEGIN"); st != Status::Ok) return st;
-  st = s.exec(CatalogLock);
+  if (st == Status::Ok && there.i64(0, 0)) return {};
+  if (st == Status::Ok) st = s.exec("BEGIN");
+  if (st == Status::Ok) st = s.exec(CatalogLock);
   if (st == Status::Ok) st = s.exec(catalogTableSql());
-  if (st == Status::Ok) return s.exec("COMMIT");
-  (void)s.exec("ROLLBACK");
-  return st;
+  if (st == Status::Ok) st = s.exec("COMMIT");
+  if (st == Status::Ok) return {};
+  Outcome why(st, "the record server refused to make the record files' catalog: " + s.lastError());
+  if (!s.isGone()) (void)s.exec("ROLLBACK");
+  return why;
 }
 
 std::string catalogDirOf(const std::string& path) {

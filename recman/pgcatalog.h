@@ -27,8 +27,9 @@ const std::vector<CatalogColumn>& catalogColumns();
 std::string carriedColumnNames();
 int carriedColumn(std::string_view name);
 
-// Makes the catalog when the server has none, one session at a time. Ok or the failure's status.
-Status makeCatalog(const PgSession& s);
+// Makes the catalog when the server has none, one session at a time. Ok, or the failure's
+// status with what the server refused in its own words.
+Outcome makeCatalog(const PgSession& s);
 
 // The catalog's directory of a host path.
 std::string catalogDirOf(const std::string& path);

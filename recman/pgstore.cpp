@@ -47,8 +47,9 @@ void readRow(const PgResult& r, RecRow& row) {
 class PgStore final : public RecStore {
  public:
   PgStore(PGconn* c, std::string url) : s_(c, std::move(url)), locks_(s_) {}
-  Status init() {
-    if (Status st = s_.settings(); st != Status::Ok) return st;
+  Outcome init() {
+    if (Status st = s_.settings(); st != Status::Ok)
+      return {st, "the record server refused the session's settings: " + s_.lastError()};
     return makeCatalog(s_);
   }
 
@@ -597,12 +598,8 @@ std::unique_ptr<RecStore> pgStore(const std::string& url, Outcome& why) {
   PGconn* c = pgConnect(url, why);
   if (!c) return nullptr;
   auto s = std::make_unique<PgStore>(c, url);
-  if (Status st = s->init(); st != Status::Ok) {
-    why = {st, "the record server's catalog cannot be made (status " +
-                   std::to_string(statusNumber(st)) + ")"};
-    return nullptr;
-  }
-  return s;
+  why = s->init();
+  return why.ok() ? std::move(s) : nullptr;
 }
 
 }  // namespace orv

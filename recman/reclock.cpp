@@ -57,8 +57,8 @@ uint64_t* mapCount(int fd) {
       fs.f_type == long(0xFF534D42) /* cifs */ || fs.f_type == long(0xFE534D42) /* smb2 */)
     return nullptr;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || (st.st_size < CountPage && ftruncate(fd, CountPage) != 0))
-    return nullptr;
+  // The page is allocated, not only sized: a store into a hole of a full file system is SIGBUS.
+  if (fstat(fd, &st) != 0 || posix_fallocate(fd, 0, CountPage) != 0) return nullptr;
   void* p = mmap(nullptr, CountPage, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   return p == MAP_FAILED ? nullptr : static_cast<uint64_t*>(p);
 }

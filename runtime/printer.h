@@ -21,6 +21,8 @@ class PrinterOut {
   // otherwise non-zero and error() says why.
   int close();
   const std::string& error() const { return error_; }
+  // A program reads the output (what it had not read when it failed is lost), not a file.
+  bool program() const { return pid_ >= 0; }
 
  private:
   friend std::unique_ptr<PrinterOut> openPrinter(std::string_view, std::string&);

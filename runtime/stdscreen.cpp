@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/pad.h"
+#include "recman/btrv.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/rtbox.h"
@@ -169,13 +170,22 @@ Key ERRSHOW(int number, int line, std::string_view title, std::string_view detai
 }
 
 void BTERRSHOW(const BtFailure& f) {
-  errorWindow(7, f.title,
-              {"Record manager error", "", "File:       " + f.name,
-               "Slot:       " + std::to_string(f.slot) + "   Operation: " + std::to_string(f.op) +
-                   "   Key number: " + std::to_string(f.keyno),
-               "Key:        " + printable(f.key),
-               "Status:     " + std::to_string(f.status) + "  " + f.statusText},
-              "<Esc>=Exit", {kEsc});
+  std::vector<std::string> lines = {
+      "Record manager error",
+      "",
+      "File:       " + f.name,
+      "Slot:       " + std::to_string(f.slot) + "   Operation: " + std::to_string(f.op) +
+          "   Key number: " + std::to_string(f.keyno),
+      "Key:        " + printable(f.key),
+      "Status:     " + std::to_string(f.status) + "  " + f.statusText};
+  // A store that never started says what the server refused, not only that it is not there.
+  const std::string why =
+      f.status == statusNumber(Status::ServerGone) ? storeStart().message() : std::string();
+  if (!why.empty()) lines.emplace_back();
+  constexpr size_t width = 54;
+  for (size_t at = 0; at < why.size() && lines.size() < 12; at += width)
+    lines.push_back(why.substr(at, width));
+  errorWindow(7, f.title, lines, "<Esc>=Exit", {kEsc});
 }
 
 }  // namespace orv

@@ -65,7 +65,7 @@ rm -rf "$work/src"
 mkdir -p "$work/src" "$work/build"
 (cd "$src" && git ls-files -z -co --exclude-standard | tar --null -T - -cf - 2>/dev/null) |
   tar -xf - -C "$work/src"
-cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 build() { cmake --build "$work/build" -j "$jobs" --target "${targets[@]}" >"$work/build.log" 2>&1; }
 build || { echo "mutate: the tree does not build (see $work/build.log)" >&2; exit 1; }
 run_tests || { echo "mutate: the tests fail before any mutant" >&2; exit 1; }
@@ -81,7 +81,7 @@ for f in "${files[@]}"; do
       broken=$((broken + 1))
     elif run_tests; then
       survived=$((survived + 1))
-      echo "SURVIVED $f:$line: '${from// /}' -> '${to// /}': $(sed -n "${line}p" "$orig" | sed 's/^ *//')"
+      echo "SURVIVED $f:$line:$((col + 2)): '${from// /}' -> '${to// /}': $(sed -n "${line}p" "$orig" | sed 's/^ *//')"
     else
       killed=$((killed + 1))
     fi

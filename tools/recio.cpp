@@ -11,8 +11,8 @@
 
 #include "recman/btrv.h"
 #include "recman/recfile.h"
-#include "runtime/dospath.h"
 #include "records/reccsv.h"
+#include "runtime/dospath.h"
 #include "tools/recstatus.h"
 
 namespace orv {
@@ -28,10 +28,13 @@ Status btrv(OpCode op, std::string& key, int keyno, std::string& data) {
 }
 
 [[noreturn]] void fail(const std::string& path, const std::string& what, Status status) {
-  std::string said = path + ": " + what + ": " + statusMessage(status);
-  // A store that did not start says why (the server's reason for a refused connection).
-  if (Outcome start = storeStart(); !start.ok()) said += ": " + start.message();
-  throw RecError(said);
+  // A store that did not start says why in the server's words (a refused connection, a
+  // catalog it may not make), not that the server went away.
+  const Outcome start = storeStart();
+  if (!start.ok() && status == Status::ServerGone)
+    throw RecError(path + ": " + what + ": " + start.message() + " (status " +
+                   std::to_string(statusNumber(status)) + ")");
+  throw RecError(path + ": " + what + ": " + statusMessage(status));
 }
 
 void checkLayout(const std::string& path, const Layout* layout, int reclen, RecFormat format) {

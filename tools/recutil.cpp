@@ -14,6 +14,7 @@
 #include <string>
 
 #include "runtime/install.h"
+#include "invoice/totals_check.h"
 #include "records/checker.h"
 #include "runtime/progmain.h"
 #include "tools/recio.h"
@@ -110,8 +111,10 @@ int main(int argc, char** argv) {
   if (*check) {
     try {
       loadInstall(checkDir + "/orvane.toml");
-      Checker checker = Checker::ofInstallation(checkDir);
-      size_t n = checker.checkAll(std::cout);
+      size_t n = Checker::ofInstallation(checkDir).checkAll(std::cout);
+      // The checker's files are closed by now: the record manager has few position blocks.
+      inv::InvoiceFiles invoices;
+      n += inv::checkAllTotals(invoices, std::cout);
       flushOutput(std::cout);
       if (n) std::cerr << "recutil: " << n << (n == 1 ? " problem\n" : " problems\n");
       return n ? 1 : 0;

@@ -101,7 +101,7 @@ TEST(Undo, EachStepUndoneAndRedone) {
       {"{A-d}{Enter}{Enter}{Right}{Ins}", 5, "Data Field"},
       {"{Down}{C-Enter}{Down}{Right}{Esc}", 5, "element moved"},
       {"{Down}{C-Enter}{Del}", 3, "element dropped"},
-      {"{Down}{C-Enter}{Enter}{Enter}{Enter}{Enter}{Enter}12{Enter}{Enter}{Ins}", 12,
+      {"{Down}{C-Enter}{Enter}{Enter}{Enter}{Enter}{Enter}12{Enter}{Enter}{Enter}{Ins}", 13,
        "element parameters"},
       {"{A-d}{Up}{Enter}{Enter}{Ins}", 5, "Totals", 3},
   };

@@ -177,8 +177,8 @@ TEST(Vxedit, F1WithAPickedUpElementExplainsItsKeys) {
 // leave its window, nor its page.
 TEST(Vxedit, PageKeysRefuseWhileAnElementIsCarried) {
   VxRunner vx;
-  // The demo form; JOB NAME on header line 5, column 30, picked up.
-  const std::string pick = "{A-f}{Enter}{Enter}" + repeat("{Down}", 4) + repeat("{Right}", 29) +
+  // The demo form; JOB NAME on header line 5, column 32, picked up.
+  const std::string pick = "{A-f}{Enter}{Enter}" + repeat("{Down}", 4) + repeat("{Right}", 31) +
                            "{C-Enter}";
   for (const char* key : {"{C-PgDn}", "{C-PgUp}"}) {
     SCOPED_TRACE(key);

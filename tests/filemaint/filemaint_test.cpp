@@ -73,8 +73,11 @@ TEST_F(FileMaint, DeleteAsksWhenReferredToAndRefusesWhatThePostingNeeds) {
   // A customer with jobs: asked, then deleted.
   auto s = drive(dir, "{Enter}{Down}{Enter}{Down}{Down}{Enter}{dump}{Esc}{dump}{Down}{Enter}{Esc}"
                       // An item location with cost layers: refused.
-                      "{Down}{Down}{Down}{Enter}{Down}{Enter}{Down}{Down}{Enter}{dump}{Esc}{Esc}{Esc}");
-  ASSERT_EQ(s.size(), 3u);
+                      "{Down}{Down}{Down}{Enter}{Down}{Enter}{Down}{Down}{Enter}{dump}{Esc}{Esc}"
+                      // A job that pending transactions name (found by a look through them all).
+                      "{Up}{Up}{Enter}{Down}{Enter}{Down}{Down}{Enter}{dump}{Esc}{Enter}{Esc}{Esc}");
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_TRUE(has(s[3], "3 pending transaction records (IVJC)")) << s[3];
   EXPECT_TRUE(has(s[0], "Other records refer to this one:")) << s[0];
   EXPECT_TRUE(has(s[0], "4 job records (JCJOB)")) << s[0];
   EXPECT_TRUE(has(s[1], "Keep the record")) << s[1];

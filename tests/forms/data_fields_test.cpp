@@ -161,7 +161,7 @@ TEST_F(DataElements, ParametersWindowAsDrawn) {
       inner,
       "║│ Print format:      " + std::string(24, ' ') + "Print length:           25  │║",
       inner,
-      inner,
+      "║│ Print on:          " + PADR("EVERY PAGE", 20) + sp32 + "│║",
       "╟┴" + repeat("─", 72) + "┴╢",
   };
   for (size_t i = 0; i < want.size(); ++i)
@@ -178,7 +178,7 @@ TEST_F(DataElements, CancelAndUpLeaveTheRecordAsItWas) {
   const std::string before = S.CURELEM;
   S.DIRTY = 0;
   for (const char* k : {"{Up}{Down}{Enter}",  // Up on the pitch
-                        "{F8}{Enter}{F8}{Enter}{Enter}{End}9{Enter}{Down}{Enter}"}) {  // edits
+                        "{F8}{Enter}{F8}{Enter}{Enter}{End}9{Enter}{Enter}{Down}{Enter}"}) {  // edits
     keys(k);
     PARMWIN(S);
     EXPECT_EQ(S.CURELEM, before) << k;
@@ -193,17 +193,21 @@ TEST_F(DataElements, SavedParameters) {
     int printLen, code;
     const char* format;
     const char* tag;
+    int pages = kEveryPage;
   } cases[] = {
       // pitch ELITE, attribute BOLD, tag Heading, format "##.#": length from the format
-      {14, "{F8}{Enter}{F8}{Enter}{F8}{Enter}##.#{Enter}{Enter}", 4, 11, "##.#", "Heading"},
+      {14, "{F8}{Enter}{F8}{Enter}{F8}{Enter}##.#{Enter}{Enter}{Enter}", 4, 11, "##.#", "Heading"},
       // a system field with an empty format goes on to the print length
-      {1, "{Enter}{Enter}{Enter}{Enter}12{Enter}{Enter}", 12, 0, "", "Body Text"},
+      {1, "{Enter}{Enter}{Enter}{Enter}12{Enter}{Enter}{Enter}", 12, 0, "", "Body Text"},
       // Esc on the tag goes to the choice; Esc there goes back to the pitch
       {15, "{End}{Enter}{Enter}{Esc}{Esc}{Down}{F8}{Esc}{Enter}", 7, 13, "-##,###", "Body Text"},
-      // the combined field has no format line: after the tag comes the choice
-      {18, "{Enter}{Enter}{Enter}{Enter}", 0, 0, "", "Body Text"},
+      // the combined field has no format line: after the tag come the pages it prints on
+      {18, "{Enter}{Enter}{Enter}{Enter}{Enter}", 0, 0, "", "Body Text"},
+      // printed on the last page only, after the print length
+      {14, "{Enter}{Enter}{Enter}{Enter}{Enter}{F8}{F8}{Enter}{Enter}", 25, 0, "", "Body Text",
+       kLastPage},
       // Up from the length goes back to the format
-      {1, "{Enter}{Enter}{Enter}{Enter}{Up}{End}#{Enter}{Enter}", 1, 0, "#", "Body Text"},
+      {1, "{Enter}{Enter}{Enter}{Enter}{Up}{End}#{Enter}{Enter}{Enter}", 1, 0, "#", "Body Text"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -217,6 +221,7 @@ TEST_F(DataElements, SavedParameters) {
     EXPECT_EQ(e.printCode, c.code);
     EXPECT_EQ(e.format, c.format);
     EXPECT_EQ(e.tag, c.tag);
+    EXPECT_EQ(e.pages, c.pages);
     EXPECT_EQ(e.name, before.name);
     EXPECT_EQ(e.fieldNo, before.fieldNo);
     EXPECT_EQ(e.line, before.line);

@@ -64,7 +64,8 @@ TEST(FormJourney, SaveQuitStartAgainLoad) {
       repeat("{Down}", 13) +
       "{Enter}"                                         // Data Field: INVOICE NUMBER
       "{Down}{Enter}"                                   // one line down, then its parameters:
-      "{F8}{Enter}{F8}{Enter}h{Enter}12{Enter}{Enter}"  // ELITE, BOLD, Heading, length 12, save
+      "{F8}{Enter}{F8}{Enter}h{Enter}12{Enter}"         // ELITE, BOLD, Heading, length 12,
+      "{Enter}{Enter}"                                  // every page, save
       "{Ins}"                                           // put down at line 2, column 8
       "{A-l}t{Enter}"                                   // Layout / Tabs at column 8
       "{A-f}s{Enter}Shop Invoice{Enter}{dump}"          // Form / Save asks for the name

@@ -59,6 +59,44 @@ TEST_F(Print, DemoInvoicesAsText) {
   expectGolden("invoices.txt", readText(demo_ + "/all.txt"));
 }
 
+// The demo's three-page invoice reads right page by page: what is carried forward and where
+// it continues on the pages before the last, the totals, retainage and amount due on the last
+// only, the date as MM/DD/YY and the job by its levels.
+TEST_F(Print, MultiPageInvoiceReadsRightOnEveryPage) {
+  Output r = vxprint("--form " + kDemoForm + " --from 1003 --to 1003 --text 1003.txt");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto pages = [](const std::string& text) {
+    std::vector<std::string> out(1);
+    for (char c : text) {
+      if (c == '\f')
+        out.emplace_back();
+      else
+        out.back().push_back(c);
+    }
+    return out;
+  };
+  const std::vector<std::string> got = pages(readText(demo_ + "/1003.txt"));
+  const std::vector<std::string> want = pages(readText(source("tests/print/golden/invoice-1003.txt")));
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t p = 0; p < want.size(); ++p) EXPECT_EQ(got[p], want[p]) << "page " << p + 1;
+  // What the expected text says, as a reader checks it.
+  struct Seen {
+    size_t page;
+    std::string text;
+    bool shown;
+  } seen[] = {
+      {0, "Date:     11/12/24", true},       {0, "Job:          24017-000-000", true},
+      {0, "Carried forward     21,117.60", true}, {0, "Continued on page 2", true},
+      {0, "Invoice total", false},           {1, "Continued on page 3", true},
+      {1, "Amount due", false},              {2, "Subtotal            64,723.60", true},
+      {2, "Invoice total       66,532.37", true}, {2, "Less retainage       6,653.24", true},
+      {2, "Amount due          59,879.13", true}, {2, "Continued", false},
+  };
+  for (const Seen& s : seen)
+    EXPECT_EQ(want[s.page].find(s.text) != std::string::npos, s.shown)
+        << "page " << s.page + 1 << ": " << s.text;
+}
+
 TEST_F(Print, PdfShowsWhatTheTextShows) {
   Output r = vxprint("--form " + kDemoForm + " --pdf all.pdf");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -108,11 +146,12 @@ TEST_F(Print, PrinterRoutedToItsQueueAndPrintersThatCannotPrint) {
 }
 
 // The dialogs of the menu's "Print invoices": the form from the form list, a range of
-// invoices, a text file; the count is reported and Esc at the form list ends.
+// invoices, a text file; the count is reported and Esc at the form list ends. Then the
+// invoices not yet printed.
 TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   const std::string keys =
-      "{Enter}{Down}{Enter}1005{Enter}1006{Enter}{Down}{Down}{Enter}picked.txt{Enter}{dump}{Esc}{"
-      "Esc}";
+      "{Enter}{Down}{Down}{Enter}1005{Enter}1006{Enter}{Down}{Down}{Enter}picked.txt{Enter}{dump}"
+      "{Esc}{Enter}{dump}{Esc}{Esc}";
   Output r = run("cd " + quote(demo_) + " && printf '%s' " + quote(keys) +
                  " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
                  quote(bin("vxprint")) + " --date 120624 2>&1");
@@ -123,6 +162,13 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   const std::string picked = readText(demo_ + "/picked.txt");
   EXPECT_EQ(picked, readText(demo_ + "/range.txt"));
   EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 2 * 66);
+  // "Invoices not yet printed" comes first in the list.
+  const std::string dumps = readText(demo_ + "/dump.txt");
+  const size_t second = dumps.find("--- screen 2 ");
+  ASSERT_NE(second, std::string::npos) << dumps;
+  const size_t unprinted = dumps.find("Invoices not yet printed", second);
+  EXPECT_NE(unprinted, std::string::npos) << dumps.substr(second);
+  EXPECT_LT(unprinted, dumps.find("All invoices", second)) << dumps.substr(second);
 }
 
 }  // namespace

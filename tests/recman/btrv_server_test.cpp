@@ -208,6 +208,16 @@ TEST(PostgresServer, ACreateInADirectoryThatIsNotThereGives12AsOnSqlite) {
   }
 }
 
+// The record manager of this process as the station of a clerk's login (role orvclerk), on
+// the test server with more in its url.
+void useClerk(const std::string& more) {
+  RecConfig clerk;
+  clerk.station = "clerk";
+  clerk.backend = "postgresql";
+  clerk.url = testServer() + more + " user=orvclerk";
+  configureRecords(clerk);
+}
+
 // A clerk's login that may read and write the records but not create tables (the schema's
 // CREATE right is the administrator's) works once the catalog is there.
 TEST(PostgresServer, ALoginWithoutCreateRightsUsesTheRecordFiles) {
@@ -246,11 +256,7 @@ TEST(PostgresServer, ALoginWithoutCreateRightsUsesTheRecordFiles) {
   PQclear(r);
   PQfinish(c);
 
-  RecConfig clerk;
-  clerk.station = "clerk";
-  clerk.backend = "postgresql";
-  clerk.url = testServer() + " user=orvclerk";
-  configureRecords(clerk);
+  useClerk("");
   ASSERT_EQ(open(1, dir / "F.DAT"), Status::Ok);
   std::string k(30, ' '), d = counterRecord(1, 5);
   EXPECT_EQ(bt(Op::Insert, 1, k, d), Status::Ok);
@@ -259,6 +265,34 @@ TEST(PostgresServer, ALoginWithoutCreateRightsUsesTheRecordFiles) {
   EXPECT_EQ(bt(Op::GetEqual, 1, k, d), Status::Ok);
   EXPECT_EQ(getI32(d, 4), 5);
   ASSERT_EQ(bt(Op::Stop), Status::Ok);
+}
+
+// The same login on an installation whose catalog is not made yet: the store does not start,
+// and what the user is told is what the server refused, in its own words.
+TEST(PostgresServer, ALoginWithoutCreateRightsIsToldWhatTheServerRefused) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  PGconn* c = PQconnectdb(testServer().c_str());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK);
+  PQclear(PQexec(c, "DROP DATABASE IF EXISTS orvbare"));
+  PGresult* r = PQexec(c, "CREATE DATABASE orvbare");
+  ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+  PQclear(r);
+  PQclear(PQexec(c,
+                 "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'orvclerk') "
+                 "THEN CREATE ROLE orvclerk LOGIN; END IF; END$$;"));
+  PQfinish(c);
+
+  useClerk(" dbname=orvbare");
+  ScratchDir dir;
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  EXPECT_EQ(create(dir / "F.DAT", def), Status::ServerGone);
+  const Outcome why = storeStart();
+  EXPECT_NE(why.message().find("permission denied for schema public"), std::string::npos)
+      << why.message();
+  EXPECT_NE(why.message().find("catalog"), std::string::npos) << why.message();
+  EXPECT_NE(why.status(), Status::ServerGone) << "the server answered; it was not gone";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string slurp(const std::string& path) {
 Checker shipped() {
   std::vector<Layout> ls;
   for (const char* f : {"IVJC", "IVITEM", "IVLOC", "IVLAYER", "IVUSAGE", "JCJOB", "ARCUST",
-                        "ARTERMS", "ARSLSP", "JCCOST", "JCONE", "UTPRNTR"})
+                        "ARTERMS", "ARSLSP", "JCCOST", "JCONE", "UTPRNTR", "ARJCHDR", "ARJCLIN"})
     ls.push_back(readLayout(source(std::string("layouts/") + f + ".json")));
   return Checker(ls, parseRules(slurp(source("rules/references.json")),
                                 slurp(source("rules/fields.json"))));

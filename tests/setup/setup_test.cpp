@@ -76,7 +76,7 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   ASSERT_EQ(r.status, 0) << r.out;
   // The dictionary, the invoice form and the one printer.
   const std::map<std::string, int> kRecords = {
-      {"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}, {"ARVXTITL", 1}, {"UTPRNTR", 1}};
+      {"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}, {"ARVXTITL", 1}, {"UTPRNTR", 1}, {"ARCTRL", 1}};
   std::vector<Layout> ls = layouts();
   ASSERT_GE(ls.size(), 17u);
   // What the programs rely on, independent of the layout files: record lengths and the keys
@@ -545,7 +545,7 @@ TEST_F(SetupOnServer, PostgresRefusalsAndFailuresLeaveNothing) {
       {"demo" + server() + " --dictionary-owner TOOLONGNAME " + N,
        "FIELD.DDF: an owner name has 1 to 8 characters"},
       {"install" + server() + " " + quote(gone.string()),
-       "the record server already holds 25 record files of " + gone.string()},
+       "the record server already holds 28 record files of " + gone.string()},
   };
   for (const Case& c : cases) {
     Output r = orvsetup(c.args);
@@ -560,8 +560,8 @@ TEST_F(SetupOnServer, PostgresRefusalsAndFailuresLeaveNothing) {
   // --force puts the files of the removed installation aside, as it does with files on disk.
   Output again = orvsetup("install --force" + server() + " " + quote(gone.string()));
   ASSERT_EQ(again.status, 0) << again.out;
-  EXPECT_EQ(filesOf(d.path()), 50);
-  EXPECT_EQ(filesOf(gone / "drives"), 25);
+  EXPECT_EQ(filesOf(d.path()), 56);
+  EXPECT_EQ(filesOf(gone / "drives"), 28);
   EXPECT_TRUE(dumpRecords(gone, "IVJC").empty());
 }
 
