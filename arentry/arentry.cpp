@@ -5,7 +5,10 @@
 #include <iostream>
 #include <optional>
 
+#include "base/bytes.h"
+#include "invoice/billing.h"
 #include "invoice/invoice_import.h"
+#include "invoice/invoice_records.h"
 #include "runtime/install.h"
 #include "runtime/progmain.h"
 
@@ -23,6 +26,14 @@ int main(int argc, char** argv) {
                  "(ARJCLIN), as recutil dump --csv writes them; computed fields are ignored, "
                  "every row checked, all or none")
       ->expected(2);
+  std::string billJob;
+  float taxRate = 0;
+  auto* bill = app.add_option("--bill", billJob,
+                              "JOB: a new invoice to the job's customer billing every posted issue "
+                              "of the job that no invoice bills yet, at the items' list prices");
+  app.add_option("--tax-rate", taxRate, "with --bill: the invoice's tax rate, 0.07 for 7%")
+      ->needs(bill)
+      ->check(CLI::Range(0.0, 1.0));
   app.footer("Exit status: 0 done, 1 a row refused (nothing imported) or a failure, 2 wrong "
              "command line.");
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
@@ -41,6 +52,28 @@ int main(int argc, char** argv) {
         return kExitFailure;
       }
       std::cerr << "arentry: " << r.inserted << " invoices imported\n";
+      return kExitOk;
+    }
+    if (!billJob.empty()) {
+      inv::Invoice invoice;
+      if (std::string why = inv::newJobInvoice(billJob, taxRate, invoice); !why.empty()) {
+        complain(why);
+        return kExitFailure;
+      }
+      const std::vector<inv::PostedIssue> issues = inv::unbilledIssues(billJob);
+      if (issues.empty()) {
+        complain("job " + billJob + " has no posted issues that are not billed");
+        return kExitFailure;
+      }
+      inv::Defaults defaults;
+      inv::billIssues(invoice, issues, defaults);
+      inv::InvoiceFiles files;
+      if (auto refused = files.store(invoice)) {
+        complain(refused->field + ": " + refused->what);
+        return kExitFailure;
+      }
+      std::cerr << "arentry: invoice " << rtrim(getText(invoice.header, inv::kHdrNumber))
+                << " bills " << issues.size() << " issues of job " << billJob << '\n';
       return kExitOk;
     }
   } catch (const std::exception& e) {

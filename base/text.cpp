@@ -30,6 +30,20 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   }
 }
 
+std::vector<std::string> wrapWords(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  for (std::string_view word : split(text, ' ')) {
+    for (; word.size() > width; word.remove_prefix(width))
+      lines.emplace_back(word.substr(0, width));
+    if (word.empty()) continue;
+    if (lines.empty() || lines.back().size() + 1 + word.size() > width)
+      lines.emplace_back(word);
+    else
+      lines.back() += " " + std::string(word);
+  }
+  return lines;
+}
+
 std::string hex(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;

@@ -18,6 +18,9 @@ std::vector<std::string_view> split(std::string_view s, char sep);
 inline bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
+// text in lines of at most width, broken between words (a word longer than width over
+// several); "" gives no line.
+std::vector<std::string> wrapWords(std::string_view text, size_t width);
 // Two lower-case hex digits per byte.
 std::string hex(std::string_view bytes);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "recman/btrv.h"
 #include "screen/message_box.h"
 
 namespace orv {
@@ -14,8 +15,14 @@ Status BTOPEN(BtSlotTable& bt, int slot, int mode, std::string_view name, std::s
 }
 
 void OPENFAILED(std::string_view name, int status) {
-  ERRMSG("Unable to open Btrieve file:~~  " + std::string(name) + "~~  Btrieve error number" +
-         str(status) + "~");
+  std::string said = "Unable to open Btrieve file:~~  " + std::string(name) +
+                     "~~  Btrieve error number" + str(status) + "~";
+  // A store that never started says what the server refused.
+  const std::string why =
+      status == statusNumber(Status::ServerGone) ? storeStart().message() : std::string();
+  if (!why.empty()) said += "~";
+  for (const std::string& l : wrapWords(why, 56)) said += "  " + l + "~";
+  ERRMSG(said);
 }
 
 }  // namespace orv

@@ -12,6 +12,25 @@ void fill(std::string& to, RecField at, const std::string& from, RecField of, bo
 
 }  // namespace
 
+std::string blankHeader() {
+  std::string h(kHdrLen, ' ');
+  putI16(h, kHdrTerms, 0);
+  putF32(h, kHdrTaxRate, 0);
+  for (size_t at : {kHdrSubtotal, kHdrTax, kHdrTotal, kHdrRetainage}) putF64(h, at, 0);
+  putI16(h, kHdrLineCount, 0);
+  putI16(h, kHdrPage, 0);
+  return h;
+}
+
+std::string blankLine() {
+  std::string l(kLinLen, ' ');
+  putI16(l, kLinLine, 0);
+  for (size_t at : {kLinQty, kLinPrice, kLinExt, kLinCostExt}) putF64(l, at, 0);
+  putF32(l, kLinUnitCost, 0);
+  putI16(l, kLinHours, 0);
+  return l;
+}
+
 Defaults::Defaults() : cust_("ARCUST"), item_("IVITEM"), job_("JCJOB") {}
 
 std::optional<Problem> Defaults::jobProblem(const std::string& h, bool customerFound) {

@@ -10,6 +10,10 @@
 
 namespace orv::inv {
 
+// Records with blank texts and zero numbers.
+std::string blankHeader();
+std::string blankLine();
+
 class Defaults {
  public:
   Defaults();

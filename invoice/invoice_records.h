@@ -15,13 +15,13 @@ constexpr RecField kHdrNumber{0, 8}, kHdrDate{8, 6}, kHdrCustomer{14, 10}, kHdrJ
     kHdrBillAddr1{100, 30}, kHdrBillAddr2{130, 30}, kHdrBillCity{160, 20}, kHdrBillState{180, 2},
     kHdrBillZip{182, 10}, kHdrAmountDue{230, 14}, kHdrFob{246, 15};
 constexpr size_t kHdrTerms = 38, kHdrTaxRate = 192, kHdrSubtotal = 196, kHdrTax = 204,
-                 kHdrTotal = 212, kHdrRetainage = 220, kHdrLineCount = 228;
+                 kHdrTotal = 212, kHdrRetainage = 220, kHdrLineCount = 228, kHdrPage = 244;
 
 constexpr size_t kLinLen = 135;
 constexpr RecField kLinNumber{0, 8}, kLinJob{10, 11}, kLinCostCode{21, 8}, kLinItem{29, 18},
     kLinDesc{47, 30}, kLinUnit{85, 4}, kLinTaxable{117, 1}, kLinSalesperson{132, 3};
 constexpr size_t kLinLine = 8, kLinQty = 77, kLinPrice = 89, kLinExt = 97, kLinUnitCost = 105,
-                 kLinCostExt = 109;
+                 kLinCostExt = 109, kLinHours = 118;
 
 // The control record "IN" of "ARCTRL": the next invoice number to give.
 constexpr size_t kCtlLen = 16;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <map>
+
 #include "base/bytes.h"
 #include "invoice/invoice_calc.h"
 #include "invoice/invoice_records.h"
@@ -80,16 +82,16 @@ std::optional<float> InvoiceFiles::retainagePct(const std::string& job) {
 void InvoiceFiles::complete(Invoice& inv) {
   const std::string number = getText(inv.header, kHdrNumber);
   int n = 0;
+  std::map<int, int> renumbered;  // line number as it was -> as stored
   for (std::string& l : inv.lines) {
     putText(l, kLinNumber, number);
-    const int was = getI16(l, kLinLine);
-    putI16(l, kLinLine, ++n);
-    for (Bill& b : inv.bills)
-      if (b.line == was) b.line = -n;  // renumbered once: marked until all are done
+    renumbered[getI16(l, kLinLine)] = ++n;
+    putI16(l, kLinLine, n);
     putLineAmounts(l);
   }
-  for (Bill& b : inv.bills)
-    if (b.line < 0) b.line = -b.line;
+  // A mark whose line is gone frees its issue.
+  std::erase_if(inv.bills, [&](const Bill& b) { return !renumbered.count(b.line); });
+  for (Bill& b : inv.bills) b.line = renumbered[b.line];
   putTotals(inv.header, invoiceTotals(inv.header, inv.lines,
                                       retainagePct(getText(inv.header, kHdrJob)).value_or(0.0f)));
 }

@@ -79,6 +79,21 @@ size_t checkAllTotals(InvoiceFiles& files, std::ostream& out) {
       ++n;
     }
   }
+  // Every mark of a billed issue names a line that is on file.
+  RecordFile marks("ARBILLED");
+  for (Status st = marks.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
+       st = marks.read(Op::GetNext, 0, key, rec)) {
+    const std::string number = rtrim(getText(rec, kBillInvoice));
+    std::string lineKey = numberKey(number) + std::string(2, '\0'), line;
+    putI16(lineKey, kLinLine, getI16(rec, kBillLine));
+    if (files.lineFile().find(0, lineKey, line) != Status::Ok) {
+      out << "ARBILLED " << rtrim(getText(rec, RecField{0, 8})) << "/" << rtrim(getText(rec, RecField{8, 8}))
+          << "/" << rtrim(getText(rec, RecField{16, 8})) << "/" << getI32(rec, 24)
+          << ": line_number: no line " << getI16(rec, kBillLine) << " of invoice " << number
+          << " on file\n";
+      ++n;
+    }
+  }
   return n;
 }
 

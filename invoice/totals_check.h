@@ -15,7 +15,8 @@ namespace orv::inv {
 // "stored 628.43, the lines make 628.44".
 std::vector<Problem> totalsProblems(InvoiceFiles& files, const std::string& header);
 // Every invoice on file, one line a problem ("ARJCHDR 1002: sales_tax: stored ..."), and lines
-// whose invoice is not on file. Returns the number of problems.
+// whose invoice is not on file, and marks of billed issues whose line is not. Returns the
+// number of problems.
 size_t checkAllTotals(InvoiceFiles& files, std::ostream& out);
 
 }  // namespace orv::inv

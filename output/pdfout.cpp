@@ -5,14 +5,20 @@
 #include <map>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "base/cp437.h"
+#include "base/filemode.h"
 #include "output/writer.h"
 
 namespace orv::print {
 namespace {
 
-// Letter, in points; 6 lines an inch; the printer's own margin is the only one.
-constexpr double kWidth = 612, kHeight = 792, kLine = 12, kLeft = 0, kBaseline = 9.5;
+// 6 lines an inch, in points.
+constexpr double kLine = 12, kBaseline = 9.5;
 constexpr double kCharsPerInch[] = {10, 12, 17, 5};
 constexpr const char* kFont = "DejaVu Sans Mono";
 // Advance of one character of the font, in ems.
@@ -20,10 +26,15 @@ constexpr double kAdvance = 1233.0 / 2048.0;
 
 class PdfWriter : public PageWriter {
  public:
-  explicit PdfWriter(const std::string& path) {
-    surface_ = cairo_pdf_surface_create(path.c_str(), kWidth, kHeight);
+  PdfWriter(const std::string& path, const Paper& paper) : paper_(paper) {
+    fd_ = openShared(path, O_WRONLY | O_TRUNC);
+    if (fd_ < 0) error_ = "cannot write " + path + ": " + std::strerror(errno);
+    surface_ = cairo_pdf_surface_create_for_stream(&PdfWriter::write, this, paper.width,
+                                                   paper.height);
     cr_ = cairo_create(surface_);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    if (fd_ < 0) {
+      ok_ = false;
+    } else if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
       error_ = std::string("cannot write ") + path + ": " +
                cairo_status_to_string(cairo_surface_status(surface_));
       ok_ = false;
@@ -33,34 +44,75 @@ class PdfWriter : public PageWriter {
     for (auto& [key, font] : fonts_) cairo_scaled_font_destroy(font.font);
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_);
+    if (fd_ >= 0) ::close(fd_);
   }
   bool page(const Page& p) override {
     if (!ok_) return false;
     cairo_set_source_rgb(cr_, 0, 0, 0);
+    double widest = 0;
+    size_t lastLine = 0;
+    for (size_t n = 0; n < p.lines.size(); ++n)
+      if (!p.lines[n].text.empty()) lastLine = n + 1;
+    // Lines that do not fit inside the margins take from the top margin, then the bottom one,
+    // so that every line stays on the sheet.
+    const double room = paper_.height - paper_.top - paper_.bottom;
+    const double used = static_cast<double>(lastLine) * kLine;
+    const double top = used <= room ? paper_.top : std::max(0.0, paper_.height - paper_.bottom - used);
     for (size_t n = 0; n < p.lines.size(); ++n) {
       const Line& l = p.lines[n];
-      const double y = static_cast<double>(n) * kLine + kBaseline;
-      double x = kLeft;
+      const double y = top + static_cast<double>(n) * kLine + kBaseline;
+      double x = paper_.left;
       size_t at = 0;
       for (const Run& r : l.runs) {
         x = run(l.text.substr(at, static_cast<size_t>(r.length)), r.code, x, y);
         at += static_cast<size_t>(r.length);
       }
+      if (!l.text.empty()) widest = std::max(widest, x);
     }
+    if (note_.empty() && used > room + 0.01)
+      note_ = "the PDF pages hold " + std::to_string(static_cast<int>(room / kLine + 0.01)) +
+              " lines inside their margins; the form prints " + std::to_string(lastLine) +
+              ", printed into the margins";
+    if (note_.empty() && widest > paper_.width - paper_.left + 0.01 - paper_.left)
+      note_ = "the form's lines run past the right margin of the PDF pages (" +
+              std::to_string(static_cast<int>((paper_.width - 2 * paper_.left) / 7.2 + 0.01)) +
+              " pica columns fit)";
     cairo_show_page(cr_);
     return check();
   }
   bool finish() override {
     if (!ok_) return false;
     cairo_surface_finish(surface_);
-    return check();
+    if (!check()) return false;
+    if (::close(fd_) != 0) {
+      error_ = std::string("the PDF could not be written: ") + std::strerror(errno);
+      ok_ = false;
+    }
+    fd_ = -1;
+    return ok_;
   }
 
  private:
+  // cairo's bytes to the file; a short write is an error cairo reports.
+  static cairo_status_t write(void* self, const unsigned char* data, unsigned int length) {
+    auto* w = static_cast<PdfWriter*>(self);
+    while (length > 0 && w->fd_ >= 0) {
+      const ssize_t n = ::write(w->fd_, data, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        w->writeError_ = std::strerror(n < 0 ? errno : ENOSPC);
+        return CAIRO_STATUS_WRITE_ERROR;
+      }
+      data += n, length -= static_cast<unsigned int>(n);
+    }
+    return w->fd_ >= 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
   bool check() {
-    if (ok_ && cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
-      error_ =
-          std::string("the PDF could not be written: ") + cairo_status_to_string(cairo_status(cr_));
+    cairo_status_t st = cairo_status(cr_);
+    if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
+    if (ok_ && st != CAIRO_STATUS_SUCCESS) {
+      error_ = std::string("the PDF could not be written: ") +
+               (writeError_.empty() ? cairo_status_to_string(st) : writeError_);
       ok_ = false;
     }
     return ok_;
@@ -127,6 +179,9 @@ class PdfWriter : public PageWriter {
     return end;
   }
 
+  Paper paper_;
+  int fd_ = -1;
+  std::string writeError_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::map<int, Font> fonts_;
@@ -136,8 +191,8 @@ class PdfWriter : public PageWriter {
 
 }  // namespace
 
-std::unique_ptr<PageWriter> pdfWriter(const std::string& path) {
-  return std::make_unique<PdfWriter>(path);
+std::unique_ptr<PageWriter> pdfWriter(const std::string& path, const Paper& paper) {
+  return std::make_unique<PdfWriter>(path, paper);
 }
 
 }  // namespace orv::print

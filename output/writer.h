@@ -18,9 +18,11 @@ class PageWriter {
   // Ends the output: false when it did not all arrive.
   virtual bool finish() = 0;
   const std::string& error() const { return error_; }
+  // What the output could not hold as the pages ask (said once, the output whole); "" if none.
+  const std::string& note() const { return note_; }
 
  protected:
-  std::string error_;
+  std::string error_, note_;
 };
 
 // Where the bytes of a text or printer output go; false when they did not all arrive.
@@ -43,9 +45,19 @@ using CodeBytes19 = Arr1<std::string, 19>;
 // where the form asks for one, the end code last. Text goes as its CP437 bytes.
 std::unique_ptr<PageWriter> printerWriter(ByteSink out, CodeBytes19 codes);
 
-// A PDF file at path: Letter pages, 6 lines an inch, each run in a monospaced font at its
-// pitch, bold, underlined or italic as its attribute says.
-std::unique_ptr<PageWriter> pdfWriter(const std::string& path);
+// A sheet of paper and the margins the lines keep, in points (72 an inch); the right margin is
+// the left one.
+struct Paper {
+  double width = 612, height = 792;  // Letter
+  double top = 0, left = 0, bottom = 0;
+  bool operator==(const Paper&) const = default;
+};
+
+// A PDF file at path, made with the shared file mode: pages of the paper, the lines from its top
+// margin at 6 lines an inch and from its left margin, each run in a monospaced font at its pitch,
+// bold, underlined or italic as its attribute says. Lines or columns past the margins print
+// where they fall and note() says so.
+std::unique_ptr<PageWriter> pdfWriter(const std::string& path, const Paper& paper = {});
 
 // Pitch (0 pica, 1 elite, 2 compressed, 3 wide) and attribute (0 normal, 1 bold, 2 underline,
 // 3 italic) of a print code; a digit outside 0-3 counts as 0.

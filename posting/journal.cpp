@@ -65,8 +65,7 @@ std::vector<JournalRun> Journal::unfinished() {
     if (pf_.BTTRY(kJournalSlot, withLock(Op::GetEqual, Lock::MultiNoWait), k, 0) != Status::Ok)
       continue;
     run = readRunRecord(rec);
-    if (read(Op::GetLessOrEqual, run.id, INT_MAX) == Status::Ok && idOf(rec) == run.id)
-      run.count = getI32(rec, kSeq);
+    run.count = count(run.id);
     ended.push_back(run);
   }
   return ended;
@@ -139,22 +138,12 @@ Status Journal::add(const RunId& id, const JournalEntry& e) {
 }
 
 Status Journal::mark(const JournalRun& run) {
-  return write(run, false);
-}
-
-void Journal::take(JournalRun& run) {
-  run.claim = ownClaim();
-  (void)write(run, true);  // in a transaction of its own, which hands nothing back
-}
-
-Status Journal::write(const JournalRun& run, bool taking) {
   const bool own = !pf_.inTransaction();
   if (own) pf_.BEGIN();
   Status st = read(Op::GetEqual, run.id, 0);
   if (PostFiles::handedBack(st)) return st;
   // A run another process has taken over is its own now: this one writes nothing to it.
-  if (st == Status::Ok && !taking &&
-      readRunRecord(pf_.blk().SLOTREC[kJournalSlot]).claim != run.claim)
+  if (st == Status::Ok && readRunRecord(pf_.blk().SLOTREC[kJournalSlot]).claim != run.claim)
     st = Status::KeyNotFound;
   if (st == Status::Ok) {
     pf_.blk().SLOTREC[kJournalSlot] = runRecord(run);
@@ -164,14 +153,53 @@ Status Journal::write(const JournalRun& run, bool taking) {
     if (st != Status::Ok) pf_.fatalStatus(kJournalSlot, Op::Update, st);
   }
   if (own) pf_.COMMIT();
-  return Status::Ok;
+  return st;
+}
+
+void Journal::take(JournalRun& run) {
+  const int n = run.count;
+  std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
+  // The record as it is now: the station that had the run may have marked lines since.
+  for (;;) {
+    pf_.BEGIN(true);
+    Status st = read(Op::GetEqual, run.id, 0);
+    if (st == Status::Ok) {
+      run = readRunRecord(rec);
+      run.claim = ownClaim();
+      rec = runRecord(run);
+      std::string key = key0(run.id, 0);
+      st = pf_.BTCALL(kJournalSlot, Op::Update, key, 0);
+    }
+    if (!PostFiles::handedBack(st)) break;
+    pf_.ROLLBACK();  // the other station's mark came first: read it again
+    pf_.ui().pause(10);
+  }
+  pf_.COMMIT();
+  run.count = n;
+}
+
+int Journal::count(const RunId& id) {
+  const std::string& rec = pf_.blk().SLOTREC[kJournalSlot];
+  return read(Op::GetLessOrEqual, id, INT_MAX) == Status::Ok && idOf(rec) == id ? getI32(rec, kSeq)
+                                                                                : 0;
 }
 
 bool Journal::stillOurs(const JournalRun& run) {
   std::string key = key0(run.id, 0);
-  return pf_.BTTRY(kJournalSlot, withLock(Op::GetEqual, Lock::MultiNoWait), key, 0) ==
-             Status::Ok &&
+  return pf_.BTTRY(kJournalSlot, withLock(Op::GetEqual, Lock::MultiNoWait), key, 0) == Status::Ok &&
          readRunRecord(pf_.blk().SLOTREC[kJournalSlot]).claim == run.claim;
+}
+
+bool Journal::mayWrite(const JournalRun& run) {
+  const auto now = std::chrono::steady_clock::now();
+  if (heldRun_ == run.id && now - heldAt_ < std::chrono::milliseconds(kHoldMillis)) return true;
+  if (!stillOurs(run)) return false;
+  held(run.id, now);
+  return true;
+}
+
+void Journal::held(const RunId& id, std::chrono::steady_clock::time_point when) {
+  heldRun_ = id, heldAt_ = when;
 }
 
 const std::string& Journal::ownClaim() {

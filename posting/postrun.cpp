@@ -13,6 +13,7 @@
 #include "posting/recap.h"
 #include "posting/recapout.h"
 #include "recman/btrv.h"
+#include "recman/recconfig.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
 #include "runtime/system.h"
@@ -25,10 +26,10 @@ constexpr int kLoc = 2, kLayers = 3, kHist = 4, kUsage = 5, kControl = 10, kJcOn
               kJcTrn = 18, kDist = 19;
 
 // Why the transaction under way stopped short: a record still locked after the retries, an
-// update conflict, or a status handed back by a write (refused). The run rolls the transaction
-// back before anything is asked.
+// update conflict, a status handed back by a write (refused), or the run taken over by another
+// station. The run rolls the transaction back before anything is asked.
 struct Interrupted {
-  enum Why { Locked, Conflict, Refused } why;
+  enum Why { Locked, Conflict, Refused, TakenOver } why;
   Status status = Status::Ok;
 };
 // What stopped the transaction under way; nullopt: it goes on.
@@ -154,8 +155,10 @@ class Run {
   int32_t currentPos_ = 0;           // its place in "IVJC"
   std::set<int32_t> refused_;        // places of the transactions refused in this run
   bool aborted_ = false, stopped_ = false;
-  bool gaveUp_ = false;  // the user gave up on a failed write
+  bool gaveUp_ = false;     // the user gave up on a failed write
   bool takenOver_ = false;  // the run is no longer this process's: its record is left alone
+  // When the group's transaction began, which found the run still this process's.
+  std::chrono::steady_clock::time_point checked_;
 };
 
 std::string Run::run() {
@@ -237,10 +240,24 @@ Flow Run::prepare() {
 
 // Runs that ended with lines missing from their recap: said, and offered before posting goes on.
 void Run::finishEarlierRuns() {
+  std::vector<JournalRun> runs;
   for (JournalRun& r : jrn_.unfinished()) {
-    // The run is this process's now: the one that left it writes none of its lines any more,
-    // even if it comes back (a session lost and found again).
-    jrn_.take(r);
+    if (r.count > 0) {
+      // The run is this process's now: the one that left it writes none of its lines any
+      // more, even if it comes back (a session lost and found again).
+      jrn_.take(r);
+      runs.push_back(r);
+      continue;
+    }
+    // A run that has just begun is not locked yet; one that ended empty long ago goes.
+    auto [date, time] = ui_.now();
+    if (r.id.date + r.id.time < stampBefore(date, time, 60)) jrn_.drop(r.id);
+  }
+  // A station whose server session went may be alive, writing lines it found it held just
+  // before: they are on its recap once its check has run out.
+  if (!runs.empty() && sessionLocks()) ui_.pause(2 * kHoldMillis * 10);
+  for (JournalRun& r : runs) {
+    r.count = jrn_.count(r.id);
     if (r.device >= 2 && r.listed < r.count) {
       // What reached a file is in the file, also the lines written after the last mark; a
       // continuation's file holds the lines after the entry it began at.
@@ -251,12 +268,6 @@ void Run::finishEarlierRuns() {
       size_t m = 0;
       while (m < lines.size() && m < entries.size() && lines[m] == entries[m].line) ++m;
       if (m > 0 && entries[m - 1].seq > r.listed) r.listed = entries[m - 1].seq;
-    }
-    if (r.count == 0) {
-      // A run that has just begun is not locked yet; one that ended empty long ago goes.
-      auto [date, time] = ui_.now();
-      if (r.id.date + r.id.time < stampBefore(date, time, 60)) jrn_.drop(r.id);
-      continue;
     }
     // The continuation becomes the run's output before a line is written to it, so that a
     // next start finds there what reached it, however this one ends; and the run is complete
@@ -270,7 +281,7 @@ void Run::finishEarlierRuns() {
       r.listed = r.count, r.complete = true;
       (void)jrn_.mark(r);
     };
-    marks.ours = [&] { return jrn_.stillOurs(r); };
+    marks.ours = [&] { return jrn_.mayWrite(r); };
     if (r.listed < r.count &&
         ui_.unlisted(r.count - r.listed, runDateText(r.id), runTimeText(r.id), r.id.station))
       printJournalRun(blk_, ui_, jrn_, r, r.listed, std::string(kRecapTitle) + " (CONTINUED)",
@@ -324,6 +335,11 @@ Group Run::postGroup() {
   if (pf_.inTransaction()) {
     pf_.COMMIT();
     marked_ = markedNow_;
+    jrn_.held(run_.id, checked_);
+  }
+  if (why && why->why == Interrupted::TakenOver) {
+    takenOver_ = true;
+    return Group::End;
   }
   const int n = static_cast<int>(group_.size());
   seq_ += n;
@@ -409,10 +425,16 @@ Stop Run::addRefused(JournalEntry refused, Status status) {
 Stop Run::beginGroup() {
   pf_.BEGIN(true);
   markedNow_ = marked_;
-  if (run_.listed == marked_ || !recapDurable()) return std::nullopt;
-  if (Stop s = stopOn(jrn_.mark(run_), Call::Waits)) return s;
-  markedNow_ = run_.listed;
-  return std::nullopt;
+  if (run_.listed != marked_ && recapDurable()) markedNow_ = run_.listed;
+  // The run's record is written in every group's transaction, its claim compared first: once
+  // another station has taken the run over, this one posts nothing more into it, and a group
+  // that commits leaves this process the run's lines to write.
+  JournalRun mark = run_;
+  mark.listed = markedNow_;
+  checked_ = std::chrono::steady_clock::now();
+  Status st = jrn_.mark(mark);
+  if (st == Status::KeyNotFound) return Interrupted{Interrupted::TakenOver, st};
+  return stopOn(st, Call::Waits);
 }
 
 // Before anything waits for the user: the journal knows every line listed so far.
@@ -525,7 +547,7 @@ Stop Run::insert(int F, std::string rec) {
 Flow Run::list() {
   // Only a station that still holds the run writes its lines: one whose server session was
   // lost has left them to the station that takes the run over.
-  if (!group_.empty() && !jrn_.stillOurs(run_)) {
+  if (!group_.empty() && !jrn_.mayWrite(run_)) {
     takenOver_ = true;
     return Flow::End;
   }
@@ -544,7 +566,7 @@ Flow Run::emit(int seq) {
   bool ok = writeRecap(
       ui_, *out_, buf_, written,
       [this] {
-        takenOver_ = begun_ && !jrn_.stillOurs(run_);
+        takenOver_ = begun_ && !jrn_.mayWrite(run_);
         return !takenOver_;
       },
       [this] {

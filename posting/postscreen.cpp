@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/pad.h"
+#include "base/text.h"
 #include "posting/key_wait.h"
 #include "posting/postfile.h"
 #include "recman/btrv.h"
@@ -21,6 +22,15 @@
 #include "screen/topic_help.h"
 
 namespace orv {
+namespace {
+
+// Text broken between words into lines that fit the screen, centred from row on down.
+void centredLines(std::string_view text, int row) {
+  for (const std::string& l : wrapWords(text, 78))
+    SCREENMSG(kPostTitle, l, row++, int(80 - l.size()) / 2 + 1);
+}
+
+}  // namespace
 
 std::string PostScreen::waitFor(std::string_view a, std::string_view b) {
   for (;;) {
@@ -65,10 +75,7 @@ void PostScreen::updateConflict() {
 void PostScreen::serverGone() {
   SCREENMSG(kPostTitle, "Server no longer active");
   // One that never started says what the server refused.
-  const std::string why = storeStart().message();
-  for (size_t at = 0, row = 14; at < why.size() && row < 18; at += 78, ++row)
-    SCREENMSG("", why.substr(at, 78), int(row),
-              int(80 - std::min<size_t>(78, why.size() - at)) / 2 + 1);
+  centredLines(storeStart().message(), 14);
   PROMPTLN(0, "<Esc>=Return to Dos");
   KEYFLUSH();
   waitFor(blk_.ESCKEY);
@@ -113,18 +120,8 @@ bool PostScreen::unlisted(int n, std::string_view date, std::string_view time,
   const std::string text = std::to_string(n) + " posted transactions of the run of " +
                            std::string(date) + " " + std::string(time) + " on station " +
                            std::string(station) + " are not on its recap";
-  // Broken between words into lines that fit the screen, centred from row 12 down.
-  std::vector<std::string> lines{""};
-  for (size_t at = 0; at < text.size();) {
-    size_t end = std::min(text.find(' ', at), text.size());
-    std::string word = text.substr(at, end - at);
-    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > 78) lines.emplace_back();
-    lines.back() += (lines.back().empty() ? "" : " ") + word.substr(0, 78);
-    at = end + 1;
-  }
-  SCREENMSG(kPostTitle, lines[0]);
-  for (size_t i = 1; i < lines.size(); ++i)
-    SCREENMSG(kPostTitle, lines[i], 12 + int(i), int(80 - lines[i].size()) / 2 + 1);
+  SCREENMSG(kPostTitle, "");
+  centredLines(text, 12);
   PROMPTLN(0, "<Enter>=Print them now   <Esc>=Later");
   KEYFLUSH();
   return waitFor(blk_.ENTERKEY, blk_.ESCKEY) == blk_.ENTERKEY;

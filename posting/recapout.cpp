@@ -8,11 +8,12 @@ bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& wri
                 const StillOurs& ours, const std::function<void()>& asking) {
   written = 0;
   while (written < text.size()) {
+    // Asked right before each write: the lines may have become another station's meanwhile.
+    if (ours && !ours()) return false;
     written += out.channel->write(text.substr(written));
     if (written == text.size()) break;
     if (asking) asking();
     if (!ui.outputFailed(out.channel->errorNumber(), out.channel->error())) return false;
-    if (ours && !ours()) return false;
     out.channel->retry();
   }
   return true;

@@ -10,12 +10,12 @@
 
 namespace orv {
 
-// Whether the lines still belong to the writer, asked before a failed write is tried again
-// (after the user's answer, which may come much later).
+// Whether the lines still belong to the writer, asked right before each write (a failed one
+// is tried again after the user's answer, which may come much later).
 using StillOurs = std::function<bool()>;
 
 // Writes text to the output; false when the user gave up on a failed write (Esc), or when the
-// lines were no longer ours to write by the time the user asked to try again. asking runs
+// lines were no longer ours to write when a write was to begin. asking runs
 // before the user is asked. written gets the bytes that reached the output.
 bool writeRecap(PostUi& ui, RecapOutput& out, std::string_view text, size_t& written,
                 const StillOurs& ours = {}, const std::function<void()>& asking = {});

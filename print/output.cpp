@@ -5,14 +5,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
 #include "base/bytes.h"
+#include "base/filemode.h"
 #include "invoice/invoice_records.h"
 #include "invoice/print_history.h"
 #include "invoice/totals_check.h"
 #include "print/keyrange.h"
+#include "print/paper.h"
+#include "print/pdf_dir.h"
+#include "runtime/install.h"
 #include "editor-shared/code_strings.h"
 #include "editor-shared/printer_codes.h"
 #include "runtime/printer.h"
@@ -24,23 +29,37 @@ namespace {
 // A file the text or printer bytes go to.
 class FileSink {
  public:
-  explicit FileSink(const std::string& path) : f_(std::fopen(path.c_str(), "wb")) {}
+  // Made with the shared file mode, as the data is.
+  explicit FileSink(const std::string& path) : path_(path) {
+    const int fd = openShared(path, O_WRONLY | O_TRUNC);
+    f_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (fd >= 0 && !f_) ::close(fd);
+  }
   ~FileSink() {
     if (f_) std::fclose(f_);
   }
   bool ok() const { return f_ != nullptr; }
   ByteSink sink() {
-    return
-        [this](std::string_view b) { return std::fwrite(b.data(), 1, b.size(), f_) == b.size(); };
+    return [this](std::string_view b) {
+      if (std::fwrite(b.data(), 1, b.size(), f_) == b.size()) return true;
+      if (why_.empty()) why_ = std::strerror(errno);
+      return false;
+    };
   }
   bool close() {
     const bool ok = f_ && std::fclose(f_) == 0;
+    if (!ok && why_.empty()) why_ = std::strerror(errno);
     f_ = nullptr;
     return ok;
   }
+  const std::string& path() const { return path_; }
+  // Why a write or the close failed ("" when none did).
+  const std::string& why() const { return why_; }
 
  private:
-  std::FILE* f_;
+  std::string path_;
+  std::FILE* f_ = nullptr;
+  std::string why_;
 };
 
 struct PrinterChoice {
@@ -105,6 +124,15 @@ std::map<std::string, std::string> disagreeing(const PrintRequest& req) {
 
 bool printRun(const PrintRequest& request, const Output& out, const Report& report,
               const Progress& progress) {
+  Paper paper;
+  if (!out.pdfFile.empty() || !out.pdfDir.empty()) {
+    try {
+      paper = paperFromInstall();
+    } catch (const InstallError& e) {
+      report(e.message);
+      return false;
+    }
+  }
   PrintRequest req = request;
   std::map<std::string, inv::Printing> printed;
   std::map<std::string, std::string> disagree;
@@ -139,10 +167,32 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
       }
     if (refused) return false;
   }
+  // One PDF an invoice: every name free (or --force) before anything prints.
+  std::vector<std::string> pdfPaths;
+  PdfDirWriter* dir = nullptr;
+  if (!out.pdfDir.empty()) {
+    std::error_code ec;
+    if (!makeSharedDirs(out.pdfDir, ec)) {
+      report("cannot make the directory " + out.pdfDir + ": " + ec.message());
+      return false;
+    }
+    const std::vector<std::string> numbers = job.numbers();
+    const std::vector<std::string> customers = job.headerValues("CUSTOMER NUMBER");
+    bool taken = false;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      pdfPaths.push_back((std::filesystem::path(out.pdfDir) / invoicePdfName(numbers[i], customers[i])).string());
+      if (!out.force && std::filesystem::exists(pdfPaths.back(), ec)) {
+        report(pdfPaths.back() + " exists; --force replaces it");
+        taken = true;
+      }
+    }
+    if (taken) return false;
+  }
   // The invoices the output has taken, recorded in the print history after the run.
   std::vector<std::string> started;
   const auto tell = [&](const std::string& number, int done) {
     started.push_back(number);
+    if (dir) (void)dir->start(pdfPaths[static_cast<size_t>(done)]);
     if (progress) progress(number, done, total);
   };
   std::string outputName;
@@ -150,9 +200,16 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
   std::unique_ptr<FileSink> file;
   std::unique_ptr<PrinterOut> printer;
   std::string preview, previewDir;
-  if (!out.pdfFile.empty()) {
+  bool made = false;  // the text or PDF file was made (or emptied) by this run
+  if (!out.pdfDir.empty()) {
+    outputName = "PDF " + out.pdfDir;
+    auto w = std::make_unique<PdfDirWriter>(paper);
+    dir = w.get();
+    writer = std::move(w);
+  } else if (!out.pdfFile.empty()) {
     outputName = "PDF " + out.pdfFile;
-    writer = pdfWriter(out.pdfFile);
+    writer = pdfWriter(out.pdfFile, paper);
+    made = writer->error().empty();
   } else if (out.printer != 0) {
     PrinterChoice p;
     std::string why;
@@ -197,9 +254,11 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
       report("cannot write " + path + ": " + std::strerror(errno));
       return false;
     }
+    made = true;
     writer = out.preview ? previewWriter(file->sink()) : textWriter(file->sink());
   }
-  bool ok = writer->error().empty() && job.print(*writer, tell, [&](const std::string& w) { report(w); });
+  bool ok = writer->error().empty() &&
+            job.print(*writer, tell, [&](const std::string& w) { report(w); });
   // A failure while writing leaves out the invoice being written, and every invoice when a
   // printer program read the output (what it had not read yet is lost); one at the close (a
   // program that ended badly, a file not written whole) leaves out every invoice.
@@ -208,10 +267,20 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
   const bool written = ok;
   std::string error = writer->error();
   job.close();
-  if (file && !file->close() && ok) ok = false, error = "the file could not be written whole";
+  if (file && !file->close() && ok) ok = false;
+  if (file && !file->why().empty()) error = "cannot write " + file->path() + ": " + file->why();
   if (printer && printer->close() != 0 && ok) ok = false, error = printer->error();
+  if (!writer->note().empty()) report(writer->note());
+  const std::string outPath = dir ? dir->current() : !out.pdfFile.empty() ? out.pdfFile : out.textFile;
+  made = made || (dir && !outPath.empty());
   if (!ok) {
-    report(error.empty() ? "the output could not be written" : error);
+    if (error.empty()) error = "the output could not be written";
+    // What a failed output left is not the invoices: it goes, and the reason is told.
+    struct stat st {};
+    if (made && !out.preview && ::lstat(outPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::unlink(outPath.c_str()) == 0)
+      error += "; the partial file " + outPath + " was removed";
+    report(error);
   } else if (out.preview) {
     if (std::string why = RUNPROG("RPSHOW " + preview); !why.empty()) {
       report(why);

@@ -579,6 +579,10 @@ void configureRecords(RecConfig config) {
   engine().config = std::move(config);
 }
 
+bool sessionLocks() {
+  return engine().config.backend == "postgresql";
+}
+
 Outcome storeStart() {
   return engine().started;
 }

@@ -171,6 +171,13 @@ Status PgSession::exec(const std::string& sql) const {
   return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? Status::Ok : gone(pgStatus(conn_, r.r));
 }
 
+std::string PgSession::lastError() const {
+  std::string said = conn_ ? PQerrorMessage(conn_) : "";
+  said = said.substr(0, said.find('\n'));
+  if (said.rfind("ERROR:", 0) == 0) said.erase(0, said.find_first_not_of(' ', 6));
+  return said;
+}
+
 bool PgSession::renew(Status& settingsStatus) {
   Outcome why;
   PGconn* c = pgConnect(url_, why);

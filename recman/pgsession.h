@@ -107,8 +107,9 @@ class PgSession {
     return st;
   }
   bool isGone() const { return gone_; }
-  // The server's words for the last statement that failed, in one line.
-  std::string lastError() const { return conn_ ? oneLine(PQerrorMessage(conn_)) : ""; }
+  // The server's words for the last statement that failed: its first line, without the
+  // statement quoted after it.
+  std::string lastError() const;
   // Whether the transaction under way has failed (the server refuses its statements).
   bool failedTransaction() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
   // How many prepared statements have been sent: a result read ahead is good while it stays.

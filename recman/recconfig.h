@@ -19,6 +19,10 @@ struct RecConfig {
 // Replaces the configuration; files already open keep theirs.
 void configureRecords(RecConfig config);
 
+// Whether this process's locks live in a server session, which it can lose while it runs
+// (postgresql); a SQLite file's locks end only with the process.
+bool sessionLocks();
+
 // Whether url may name a server for the record manager: Ok, or why not (it is no connection
 // string, or it carries a password).
 Outcome refusedUrl(const std::string& url);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/pad.h"
+#include "base/text.h"
 #include "recman/btrv.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
@@ -182,9 +183,8 @@ void BTERRSHOW(const BtFailure& f) {
   const std::string why =
       f.status == statusNumber(Status::ServerGone) ? storeStart().message() : std::string();
   if (!why.empty()) lines.emplace_back();
-  constexpr size_t width = 54;
-  for (size_t at = 0; at < why.size() && lines.size() < 12; at += width)
-    lines.push_back(why.substr(at, width));
+  for (const std::string& l : wrapWords(why, 54))
+    if (lines.size() < 12) lines.push_back(l);
   errorWindow(7, f.title, lines, "<Esc>=Exit", {kEsc});
 }
 

@@ -292,6 +292,9 @@ TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
   ASSERT_EQ(DDFLOAD(S, "ARJCHDR -VANTORIX", 1), 0);
   ASSERT_EQ(DDFLOAD(S, "ARCUST  -CUSTOMERS", 1), 0);
   S.WGMARK(1, 2) = JOINDEF(0, "ARCUST  -CUSTOMERS", "CUSTOMER NUMBER", "[CUSTOMER NUMBER]");
+  // A file joined by a combined field of the group.
+  ASSERT_EQ(DDFLOAD(S, "JCJOB   -JOB MASTER", 1), 0);
+  S.WGMARK(1, 3) = JOINDEF(0, "JCJOB   -JOB MASTER", "CSZ", "[CSZ]");
   ASSERT_EQ(DDFLOAD(S, "ARJCLIN -JC_INV_SCR3", 2), 0);
   CfParts parts;
   parts[1] = partRecord({1, 20, 20, kCutYes, "CITY", ""});
@@ -302,6 +305,12 @@ TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
     S.CF(1, n) = name, S.CF(3, n) = cfDefinition(orient, parts);
     S.WGFLD(1, ++S.WGNFLD[1]) = name, S.WGDESC(1, S.WGNFLD[1]) = cfDescriptor(S.CF(3, n));
   }
+  // A combined field with a combined field as one of its parts.
+  CfParts outer;
+  outer[1] = partRecord({1, 24, 24, kCutYes, "CSZ", ""});
+  outer[2] = partRecord({1, 20, 20, kCutYes, "CUSTOMER NAME", ""});
+  S.CF(1, ++S.CFCOUNT[1]) = "CSZ NAME", S.CF(3, S.CFCOUNT[1]) = cfDefinition(kHorizontal, outer);
+  S.WGFLD(1, ++S.WGNFLD[1]) = "CSZ NAME", S.WGDESC(1, S.WGNFLD[1]) = cfDescriptor(S.CF(3, S.CFCOUNT[1]));
   FORMSAVE(S, 2, 0, "EXT", "-###,###.##", "([QUANTITY] + 1) * [UNIT PRICE] / 2");
   FORMSAVE(S, 2, 0, "EXT2", "-###.##", "[EXT]*-1.5");
   S.TEXT(1, 2) = PADR(cp437("INVOICE ║ Σ ½"), kMaxCol);
@@ -315,6 +324,7 @@ TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
   place(S, 1, 4, 5, "CUSTOMER NAME");
   place(S, 1, 5, 5, "BLOCK", 0, "", "Address Block");
   place(S, 1, 8, 5, "CSZ");
+  place(S, 1, 7, 5, "CSZ NAME");
   place(S, 2, 2, 70, "EXT2", 3, "-###.##");
   place(S, 2, 1, 1, "QUANTITY", 0, "###.##");
   place(S, 3, 2, 70, "\xe4(EXT)", 0, "-###,###.##");
@@ -338,7 +348,7 @@ TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
   ASSERT_EQ(read.pages.size(), 2u);
   EXPECT_EQ(FORMSTORE(T, "COPY", read.pages, false), 2);
   EXPECT_EQ(records(T, 2), records(T, 1));
-  EXPECT_EQ(records(T, 1).size(), 4u);  // three records of page one, one of page two
+  EXPECT_EQ(records(T, 1).size(), 5u);  // four records of page one, one of page two
   EXPECT_EQ(FORMTEXT("EDITED", FORMPAGES(T, 2)), doc);
 }
 

@@ -187,7 +187,10 @@ struct StringChannel : ReportChannel {
   }
   std::string error() const override { return "TEST.OUT: No space left on device"; }
   int errorNumber() const override { return 61; }
-  void retry() override {}
+  void retry() override {
+    if (onRetry) onRetry();
+  }
+  std::function<void()> onRetry;  // run as a failed write is about to be tried again
   int close() override {
     closed = true;
     return 0;

@@ -95,77 +95,88 @@ TEST(PostServer, AServerGoneMidRunLosesAndDoublesNothing) {
 }
 
 // A station waits at its recap's error display (the disk full) and loses its server session
-// meanwhile; a second station starts and prints the first one's unlisted lines on its
-// continuation. When the first station's user then asks to write again, it writes none of them:
-// every posted line is on exactly one of the two recaps.
+// meanwhile, or just after its user asked to write again (after it found the run still its
+// own); a second station starts and prints the first one's unlisted lines on its continuation.
+// The first station then writes none of them: every posted line is on exactly one recap.
 TEST(PostServer, AStationThatLostItsSessionLeavesItsLinesToTheOneThatTookThemOver) {
-  OwnServer server;
-  if (server.url.empty()) GTEST_SKIP() << "no PostgreSQL server could be started";
-  const int n = kGroupMax + 20;
-  Install in(rectest::Backend::Postgres, server.url);
-  std::vector<std::string> pending;
-  for (int i = 0; i < n; ++i) pending.push_back(ivjcRecord(txn("A-ITEM", "1")));
-  in.insertAll("IVJC", pending);
-  in.insert("IVITMLOC", locRecord("A-ITEM", 1000, 2.0));
-  const std::string first = in.dir + "/first.out", second = in.dir + "/second.out";
-  int atError[2], goOn[2];
-  ASSERT_EQ(pipe(atError), 0);
-  ASSERT_EQ(pipe(goOn), 0);
-  pid_t a = fork();
-  if (a == 0) {
-    PostBlock blk = in.block();
-    ScriptUi ui;
-    ui.channel = std::make_shared<StringChannel>(ui.recap);
-    ui.channel->room = 2000;
-    ui.outputAnswers = {true};
-    ui.onOutputFailed = [&] {
-      char c = 1;
-      if (write(atError[1], &c, 1) != 1 || read(goOn[0], &c, 1) != 1) _exit(3);
-      ui.channel->room = SIZE_MAX;  // space freed; the user asks to write again
-    };
-    (void)MATXFER(blk, ui, drivePeek);
-    std::ofstream(first, std::ios::binary) << ui.recap;
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(atError[0], &c, 1), 1);
-  // The first station's session goes: the server ends every session that holds a run.
-  const std::string end =
-      "psql -q -X '" + server.url +
-      "' -c \"SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory'\" "
-      ">/dev/null";
-  ASSERT_EQ(std::system(end.c_str()), 0);
-  pid_t b = fork();
-  if (b == 0) {
-    PostBlock blk = in.block();
-    ScriptUi ui;
-    ui.time = "11000000";
-    (void)MATXFER(blk, ui, drivePeek);
-    std::ofstream(second, std::ios::binary) << ui.recap;
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(b, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(write(goOn[1], &c, 1), 1);
-  waitpid(a, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  enum Moment { AtTheDisplay, AsTheWriteIsTriedAgain };
+  for (Moment moment : {AtTheDisplay, AsTheWriteIsTriedAgain}) {
+    SCOPED_TRACE(moment == AtTheDisplay ? "at the display" : "as the write is tried again");
+    OwnServer server;
+    if (server.url.empty()) GTEST_SKIP() << "no PostgreSQL server could be started";
+    const int n = kGroupMax + 20;
+    Install in(rectest::Backend::Postgres, server.url);
+    std::vector<std::string> pending;
+    for (int i = 0; i < n; ++i) pending.push_back(ivjcRecord(txn("A-ITEM", "1")));
+    in.insertAll("IVJC", pending);
+    in.insert("IVITMLOC", locRecord("A-ITEM", 1000, 2.0));
+    const std::string first = in.dir + "/first.out", second = in.dir + "/second.out";
+    int atMoment[2], goOn[2];
+    ASSERT_EQ(pipe(atMoment), 0);
+    ASSERT_EQ(pipe(goOn), 0);
+    pid_t a = fork();
+    if (a == 0) {
+      PostBlock blk = in.block();
+      ScriptUi ui;
+      ui.channel = std::make_shared<StringChannel>(ui.recap);
+      ui.channel->room = 2000;
+      ui.outputAnswers = {true};
+      // The second station runs whole while this one is held at the moment.
+      auto hold = [&] {
+        char c = 1;
+        if (write(atMoment[1], &c, 1) != 1 || read(goOn[0], &c, 1) != 1) _exit(3);
+      };
+      ui.onOutputFailed = [&] {
+        if (moment == AtTheDisplay) hold();
+        ui.channel->room = SIZE_MAX;  // space freed; the user asks to write again
+        ui.channel->onRetry = [&] {
+          if (moment == AsTheWriteIsTriedAgain) hold();
+        };
+      };
+      (void)MATXFER(blk, ui, drivePeek);
+      std::ofstream(first, std::ios::binary) << ui.recap;
+      _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(atMoment[0], &c, 1), 1);
+    // The first station's session goes: the server ends every session that holds a run.
+    const std::string end =
+        "psql -q -X '" + server.url +
+        "' -c \"SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory'\" "
+        ">/dev/null";
+    ASSERT_EQ(std::system(end.c_str()), 0);
+    pid_t b = fork();
+    if (b == 0) {
+      PostBlock blk = in.block();
+      ScriptUi ui;
+      ui.time = "11000000";
+      (void)MATXFER(blk, ui, drivePeek);
+      std::ofstream(second, std::ios::binary) << ui.recap;
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(b, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(write(goOn[1], &c, 1), 1);
+    waitpid(a, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  std::vector<std::string> lines;
-  for (const std::string& f : {first, second}) {
-    std::ifstream is(f, std::ios::binary);
-    for (auto& l : recapLines(std::string((std::istreambuf_iterator<char>(is)), {})))
-      lines.push_back(l);
+    std::vector<std::string> lines;
+    for (const std::string& f : {first, second}) {
+      std::ifstream is(f, std::ios::binary);
+      for (auto& l : recapLines(std::string((std::istreambuf_iterator<char>(is)), {})))
+        lines.push_back(l);
+    }
+    std::vector<std::string> entries;
+    for (auto& r : in.records("IVJCJRNL"))
+      if (getI32(r, 24) != 0) entries.push_back(readEntry(r).line);
+    EXPECT_EQ(in.records("IVJC").size() + entries.size(), size_t(n));
+    // The lines are alike: each entry's line once is the count of lines, in the entries' order.
+    EXPECT_EQ(lines.size(), entries.size()) << "every posted line on exactly one recap";
+    std::sort(lines.begin(), lines.end());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_TRUE(lines == entries);
   }
-  std::vector<std::string> entries;
-  for (auto& r : in.records("IVJCJRNL"))
-    if (getI32(r, 24) != 0) entries.push_back(readEntry(r).line);
-  EXPECT_EQ(in.records("IVJC").size() + entries.size(), size_t(n));
-  // The lines are alike: each entry's line once is the count of lines, in the entries' order.
-  EXPECT_EQ(lines.size(), entries.size()) << "every posted line on exactly one recap";
-  std::sort(lines.begin(), lines.end());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_TRUE(lines == entries);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/runtime/toolrun.h"
@@ -23,9 +24,14 @@ class Print : public ::testing::Test {
     demo_ = makeDemo(*dir_);
   }
   static void TearDownTestSuite() { delete dir_; }
-  static Output vxprint(const std::string& args) {
-    return run("cd " + quote(demo_) + " && ORV_CONFIG=orvane.toml " + quote(bin("vxprint")) +
-               " --date 120624 " + args + " 2>&1");
+  static Output vxprint(const std::string& args, const std::string& config = "orvane.toml") {
+    return run("cd " + quote(demo_) + " && ORV_CONFIG=" + quote(config) + " " +
+               quote(bin("vxprint")) + " --date 120624 " + args + " 2>&1");
+  }
+  // The demo's installation file with a [print] table of those lines, as file name.
+  static std::string printConfig(const std::string& name, const std::string& table) {
+    writeText(demo_ + "/" + name, readText(demo_ + "/orvane.toml") + "\n[print]\n" + table + "\n");
+    return name;
   }
   // The golden file's bytes equal got; when not, got is kept beside the test as NAME.actual to
   // compare or to take as the new golden file.
@@ -98,8 +104,11 @@ TEST_F(Print, MultiPageInvoiceReadsRightOnEveryPage) {
 }
 
 TEST_F(Print, PdfShowsWhatTheTextShows) {
-  Output r = vxprint("--form " + kDemoForm + " --pdf all.pdf");
+  // Without margins the 66 lines of the demo's pages fill the sheet as the text file's lines do.
+  Output r = vxprint("--form " + kDemoForm + " --pdf all.pdf",
+                     printConfig("nomargin.toml", "margin_top = 0\nmargin_left = 0\nmargin_bottom = 0"));
   ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
   ASSERT_EQ(vxprint("--form " + kDemoForm + " --text test.txt").status, 0);
   Output info = run("pdfinfo " + quote(demo_ + "/all.pdf"));
   const size_t pages = info.out.find("Pages:");
@@ -110,6 +119,97 @@ TEST_F(Print, PdfShowsWhatTheTextShows) {
   Output text = run("pdftotext -fixed 7.2 " + quote(demo_ + "/all.pdf") + " -");
   ASSERT_EQ(text.status, 0);
   EXPECT_EQ(printedLines(text.out), printedLines(readText(demo_ + "/test.txt")));
+}
+
+// The PDF's lines keep the margins of [print] on the paper it names, measured where pdftotext
+// finds the first word ("VALLEY", column 3 of line 1); lines that do not fit are said once and
+// still print whole, into the margins.
+TEST_F(Print, PdfPaperAndMargins) {
+  struct Case {
+    const char* table;
+    const char* size;  // pdfinfo's page size
+    double x, y;       // the first word's xMin, yMin
+    const char* said;  // standard error
+  } cases[] = {
+      {"paper = \"a4\"", "595.28 x 841.89 pts (A4)", 18 + 2 * 7.2, 16.4,
+       "vxprint: the form's lines run past the right margin of the PDF pages (77 pica columns "
+       "fit)\n"},
+      {"paper = \"letter\"\nmargin_top = 0\nmargin_bottom = 0\nmargin_left = 0.5",
+       "612 x 792 pts (letter)", 36 + 2 * 7.2, -1.6,
+       "vxprint: the form's lines run past the right margin of the PDF pages (75 pica columns "
+       "fit)\n"},
+      // The defaults: a quarter inch each; 66 lines need the whole of a Letter sheet.
+      {"", "612 x 792 pts (letter)", 18 + 2 * 7.2, -1.6,
+       "vxprint: the PDF pages hold 63 lines inside their margins; the form prints 66, printed "
+       "into the margins\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string pdf = "paper" + std::to_string(++n) + ".pdf";
+    Output r = vxprint("--form " + kDemoForm + " --from 1003 --to 1003 --pdf " + pdf,
+                       printConfig("paper.toml", c.table));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, c.said);
+    EXPECT_NE(run("pdfinfo " + quote(demo_ + "/" + pdf)).out.find(c.size), std::string::npos);
+    const std::string box = run("pdftotext -bbox " + quote(demo_ + "/" + pdf) + " -").out;
+    const size_t at = box.find("<word xMin=\"");
+    ASSERT_NE(at, std::string::npos) << box.substr(0, 400);
+    const double x = std::stod(box.substr(at + 12)), y = std::stod(box.substr(box.find("yMin=\"", at) + 6));
+    EXPECT_NEAR(x, c.x, 0.05);
+    EXPECT_NEAR(y, c.y, 0.05);
+    // Every page whole: the page number at the foot of each of the invoice's three pages.
+    for (const char* page : {">1</word>", ">2</word>", ">3</word>"})
+      EXPECT_NE(box.find(page), std::string::npos) << page;
+  }
+  for (const char* bad : {"paper = \"legal\"", "margin_top = -1", "margin_left = \"1in\"",
+                          "margins = 1"}) {
+    SCOPED_TRACE(bad);
+    Output r = vxprint("--form " + kDemoForm + " --pdf bad.pdf", printConfig("bad.toml", bad));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("bad.toml: [print] "), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(demo_ + "/bad.pdf"));
+  }
+}
+
+// One PDF an invoice, named by number and customer; files of those names are kept unless
+// --force, and then nothing prints.
+TEST_F(Print, PdfDirWritesOneFileAnInvoice) {
+  const std::string config = printConfig("nomargin2.toml", "margin_top = 0\nmargin_bottom = 0");
+  Output r = vxprint("--form " + kDemoForm + " --from 1002 --to 1003 --pdf-dir mail", config);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (auto [file, pages] : {std::pair{"1002-C200.pdf", 1}, std::pair{"1003-C100.pdf", 3}}) {
+    SCOPED_TRACE(file);
+    const Output info = run("pdfinfo " + quote(demo_ + "/mail/" + file));
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(pages)), std::string::npos);
+  }
+  EXPECT_EQ(run("ls " + quote(demo_ + "/mail")).out, "1002-C200.pdf\n1003-C100.pdf\n");
+  writeText(demo_ + "/mail/1002-C200.pdf", "mine");
+  r = vxprint("--form " + kDemoForm + " --from 1001 --to 1003 --pdf-dir mail", config);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "vxprint: mail/1002-C200.pdf exists; --force replaces it\nvxprint: "
+                   "mail/1003-C100.pdf exists; --force replaces it\n");
+  EXPECT_EQ(readText(demo_ + "/mail/1002-C200.pdf"), "mine");
+  EXPECT_FALSE(std::filesystem::exists(demo_ + "/mail/1001-C100.pdf"));
+  r = vxprint("--form " + kDemoForm + " --from 1002 --to 1002 --pdf-dir mail --force", config);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(readText(demo_ + "/mail/1002-C200.pdf").starts_with("%PDF"));
+}
+
+// Output files are made with the data's mode (0660 less the umask), and an output that fails
+// leaves no partial file behind and says why.
+TEST_F(Print, OutputFilesModeAndFailures) {
+  Output r = run("cd " + quote(demo_) + " && umask 027 && ORV_CONFIG=orvane.toml " +
+                 quote(bin("vxprint")) + " --date 120624 --form " + kDemoForm +
+                 " --from 1001 --to 1001 --text mode.txt && stat -c %a mode.txt");
+  EXPECT_EQ(r.out, "640\n");
+  for (const char* out : {"--text /dev/full", "--pdf /dev/full"}) {
+    SCOPED_TRACE(out);
+    r = vxprint("--form " + kDemoForm + " " + out);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(Print, PrinterStreamCarriesTheCodesByteForByte) {
@@ -156,8 +256,10 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
                  " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
                  quote(bin("vxprint")) + " --date 120624 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(readText(demo_ + "/dump.txt").find("2 invoices printed."), std::string::npos)
+  // The full path of what was written.
+  EXPECT_NE(readText(demo_ + "/dump.txt").find("2 invoices printed to"), std::string::npos)
       << readText(demo_ + "/dump.txt");
+  EXPECT_NE(readText(demo_ + "/dump.txt").find(" " + demo_ + "/picked.txt "), std::string::npos);
   ASSERT_EQ(vxprint("--form " + kDemoForm + " --from 1005 --to 1006 --text range.txt").status, 0);
   const std::string picked = readText(demo_ + "/picked.txt");
   EXPECT_EQ(picked, readText(demo_ + "/range.txt"));
@@ -169,6 +271,29 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   const size_t unprinted = dumps.find("Invoices not yet printed", second);
   EXPECT_NE(unprinted, std::string::npos) << dumps.substr(second);
   EXPECT_LT(unprinted, dumps.find("All invoices", second)) << dumps.substr(second);
+}
+
+// A file that exists is replaced only when the user says so; "Choose another name" asks again.
+TEST_F(Print, DialogAsksBeforeReplacingAFile) {
+  writeText(demo_ + "/kept.txt", "kept\n");
+  const std::string start = "{Enter}{Down}{Down}{Enter}1001{Enter}1001{Enter}{Down}{Down}{Enter}";
+  struct Case {
+    std::string keys, file;  // after the file name box; the file that is printed
+  } cases[] = {
+      {"kept.txt{Enter}{dump}{Down}{Enter}other.txt{Enter}{Esc}{Esc}", "other.txt"},
+      {"kept.txt{Enter}{Enter}{Esc}{Esc}", "kept.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Output r = run("cd " + quote(demo_) + " && printf '%s' " + quote(start + c.keys) +
+                   " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
+                   quote(bin("vxprint")) + " --date 120624 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readText(demo_ + "/" + c.file).substr(0, 34), "  VALLEY RIDGE CONSTRUCTION INC.  ");
+  }
+  EXPECT_NE(readText(demo_ + "/dump.txt").find("Replace " + demo_ + "/kept.txt?"),
+            std::string::npos)
+      << readText(demo_ + "/dump.txt");
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "invoice/billing.h"
+
+#include <ctime>
+#include <unordered_set>
+
+#include "base/bytes.h"
+#include "invoice/invoice_records.h"
+#include "postdata/journal_records.h"
+#include "postdata/postcalc.h"
+#include "records/reclayout.h"
+
+namespace orv::inv {
+namespace {
+
+void need(const RecordFile& f) {
+  if (f.status() != Status::Ok)
+    throw RecError(f.name() + ": cannot be opened (status " + std::to_string(statusNumber(f.status())) +
+                   ")");
+}
+
+std::string costCode(const IvjcTxn& t) {
+  return rtrim(t.job.substr(std::min(t.job.size(), kJobKeyLen), kLinCostCode.size));
+}
+
+}  // namespace
+
+std::string newJobInvoice(const std::string& job, float taxRate, Invoice& inv) {
+  RecordFile jobs("JCJOB");
+  std::string k = job.substr(0, kJobKeyLen), j;
+  k.resize(kJobKeyLen, ' ');
+  if (jobs.find(0, k, j) != Status::Ok) return "no job " + rtrim(k) + " on file";
+  inv = {};
+  inv.header = blankHeader();
+  putText(inv.header, kHdrJob, k);
+  putText(inv.header, kHdrCustomer, getText(j, kJobCustomer));
+  putF32(inv.header, kHdrTaxRate, taxRate);
+  const std::time_t t = std::time(nullptr);
+  char date[8];
+  std::strftime(date, sizeof date, "%m%d%y", std::localtime(&t));
+  putText(inv.header, kHdrDate, date);
+  Defaults d;
+  if (!d.fromCustomer(inv.header, true))
+    return "the customer " + rtrim(getText(j, kJobCustomer)) + " of job " + rtrim(k) + " is not on file";
+  return "";
+}
+
+std::vector<PostedIssue> unbilledIssues(const std::string& job) {
+  RecordFile journal("IVJCJRNL"), marks("ARBILLED");
+  need(journal), need(marks);
+  std::unordered_set<std::string> billed;
+  std::string key, rec;
+  for (Status st = marks.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
+       st = marks.read(Op::GetNext, 0, key, rec))
+    billed.insert(getText(rec, kBillEntry));
+  std::string k = job.substr(0, kJobKeyLen);
+  k.resize(kJobKeyLen, ' ');
+  std::vector<PostedIssue> out;
+  for (Status st = journal.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
+       st = journal.read(Op::GetNext, 0, key, rec)) {
+    const JournalEntry e = readEntry(rec);
+    if (e.seq == 0 || !e.posted) continue;
+    const std::string entry = getText(rec, kBillEntry);
+    IvjcTxn t = readIvjc(e.txn);
+    if (t.job.compare(0, kJobKeyLen, k) != 0 || billed.count(entry)) continue;
+    out.push_back({entry, std::move(t), e.amount});
+  }
+  return out;
+}
+
+void billIssues(Invoice& inv, const std::vector<PostedIssue>& issues, Defaults& defaults) {
+  int next = 0;
+  for (const std::string& l : inv.lines) next = std::max<int>(next, getI16(l, kLinLine));
+  for (const PostedIssue& i : issues) {
+    std::string l = blankLine();
+    putI16(l, kLinLine, ++next);
+    putText(l, kLinItem, i.txn.item);
+    putText(l, kLinDesc, i.txn.desc);
+    putText(l, kLinJob, i.txn.job.substr(0, kJobKeyLen));
+    putText(l, kLinCostCode, costCode(i.txn));
+    const double units = textValue(i.txn.units);
+    putF64(l, kLinQty, units);
+    (void)defaults.fromItem(l, true, false);
+    putF32(l, kLinUnitCost, units != 0 ? static_cast<float>(i.charged / units) : 0.0f);
+    Defaults::fromHeader(l, inv.header);
+    inv.lines.push_back(l);
+    inv.bills.push_back({i.entry, next});
+  }
+}
+
+std::string issueLine(const PostedIssue& i) {
+  return i.txn.date + " " + i.txn.item.substr(0, 14) + " " + i.txn.units + " " +
+         i.txn.desc.substr(0, 24) + " " + costCode(i.txn);
+}
+
+}  // namespace orv::inv

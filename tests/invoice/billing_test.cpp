@@ -1,0 +1,135 @@
+// Billing a job's posted issues: lines at the items' list prices with the cost the posting
+// charged, each issue marked in the invoice's own transaction and never billed twice, with
+// stations billing the same job at once or a billing killed at any moment.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "tests/invoice/fixture.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::invoicetest;
+
+size_t rows(const std::string& csv) {
+  return static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')) - 1;
+}
+
+// A posting run of n issues of job 10045001002, cost code 0101, 2 bags each charged 21.80, and
+// one issue of another job, written to the journal as the posting writes it.
+void postIssues(const std::string& dir, int n) {
+  std::ofstream out(dir + "/jrnl.jsonl");
+  auto txn = [](const std::string& job) {
+    std::string t = "CEMENT-PORT-94";
+    t.resize(18, ' ');
+    t += std::string(30, ' ') + "MAIN " + "         2" + "010227";
+    std::string j = job;
+    j.resize(20, ' ');
+    return t + j + "M";
+  };
+  out << R"({"rundate":"20270102","runtime":"09000000","station":"ST1","sequence":0,"state":"C"})"
+      << '\n';
+  for (int i = 1; i <= n + 1; ++i)
+    out << R"({"rundate":"20270102","runtime":"09000000","station":"ST1","sequence":)" << i
+        << R"(,"state":"P","amount":21.8,"transaction":")"
+        << txn(i <= n ? "100450010020101" : "10045001003") << "\"}\n";
+  out.close();
+  Output r = run(inDir(dir, quote(bin("recutil")) +
+                                " load 'D:\\ORVANE\\CO1\\IVJCJRNL' jrnl.jsonl --replace --layout "
+                                "layouts/IVJCJRNL.json"));
+  ASSERT_EQ(r.status, 0) << r.out;
+}
+
+Output bill(const std::string& dir) {
+  return run(inDir(dir, quote(bin("arentry")) + " --bill 10045001002 --tax-rate 0.07"));
+}
+
+TEST(Billing, TheJobsIssuesBecomeLinesAtListPriceOnce) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  postIssues(dir, 3);
+  Output r = bill(dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "arentry: invoice 1013 bills 3 issues of job 10045001002\n");
+  // 2 x 14.95 list price; the charged 21.80 as 2 x 10.90.
+  const std::string lines = dump(dir, "ARJCLIN");
+  EXPECT_NE(lines.find("1013,3,10045001002,0101,CEMENT-PORT-94,PORTLAND CEMENT 94 LB BAG,2.0,BAG,"
+                       "14.95,29.9,10.899999618530273,21.8,Y,"),
+            std::string::npos)
+      << lines;
+  // 89.70 + 7% 6.28 = 95.98, the job's retainage 5% 4.80.
+  EXPECT_NE(dump(dir, "ARJCHDR").find(",89.7,6.28,95.98,4.8,3,91.18,"), std::string::npos);
+  EXPECT_EQ(rows(dump(dir, "ARBILLED")), 3u);
+  Output again = bill(dir);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "arentry: job 10045001002 has no posted issues that are not billed\n");
+  EXPECT_EQ(run(inDir(dir, quote(bin("recutil")) + " check .")).status, 0);
+}
+
+TEST(Billing, StationsBillingTheSameJobAtOnceBillEachIssueOnce) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  constexpr int kIssues = 2000;
+  postIssues(dir, kIssues);
+  std::vector<Output> out(4);
+  std::vector<std::thread> stations;
+  for (size_t s = 0; s < out.size(); ++s) stations.emplace_back([&, s] { out[s] = bill(dir); });
+  for (std::thread& t : stations) t.join();
+  int billed = 0;
+  for (const Output& o : out) {
+    if (o.status == 0) {
+      ++billed;
+      continue;
+    }
+    // Listed before the first was stored and refused at its store, or listed after it.
+    EXPECT_TRUE(o.out.find("billed already, on invoice") != std::string::npos ||
+                o.out.find("no posted issues that are not billed") != std::string::npos)
+        << o.out;
+  }
+  EXPECT_EQ(billed, 1);
+  EXPECT_EQ(rows(dump(dir, "ARBILLED")), size_t(kIssues));
+  EXPECT_EQ(rows(dump(dir, "ARJCLIN")), 155u + kIssues);
+  Output check = run(inDir(dir, quote(bin("recutil")) + " check ."));
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+TEST(Billing, AKilledBillingLeavesNoIssueBilledTwiceOrLost) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  constexpr int kIssues = 4000;
+  postIssues(dir, kIssues);
+  std::mt19937 rnd(11);
+  for (int trial = 0; trial < 6; ++trial) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::chdir(dir.c_str());
+      ::setenv("ORV_CONFIG", "orvane.toml", 1);
+      ::execl(bin("arentry").c_str(), "arentry", "--bill", "10045001002", nullptr);
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rnd() % 120));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    // Every mark has its line, every invoice its totals; the issues are billed all or none.
+    Output check = run(inDir(dir, quote(bin("recutil")) + " check ."));
+    EXPECT_EQ(check.status, 0) << trial << ": " << check.out;
+    const size_t marks = rows(dump(dir, "ARBILLED"));
+    EXPECT_TRUE(marks == 0 || marks == size_t(kIssues)) << trial << ": " << marks;
+    if (marks) break;
+  }
+  // What a killed billing left unbilled is billed by the next.
+  if (rows(dump(dir, "ARBILLED")) == 0) {
+    ASSERT_EQ(bill(dir).status, 0);
+  }
+  EXPECT_EQ(rows(dump(dir, "ARBILLED")), size_t(kIssues));
+}
+
+}  // namespace
+}  // namespace orv
