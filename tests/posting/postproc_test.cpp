@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,11 +59,15 @@ void seed(Install& in, int n) {
   in.insertAll("IVITMLOC", loc), in.insertAll("IVLAYERS", layers), in.insertAll("IVJC", ivjc);
 }
 
-// A child process: runs body and ends with its result, never returning into the test.
+// A child process: runs body and ends with its result, never returning into the test. It
+// dies with the test: left waiting at a prompt, it would keep the test's output open.
 template <class F>
 pid_t child(F body) {
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     rectest::nameSessions();
     _exit(body());
   }

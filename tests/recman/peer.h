@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +35,12 @@ class Peer {
       : backend_(b) {
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) abort();
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      // A task runs until it is killed: a test that dies first takes its peers with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
       ::close(down[1]);
       ::close(up[0]);
       nameSessions();
