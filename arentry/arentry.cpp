@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "arentry/invoice_screen.h"
 #include "base/bytes.h"
 #include "invoice/billing.h"
 #include "invoice/invoice_import.h"
@@ -80,6 +81,5 @@ int main(int argc, char** argv) {
     complain(e.what());
     return kExitFailure;
   }
-  complain("the invoice screens are not built yet");
-  return kExitFailure;
+  return INVOICEENTRY();
 }

@@ -68,9 +68,13 @@ void putText(std::string& rec, size_t off, size_t len, std::string_view text) {
 }
 
 std::string rtrim(std::string_view text) {
+  return std::string(rtrimView(text));
+}
+
+std::string_view rtrimView(std::string_view text) {
   size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
+  return text.substr(0, n);
 }
 
 std::string mki(int v) {

@@ -38,6 +38,8 @@ inline void putText(std::string& rec, RecField f, std::string_view text) {
 
 // text without trailing blanks (the way stored text fields are compared).
 std::string rtrim(std::string_view text);
+// The same, without a copy.
+std::string_view rtrimView(std::string_view text);
 
 // Two-byte little-endian image of a 16-bit integer (range as putI16), and back (MKI$ and CVI).
 std::string mki(int v);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/number_text.h"
 
@@ -16,16 +17,15 @@ DecimalDigits noiseFreeDigits(double magnitude) {
   return d;
 }
 
-// Adds one unit of the last place to a digit string; a carry out of the first digit prepends 1.
-void incrementDigits(std::string& digits) {
-  for (size_t i = digits.size(); i-- > 0;) {
+// Adds one unit of the last place to n digits; the first digit is a spare '0' for the carry.
+void incrementDigits(char* digits, size_t n) {
+  for (size_t i = n; i-- > 0;) {
     if (digits[i] != '9') {
       ++digits[i];
       return;
     }
     digits[i] = '0';
   }
-  digits.insert(digits.begin(), '1');
 }
 
 }  // namespace
@@ -41,35 +41,36 @@ std::string FMTMERGE(std::string_view intDigits, std::string_view decDigits,
   if (mask.empty()) return {};
   const size_t d = mask.find('.');
   const std::string_view mi = mask.substr(0, d);
-  const std::string_view md = d == std::string_view::npos ? std::string_view{} : mask.substr(d + 1);
-
-  std::string dout(md.size(), ' ');
-  size_t k = 0;
-  for (size_t t = 0; t < md.size(); ++t) {
-    if (md[t] != '#') {
-      dout[t] = md[t];
-    } else if (k < decDigits.size()) {
-      dout[t] = decDigits[k++];
+  // The integer positions, then the point and the decimal positions: the mask's length.
+  std::string out(mask.size(), ' ');
+  if (d != std::string_view::npos) {
+    out[d] = '.';
+    size_t k = 0;
+    for (size_t t = d + 1; t < mask.size(); ++t) {
+      if (mask[t] != '#') {
+        out[t] = mask[t];
+      } else if (k < decDigits.size()) {
+        out[t] = decDigits[k++];
+      }
     }
   }
 
   // Integer part from the right; kk counts the characters of intDigits not yet placed.
-  std::string iout(mi.size(), ' ');
   size_t kk = intDigits.size();
   for (size_t t = mi.size(); t-- > 0 && kk > 0;) {
     const char c = intDigits[kk - 1];
     if (mi[t] == '#') {
-      iout[t] = c;
+      out[t] = c;
       --kk;
     } else if (c == '-') {
-      iout[t] = '-';
+      out[t] = '-';
       --kk;
     } else if (c != ' ') {
-      iout[t] = mi[t];  // a separator, written while digits remain to its left
+      out[t] = mi[t];  // a separator, written while digits remain to its left
     }
   }
   if (kk > 0 && intDigits[kk - 1] != ' ') return std::string(mask);
-  return d == std::string_view::npos ? iout : iout + '.' + dout;
+  return out;
 }
 
 std::string FMTNUM(double value, std::string_view mask) {
@@ -79,28 +80,43 @@ std::string FMTNUM(double value, std::string_view mask) {
 
   // Half away from zero at the places shown (at most five), on the decimal value.
   const int places = std::min(nd, 5);
-  const DecimalDigits d = noiseFreeDigits(std::fabs(value));
-  std::string digits;
-  for (int power = std::max(d.exp10, 0); power >= -places; --power) digits += d.at(power);
-  if (d.at(-places - 1) >= '5') incrementDigits(digits);
-  std::string f = digits.substr(digits.size() - places);
-  f.resize(5, '0');
-  std::string i = digits.substr(0, digits.size() - places);
-  i.erase(0, std::min(i.find_first_not_of('0'), i.size()));
-  i.insert(i.begin(), value < 0 ? '-' : ' ');
-
-  // At least twenty positions; a longer integer part stays whole so that it cannot fit.
-  if (i.size() < 20) i.insert(0, 20 - i.size(), ' ');
-  // Without decimal places an empty integer part shows 0 (and -0 for a negative value).
-  if (nd == 0) {
-    if (i.back() == '-') {
-      i.replace(i.size() - 2, 2, "-0");
-    } else if (i.back() == ' ') {
-      i.back() = '0';
-    }
+  const double magnitude = std::fabs(value);
+  // A double has at most 309 integer digits: with the spare first digit and five places, the
+  // digits fit here whatever the value.
+  char digits[320];
+  size_t n = 0;
+  digits[n++] = '0';
+  uint64_t v = 0;
+  int e = 0;
+  if (magnitude == 0 || (significantDigits(magnitude, 15, v, e) && e < 15 && e + places < 18)) {
+    // Everyday amounts in whole units of the last place, the same digits as below.
+    bool next5 = false;
+    uint64_t units = magnitude == 0 ? 0 : unitsOfPlace(v, 15, e, places, next5);
+    units += next5;
+    char t[24];
+    size_t k = 0;
+    for (; units > 0 || k <= static_cast<size_t>(places); units /= 10)
+      t[k++] = static_cast<char>('0' + units % 10);
+    while (k > 0) digits[n++] = t[--k];
+  } else {
+    const DecimalDigits d = noiseFreeDigits(magnitude);
+    for (int power = std::max(d.exp10, 0); power >= -places; --power) digits[n++] = d.at(power);
+    if (d.at(-places - 1) >= '5') incrementDigits(digits, n);
   }
+  char f[5] = {'0', '0', '0', '0', '0'};
+  std::copy(digits + n - places, digits + n, f);
+  std::string_view whole(digits, n - places);
+  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
 
-  std::string result = FMTMERGE(i, f, mask);
+  // The sign and the integer digits; blanks to their left would change nothing of the merge.
+  char i[340];
+  size_t len = 0;
+  i[len++] = value < 0 ? '-' : ' ';
+  std::copy(whole.begin(), whole.end(), i + len);
+  len += whole.size();
+  // Without decimal places an empty integer part shows 0 (and -0 for a negative value).
+  if (nd == 0 && whole.empty()) i[len++] = '0';
+  std::string result = FMTMERGE(std::string_view(i, len), std::string_view(f, 5), mask);
   if (result[0] != ' ' && result[0] != '-') return std::string(mask);
   if (value < 0 && result.find('-') == std::string::npos) return std::string(mask);
   return result;

@@ -1,6 +1,7 @@
 // Number to short decimal text: the first step of every formatted number and the posting
 // report's own number output. The same double always gives the same text, on every build.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace orv {
@@ -17,5 +18,13 @@ struct DecimalDigits {
   char at(int power) const;
 };
 DecimalDigits decimalDigits(double magnitude, int significant);
+
+// The same digits as one integer n (significant digits, the first for 10^exp10), for the
+// magnitudes of everyday amounts; false for zero, very large or very small magnitudes, which
+// take decimalDigits.
+bool significantDigits(double magnitude, int significant, uint64_t& n, int& exp10);
+// Those digits cut to whole units of 10^-places, with next5 saying whether the first digit cut
+// is 5 or more; the caller keeps exp10 + places + 1 within 19 digits.
+uint64_t unitsOfPlace(uint64_t n, int significant, int exp10, int places, bool& next5);
 
 }  // namespace orv

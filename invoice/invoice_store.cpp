@@ -178,11 +178,20 @@ Status InvoiceFiles::insert(const Invoice& inv, StoreRefusal& why) {
   return Status::Ok;
 }
 
-std::optional<StoreRefusal> InvoiceFiles::store(Invoice& inv, const std::string& replacing) {
+std::optional<StoreRefusal> InvoiceFiles::store(Invoice& inv, const std::string& replacing,
+                                                const Invoice* asRead) {
   const bool numbered = !rtrim(getText(inv.header, kHdrNumber)).empty();
   for (int attempt = 0;; ++attempt) {
     StoreRefusal why;
     Status st = beginTransaction();
+    if (st == Status::Ok && asRead) {
+      const std::optional<Invoice> now = read(replacing);
+      if (!now || !(*now == *asRead)) {
+        (void)abortTransaction();
+        return StoreRefusal{"", now ? "This invoice was changed at another station after you read it."
+                                    : "This invoice was deleted at another station."};
+      }
+    }
     if (st == Status::Ok && !replacing.empty()) st = dropInvoice(replacing);
     if (st == Status::Ok && !numbered) {
       std::string number = takeNumber(why.what);

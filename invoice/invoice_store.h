@@ -21,6 +21,7 @@ struct Invoice {
   std::string header;               // "ARJCHDR" record; a blank number takes the next one
   std::vector<std::string> lines;   // "ARJCLIN" records, in line order
   std::vector<Bill> bills;
+  bool operator==(const Invoice& o) const { return header == o.header && lines == o.lines; }
 };
 
 // What refused a store: the field (a layout field name) and why, or a record manager status.
@@ -45,7 +46,9 @@ class InvoiceFiles {
   // Stores inv in one transaction: the invoice it replaces (replacing, a number; empty for a
   // new one) goes, lines and marks with it; a blank number takes the control record's next.
   // inv's header then holds its number. A refusal leaves every file as it was.
-  std::optional<StoreRefusal> store(Invoice& inv, const std::string& replacing = "");
+  // With asRead, the invoice replaced must still be as it was read, else nothing is stored.
+  std::optional<StoreRefusal> store(Invoice& inv, const std::string& replacing = "",
+                                    const Invoice* asRead = nullptr);
   // Deletes an invoice with its lines, freeing the issues it billed; a refusal as store's.
   std::optional<StoreRefusal> remove(const std::string& number);
 

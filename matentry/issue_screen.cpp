@@ -93,6 +93,7 @@ class IssueScreen {
   void remove(const Entry& e);
   std::string info(const std::string& rec);
   bool pickLocation(std::string& rec);
+  bool pickCostCode(const ScreenField& f, std::string& rec);
 
   Checker checker_;
   RecordFile ivjc_;
@@ -166,6 +167,32 @@ bool IssueScreen::pickLocation(std::string& rec) {
   return true;
 }
 
+// The last level of the job key is the cost code, which the reports look up in the cost codes
+// (JCCOST): the list offers the codes that fit the level.
+bool IssueScreen::pickCostCode(const ScreenField& f, std::string& rec) {
+  RecordFile costs("JCCOST");
+  std::vector<std::string> lines, codes;
+  std::string key, cost;
+  for (Status st = costs.read(Op::GetFirst, 0, key, cost); st == Status::Ok && lines.size() < 5000;
+       st = costs.read(Op::GetNext, 0, key, cost)) {
+    const std::string code = rtrim(costs.keyOf(cost, 0));
+    if (code.empty() || code.size() > static_cast<size_t>(f.size)) continue;
+    codes.push_back(code);
+    lines.push_back(pickLine(checker_, "JCCOST", cost));
+  }
+  if (lines.empty()) {
+    ERRMSG("No cost codes of " + std::to_string(f.size) + " characters or fewer are on file.~");
+    return false;
+  }
+  std::string state = "!";
+  const int n = BOUNCE(6, 0, 12, kMenuStyle, "COST CODES",
+                       Items(std::span<const std::string>(lines)), rectopic::Issue, state, "");
+  if (n == 0) return false;
+  putText(rec, RecField{static_cast<size_t>(f.offset), static_cast<size_t>(f.size)},
+          codes[static_cast<size_t>(n - 1)]);
+  return true;
+}
+
 FormHooks IssueScreen::hooks(bool adding) {
   FormHooks h;
   h.info = [this](const std::string& rec) { return info(rec); };
@@ -183,6 +210,9 @@ FormHooks IssueScreen::hooks(bool adding) {
   h.pick = [this](int field, std::string& rec) -> bool {
     const ScreenField& f = screen_.fields[static_cast<size_t>(field)];
     if (f.name == "location") return pickLocation(rec);
+    const bool lastLevel = static_cast<size_t>(field) + 1 == screen_.fields.size() ||
+                           screen_.fields[static_cast<size_t>(field) + 1].name != "job";
+    if (f.name == "job" && lastLevel && levels_.width[2] > 0) return pickCostCode(f, rec);
     std::string file = f.name == "item" ? "IVITEM" : f.name == "job" ? "JCJOB" : "";
     if (file.empty()) {
       BEEP();

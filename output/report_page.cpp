@@ -1,5 +1,6 @@
 #include "output/report_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,17 +23,24 @@ void tab(std::string& line, std::string& done, size_t n) {
 }  // namespace
 
 void place(std::string& line, size_t col, std::string_view text) {
-  line.replace(col - 1, text.size(), text);
+  // Within the line the text is only copied over; past its end the line grows.
+  if (col >= 1 && col - 1 + text.size() <= line.size())
+    std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(col - 1));
+  else
+    line.replace(col - 1, text.size(), text);
 }
 
 std::string UNITSOUT(int w, double v) {
   bool nonneg = v >= 0;
   double a = v != 0 ? std::trunc(std::fabs(v) * 10000 + 0.5) / 10000 : 0;
   if (!nonneg && a != 0) a = -a;
-  std::string t = D2S(a);
-  if (nonneg && !t.empty() && t[0] == ' ') t.erase(0, 1);
+  const std::string d = D2S(a);
+  std::string_view t = d;
+  if (nonneg && !t.empty() && t[0] == ' ') t.remove_prefix(1);
   t = t.substr(0, static_cast<size_t>(w));
-  return std::string(static_cast<size_t>(w) - t.size(), ' ') + t;
+  std::string out(static_cast<size_t>(w) - t.size(), ' ');
+  out.append(t);
+  return out;
 }
 
 std::string recapDate(std::string_view d) {

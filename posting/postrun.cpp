@@ -157,8 +157,8 @@ class Run {
   bool aborted_ = false, stopped_ = false;
   bool gaveUp_ = false;     // the user gave up on a failed write
   bool takenOver_ = false;  // the run is no longer this process's: its record is left alone
-  std::chrono::steady_clock::time_point
-      checked_;  // when the group's transaction found the run ours
+  // When the group's transaction began, which found the run still this process's.
+  std::chrono::steady_clock::time_point checked_;
 };
 
 std::string Run::run() {

@@ -113,6 +113,20 @@ std::vector<std::string> PrintJob::numbers() {
   return out;
 }
 
+std::vector<std::string> PrintJob::headerValues(std::string_view field) {
+  (void)count();
+  const Group& g = form_.one.groups[1];
+  const int n = g.findMain(field);
+  const SystemValue none = [](std::string_view, int) { return std::string(); };
+  std::vector<std::string> out;
+  for (const std::string& head : headers_) {
+    GroupRecords rec;
+    rec[1] = head;
+    out.push_back(n == 0 ? std::string() : rtrim(g.bytes(n, Context{rec, none})));
+  }
+  return out;
+}
+
 void PrintJob::readInvoice(const std::string& head, Invoice& inv) {
   const std::string key =
       getText(head, static_cast<size_t>(headKey_.offset), static_cast<size_t>(headKey_.size));

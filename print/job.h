@@ -43,6 +43,9 @@ class PrintJob {
   ~PrintJob() { close(); }
   // The invoice numbers counted, in print order; the file the headers are read from.
   std::vector<std::string> numbers();
+  // Each counted invoice's value of the header field of that name, in print order ("" where the
+  // form's header group has no such field).
+  std::vector<std::string> headerValues(std::string_view field);
   const std::string& headerFile() const { return headerFile_; }
 
  private:

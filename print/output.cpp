@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "invoice/totals_check.h"
 #include "print/keyrange.h"
 #include "print/paper.h"
+#include "print/pdf_dir.h"
 #include "runtime/install.h"
 #include "editor-shared/code_strings.h"
 #include "editor-shared/printer_codes.h"
@@ -123,7 +125,7 @@ std::map<std::string, std::string> disagreeing(const PrintRequest& req) {
 bool printRun(const PrintRequest& request, const Output& out, const Report& report,
               const Progress& progress) {
   Paper paper;
-  if (!out.pdfFile.empty()) {
+  if (!out.pdfFile.empty() || !out.pdfDir.empty()) {
     try {
       paper = paperFromInstall();
     } catch (const InstallError& e) {
@@ -165,10 +167,32 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
       }
     if (refused) return false;
   }
+  // One PDF an invoice: every name free (or --force) before anything prints.
+  std::vector<std::string> pdfPaths;
+  PdfDirWriter* dir = nullptr;
+  if (!out.pdfDir.empty()) {
+    std::error_code ec;
+    if (!makeSharedDirs(out.pdfDir, ec)) {
+      report("cannot make the directory " + out.pdfDir + ": " + ec.message());
+      return false;
+    }
+    const std::vector<std::string> numbers = job.numbers();
+    const std::vector<std::string> customers = job.headerValues("CUSTOMER NUMBER");
+    bool taken = false;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      pdfPaths.push_back((std::filesystem::path(out.pdfDir) / invoicePdfName(numbers[i], customers[i])).string());
+      if (!out.force && std::filesystem::exists(pdfPaths.back(), ec)) {
+        report(pdfPaths.back() + " exists; --force replaces it");
+        taken = true;
+      }
+    }
+    if (taken) return false;
+  }
   // The invoices the output has taken, recorded in the print history after the run.
   std::vector<std::string> started;
   const auto tell = [&](const std::string& number, int done) {
     started.push_back(number);
+    if (dir) (void)dir->start(pdfPaths[static_cast<size_t>(done)]);
     if (progress) progress(number, done, total);
   };
   std::string outputName;
@@ -177,7 +201,12 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
   std::unique_ptr<PrinterOut> printer;
   std::string preview, previewDir;
   bool made = false;  // the text or PDF file was made (or emptied) by this run
-  if (!out.pdfFile.empty()) {
+  if (!out.pdfDir.empty()) {
+    outputName = "PDF " + out.pdfDir;
+    auto w = std::make_unique<PdfDirWriter>(paper);
+    dir = w.get();
+    writer = std::move(w);
+  } else if (!out.pdfFile.empty()) {
     outputName = "PDF " + out.pdfFile;
     writer = pdfWriter(out.pdfFile, paper);
     made = writer->error().empty();
@@ -242,7 +271,8 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
   if (file && !file->why().empty()) error = "cannot write " + file->path() + ": " + file->why();
   if (printer && printer->close() != 0 && ok) ok = false, error = printer->error();
   if (!writer->note().empty()) report(writer->note());
-  const std::string& outPath = !out.pdfFile.empty() ? out.pdfFile : out.textFile;
+  const std::string outPath = dir ? dir->current() : !out.pdfFile.empty() ? out.pdfFile : out.textFile;
+  made = made || (dir && !outPath.empty());
   if (!ok) {
     if (error.empty()) error = "the output could not be written";
     // What a failed output left is not the invoices: it goes, and the reason is told.

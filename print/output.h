@@ -12,6 +12,8 @@ namespace orv::print {
 
 struct Output {
   std::string textFile, pdfFile;
+  std::string pdfDir;  // one PDF a invoice in this directory
+  bool force = false;  // the PDFs of pdfDir replace files of their names
   int printer = 0;  // id of a printer of "UTPRNTR"
   bool preview = false;
 };

@@ -1,5 +1,6 @@
 #include "print/select.h"
 
+#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,24 @@ std::string ask(std::string_view title, std::string_view label, int length, Topi
             std::min(length, 50 - static_cast<int>(label.size())), length, 0, "", topic, mode, "");
   esc = r.exitCode == FieldExit::Escaped;
   return esc ? std::string() : rtrim(r.text);
+}
+
+// The full path of an output file typed in a box; an existing file only when the user says
+// to replace it. Empty when the user backs out.
+std::string askFile(std::string_view title) {
+  for (;;) {
+    bool esc = false;
+    const std::string typed = ask(title, "File name:", 60, topic::PrintFile, esc);
+    if (esc || typed.empty()) return "";
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(typed, ec).lexically_normal().string();
+    if (ec) continue;
+    if (!std::filesystem::exists(full, ec)) return full;
+    PROMPT(25, 1, "The file exists|Esc=Back up");
+    const int c = BOUNCEL(10, 12, kMessageStyle, "Replace " + full.substr(0, 50) + "?",
+                          "Replace the file,Choose another name", topic::PrintFile, "");
+    if (c == 1) return full;
+  }
 }
 
 // The printers of "UTPRNTR"; the id of the one chosen, 0 for none.
@@ -105,8 +124,8 @@ int SELECTPRINT(PrintRequest req) {
       if (out.printer == 0) continue;
     } else {
       std::string& file = where == 3 ? out.textFile : out.pdfFile;
-      file = ask(where == 3 ? "Text file" : "PDF file", "File name:", 60, topic::PrintFile, esc);
-      if (esc || file.empty()) continue;
+      file = askFile(where == 3 ? "Text file" : "PDF file");
+      if (file.empty()) continue;
     }
     std::string problems;
     int printed = 0;
@@ -124,7 +143,11 @@ int SELECTPRINT(PrintRequest req) {
     if (!ok)
       ERRMSG(problems.empty() ? std::string("The invoices could not be printed.~") : problems);
     else if (!out.preview)
-      ERRMSG(std::to_string(printed) + (printed == 1 ? " invoice" : " invoices") + " printed.~");
+      ERRMSG(std::to_string(printed) + (printed == 1 ? " invoice" : " invoices") + " printed" +
+             (out.textFile.empty() && out.pdfFile.empty()
+                  ? std::string(".~")
+                  : " to~" + out.textFile + out.pdfFile + "~") +
+             (problems.empty() ? "" : "~" + problems));
   }
   COLORS(7, 0);
   for (int r = 1; r <= kRows; ++r) PRINTAT(r, 1, std::string(kCols, ' '));

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
   auto* outputs = app.add_option_group("output", "where the invoices go");
   outputs->add_option("--text", out.textFile, "a text file");
   outputs->add_option("--pdf", out.pdfFile, "a PDF file");
+  outputs->add_option("--pdf-dir", out.pdfDir,
+                      "one PDF file an invoice in this directory, named NUMBER-CUSTOMER.pdf");
   outputs->add_option("--printer", out.printer, "the printer of that id in UTPRNTR");
   outputs->add_flag("--preview", out.preview, "the screen, through the report viewer");
   outputs->require_option(0, 1);
@@ -72,14 +74,15 @@ int main(int argc, char** argv) {
   app.add_flag("--as-stored", req.asStored,
                "print invoices whose stored totals disagree with their lines as they are stored "
                "(without it they are refused)");
+  app.add_flag("--force", out.force, "--pdf-dir replaces the files of the invoices' names");
   return prog.run(argc, argv, [&] {
     if (req.date.empty()) req.date = today();
     if (!validDate(req.date)) {
       complain("--date must be MMDDYY, for example 120624");
       return kExitUsage;
     }
-    const bool chosen =
-        !out.textFile.empty() || !out.pdfFile.empty() || out.printer != 0 || out.preview;
+    const bool chosen = !out.textFile.empty() || !out.pdfFile.empty() || !out.pdfDir.empty() ||
+                        out.printer != 0 || out.preview;
     if (!chosen) return SELECTPRINT(req);
     if (req.form.empty()) {
       complain("--form is required with an output");

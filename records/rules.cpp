@@ -1,5 +1,6 @@
 #include "records/rules.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -106,8 +107,14 @@ Rules parseRules(std::string_view referencesJson, std::string_view fieldsJson) {
 }
 
 Rules readRules(const std::string& dir) {
-  const std::string refs = dir + "/rules/references.json", fields = dir + "/rules/fields.json";
-  return parseRules(fileText(refs), fileText(fields));
+  auto declaration = [&](std::string_view path) {
+    const std::string file = dir + "/" + std::string(path);
+    if (std::error_code ec; !std::filesystem::exists(file, ec) && !ec)
+      for (const RulesFile& f : carriedRules())
+        if (f.path == path) return std::string(f.data);
+    return fileText(file);
+  };
+  return parseRules(declaration("rules/references.json"), declaration("rules/fields.json"));
 }
 
 }  // namespace orv

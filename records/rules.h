@@ -3,6 +3,7 @@
 // fields (rules/fields.json). The screens, the imports and `recutil check` read the same files.
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,15 @@ struct Rules {
 // The two declarations' texts; throws RecError naming the entry that is wrong.
 Rules parseRules(std::string_view referencesJson, std::string_view fieldsJson);
 // The declarations of the installation in dir (dir/rules/references.json and fields.json);
-// throws RecError when one cannot be read or is wrong.
+// a file the installation does not have (one made before rules/ existed) is taken from
+// carriedRules(). Throws RecError when one it has cannot be read or is wrong.
 Rules readRules(const std::string& dir);
+
+// The declarations these programs were built with, by their path in an installation.
+struct RulesFile {
+  std::string_view path;  // "rules/references.json"
+  std::string_view data;
+};
+std::span<const RulesFile> carriedRules();
 
 }  // namespace orv

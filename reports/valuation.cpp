@@ -2,6 +2,7 @@
 // layers under the costing method of the installation (or its unit cost where layers are off),
 // the value, and totals by item and overall. A location whose layers do not make its quantity
 // on hand is flagged on its line, and what they do not cover is valued at the unit cost.
+#include <algorithm>
 #include <cmath>
 
 #include "base/bytes.h"
@@ -20,11 +21,21 @@ constexpr size_t kQtyCol = 58, kCostCol = 72, kValueCol = 88, kFlagCol = 104;
 // Quantities closer than this are the same.
 constexpr double kSameQty = 0.00005;
 
-// A layer's date is kept as YYMMDD, so that key order is date order.
-std::string layerDate(std::string_view yymmdd) {
-  if (rtrim(yymmdd).empty()) return std::string(8, ' ');
-  std::string d(yymmdd.substr(0, 6));
-  return d.substr(2, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 2);
+// A layer's date is kept as YYMMDD, so that key order is date order; it shows as MM/DD/YY
+// after "LAYER ", in the line at col.
+void placeLayerDate(std::string& line, size_t col, std::string_view yymmdd) {
+  char t[14] = {'L', 'A', 'Y', 'E', 'R', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (yymmdd.find_first_not_of(' ') != std::string_view::npos) {
+    const char* d = yymmdd.data();
+    const char md[8] = {d[2], d[3], '/', d[4], d[5], '/', d[0], d[1]};
+    std::copy(md, md + 8, t + 6);
+  }
+  place(line, col, std::string_view(t, sizeof t));
+}
+
+// The item and location of a record of either file, as its key holds them.
+std::string_view itemLocOf(const std::string& rec) {
+  return std::string_view(rec).substr(kItemLoc.at, kItemLoc.size);
 }
 
 std::string costText(double v) {
@@ -65,20 +76,22 @@ class Valuation : public Report {
     for (Status st = locs_.first(); st == Status::Ok && !out.failed(); st = locs_.next()) {
       if (++done % 1000 == 0 && progress) progress(done, locs_.records());
       const std::string& r = locs_.rec();
-      const std::string itemLoc = getText(r, kItemLoc), item = getText(r, kLocItem);
+      const std::string_view itemLoc = itemLocOf(r);
+      const std::string item = getText(r, kLocItem);
       if (item != item_) startItem(out, item, getText(r, kLocDesc));
       const double onHand = getF64(r, kLocOnHand), unitCost = getF64(r, kLocCost);
       double layerQty = 0, value = 0;
       // Layers of locations no longer on file are passed over.
-      while (ls == Status::Ok && getText(layers_.rec(), kItemLoc) < itemLoc) ls = layers_.next();
-      for (; ls == Status::Ok && getText(layers_.rec(), kItemLoc) == itemLoc; ls = layers_.next()) {
-        const Layer l = readLayer(layers_.rec());
-        layerQty += l.qty, value += l.qty * l.cost;
+      while (ls == Status::Ok && itemLocOf(layers_.rec()) < itemLoc) ls = layers_.next();
+      for (; ls == Status::Ok && itemLocOf(layers_.rec()) == itemLoc; ls = layers_.next()) {
+        const std::string& lr = layers_.rec();
+        const double qty = getF64(lr, kLayerQty), cost = getF64(lr, kLayerCost);
+        layerQty += qty, value += qty * cost;
         std::string& t = blank();
-        place(t, 25, "LAYER " + layerDate(l.date));
-        place(t, kQtyCol, unitsText(l.qty));
-        place(t, kCostCol, costText(l.cost));
-        place(t, kValueCol, amountText(l.qty * l.cost));
+        placeLayerDate(t, 25, std::string_view(lr).substr(kLayerDate.at, kLayerDate.size));
+        place(t, kQtyCol, unitsText(qty));
+        place(t, kCostCol, costText(cost));
+        place(t, kValueCol, amountText(qty * cost));
         out.line(std::string_view(t).substr(0, kValueCol + 14));
       }
       // Stock the layers do not cover is what the posting would cost at the unit cost.
@@ -94,7 +107,7 @@ class Valuation : public Report {
       if (!layered_) place(t, kCostCol, costText(unitCost));
       place(t, kValueCol, amountText(value));
       if (off) place(t, kFlagCol, "*** LAYERS HOLD " + trimmed(layerQty));
-      out.detail(rtrim(t), [&] {
+      out.detail(rtrimView(t), [&] {
         return Cells{rtrim(item),
                      rtrim(getText(r, kLocDesc)),
                      rtrim(getText(r, kLocLoc)),
@@ -136,7 +149,8 @@ class Valuation : public Report {
     place(t, col, label);
     place(t, kQtyCol, unitsText(qty));
     place(t, kValueCol, amountText(value));
-    return rtrim(t);
+    t.resize(rtrimView(t).size());
+    return t;
   }
   void startItem(ReportSink& out, const std::string& item, const std::string& desc) {
     endItem(out);
@@ -144,11 +158,11 @@ class Valuation : public Report {
     std::string t(132, ' ');
     place(t, 1, item), place(t, 20, desc);
     out.line("");
-    out.line(rtrim(t));
+    out.line(rtrimView(t));
   }
   void endItem(ReportSink& out) {
     if (item_.empty()) return;
-    out.line(totalLine(3, "TOTAL " + rtrim(item_), itemQty_, itemValue_));
+    out.line(totalLine(3, std::string("TOTAL ").append(rtrimView(item_)), itemQty_, itemValue_));
     grandQty_ += itemQty_, grandValue_ += itemValue_;
     itemQty_ = itemValue_ = 0;
     item_.clear();

@@ -88,6 +88,7 @@ enum class MainItem {
   Print,
   Company,
   ImportForm,
+  Invoices,
   Reports,
   Exit
 };
@@ -103,7 +104,7 @@ int menu() {
   item(MainItem::Posting) = "Post inventory to job cost";
   item(MainItem::Proof) = "Proof list of the pending issues";
   item(MainItem::Reprint) = "Reprint a posting recap", item(MainItem::Print) = "Print invoices";
-  item(MainItem::Reports) = "Reports";
+  item(MainItem::Reports) = "Reports", item(MainItem::Invoices) = "Enter invoices";
   item(MainItem::Company) = "Company name and address";
   item(MainItem::ImportForm) = "Import a form", item(MainItem::Exit) = "Exit";
   std::string state;
@@ -146,6 +147,8 @@ int menu() {
       IMPORTFORM();
     } else if (choice == MainItem::Reports) {
       why = RUNPROG("ORVREPORT");
+    } else if (choice == MainItem::Invoices) {
+      why = RUNPROG("ARENTRY");
     } else {
       break;
     }
@@ -164,7 +167,8 @@ int main(int argc, char** argv) {
   return orv::runProgram(
       argc, argv, "orvmenu",
       "The menu program: starts the form designer (vxedit), file maintenance "
-      "(filemaint), the entry of inventory issues and their proof list (matentry) "
+      "(filemaint), the entry of inventory issues and their proof list (matentry), "
+      "the entry of invoices (arentry) "
       "or the posting (matxfer) of the installation named by ORV_CONFIG, and "
       "reprints a past posting's recap from the posting journal.",
       orv::menu);

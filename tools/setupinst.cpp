@@ -24,6 +24,7 @@
 #include "recman/pgfiles.h"
 #include "recman/recconfig.h"
 #include "recman/upgrade.h"
+#include "records/rules.h"
 #include "runtime/dospath.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
@@ -189,8 +190,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
 
   writeFile(host(root + "\\HELP\\VXHELP"), setupFile("help/vxhelp.txt"));
   writeFile(host(root + "\\HELP\\ORVHELP"), setupFile("help/orvhelp.txt"));
-  for (const EmbeddedFile& f : setupFiles())
-    if (f.path.starts_with("rules/")) writeFile(dir / f.path, f.data);
+  for (const RulesFile& f : carriedRules()) writeFile(dir / f.path, f.data);
   for (const EmbeddedFile& f : setupFiles()) {
     if (!f.path.starts_with("layouts/")) continue;
     writeFile(dir / f.path, f.data);
@@ -476,6 +476,17 @@ void upgradeInstallation(const std::string& dir, std::ostream& log) {
     files += moved.size();
   }
   log << files << " record files converted in all\n";
+  // An installation made before rules/ existed gets the rules of this version; rules the
+  // office already has stay as they are.
+  makeDirs(fs::path(dir) / "rules");
+  for (const RulesFile& f : carriedRules()) {
+    const fs::path p = fs::path(dir) / f.path, part = p.string() + ".part";
+    if (std::error_code ec; fs::exists(p, ec) || ec) continue;
+    writeFile(part, f.data);
+    if (std::error_code ec; fs::rename(part, p, ec), ec)
+      throw SetupError("cannot write " + p.string() + ": " + ec.message());
+    log << f.path << " written\n";
+  }
 }
 
 }  // namespace orv

@@ -1,9 +1,12 @@
 // Number to text and number masks: tables of cases, printed with their input on failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/number_mask.h"
 #include "base/number_text.h"
@@ -181,6 +184,92 @@ TEST(FMTMERGE, LaysDigitStringsIntoTheMask) {
     EXPECT_EQ(FMTMERGE(blanks(c.i), c.f, c.mask), blanks(c.result))
         << "I \"" << c.i << "\" F \"" << c.f << "\" mask \"" << c.mask << "\"";
   }
+}
+
+// The digits as the C library prints the exact binary value, rounded half to even.
+DecimalDigits printedDigits(double magnitude, int significant) {
+  char buf[800];
+  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, magnitude);
+  const std::string sci = buf;
+  const size_t e = sci.find('e');
+  DecimalDigits d;
+  d.digits = sci.substr(0, 1) + (e > 2 ? sci.substr(2, e - 2) : "");
+  d.exp10 = std::stoi(sci.substr(e + 1));
+  return d;
+}
+
+TEST(DecimalDigits, AsThePrintedExactValue) {
+  std::vector<double> values = {
+      1234567890123.125,    // a tie at the fifteenth digit: to even, down
+      1234567890123.375,    // a tie at the fifteenth digit: to even, up
+      0, 0.5, 1, 10, 2.675, 4.35, 1.0 / 3, 0.1, 0.00001, 0.000009999999999999999,
+      9.9999999999999995, 99999999999999.99, 999999999999999.9, 1e15, 1e15 - 1, 4503599627370495.5,
+      1e-300, 1e300, 5e-324, 1.7976931348623157e308, 123456.789, 2.25, 987654321.25};
+  std::mt19937_64 rng(20270103);
+  for (int n = 0; n < 200000; ++n) {
+    // Any significand, at magnitudes from well below to well above those the wide arithmetic takes.
+    const double m = std::ldexp(static_cast<double>(rng() >> 11), -53) + 0.5;
+    values.push_back(std::ldexp(m, std::uniform_int_distribution<int>(-60, 80)(rng)));
+    // Decimal values as entered: cents and units with four places.
+    values.push_back(static_cast<double>(rng() % 100000000000) / (n % 2 ? 100 : 10000));
+  }
+  for (double v : values)
+    for (int significant : {15, 16}) {
+      const DecimalDigits got = decimalDigits(v, significant), want = printedDigits(v, significant);
+      ASSERT_EQ(got.digits, want.digits) << std::hexfloat << v << " at " << significant;
+      ASSERT_EQ(got.exp10, want.exp10) << std::hexfloat << v << " at " << significant;
+    }
+}
+
+// FMTNUM's rule worked on the printed digits: fifteen significant digits (every integer digit of
+// larger values), half away from zero at the places shown, merged into the mask.
+std::string maskedFromPrinted(double v, const std::string& mask) {
+  const int places = std::min(MASKDEC(mask), 5);
+  DecimalDigits d = printedDigits(std::fabs(v), 15);
+  if (d.exp10 >= 15) d = printedDigits(std::fabs(v), d.exp10 + 1);
+  std::string digits = "0";
+  for (int p = std::max(d.exp10, 0); p >= -places; --p) digits += d.at(p);
+  for (size_t i = digits.size(); d.at(-places - 1) >= '5' && i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      break;
+    }
+    digits[i] = '0';
+  }
+  std::string whole = digits.substr(0, digits.size() - places);
+  std::string f = digits.substr(digits.size() - places) + "00000";
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  std::string i = (v < 0 ? "-" : " ") + whole + (MASKDEC(mask) == 0 && whole.empty() ? "0" : "");
+  const std::string r = FMTMERGE(i, f.substr(0, 5), mask);
+  if ((r[0] != ' ' && r[0] != '-') || (v < 0 && r.find('-') == std::string::npos)) return mask;
+  return r;
+}
+
+// D2S worked on the printed digits of the nudged value: cut at five decimals, zeros dropped.
+std::string d2sFromPrinted(double v) {
+  if (v == 0) return " 0";
+  const DecimalDigits d = printedDigits(std::fabs(v < 0 ? v - 0.000001 : v + 0.000001), 16);
+  std::string s = v < 0 ? "-" : " ", decimals;
+  for (int p = d.exp10; p >= 0; --p) s += d.at(p);
+  for (int p = -1; p >= -5; --p) decimals += d.at(p);
+  decimals.erase(decimals.find_last_not_of('0') + 1);
+  if (!decimals.empty()) s += "." + decimals;
+  return s.size() == 1 ? s + "0" : s;
+}
+
+TEST(FMTNUM, AsTheRuleOnThePrintedDigits) {
+  std::mt19937_64 rng(20270104);
+  std::vector<double> values = {0, -0.0, 0.005, -0.005, 2.675, 0.125, 99999999999.995, 1e13, 1e16,
+                                -1e20, 123456789012345.6, 0.000004, 5e-7, 1.0 / 3};
+  for (int n = 0; n < 100000; ++n) {
+    const double cents = static_cast<double>(static_cast<int64_t>(rng() % 20000000001) - 10000000000);
+    values.push_back(cents / (n % 3 == 0 ? 100 : n % 3 == 1 ? 10000 : 1000));
+    const double m = std::ldexp(static_cast<double>(rng() >> 11), -53) + 0.5;
+    values.push_back((rng() & 1 ? -1 : 1) * std::ldexp(m, std::uniform_int_distribution<int>(-30, 60)(rng)));
+  }
+  for (const std::string mask : {"-###,###,###.##", "-####,###.####", "###,###", "-#.#####", "-#############.######"})
+    for (double v : values) ASSERT_EQ(FMTNUM(v, mask), maskedFromPrinted(v, mask)) << std::hexfloat << v << " " << mask;
+  for (double v : values) ASSERT_EQ(D2S(v), d2sFromPrinted(v)) << std::hexfloat << v;
 }
 
 TEST(MASKDEC, CountsDigitPositionsAfterTheFirstPoint) {

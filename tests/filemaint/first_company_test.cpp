@@ -45,12 +45,12 @@ TEST(FirstCompany, NameAPrinterAndAFormFromTheMenu) {
   Station menu(bin("orvmenu"), dir, "menu");
   // The company lines, from the bottom of the menu up: Reports, Import a form, Company name
   // and address.
-  ASSERT_TRUE(menu.send("{End}{Up}{Up}{Up}{Enter}SMITH BUILDERS{Enter}{Enter}{Enter}{Enter}", 0));
+  ASSERT_TRUE(menu.send("{End}{Up}{Up}{Up}{Up}{Enter}SMITH BUILDERS{Enter}{Enter}{Enter}{Enter}", 0));
   // Maintain files, Invoice printers, a new printer.
   ASSERT_TRUE(menu.send("{Home}{Down}{Enter}{End}{Enter}{Enter}2{Enter}OFFICE LASER{Enter}LPT2:{F10}"
                         "{Esc}{Esc}",
                         0));
-  ASSERT_TRUE(menu.send("{End}{Up}{Up}{Enter}first.toml{Enter}{dump}{Esc}{End}{Enter}", 1));
+  ASSERT_TRUE(menu.send("{End}{Up}{Up}{Up}{Enter}first.toml{Enter}{dump}{Esc}{End}{Enter}", 1));
   EXPECT_EQ(menu.finish(), 0);
   EXPECT_TRUE(has(menu.screens()[0], "imported \"FIRST INVOICE\"")) << menu.screens()[0];
   const std::string toml = readText(dir + "/orvane.toml");

@@ -22,31 +22,6 @@ size_t rows(const std::string& csv) {
   return static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')) - 1;
 }
 
-// A posting run of n issues of job 10045001002, cost code 0101, 2 bags each charged 21.80, and
-// one issue of another job, written to the journal as the posting writes it.
-void postIssues(const std::string& dir, int n) {
-  std::ofstream out(dir + "/jrnl.jsonl");
-  auto txn = [](const std::string& job) {
-    std::string t = "CEMENT-PORT-94";
-    t.resize(18, ' ');
-    t += std::string(30, ' ') + "MAIN " + "         2" + "010227";
-    std::string j = job;
-    j.resize(20, ' ');
-    return t + j + "M";
-  };
-  out << R"({"rundate":"20270102","runtime":"09000000","station":"ST1","sequence":0,"state":"C"})"
-      << '\n';
-  for (int i = 1; i <= n + 1; ++i)
-    out << R"({"rundate":"20270102","runtime":"09000000","station":"ST1","sequence":)" << i
-        << R"(,"state":"P","amount":21.8,"transaction":")"
-        << txn(i <= n ? "100450010020101" : "10045001003") << "\"}\n";
-  out.close();
-  Output r = run(inDir(dir, quote(bin("recutil")) +
-                                " load 'D:\\ORVANE\\CO1\\IVJCJRNL' jrnl.jsonl --replace --layout "
-                                "layouts/IVJCJRNL.json"));
-  ASSERT_EQ(r.status, 0) << r.out;
-}
-
 Output bill(const std::string& dir) {
   return run(inDir(dir, quote(bin("arentry")) + " --bill 10045001002 --tax-rate 0.07"));
 }

@@ -41,5 +41,25 @@ TEST(MatentryScreen, AnIssueEnteredWithItsChecks) {
   EXPECT_EQ(ivjc.find("BOLT,"), std::string::npos) << ivjc;
 }
 
+// The cost-code level offers the cost codes that fit it; a longer code is left out.
+TEST(MatentryScreen, TheCostCodeLevelPicksFromTheCostCodesThatFit) {
+  TempDir tmp;
+  const std::string dir = makeCompany(tmp);
+  loadRaw(dir, "JCCOST",
+          "cost_code,cost_description\n001,FOOTINGS\n01-100,SITE PREPARATION\n002,FORMS\n");
+  Station st(bin("matentry"), dir, "me");
+  ASSERT_TRUE(st.send("{Enter}PIPE{Enter}MAIN{Enter}2{Enter}{Enter}20002{Enter}001{Enter}{F2}{dump}"
+                      "{Enter}{F10}{dump}{Esc}",
+                      2));
+  const auto s = st.screens();
+  EXPECT_TRUE(has(s[0], "COST CODES")) << s[0];
+  EXPECT_TRUE(has(s[0], "001") && has(s[0], "FOOTINGS") && has(s[0], "FORMS")) << s[0];
+  EXPECT_FALSE(has(s[0], "SITE PREPARATION")) << s[0];
+  EXPECT_TRUE(has(s[1], "* PIPE               MAIN           2")) << s[1];
+  EXPECT_EQ(st.finish(), 0);
+  const std::string ivjc = dump(dir, "IVJC");
+  EXPECT_NE(ivjc.find(",20002001001,"), std::string::npos) << ivjc;
+}
+
 }  // namespace
 }  // namespace orv

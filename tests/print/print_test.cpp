@@ -172,6 +172,31 @@ TEST_F(Print, PdfPaperAndMargins) {
   }
 }
 
+// One PDF an invoice, named by number and customer; files of those names are kept unless
+// --force, and then nothing prints.
+TEST_F(Print, PdfDirWritesOneFileAnInvoice) {
+  const std::string config = printConfig("nomargin2.toml", "margin_top = 0\nmargin_bottom = 0");
+  Output r = vxprint("--form " + kDemoForm + " --from 1002 --to 1003 --pdf-dir mail", config);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (auto [file, pages] : {std::pair{"1002-C200.pdf", 1}, std::pair{"1003-C100.pdf", 3}}) {
+    SCOPED_TRACE(file);
+    const Output info = run("pdfinfo " + quote(demo_ + "/mail/" + file));
+    ASSERT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(pages)), std::string::npos);
+  }
+  EXPECT_EQ(run("ls " + quote(demo_ + "/mail")).out, "1002-C200.pdf\n1003-C100.pdf\n");
+  writeText(demo_ + "/mail/1002-C200.pdf", "mine");
+  r = vxprint("--form " + kDemoForm + " --from 1001 --to 1003 --pdf-dir mail", config);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "vxprint: mail/1002-C200.pdf exists; --force replaces it\nvxprint: "
+                   "mail/1003-C100.pdf exists; --force replaces it\n");
+  EXPECT_EQ(readText(demo_ + "/mail/1002-C200.pdf"), "mine");
+  EXPECT_FALSE(std::filesystem::exists(demo_ + "/mail/1001-C100.pdf"));
+  r = vxprint("--form " + kDemoForm + " --from 1002 --to 1002 --pdf-dir mail --force", config);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(readText(demo_ + "/mail/1002-C200.pdf").starts_with("%PDF"));
+}
+
 // Output files are made with the data's mode (0660 less the umask), and an output that fails
 // leaves no partial file behind and says why.
 TEST_F(Print, OutputFilesModeAndFailures) {
@@ -231,8 +256,10 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
                  " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
                  quote(bin("vxprint")) + " --date 120624 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(readText(demo_ + "/dump.txt").find("2 invoices printed."), std::string::npos)
+  // The full path of what was written.
+  EXPECT_NE(readText(demo_ + "/dump.txt").find("2 invoices printed to"), std::string::npos)
       << readText(demo_ + "/dump.txt");
+  EXPECT_NE(readText(demo_ + "/dump.txt").find(" " + demo_ + "/picked.txt "), std::string::npos);
   ASSERT_EQ(vxprint("--form " + kDemoForm + " --from 1005 --to 1006 --text range.txt").status, 0);
   const std::string picked = readText(demo_ + "/picked.txt");
   EXPECT_EQ(picked, readText(demo_ + "/range.txt"));
@@ -244,6 +271,29 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   const size_t unprinted = dumps.find("Invoices not yet printed", second);
   EXPECT_NE(unprinted, std::string::npos) << dumps.substr(second);
   EXPECT_LT(unprinted, dumps.find("All invoices", second)) << dumps.substr(second);
+}
+
+// A file that exists is replaced only when the user says so; "Choose another name" asks again.
+TEST_F(Print, DialogAsksBeforeReplacingAFile) {
+  writeText(demo_ + "/kept.txt", "kept\n");
+  const std::string start = "{Enter}{Down}{Down}{Enter}1001{Enter}1001{Enter}{Down}{Down}{Enter}";
+  struct Case {
+    std::string keys, file;  // after the file name box; the file that is printed
+  } cases[] = {
+      {"kept.txt{Enter}{dump}{Down}{Enter}other.txt{Enter}{Esc}{Esc}", "other.txt"},
+      {"kept.txt{Enter}{Enter}{Esc}{Esc}", "kept.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Output r = run("cd " + quote(demo_) + " && printf '%s' " + quote(start + c.keys) +
+                   " | ORV_TERM=headless ORV_DUMP=dump.txt ORV_CONFIG=orvane.toml " +
+                   quote(bin("vxprint")) + " --date 120624 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(readText(demo_ + "/" + c.file).substr(0, 34), "  VALLEY RIDGE CONSTRUCTION INC.  ");
+  }
+  EXPECT_NE(readText(demo_ + "/dump.txt").find("Replace " + demo_ + "/kept.txt?"),
+            std::string::npos)
+      << readText(demo_ + "/dump.txt");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // fault named by file, key and field, and gives status 1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/runtime/toolrun.h"
@@ -57,6 +58,37 @@ TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
             "IVLOC GONE-ITEM/MAIN: item: no item GONE-ITEM on file\n"
             "JCJOB 77777000000: customer_number: no customer C999 on file\n"
             "recutil: 13 problems\n");
+}
+
+// An installation made before rules/ existed: the checks use the rules the programs carry,
+// `orvsetup upgrade` writes them in and keeps those the office has, and a rules file that is
+// there but wrong is still refused.
+TEST(RecutilCheck, AnInstallationWithoutRulesIsCheckedAndUpgraded) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  std::filesystem::remove_all(dir + "/rules");
+  EXPECT_EQ(run(quote(bin("recutil")) + " check " + quote(dir)).status, 0);
+  loadRaw(dir, "D:\\ORVANE\\CO1\\JCJOB", "JCJOB",
+          "job_number,customer_number,status\n77777000000,C999,A\n");
+  Output bad = run(quote(bin("recutil")) + " check " + quote(dir));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out,
+            "JCJOB 77777000000: customer_number: no customer C999 on file\n"
+            "recutil: 1 problem\n");
+
+  std::filesystem::create_directories(dir + "/rules");
+  std::ofstream(dir + "/rules/fields.json") << "{\"fields\": []}\n";
+  Output up = run(quote(bin("orvsetup")) + " upgrade " + quote(dir));
+  ASSERT_EQ(up.status, 0) << up.out;
+  EXPECT_NE(up.out.find("rules/references.json written\n"), std::string::npos) << up.out;
+  EXPECT_EQ(up.out.find("rules/fields.json written"), std::string::npos) << up.out;
+  EXPECT_EQ(readText(dir + "/rules/references.json"), readText(source("rules/references.json")));
+  EXPECT_EQ(readText(dir + "/rules/fields.json"), "{\"fields\": []}\n");
+
+  std::ofstream(dir + "/rules/references.json") << "[";
+  Output broken = run(quote(bin("recutil")) + " check " + quote(dir));
+  EXPECT_NE(broken.status, 0) << broken.out;
+  EXPECT_EQ(broken.out, "recutil: references: not a JSON object\n");
 }
 
 }  // namespace
