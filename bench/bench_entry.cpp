@@ -14,45 +14,12 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/tool_timing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string bin(const std::string& tool) {
-  return (fs::path(ORV_BIN_DIR) / tool).string();
-}
-
-// Runs cmd in dir through the shell; exits when it fails.
-double timed(const std::string& dir, const std::string& cmd) {
-  const std::string full = "cd '" + dir + "' && ORV_CONFIG=orvane.toml " + cmd + " >/dev/null 2>&1";
-  auto t0 = Clock::now();
-  const int st = std::system(full.c_str());
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (st != 0 && cmd.find(" check ") == std::string::npos) {
-    std::fprintf(stderr, "bench_entry: failed: %s\n", full.c_str());
-    std::exit(1);
-  }
-  return s;
-}
-
-std::string makeDemo(const std::string& dir) {
-  if (std::system(("'" + bin("orvsetup") + "' demo '" + dir + "' >/dev/null").c_str()) != 0) {
-    std::fprintf(stderr, "bench_entry: orvsetup demo failed\n");
-    std::exit(1);
-  }
-  return dir;
-}
-
-void emptyFile(const std::string& dir, const std::string& file) {
-  timed(dir, "'" + bin("recutil") + "' load 'D:\\ORVANE\\CO1\\" + file + "' /dev/null --replace");
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using namespace orv::bench;
 
 // n valid issues over the demo's items, locations and jobs.
 void writeIssues(const std::string& path, int n) {
@@ -134,7 +101,7 @@ int main(int argc, char** argv) {
     writeCompany(co, sizes[k]);
     std::vector<double> t;
     for (int round = 0; round < 3; ++round)
-      t.push_back(timed(co, "'" + bin("recutil") + "' check " + co));
+      t.push_back(timed(co, "'" + bin("recutil") + "' check " + co, true));
     perRecord[k] = *std::min_element(t.begin(), t.end()) / (5.0 * sizes[k]);
     std::printf("recutil check, %d records in each of 5 files: min %.3f s, %.2f us a record\n",
                 sizes[k], *std::min_element(t.begin(), t.end()), perRecord[k] * 1e6);

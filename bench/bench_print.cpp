@@ -275,7 +275,7 @@ void acrossLan(const fs::path& self, const fs::path& dir, const std::string& url
   print::Output out;
   out.textFile = (dir / "lan.txt").string();
   t0 = Clock::now();
-  const bool ok = loaded && print::printRun({kForm, number(1), number(1000), "120624"}, out, report);
+  const bool ok = loaded && print::printRun({kForm, number(1), number(1000), "120624", false, true}, out, report);
   const double printed = since(t0);
   BTRV(Op::Stop, st, k, 0, d, 0, 1);
   std::printf("PostgreSQL with 1 ms added per round trip: the form loaded in %.3f s; 1,000 invoices "
@@ -309,7 +309,9 @@ int main() {
     std::fprintf(stderr, "the demo form cannot be loaded\n");
     return 1;
   }
-  const print::PrintRequest req{kForm, number(1), number(kInvoices), "120624"};
+  // The bench's invoices repeat one header whose stored totals are not its lines': printed as
+  // stored.
+  const print::PrintRequest req{kForm, number(1), number(kInvoices), "120624", false, true};
   auto report = [](std::string_view m) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(m.size()), m.data());
   };
@@ -336,9 +338,16 @@ int main() {
   const bool pdfOk = print::printRun(req, pdf, report);
   const double pdfTime = since(t0);
   const double pages = static_cast<double>(kInvoices);  // one page each
+  // The same invoices, one PDF file each.
+  print::Output perInvoice;
+  perInvoice.pdfDir = (dir / "mail").string();
+  t0 = Clock::now();
+  const bool dirOk = print::printRun(req, perInvoice, report);
+  const double dirTime = since(t0);
+  fs::remove_all(dir / "mail");
 
   // Ten invoices of a range, with 10,000 and then 100,000 invoices on file.
-  const print::PrintRequest ten{kForm, number(5001), number(5010), "120624"};
+  const print::PrintRequest ten{kForm, number(5001), number(5010), "120624", false, true};
   auto tenRuns = [&] {
     bench::Runs r;
     for (int round = 0; round < 5; ++round) r.add(printText(ten));
@@ -359,6 +368,8 @@ int main() {
               old, alone.text().c_str(), text / old);
   std::printf("  PDF output                        %8.3f s   %.0f pages a second%s\n", pdfTime,
               pages / pdfTime, pdfOk ? "" : "  (FAILED)");
+  std::printf("  one PDF an invoice (--pdf-dir)    %8.3f s   %.0f files a second%s\n", dirTime,
+              pages / dirTime, dirOk ? "" : "  (FAILED)");
   std::printf("  ten invoices of a range: %.3f s with %d invoices on file, %.3f s with %d (%.2fx; "
               "medians %.3f and %.3f s)\n",
               ten10k.min(), kInvoices, ten100k.min(), kMore, ten100k.min() / ten10k.min(),
@@ -370,6 +381,8 @@ int main() {
   std::snprintf(b, sizeof b, "through BTRV alone %.3f s (%.2fx), earlier baseline", old, text / old);
   bench::figure("print", "text, 10,000 invoices, against BTRV alone", text, "s", b);
   bench::figure("print", "PDF pages a second", pages / pdfTime, "pages/s", "goal at least 200");
+  bench::figure("print", "PDF files a second, --pdf-dir", pages / dirTime, "files/s",
+                "goal at least 100");
   std::snprintf(b, sizeof b, "%.3f s with 10,000 on file (%.2fx); goal at most 1.2x", ten10k.min(),
                 ten100k.min() / ten10k.min());
   bench::figure("print", "ten invoices of a range, 100,000 on file", ten100k.min(), "s", b);
@@ -384,5 +397,5 @@ int main() {
       acrossLan(self, dir, server.url(), report);
   }
   fs::remove_all(dir);
-  return textOk && pdfOk ? 0 : 1;
+  return textOk && pdfOk && dirOk ? 0 : 1;
 }
