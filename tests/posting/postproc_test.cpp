@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "posting/postrun.h"
 #include "runtime/system.h"
 #include "tests/recman/faultvfs.h"
+#include "tests/recman/pgsessions.h"
 
 namespace orv {
 namespace {
@@ -57,11 +59,18 @@ void seed(Install& in, int n) {
   in.insertAll("IVITMLOC", loc), in.insertAll("IVLAYERS", layers), in.insertAll("IVJC", ivjc);
 }
 
-// A child process: runs body and ends with its result, never returning into the test.
+// A child process: runs body and ends with its result, never returning into the test. It
+// dies with the test: left waiting at a prompt, it would keep the test's output open.
 template <class F>
 pid_t child(F body) {
+  const pid_t parent = getpid();
   pid_t pid = fork();
-  if (pid == 0) _exit(body());
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    rectest::nameSessions();
+    _exit(body());
+  }
   return pid;
 }
 
@@ -69,6 +78,13 @@ int exitCode(pid_t pid) {
   int st = 0;
   waitpid(pid, &st, 0);
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// Kills a child where it is; returns once the server has finished what it left under way.
+void killChild(pid_t pid) {
+  kill(pid, SIGKILL);
+  exitCode(pid);
+  EXPECT_TRUE(rectest::sessionsEnded(pid)) << "the killed run's session did not end";
 }
 
 // Holds a no-wait lock on the record of file with key (the pending transaction of an item by
@@ -399,10 +415,15 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
       EXPECT_TRUE(status == faultvfs::kPowerCut || status == 0) << status;
       powerCuts += status == faultvfs::kPowerCut;
     } else {
-      while (in.count("JCCURTRN") < atLeast) usleep(200);
+      // A run that fails ends by itself: then the test says so rather than wait for ever.
+      bool ended = false;
+      while (!ended && in.count("JCCURTRN") < atLeast) {
+        ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        usleep(200);
+      }
+      ASSERT_GE(in.count("JCCURTRN"), atLeast) << "the run ended before it was killed";
       usleep(std::uniform_int_distribution<int>(0, m == AtThePrompt ? 200000 : 20000)(rng));
-      kill(pid, SIGKILL);
-      exitCode(pid);
+      if (!ended) killChild(pid);
     }
 
     // Every transaction is pending or in the journal, never both, never neither.
@@ -436,8 +457,7 @@ TEST_P(PostCrash, KilledAtRandomMomentsLeavesEveryTransactionOnceAndTheMissingLi
         return 0;
       });
       usleep(std::uniform_int_distribution<int>(0, 60000)(rng));
-      kill(second, SIGKILL);
-      exitCode(second);
+      killChild(second);
       std::ifstream is2(file2, std::ios::binary);
       std::string text2((std::istreambuf_iterator<char>(is2)), {});
       for (auto& l : recapLines(wholeLines(text2))) listed.push_back(l);

@@ -231,13 +231,26 @@ TEST(PostgresServer, ALoginWithoutCreateRightsUsesTheRecordFiles) {
   ASSERT_EQ(bt(Op::Stop), Status::Ok);
   PGconn* c = PQconnectdb(testServer().c_str());
   ASSERT_EQ(PQstatus(c), CONNECTION_OK);
-  PQclear(PQexec(c,
-                 "DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'orvclerk') "
+  // The rights are given on the catalog and this file's table by name: other tests make and
+  // drop tables on the server meanwhile, and a grant on all tables fails when one goes.
+  const char* dirs[1] = {dir.path.c_str()};
+  PGresult* r = PQexecParams(c, "SELECT 'r' || tab FROM orv_files WHERE dir = $1", 1, nullptr,
+                             dirs, nullptr, nullptr, 0);
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+  ASSERT_EQ(PQntuples(r), 1);
+  const std::string table = PQgetvalue(r, 0, 0);
+  PQclear(r);
+  r = PQexec(c, ("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'orvclerk') "
                  "THEN CREATE ROLE orvclerk LOGIN; END IF; END$$;"
                  "REVOKE CREATE ON SCHEMA public FROM PUBLIC;"
-                 "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO orvclerk;"
-                 "GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO orvclerk;"));
-  PGresult* r = PQexec(c, "SELECT has_schema_privilege('orvclerk', 'public', 'CREATE')");
+                 "GRANT SELECT, INSERT, UPDATE, DELETE ON orv_files, " +
+                 table +
+                 " TO orvclerk;"
+                 "GRANT USAGE, SELECT ON SEQUENCE orv_files_tab_seq TO orvclerk;")
+                    .c_str());
+  ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+  PQclear(r);
+  r = PQexec(c, "SELECT has_schema_privilege('orvclerk', 'public', 'CREATE')");
   ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
   EXPECT_STREQ(PQgetvalue(r, 0, 0), "f");
   PQclear(r);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "recman/btrv.h"
+#include "tests/recman/pgsessions.h"
 #include "tests/recman/rectest.h"
 
 namespace orv::rectest {
@@ -29,13 +31,19 @@ using PeerTask = std::function<int(int)>;
 class Peer {
  public:
   // A process with its own station name on backend b; task is what Run asks it to do.
-  explicit Peer(const std::string& station, PeerTask task = nullptr, Backend b = Backend::Sqlite) {
+  explicit Peer(const std::string& station, PeerTask task = nullptr, Backend b = Backend::Sqlite)
+      : backend_(b) {
     int down[2], up[2];
     if (pipe(down) != 0 || pipe(up) != 0) abort();
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      // A task runs until it is killed: a test that dies first takes its peers with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(1);
       ::close(down[1]);
       ::close(up[0]);
+      nameSessions();
       useStation(station, b);
       serve(down[0], up[1], task);
       _exit(0);
@@ -81,11 +89,15 @@ class Peer {
   }
   int run(int arg) { return statusNumber(call(Run, 0, "", "", arg).status); }
   void startRun(int arg) { send(Run, 0, "", "", arg); }
-  // Ends the process the hard way, in whatever it was doing.
+  // Ends the process the hard way, in whatever it was doing; returns once the server has
+  // finished what the process left under way.
   void kill() {
     ::kill(pid_, SIGKILL);
     int ws;
     waitpid(pid_, &ws, 0);
+    if (backend_ == Backend::Postgres) {
+      EXPECT_TRUE(sessionsEnded(pid_)) << "the killed station's session did not end";
+    }
     ::close(to_);
     ::close(from_);
     pid_ = -1;
@@ -137,6 +149,7 @@ class Peer {
   void put(const void* p, size_t n) { writeAll(to_, p, n); }
   bool get(void* p, size_t n) { return readAll(from_, p, n, 20000); }
 
+  Backend backend_;
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
 };
