@@ -188,7 +188,7 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
       exit = FieldExit::Next;
     } else if (f.kind == ScreenField::Kind::Real) {
       double out = realOf(f, rec);
-      exit = NUMENTRY(rowOf(i), kValueCol, maskOf(f), out, out, s.help);
+      exit = NUMENTRY(rowOf(i), kValueCol, maskOf(f), out, out, s.help, true);
       if (f.size == 4)
         putF32(rec, static_cast<size_t>(f.offset), static_cast<float>(out));
       else
