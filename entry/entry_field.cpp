@@ -130,7 +130,7 @@ double NUMPARSE(std::string_view text) {
 }
 
 FieldExit NUMENTRY(int row, int col, std::string_view mask, double input, double& output,
-                   Topic helpTopic) {
+                   Topic helpTopic, bool functionKeysFinish) {
   HELPCTX(helpTopic);
   if (mask.empty()) return FieldExit::Accepted;
   NumberEditor editor(mask, input);
@@ -140,7 +140,7 @@ FieldExit NUMENTRY(int row, int col, std::string_view mask, double input, double
 
   for (;;) {
     CURON(row, col + editor.cursorOffset());
-    const NumberEditor::Outcome out = editor.press(GETKEY());
+    const NumberEditor::Outcome out = editor.press(GETKEY(), functionKeysFinish);
     if (out.beep) BEEP();
     if (out.redraw) PRINTAT(row, col, editor.display());
     if (!out.finished) continue;

@@ -20,9 +20,10 @@ EntryResult ENTRY(int row, int col, int width, int length, int kind, std::string
                   Topic helpTopic, std::string& mode, std::string_view blankText);
 
 // Edits a number through mask at (row, col), starting from input; sets output on every exit
-// (not when the mask is empty) and returns how the field was left (never a function key).
+// (not when the mask is empty) and returns how the field was left: F2-F10 beep, unless
+// functionKeysFinish, when they leave it with their exit.
 FieldExit NUMENTRY(int row, int col, std::string_view mask, double input, double& output,
-                   Topic helpTopic);
+                   Topic helpTopic, bool functionKeysFinish = false);
 
 // The number in a formatted text: its characters "-.0123456789" read as a number; 0 if none.
 double NUMPARSE(std::string_view text);

@@ -32,7 +32,10 @@ NumberEditor::Outcome NumberEditor::redisplay() {
   return {false, FieldExit::Accepted, true, false};
 }
 
-NumberEditor::Outcome NumberEditor::press(const Key& key) {
+NumberEditor::Outcome NumberEditor::press(const Key& key, bool functionKeysFinish) {
+  const int code = key.scan();
+  if (functionKeysFinish && code >= scan::F2 && code <= scan::F10)
+    return {true, functionKeyExit(code), false, false};
   if (const auto exit = navigationExit(key)) return {true, *exit, false, false};
   const char c = key.ch();
   if (c == '-' || c == '+') return sign(c);

@@ -23,7 +23,8 @@ class NumberEditor {
   // input shown through mask (not empty).
   NumberEditor(std::string_view mask, double input);
 
-  Outcome press(const Key& key);
+  // With functionKeysFinish F2-F10 leave the field with their exit; otherwise they beep.
+  Outcome press(const Key& key, bool functionKeysFinish = false);
 
   // The text shown, the mask's length.
   const std::string& display() const { return display_; }

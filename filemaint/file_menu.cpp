@@ -8,6 +8,7 @@
 #include "filemaint/record_actions.h"
 #include "recscreen/help_topics.h"
 #include "recscreen/record_picker.h"
+#include "recscreen/scheme_colors.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
 #include "runtime/system.h"
@@ -39,8 +40,8 @@ void keepFile(Checker& checker, const KeptFile& kept) {
   }
   RecordActions actions(checker, file, s);
   for (;;) {
-    TITLESCR(kTitle);
-    PROMPTLN(0, kListKeys);
+    schemeTitleScreen(kTitle);
+    schemeKeyLine(kListKeys);
     const PickedRecord p = pickRecord(checker, file, 0, "", s.boxTitle, rectopic::Records,
                                       "<Add a record>");
     if (!p.chosen) return;
@@ -66,8 +67,8 @@ int FILEMAINT() {
   for (const KeptFile& k : keptFiles()) items.emplace_back(k.title);
   std::string state;
   for (;;) {
-    TITLESCR(kTitle);
-    PROMPTLN(0, kListKeys);
+    schemeTitleScreen(kTitle);
+    schemeKeyLine(kListKeys);
     const int n = BOUNCE(0, 0, 12, kMenuStyle, "FILES", Items(std::span<const std::string>(items)),
                          rectopic::Files, state, "");
     if (n == 0) break;

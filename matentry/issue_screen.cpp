@@ -18,6 +18,7 @@
 #include "recscreen/lock_wait.h"
 #include "recscreen/record_form.h"
 #include "recscreen/record_picker.h"
+#include "recscreen/scheme_colors.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
@@ -304,8 +305,8 @@ int IssueScreen::run() {
     return 1;
   }
   for (;;) {
-    TITLESCR(kTitle);
-    PROMPTLN(0, kListKeys);
+    schemeTitleScreen(kTitle);
+    schemeKeyLine(kListKeys);
     const std::vector<Entry> entries = pending();
     std::vector<std::string> lines{std::string(kNew)};
     for (const Entry& e : entries) {

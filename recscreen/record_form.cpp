@@ -6,8 +6,10 @@
 #include "base/bytes.h"
 #include "base/number_mask.h"
 #include "base/text.h"
+#include "editor-shared/editor_colors.h"
 #include "entry/entry_field.h"
 #include "recscreen/record_picker.h"
+#include "recscreen/scheme_colors.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
@@ -124,23 +126,23 @@ void putFieldText(const ScreenField& f, std::string& rec, const std::string& tex
 }
 
 void drawRecord(const RecordScreen& s, const std::string& rec, const std::string& info) {
-  TITLESCR(s.title);
+  schemeTitleScreen(s.title);
   const int n = std::min<int>(kMostFields, static_cast<int>(s.fields.size()));
-  COLORS(7, 0);
+  useScheme(clr::ActiveText);
   DRAWWIN(kTop, kCol, n + 1, kWidth, s.boxTitle);
   for (int i = 0; i < n; ++i) {
     const ScreenField& f = s.fields[static_cast<size_t>(i)];
-    COLORS(7, 0);
+    useScheme(clr::ActiveText);
     PRINTAT(rowOf(i), kLabelCol, f.label.substr(0, kValueCol - kLabelCol - 1));
-    COLORS(15, 0);
+    useScheme(clr::ActiveData);
     std::string v = fieldValue(f, rec).substr(0, static_cast<size_t>(valueWidth(f)));
     PRINTAT(rowOf(i), kValueCol, v);
   }
-  COLORS(7, 0);
+  useScheme(clr::ActiveText);
   PRINTAT(rowOf(n), kLabelCol, std::string(kWidth - 4, ' '));
   PRINTAT(rowOf(n), kLabelCol, info.substr(0, kWidth - 4));
   PROMPT(kTop, kCol, "Fill in the fields; F2 lists the records a field may name");
-  PROMPTLN(0, kKeys);
+  schemeKeyLine(kKeys);
   CUROFF();
 }
 
@@ -186,7 +188,7 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
       exit = FieldExit::Next;
     } else if (f.kind == ScreenField::Kind::Real) {
       double out = realOf(f, rec);
-      exit = NUMENTRY(rowOf(i), kValueCol, maskOf(f), out, out, s.help);
+      exit = NUMENTRY(rowOf(i), kValueCol, maskOf(f), out, out, s.help, true);
       if (f.size == 4)
         putF32(rec, static_cast<size_t>(f.offset), static_cast<float>(out));
       else

@@ -29,14 +29,23 @@ struct TopicText {
   std::vector<std::string> lines;  // CP437, each at most kTextWidth
 };
 
-// Long lines are broken at the last blank that fits (or hard at the width).
+// Long lines are broken at the last blank that fits (or hard at the width); what follows goes
+// under the line's text: under its second column when it has one (after a run of blanks), so a
+// table of keys and what they do keeps its shape.
 void wrapInto(std::vector<std::string>& out, std::string line) {
   std::replace(line.begin(), line.end(), '\t', ' ');
+  size_t indent = line.find_first_not_of(' ');
+  if (indent == std::string::npos) indent = 0;
+  if (size_t gap = line.find("  ", indent); gap != std::string::npos)
+    indent = std::min(line.find_first_not_of(' ', gap), line.size());
+  if (indent > static_cast<size_t>(kTextWidth) / 2) indent = 0;
+  size_t text = line.find_first_not_of(' ');
   while (static_cast<int>(line.size()) > kTextWidth) {
     size_t cut = line.rfind(' ', kTextWidth);
-    if (cut == std::string::npos || cut == 0) cut = kTextWidth;
+    if (cut == std::string::npos || cut <= text) cut = kTextWidth;
     out.push_back(line.substr(0, cut));
-    line.erase(0, line[cut] == ' ' ? cut + 1 : cut);
+    line = std::string(indent, ' ') + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+    text = indent;
   }
   out.push_back(line);
 }

@@ -12,7 +12,8 @@ SettingsTable initialTable() {
   return t;
 }
 
-SettingsTable g_settings = initialTable();
+const SettingsTable g_first = initialTable();
+SettingsTable g_settings = g_first;
 
 }  // namespace
 
@@ -26,6 +27,10 @@ int SYSGET(int index) {
 
 void SYSPUT(int index, int value) {
   if (index >= 0 && index < kSettings) g_settings[index] = value;
+}
+
+int SYSFIRST(int index) {
+  return index >= 0 && index < kSettings ? g_first[index] : 0;
 }
 
 }  // namespace orv

@@ -15,5 +15,7 @@ SettingsTable& settings();
 int SYSGET(int index);
 // Index outside the table is ignored.
 void SYSPUT(int index, int value);
+// What entry index holds before any program sets it (the classic colour schemes); 0 outside.
+int SYSFIRST(int index);
 
 }  // namespace orv

@@ -53,5 +53,19 @@ TEST(NumberEditor, KeySequences) {
   }
 }
 
+TEST(NumberEditor, FunctionKeysFinishOnlyWhenAsked) {
+  for (const char* k : {"{F2}", "{F10}"}) {
+    std::string_view script = k;
+    const Key key = parseKeyToken(script)->key;
+    NumberEditor asked("###.##", 4.5);
+    const NumberEditor::Outcome out = asked.press(key, true);
+    EXPECT_TRUE(out.finished) << k;
+    EXPECT_EQ(out.exit, functionKeyExit(key.scan())) << k;
+    EXPECT_EQ(asked.display(), "  4.50") << k;
+    NumberEditor plain("###.##", 4.5);
+    EXPECT_FALSE(plain.press(key).finished) << k;
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -55,6 +55,14 @@ TEST_F(FileMaint, AddRefusesAKeyOnFileAndAnEmptyKey) {
   EXPECT_EQ(custs.find("C100,,"), std::string::npos) << custs;
 }
 
+TEST_F(FileMaint, F10SavesFromANumberField) {
+  // Items: a new item saved with F10 while the cursor is in LIST PRICE.
+  drive(dir, "{Down}{Down}{Enter}{Enter}NEW-ITEM{Enter}NEW THING{Enter}{Enter}{Enter}{Enter}"
+             "{Enter}4.5{F10}{Esc}{Esc}");
+  const std::string items = dump(dir, "IVITEM");
+  EXPECT_NE(items.find("NEW-ITEM,NEW THING,"), std::string::npos) << items;
+}
+
 TEST_F(FileMaint, ChangeKeepsTheKeyAndChecksReferences) {
   // Jobs: the first job's customer changed to one not on file, refused; then its name.
   auto s = drive(dir,

@@ -28,7 +28,9 @@ class Help : public testing::Test {
     std::string text = "# help texts\r\n@topic 3 Menu bar\r\n";
     for (int i = 1; i <= 30; ++i) text += "menu line " + std::to_string(i) + " │ ─\r\n";
     text +=
-        "\n\n@topic 5\n" + std::string(50, 'a') + " " + std::string(30, 'b') + "\n@topic 6\nsix\n";
+        "\n\n@topic 5\n" + std::string(50, 'a') + " " + std::string(30, 'b') + "\n@topic 6\nsix\n"
+        "@topic 7\n  Enter     " + std::string(50, 'c') + " " + std::string(20, 'd') + "\n" +
+        std::string(20, ' ') + std::string(40, 'e') + " " + std::string(10, 'f') + "\n";
     t_.write("c/orvane/help/vxhelp", text);
     HELPINIT(1, xkey(scan::F1), "C:\\ORVANE\\HELP\\VXHELP");
     dump_ = t_.path() + "/dump";
@@ -104,6 +106,18 @@ TEST_F(Help, LongLinesWrapAndTopicsEndAtTheNext) {
   EXPECT_EQ(cols(d[0][3], 8, 73), PADR(std::string(50, 'a'), 66));
   EXPECT_EQ(cols(d[0][4], 8, 73), PADR(std::string(30, 'b'), 66));
   EXPECT_EQ(cols(d[0][5], 8, 73), std::string(66, ' '));
+}
+
+TEST_F(Help, WrappedLinesKeepTheirColumn) {
+  HELPCTX(Topic{7});
+  setDisplay(HeadlessDisplay::fromScript("{key:0,59}{dump}{Esc}.", dump_));
+  GETKEY();
+  auto d = dumps();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(cols(d[0][3], 8, 73), PADR("  Enter     " + std::string(50, 'c'), 66));
+  EXPECT_EQ(cols(d[0][4], 8, 73), PADR(std::string(12, ' ') + std::string(20, 'd'), 66));
+  EXPECT_EQ(cols(d[0][5], 8, 73), PADR(std::string(20, ' ') + std::string(40, 'e'), 66));
+  EXPECT_EQ(cols(d[0][6], 8, 73), PADR(std::string(20, ' ') + std::string(10, 'f'), 66));
 }
 
 TEST_F(Help, NoticesForMissingTopicAndFile) {
