@@ -687,11 +687,13 @@ void postgresAcrossLan(const std::string& url, const std::string& dir) {
   install(dir, "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n");
   lan.route(dir + "/orvane.toml");
   loadInstall(dir + "/orvane.toml");
+  const uint64_t before = lan.sends();
   const double t = postOnce(dir, false);
+  const double trips = double(lan.sends() - before) / kTxns;
   stop();
   std::printf("PostgreSQL posting with 1 ms added per round trip: %d transactions in %.3f s = %.0f "
-              "transactions/s (goal at least 200/s)\n",
-              kTxns, t, kTxns / t);
+              "transactions/s, %.1f round trips a transaction (goal at least 200/s)\n",
+              kTxns, t, kTxns / t, trips);
   orv::bench::figure("posting", "PostgreSQL: posting run, 1 ms per round trip", kTxns / t,
                      "transactions/s", "goal at least 200 /s");
 }

@@ -54,6 +54,9 @@ class LatencyProxy {
   LatencyProxy& operator=(const LatencyProxy&) = delete;
 
   const std::string& url() const { return url_; }
+  // What clients sent so far, counted as the server gets it: one send a round trip, as each
+  // waits for its answer before the next.
+  uint64_t sends() const { return sends_; }
   // Rewrites the installation file at toml so that it reaches the server through the proxy.
   void route(const std::string& toml) const {
     std::string text;
@@ -90,10 +93,12 @@ class LatencyProxy {
     std::deque<std::pair<Clock::time_point, std::string>> queue;
     bool closed = false;
     std::thread reader, writer;
+    std::atomic<uint64_t>* reads = nullptr;  // counted when given
     void run(std::chrono::microseconds delay) {
       reader = std::thread([this] {
         char buf[65536];
         for (ssize_t n; (n = read(from, buf, sizeof buf)) > 0;) {
+          if (reads) ++*reads;
           std::lock_guard<std::mutex> g(m);
           queue.emplace_back(Clock::now(), std::string(buf, size_t(n)));
           cv.notify_one();
@@ -154,6 +159,7 @@ class LatencyProxy {
       l->client = c, l->server = s;
       l->up.from = c, l->up.to = s;
       l->down.from = s, l->down.to = c;
+      l->up.reads = &sends_;
       l->up.run(half_);
       l->down.run(half_);
       links_.push_back(std::move(l));
@@ -164,6 +170,7 @@ class LatencyProxy {
   std::string server_, dir_, url_, given_;
   int listen_ = -1;
   std::atomic<bool> stopping_{false};
+  std::atomic<uint64_t> sends_{0};
   std::thread acceptor_;
   std::vector<std::unique_ptr<Link>> links_;
 };

@@ -155,12 +155,9 @@ Status lockStats(const PgSession& s, int64_t tab, size_t nkeys, Stats& stats) {
   return Status::Ok;
 }
 
-Status saveStats(const PgSession& s, int64_t tab, const Stats& stats) {
-  Status st;
-  s.run("UPDATE orv_files SET seq = $2, records = $3, uniq = $4 WHERE tab = $1",
-        {pgNum(tab), pgNum(stats.seq), pgNum(stats.records), pgBytes(uniqueBlob(stats.unique))},
-        st);
-  return st;
+PgStmt saveStatsStmt(int64_t tab, const Stats& stats) {
+  return {"UPDATE orv_files SET seq = $2, records = $3, uniq = $4 WHERE tab = $1",
+          {pgNum(tab), pgNum(stats.seq), pgNum(stats.records), pgBytes(uniqueBlob(stats.unique))}};
 }
 
 Status readCounts(const PgSession& s, int64_t tab, size_t nkeys, int64_t& records,

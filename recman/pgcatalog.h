@@ -53,8 +53,8 @@ Status lockEntries(const PgSession& s, const std::vector<int64_t>& tabs, std::ve
 // The counts of row tab, locked so that nobody else changes them before the transaction ends;
 // 12 when there is no such row.
 Status lockStats(const PgSession& s, int64_t tab, size_t nkeys, Stats& stats);
-// Writes the counts of row tab back.
-Status saveStats(const PgSession& s, int64_t tab, const Stats& stats);
+// The statement that writes the counts of row tab back.
+PgStmt saveStatsStmt(int64_t tab, const Stats& stats);
 // The committed record count and counts of distinct values of row tab; 12 when there is none.
 Status readCounts(const PgSession& s, int64_t tab, size_t nkeys, int64_t& records,
                   std::vector<int64_t>& unique);

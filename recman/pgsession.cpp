@@ -1,5 +1,9 @@
 #include "recman/pgsession.h"
 
+#include <poll.h>
+
+#include <algorithm>
+
 namespace orv {
 namespace {
 
@@ -108,6 +112,7 @@ const std::string* PgSession::statement(const std::string& sql, size_t nparams, 
   }
   auto [it, fresh] = prepared_.try_emplace(sql, "s" + std::to_string(prepared_.size()));
   if (fresh) {
+    ++trips_;
     PgResult p(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(nparams), nullptr));
     if (PQresultStatus(p.r) != PGRES_COMMAND_OK) {
       st = gone(pgStatus(conn_, p.r));
@@ -120,9 +125,14 @@ const std::string* PgSession::statement(const std::string& sql, size_t nparams, 
 
 PgResult PgSession::run(const std::string& sql, const std::vector<PgValue>& params,
                         Status& st) const {
+  if (!deferred_.empty()) {
+    std::vector<PgResult> rs = pipeline({{sql, params}}, st);
+    return rs.empty() ? PgResult() : std::move(rs[0]);
+  }
   const std::string* name = statement(sql, params.size(), st);
   if (!name) return PgResult();
   PgBound b(params);
+  ++trips_;
   PgResult r(PQexecPrepared(conn_, name->c_str(), int(params.size()), b.values.data(),
                             b.lengths.data(), b.formats.data(), 1));
   ExecStatusType es = PQresultStatus(r.r);
@@ -131,41 +141,112 @@ PgResult PgSession::run(const std::string& sql, const std::vector<PgValue>& para
 }
 
 std::vector<PgResult> PgSession::pipeline(const std::vector<PgStmt>& stmts, Status& st) const {
+  if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+    // What was deferred went with the session's transaction.
+    deferred_.clear();
+    st = gone(Status::ServerGone);
+    return {};
+  }
+  std::vector<const PgStmt*> all;
   std::vector<const std::string*> names;
   for (const PgStmt& s : stmts) {
     names.push_back(statement(s.sql, s.params.size(), st));
     if (!names.back()) return {};
   }
+  st = Status::Ok;
+  // The writes deferred go first, in the same trip.
+  auto queued = std::exchange(deferred_, {});
+  for (const auto& [d, name] : queued) all.push_back(&d.stmt);
+  for (const PgStmt& s : stmts) all.push_back(&s);
+  names.insert(names.begin(), queued.size(), nullptr);
+  for (size_t i = 0; i < queued.size(); ++i) names[i] = queued[i].second;
+  if (all.empty()) return {};
+  ++trips_;
   bool sent = PQenterPipelineMode(conn_) == 1;
-  for (size_t i = 0; sent && i < stmts.size(); ++i) {
-    PgBound b(stmts[i].params);
-    sent = PQsendQueryPrepared(conn_, names[i]->c_str(), int(stmts[i].params.size()),
+  for (size_t i = 0; sent && i < all.size(); ++i) {
+    PgBound b(all[i]->params);
+    sent = PQsendQueryPrepared(conn_, names[i]->c_str(), int(all[i]->params.size()),
                                b.values.data(), b.lengths.data(), b.formats.data(), 1) == 1;
   }
   sent = sent && PQpipelineSync(conn_) == 1;
   std::vector<PgResult> out;
   // Each statement's result comes followed by a null, then the end of the pipeline.
-  for (size_t i = 0; sent && i < stmts.size(); ++i) {
+  for (size_t i = 0; sent && i < all.size(); ++i) {
     out.emplace_back(PQgetResult(conn_));
     if (!out.back().r) break;
     while (PGresult* r = PQgetResult(conn_)) PQclear(r);
   }
-  if (out.size() == stmts.size()) PQclear(PQgetResult(conn_));
+  if (out.size() == all.size()) PQclear(PQgetResult(conn_));
   PQexitPipelineMode(conn_);
-  st = Status::Ok;
-  for (const PgResult& r : out) {
-    ExecStatusType es = PQresultStatus(r.r);
+  for (size_t i = 0; i < out.size(); ++i) {
+    ExecStatusType es = PQresultStatus(out[i].r);
     if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) {
-      st = gone(pgStatus(conn_, r.r));
+      st = gone(pgStatus(conn_, out[i].r));
+      break;
+    }
+    if (i < queued.size() && !queued[i].first.answered(out[i])) {
+      broken_ = true;
+      st = Status::Conflict;
       break;
     }
   }
-  if (out.size() < stmts.size() && st == Status::Ok) st = gone(pgStatus(conn_, nullptr));
+  if (out.size() < all.size() && st == Status::Ok) st = gone(pgStatus(conn_, nullptr));
+  out.erase(out.begin(), out.begin() + std::ptrdiff_t(std::min(queued.size(), out.size())));
   return out;
 }
 
+bool PgSession::alive() const {
+  // Nothing comes on an idle connection but notices, and the server's word that it ends it.
+  for (int i = 0; i < 2 && !ended_; ++i) {
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
+    if (PQconsumeInput(conn_) == 0) return false;
+    (void)PQisBusy(conn_);  // reads what came, its notices among it
+  }
+  return !ended_ && PQstatus(conn_) != CONNECTION_BAD;
+}
+
+void PgSession::watch() {
+  ended_ = false;
+  if (!conn_) return;
+  // The server's notices are not the program's output; a fatal one tells the session ends.
+  PQsetNoticeReceiver(
+      conn_,
+      [](void* self, const PGresult* r) {
+        const char* sev = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+        std::string s = sev ? sev : "";
+        if (s == "FATAL" || s == "PANIC") static_cast<const PgSession*>(self)->ended_ = true;
+      },
+      this);
+}
+
+Status PgSession::defer(PgDeferred d) const {
+  // A session already gone says so at the write, as when the write waits for its answer.
+  if (conn_ && !gone_ && !alive()) return gone(Status::ServerGone);
+  Status st;
+  const std::string* name = statement(d.stmt.sql, d.stmt.params.size(), st);
+  if (!name) return st;
+  deferred_.emplace_back(std::move(d), name);
+  return Status::Ok;
+}
+
+Status PgSession::flush() const {
+  Status st = Status::Ok;
+  if (!deferred_.empty()) (void)pipeline({}, st);
+  return st;
+}
+
 Status PgSession::exec(const std::string& sql) const {
+  if (sql == "ROLLBACK") deferred_.clear();
+  Status st = flush();
+  if (sql == "COMMIT" || sql == "ROLLBACK") {
+    // A transaction whose deferred writes failed is not committed: it goes, with their status.
+    if (st != Status::Ok && !gone_) (void)exec("ROLLBACK");
+    broken_ = false;
+  }
+  if (st != Status::Ok) return st;
   if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) return gone(Status::ServerGone);
+  ++trips_;
   PgResult r(PQexec(conn_, sql.c_str()));
   ExecStatusType es = PQresultStatus(r.r);
   return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? Status::Ok : gone(pgStatus(conn_, r.r));
@@ -184,8 +265,10 @@ bool PgSession::renew(Status& settingsStatus) {
   if (!c) return false;
   if (conn_) PQfinish(conn_);
   conn_ = c;
-  gone_ = false;
+  watch();
+  gone_ = broken_ = false;
   prepared_.clear();
+  deferred_.clear();
   settingsStatus = settings();
   return true;
 }

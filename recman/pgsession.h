@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +71,13 @@ struct PgStmt {
   std::vector<PgValue> params;
 };
 
+// A write sent without waiting for its answer, and what is made of that answer when it comes:
+// false when it is not the one the write was sent for.
+struct PgDeferred {
+  PgStmt stmt;
+  std::function<bool(const PgResult&)> answered;
+};
+
 // The record manager's status for a failed statement's result r on c (91 when the session went).
 Status pgStatus(PGconn* c, const PGresult* r);
 
@@ -85,7 +93,7 @@ PGconn* pgConnect(const std::string& url, Outcome& why);
 
 class PgSession {
  public:
-  PgSession(PGconn* c, std::string url) : conn_(c), url_(std::move(url)) {}
+  PgSession(PGconn* c, std::string url) : conn_(c), url_(std::move(url)) { watch(); }
   ~PgSession() {
     if (conn_) PQfinish(conn_);
   }
@@ -99,8 +107,17 @@ class PgSession {
   // Statements sent together and run in turn, each seeing what those before it did; their
   // results, and in st the status of the first that failed.
   std::vector<PgResult> pipeline(const std::vector<PgStmt>& stmts, Status& st) const;
-  // A statement without parameters, not kept prepared; Ok or the failure's status.
+  // A statement without parameters, not kept prepared; Ok or the failure's status. ROLLBACK
+  // drops the writes deferred, COMMIT sends them first.
   Status exec(const std::string& sql) const;
+  // Queues a write whose success is known: it goes ahead of the next statement, in its trip.
+  // Ok, or the status of preparing it.
+  Status defer(PgDeferred d) const;
+  // Sends the writes deferred and takes their answers; Ok, or the status of the first that
+  // failed (its transaction is failed then).
+  Status flush() const;
+  // Round trips made to the server since the session began.
+  uint64_t trips() const { return trips_; }
   // Notes a session found gone: every statement gives 91 until renew makes a new one.
   Status gone(Status st) const {
     if (st == Status::ServerGone) gone_ = true;
@@ -111,7 +128,12 @@ class PgSession {
   // statement quoted after it.
   std::string lastError() const;
   // Whether the transaction under way has failed (the server refuses its statements).
-  bool failedTransaction() const { return PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+  // A deferred write answered otherwise than it was sent for fails it as well.
+  bool failedTransaction() const {
+    return broken_ || PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  }
+  // Whether a transaction is open on the server, failed or not.
+  bool inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
   // How many prepared statements have been sent: a result read ahead is good while it stays.
   uint64_t sent() const { return sent_; }
   // A new connection for one found gone; false when none can be made. settings gets the
@@ -122,13 +144,19 @@ class PgSession {
   void abandon() { conn_ = nullptr; }
 
  private:
+  // Whether the connection still stands, as far as can be seen without a trip.
+  bool alive() const;
+  // Hears the server's notices on the connection, for alive.
+  void watch();
   // The name sql is prepared under, preparing it the first time; null on a failure, in st.
   const std::string* statement(const std::string& sql, size_t nparams, Status& st) const;
 
   PGconn* conn_;
   std::string url_;
   mutable bool gone_ = false;
-  mutable uint64_t sent_ = 0;
+  mutable uint64_t sent_ = 0, trips_ = 0;
+  mutable bool broken_ = false, ended_ = false;
+  mutable std::vector<std::pair<PgDeferred, const std::string*>> deferred_;
   mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
 };
 

@@ -31,6 +31,23 @@ struct File {
   uint32_t fileId = 0;
   RecFileInfo info;
   Stats stats;
+  // What the transaction knows of the records while it holds the file's catalog row, when no
+  // other can write them: the version of each record read or written, and the unique key
+  // values a seek found on no record, and per unique key a value no record's is above. A
+  // write these show will succeed need not wait.
+  std::map<int64_t, int64_t> vers;
+  std::set<std::pair<int, std::string>> absent;
+  std::map<int, std::string> above;
+  // Whether no record has value v on unique key k.
+  bool free(int k, const std::string& v) const {
+    auto it = above.find(k);
+    return absent.count({k, v}) || (it != above.end() && v > it->second);
+  }
+  // Record r now has value v on unique key k.
+  void took(int k, const std::string& v) {
+    absent.erase({k, v});
+    if (auto it = above.find(k); it != above.end() && v > it->second) it->second = v;
+  }
   int nkeys() const { return int(info.def.keys.size()); }
   bool dup(int k) const { return info.def.keys[k].dup; }
   std::string order(int k) const { return dup(k) ? keyColumn('o', k) : "CAST(0 AS BIGINT)"; }
@@ -92,7 +109,17 @@ class PgStore final : public RecStore {
   template <class Work>
   Status write(int h, Work op);
   Status liveStats(File& f);
-  Status saveAllStats();
+  // Writes the counts back, with then after them in the same trip when given.
+  Status saveAllStats(const char* then = nullptr);
+  bool held(const File& f) const { return inTxn_ && rowsHeld_.count(f.tab); }
+  void saw(File& f, const RecRow& row) {
+    if (held(f)) f.vers[row.id] = row.ver;
+  }
+  // Whether the record's version is known to be ver, so that a write of it will succeed.
+  static bool current(const File& f, int64_t id, int64_t ver) {
+    auto it = f.vers.find(id);
+    return it != f.vers.end() && it->second == ver;
+  }
   void dropStats() {
     for (auto& f : files_)
       if (f) f->stats.live = false;
@@ -162,9 +189,7 @@ Status PgStore::write(int h, Work op) {
   // it) has ended the transaction: the caller starts it again, as after a change by another.
   if (!own && st == Status::DuplicateKey && s_.failedTransaction()) st = Status::Conflict;
   if (!own) return fail(st);
-  if (st == Status::Ok) st = saveAllStats();
-  st = st == Status::Ok ? endTxn(true) : ((void)endTxn(false), st);
-  return st;
+  return st == Status::Ok ? endTxn(true) : ((void)endTxn(false), st);
 }
 
 // The file's counts for this transaction; reading them locks the catalog row, so that
@@ -177,12 +202,16 @@ Status PgStore::liveStats(File& f) {
   return Status::Ok;
 }
 
-Status PgStore::saveAllStats() {
-  for (auto& f : files_) {
-    if (!f || !f->stats.live) continue;
-    if (Status st = saveStats(s_, f->tab, f->stats); st != Status::Ok) return fail(st);
-  }
-  return Status::Ok;
+Status PgStore::saveAllStats(const char* then) {
+  // The deferred writes' answers settle the counts of distinct values first.
+  if (Status st = s_.flush(); st != Status::Ok) return fail(st);
+  std::vector<PgStmt> stmts;
+  for (auto& f : files_)
+    if (f && f->stats.live) stmts.push_back(saveStatsStmt(f->tab, f->stats));
+  if (then) stmts.push_back({then, {}});
+  Status st = Status::Ok;
+  if (!stmts.empty()) (void)s_.pipeline(stmts, st);
+  return fail(st);
 }
 
 Status PgStore::endTxn(bool commit) {
@@ -195,17 +224,19 @@ Status PgStore::endTxn(bool commit) {
     (void)s_.exec("ROLLBACK");
     st = Status::IoError;
   } else if (commit) {
-    if (Status s = saveAllStats(); s != Status::Ok) {
-      (void)s_.exec("ROLLBACK");
+    // The counts and the commit go in one trip; a failure among them leaves the transaction
+    // failed, to be rolled back.
+    if (Status s = saveAllStats("COMMIT"); s != Status::Ok) {
+      if (s_.inTransaction()) (void)s_.exec("ROLLBACK");
       st = s;
-    } else {
-      st = s_.exec("COMMIT");
     }
   } else {
     st = s_.exec("ROLLBACK");
   }
   inTxn_ = txnLost_ = false;
   rowsHeld_.clear();
+  for (auto& f : files_)
+    if (f) f->vers.clear(), f->absent.clear(), f->above.clear();
   locks_.endTransaction(gone);
   dropStats();
   dropClosed();
@@ -312,8 +343,12 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
   }
   lastSeek_ = {h, keyno};
   if (st != Status::Ok) return fail(st);
-  if (r.rows() == 0) return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
+  if (r.rows() == 0) {
+    if (how == Seek::Equal && !f.dup(keyno) && held(f)) f.absent.emplace(keyno, std::string(k));
+    return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
+  }
   readRow(r, row);
+  saw(f, row);
   if (!locking) return Status::Ok;
   bool held = r.null(0, 5), got = !held && r.i64(0, 5) != 0;
   if (!held) locks_.tookAhead(h, row.id, f.fileId, got);
@@ -337,8 +372,12 @@ Status PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   else
     r = s_.run(fetchSql(*files_[h], keyno), {pgNum(id)}, st);
   if (st != Status::Ok) return fail(st);
-  if (r.rows() == 0) return Status::InvalidPosition;
+  if (r.rows() == 0) {
+    files_[h]->vers.erase(id);
+    return Status::InvalidPosition;
+  }
   readRow(r, row);
+  saw(*files_[h], row);
   return Status::Ok;
 }
 
@@ -380,21 +419,53 @@ Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int ke
                    keyColumn('e', k) + " FROM e)";
     }
     // A duplicate on a unique key inserts nothing, and leaves the transaction as it was.
-    Status st;
-    PgResult r =
-        s_.run((with.empty() ? "" : "WITH e AS (SELECT " + with + ") ") + "INSERT INTO " + f.table +
-                   "(" + cols + ") VALUES(" + vals + ") ON CONFLICT DO NOTHING" + returning,
-               params, st);
+    PgStmt stmt{(with.empty() ? "" : "WITH e AS (SELECT " + with + ") ") + "INSERT INTO " +
+                    f.table + "(" + cols + ") VALUES(" + vals + ") ON CONFLICT DO NOTHING" +
+                    returning,
+                std::move(params)};
+    // The counts of distinct values from the answer.
+    auto settle = [fp = &f, keys, n](const PgResult& r) {
+      if (r.affected() != 1) return false;
+      std::vector<bool> taken(size_t(n), false);
+      for (int k = 0, col = 0; k < n; ++k)
+        if (fp->dup(k) && keys[k]) taken[size_t(k)] = r.i64(0, col++) != 0;
+      std::vector<int> added;
+      (void)distinctChange(fp->info.def, RecKeys(size_t(n)), keys, known(taken), added);
+      for (int k = 0; k < n; ++k) fp->stats.unique[k] += added[k];
+      return true;
+    };
+    // The number is the file's next, never given; a unique key value a seek of this
+    // transaction found on no record is free: such an insert cannot be refused.
+    bool sure = true;
+    for (int k = 0; k < n; ++k)
+      if (!f.dup(k) && keys[k] && !f.free(k, *keys[k])) sure = false;
+    Status st = Status::Ok;
+    if (sure) {
+      st = s_.defer({std::move(stmt), settle});
+    } else {
+      // The highest value of each unique key comes in the same trip, for the inserts after.
+      std::vector<PgStmt> stmts{std::move(stmt)};
+      std::vector<int> bounds;
+      for (int k = 0; k < n && held(f); ++k) {
+        if (f.dup(k) || f.above.count(k)) continue;
+        std::string kc = keyColumn('k', k);
+        bounds.push_back(k);
+        stmts.push_back({"SELECT " + kc + " FROM " + f.table + " WHERE " + kc +
+                             " IS NOT NULL ORDER BY " + kc + " DESC LIMIT 1",
+                         {}});
+      }
+      std::vector<PgResult> rs = s_.pipeline(stmts, st);
+      if (st == Status::Ok)
+        for (size_t i = 0; i < bounds.size(); ++i)
+          f.above[bounds[i]] = rs[i + 1].rows() ? rs[i + 1].str(0, 0) : "";
+      if (st == Status::Ok && !settle(rs[0])) return Status::DuplicateKey;
+    }
     if (st != Status::Ok) return fail(st);
-    if (r.affected() != 1) return Status::DuplicateKey;
-    std::vector<bool> taken(size_t(n), false);
-    for (int k = 0, col = 0; k < n; ++k)
-      if (f.dup(k) && keys[k]) taken[size_t(k)] = r.i64(0, col++) != 0;
-    std::vector<int> added;
-    (void)distinctChange(f.info.def, RecKeys(size_t(n)), keys, known(taken), added);
+    for (int k = 0; k < n; ++k)
+      if (!f.dup(k) && keys[k]) f.took(k, *keys[k]);
+    if (held(f)) f.vers[id] = 0;
     f.stats.seq = id;
     ++f.stats.records;
-    for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
     writtenRow(row, id, 0, f.dup(keyno) ? id : 0, keys[keyno], data);
     return Status::Ok;
   });
@@ -444,11 +515,26 @@ Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, 
         if (k == keyno) o = seq;
       }
     }
-    Status st;
-    PgResult r =
-        s_.run("UPDATE " + f.table + " SET " + set + " WHERE id = $1 AND ver = $3", params, st);
+    PgStmt stmt{"UPDATE " + f.table + " SET " + set + " WHERE id = $1 AND ver = $3",
+                std::move(params)};
+    auto settle = [](const PgResult& r) { return r.affected() == 1; };
+    // A record the transaction knows at this version, changing no key, is written for sure.
+    bool sure = current(f, id, ver);
+    for (int k = 0; k < n; ++k) sure = sure && !changed[k];
+    Status st = Status::Ok;
+    if (sure) {
+      st = s_.defer({std::move(stmt), settle});
+    } else {
+      PgResult r = s_.run(stmt.sql, stmt.params, st);
+      if (st == Status::Ok && !settle(r)) {
+        f.vers.erase(id);
+        return Status::Conflict;
+      }
+    }
     if (st != Status::Ok) return fail(st);
-    if (r.affected() != 1) return Status::Conflict;
+    for (int k = 0; k < n; ++k)
+      if (changed[k] && !f.dup(k) && keys[k]) f.took(k, *keys[k]);
+    if (held(f)) f.vers[id] = ver + 1;
     f.stats.seq = seq;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
     writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
@@ -472,17 +558,30 @@ Status PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) 
       sql += ", EXISTS(SELECT 1 FROM " + f.table + " WHERE " + keyColumn('k', k) + " = $" +
              std::to_string(params.size()) + " AND id <> $1)";
     }
-    Status st;
-    PgResult r = s_.run(sql, params, st);
+    auto settle = [fp = &f, was, n](const PgResult& r) {
+      if (r.i64(0, 0) != 1) return false;
+      std::vector<bool> kept(size_t(n), false);
+      for (int k = 0, col = 1; k < n; ++k)
+        if (fp->dup(k) && was[k]) kept[size_t(k)] = r.i64(0, col++) != 0;
+      std::vector<int> change;
+      (void)distinctChange(fp->info.def, was, RecKeys(size_t(n)), known(kept), change);
+      for (int k = 0; k < n; ++k) fp->stats.unique[k] += change[k];
+      return true;
+    };
+    // A record the transaction knows at this version is deleted for sure.
+    Status st = Status::Ok;
+    if (current(f, id, ver)) {
+      st = s_.defer({{sql, std::move(params)}, settle});
+    } else {
+      PgResult r = s_.run(sql, params, st);
+      if (st == Status::Ok && !settle(r)) {
+        f.vers.erase(id);
+        return Status::Conflict;
+      }
+    }
     if (st != Status::Ok) return fail(st);
-    if (r.i64(0, 0) != 1) return Status::Conflict;
-    std::vector<bool> kept(size_t(n), false);
-    for (int k = 0, col = 1; k < n; ++k)
-      if (f.dup(k) && was[k]) kept[size_t(k)] = r.i64(0, col++) != 0;
-    std::vector<int> change;
-    (void)distinctChange(f.info.def, was, RecKeys(size_t(n)), known(kept), change);
+    f.vers.erase(id);
     --f.stats.records;
-    for (int k = 0; k < n; ++k) f.stats.unique[k] += change[k];
     return Status::Ok;
   });
 }
@@ -491,6 +590,8 @@ Status PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
   reconnect();
   File& f = *files_[h];
   int64_t n = f.stats.records;
+  if (f.stats.live)
+    if (Status st = s_.flush(); st != Status::Ok) return fail(st);
   std::vector<int64_t> u = f.stats.unique;
   if (!f.stats.live)
     if (Status st = readCounts(s_, f.tab, size_t(f.nkeys()), n, u); st != Status::Ok)
