@@ -57,11 +57,11 @@ void putInteger(const ScreenField& f, std::string& rec, long v) {
 std::string describe(const ScreenField& f) {
   std::string d = f.label + ": ";
   if (f.kind == ScreenField::Kind::Text)
-    d += "text of " + std::to_string(f.size) + " characters";
+    d += "text of " + std::to_string(f.size) + (f.size == 1 ? " character" : " characters");
   else if (f.kind == ScreenField::Kind::Integer)
     d += "a whole number";
   else
-    d += "a number with " + std::to_string(f.decimals) + " decimals";
+    d += "a number with " + std::to_string(f.decimals) + (f.decimals == 1 ? " decimal" : " decimals");
   if (f.ref) d += "; F2 lists the records of " + f.ref->target;
   return d;
 }

@@ -63,6 +63,15 @@ TEST_F(FileMaint, F10SavesFromANumberField) {
   EXPECT_NE(items.find("NEW-ITEM,NEW THING,"), std::string::npos) << items;
 }
 
+TEST_F(FileMaint, ThePromptSaysWhatAFieldTakes) {
+  // Cost codes: the prompt of COST TYPE, one character.
+  auto s = drive(dir, "{Down}{Down}{Down}{Down}{Enter}{Enter}{dump}{Enter}{Enter}{dump}"
+                      "{Esc}{Esc}{Esc}");
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_TRUE(has(s[0], "COST CODE: text of 8 characters ")) << s[0];
+  EXPECT_TRUE(has(s[1], "COST TYPE: text of 1 character ")) << s[1];
+}
+
 TEST_F(FileMaint, ChangeKeepsTheKeyAndChecksReferences) {
   // Jobs: the first job's customer changed to one not on file, refused; then its name.
   auto s = drive(dir,
