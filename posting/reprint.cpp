@@ -11,7 +11,8 @@ std::string runListItem(const JournalRun& run) {
   std::string where = run.output.substr(run.output.rfind('\\') + 1);
   std::string count = std::to_string(run.count);
   return runDateText(run.id) + " " + runTimeText(run.id) + "  " + PADR(run.id.station, 8) +
-         std::string(count.size() < 6 ? 6 - count.size() : 0, ' ') + count + " TRANSACTIONS  " +
+         std::string(count.size() < 6 ? 6 - count.size() : 0, ' ') + count +
+         (run.count == 1 ? " TRANSACTION   " : " TRANSACTIONS  ") +
          where.substr(0, 20);
 }
 

@@ -297,6 +297,8 @@ TEST(PostJournal, AReprintEqualsTheOriginalButForItsTitle) {
   JournalRun first = journal(in).runs[0];
   first.count = 71;
   EXPECT_EQ(runListItem(first), "12/22/26 10:00:00  ST1         71 TRANSACTIONS  TEST.OUT");
+  first.count = 1;
+  EXPECT_EQ(runListItem(first), "12/22/26 10:00:00  ST1          1 TRANSACTION   TEST.OUT");
 }
 
 }  // namespace
