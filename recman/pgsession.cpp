@@ -112,7 +112,6 @@ const std::string* PgSession::statement(const std::string& sql, size_t nparams, 
   }
   auto [it, fresh] = prepared_.try_emplace(sql, "s" + std::to_string(prepared_.size()));
   if (fresh) {
-    ++trips_;
     PgResult p(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(nparams), nullptr));
     if (PQresultStatus(p.r) != PGRES_COMMAND_OK) {
       st = gone(pgStatus(conn_, p.r));
@@ -132,7 +131,6 @@ PgResult PgSession::run(const std::string& sql, const std::vector<PgValue>& para
   const std::string* name = statement(sql, params.size(), st);
   if (!name) return PgResult();
   PgBound b(params);
-  ++trips_;
   PgResult r(PQexecPrepared(conn_, name->c_str(), int(params.size()), b.values.data(),
                             b.lengths.data(), b.formats.data(), 1));
   ExecStatusType es = PQresultStatus(r.r);
@@ -161,7 +159,6 @@ std::vector<PgResult> PgSession::pipeline(const std::vector<PgStmt>& stmts, Stat
   names.insert(names.begin(), queued.size(), nullptr);
   for (size_t i = 0; i < queued.size(); ++i) names[i] = queued[i].second;
   if (all.empty()) return {};
-  ++trips_;
   bool sent = PQenterPipelineMode(conn_) == 1;
   for (size_t i = 0; sent && i < all.size(); ++i) {
     PgBound b(all[i]->params);
@@ -246,7 +243,6 @@ Status PgSession::exec(const std::string& sql) const {
   }
   if (st != Status::Ok) return st;
   if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) return gone(Status::ServerGone);
-  ++trips_;
   PgResult r(PQexec(conn_, sql.c_str()));
   ExecStatusType es = PQresultStatus(r.r);
   return es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK ? Status::Ok : gone(pgStatus(conn_, r.r));

@@ -116,8 +116,6 @@ class PgSession {
   // Sends the writes deferred and takes their answers; Ok, or the status of the first that
   // failed (its transaction is failed then).
   Status flush() const;
-  // Round trips made to the server since the session began.
-  uint64_t trips() const { return trips_; }
   // Notes a session found gone: every statement gives 91 until renew makes a new one.
   Status gone(Status st) const {
     if (st == Status::ServerGone) gone_ = true;
@@ -154,7 +152,7 @@ class PgSession {
   PGconn* conn_;
   std::string url_;
   mutable bool gone_ = false;
-  mutable uint64_t sent_ = 0, trips_ = 0;
+  mutable uint64_t sent_ = 0;
   mutable bool broken_ = false, ended_ = false;
   mutable std::vector<std::pair<PgDeferred, const std::string*>> deferred_;
   mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
