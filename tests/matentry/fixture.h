@@ -20,11 +20,14 @@ inline std::string inDir(const std::string& dir, const std::string& cmd) {
   return "cd " + quote(dir) + " && ORV_CONFIG=orvane.toml " + cmd;
 }
 
-// Loads CSV rows into file (a company file of drive D) unchecked.
-inline void loadRaw(const std::string& dir, const std::string& file, const std::string& csv) {
+// Loads CSV rows into file (a company file of drive D) unchecked; with replace, in place of
+// what the installation put there.
+inline void loadRaw(const std::string& dir, const std::string& file, const std::string& csv,
+                    bool replace = false) {
   std::ofstream(dir + "/raw.csv") << csv;
   Output r = run(inDir(dir, quote(bin("recutil")) + " load 'D:\\ORVANE\\CO1\\" + file +
-                                "' raw.csv --csv --layout layouts/" + file + ".json"));
+                                "' raw.csv --csv --layout layouts/" + file + ".json" +
+                                (replace ? " --replace" : "")));
   ASSERT_EQ(r.status, 0) << file << ": " << r.out;
 }
 
@@ -44,7 +47,7 @@ inline std::string makeCompany(const TempDir& tmp) {
   loadRaw(dir, "JCJOB",
           "job_number,job_name,customer_number,status\n"
           "20001001001,MILL STREET,C1,A\n20002001001,DOCK REPAIR,C1,A\n");
-  loadRaw(dir, "JCONE", "record,width1,name1,width2,name2,width3,name3\nR2,5,JOB,3,PHASE,3,COST\n");
+  loadRaw(dir, "JCONE", "record,width1,name1,width2,name2,width3,name3\nR2,5,JOB,3,PHASE,3,COST\n", true);
   loadRaw(dir, "IVITEM",
           "item_number,item_description\nBOLT,HEX BOLT 1/2 IN\nPIPE,STEEL PIPE 2 IN\n");
   loadRaw(dir, "IVLOC",

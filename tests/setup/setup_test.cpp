@@ -74,9 +74,11 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
   const fs::path dir = d / "inst";
   Output r = orvsetup("install " + quote(dir.string()));
   ASSERT_EQ(r.status, 0) << r.out;
-  // The dictionary, the invoice form and the one printer.
-  const std::map<std::string, int> kRecords = {
-      {"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38}, {"ARVXTITL", 1}, {"UTPRNTR", 1}, {"ARCTRL", 1}};
+  // The dictionary, the invoice form, the one printer and the job key's levels (without them
+  // a job prints as blanks on the proof list, the recap and the invoice).
+  const std::map<std::string, int> kRecords = {{"FILE.DDF", 11}, {"FIELD.DDF", 103}, {"INDEX.DDF", 38},
+                                               {"ARVXTITL", 1},  {"UTPRNTR", 1},    {"ARCTRL", 1},
+                                               {"JCONE", 1}};
   std::vector<Layout> ls = layouts();
   ASSERT_GE(ls.size(), 17u);
   // What the programs rely on, independent of the layout files: record lengths and the keys
