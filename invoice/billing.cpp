@@ -12,12 +12,6 @@
 namespace orv::inv {
 namespace {
 
-void need(const RecordFile& f) {
-  if (f.status() != Status::Ok)
-    throw RecError(f.name() + ": cannot be opened (status " + std::to_string(statusNumber(f.status())) +
-                   ")");
-}
-
 std::string costCode(const IvjcTxn& t) {
   return rtrim(t.job.substr(std::min(t.job.size(), kJobKeyLen), kLinCostCode.size));
 }
@@ -46,7 +40,7 @@ std::string newJobInvoice(const std::string& job, float taxRate, Invoice& inv) {
 
 std::vector<PostedIssue> unbilledIssues(const std::string& job) {
   RecordFile journal("IVJCJRNL"), marks("ARBILLED");
-  need(journal), need(marks);
+  needOpen(journal), needOpen(marks);
   std::unordered_set<std::string> billed;
   std::string key, rec;
   for (Status st = marks.read(Op::GetFirst, 0, key, rec); st == Status::Ok;

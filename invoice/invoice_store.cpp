@@ -11,12 +11,6 @@
 namespace orv::inv {
 namespace {
 
-void need(const RecordFile& f) {
-  if (f.status() != Status::Ok)
-    throw RecError(f.name() + ": cannot be opened (status " + std::to_string(statusNumber(f.status())) +
-                   ")");
-}
-
 std::string statusText(const char* what, Status st) {
   return std::string(what) + " (status " + std::to_string(statusNumber(st)) + ")";
 }
@@ -41,7 +35,7 @@ std::string firstLineKey(const std::string& number) {
 
 InvoiceFiles::InvoiceFiles()
     : hdr_("ARJCHDR"), lin_("ARJCLIN"), ctl_("ARCTRL"), bill_("ARBILLED"), job_("JCJOB") {
-  need(hdr_), need(lin_), need(ctl_), need(bill_), need(job_);
+  needOpen(hdr_), needOpen(lin_), needOpen(ctl_), needOpen(bill_), needOpen(job_);
 }
 
 bool InvoiceFiles::exists(const std::string& number) {

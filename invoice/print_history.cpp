@@ -11,9 +11,7 @@ namespace orv::inv {
 
 std::map<std::string, Printing> lastPrintings() {
   RecordFile f("ARPRHIST");
-  if (f.status() != Status::Ok)
-    throw RecError("ARPRHIST: cannot be opened (status " + std::to_string(statusNumber(f.status())) +
-                   ")");
+  needOpen(f);
   std::map<std::string, Printing> out;
   std::string key, rec;
   // Key order is invoice, then date and time: the last record of an invoice is its last printing.

@@ -67,9 +67,7 @@ Priced Pricer::price(const IvjcTxn& t) {
 std::vector<Priced> pricePending(Checker& checker, const std::string& method) {
   std::vector<Priced> out;
   RecordFile ivjc("IVJC");
-  if (ivjc.status() != Status::Ok)
-    throw RecError("IVJC: cannot be opened (status " + std::to_string(statusNumber(ivjc.status())) +
-                   ")");
+  needOpen(ivjc);
   Pricer pricer(method);
   std::string key, rec;
   for (Status st = ivjc.read(Op::GetFirst, 0, key, rec); st == Status::Ok;

@@ -68,9 +68,7 @@ ImportReport importRows(Checker& checker, const std::string& file, const std::st
   const Layout* layout = checker.layout(file);
   if (!layout) throw RecError(file + ": no layout for the file");
   RecordFile out(file);
-  if (out.status() != Status::Ok)
-    throw RecError(file + ": cannot be opened (status " + std::to_string(statusNumber(out.status())) +
-                   ")");
+  needOpen(out);
   if (out.reclen() != layout->length)
     throw RecError(file + ": the layout is for records of " + std::to_string(layout->length) +
                    " bytes, the file's records have " + std::to_string(out.reclen()));

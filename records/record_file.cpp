@@ -7,6 +7,7 @@
 
 #include "forms/file_path.h"
 #include "recman/btrv.h"
+#include "records/reclayout.h"
 
 namespace orv {
 namespace {
@@ -34,6 +35,12 @@ Status plainCall(Op op) {
 }
 
 }  // namespace
+
+void needOpen(const RecordFile& f) {
+  if (f.status() != Status::Ok)
+    throw RecError(f.name() + ": cannot be opened (status " + std::to_string(statusNumber(f.status())) +
+                   ")");
+}
 
 RecordFile::RecordFile(std::string name) : name_(std::move(name)) {
   block_ = takeBlock();

@@ -56,6 +56,9 @@ class RecordFile {
   std::string key_;  // the key buffer of the last read, for the writes
 };
 
+// Throws RecError "NAME: cannot be opened (status N)" when f did not open; else nothing.
+void needOpen(const RecordFile& f);
+
 // The process's transaction over every file: 0 or the record manager's status.
 Status beginTransaction();
 Status endTransaction();
