@@ -520,11 +520,13 @@ TEST_P(Ops, HeldReadsGiveWhatPlainReadsGive) {
   ASSERT_EQ(create(other, fixtureDef()), Status::Ok);
   ASSERT_EQ(open(2, other), Status::Ok);
   const char* names[] = {"AA", "BB", "CC", "DD"};
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
   for (int i = 0; i < 300; ++i)
     for (int f = 1; f <= 2; ++f) {
       std::string key(64, ' '), data = rec(int16_t(i * 3), names[i % 4], uint16_t(i % 7 * 1000));
       ASSERT_EQ(bt(Insert, f, key, data), Status::Ok);
     }
+  ASSERT_EQ(bt(EndTransaction), Status::Ok);
   // One step of the script on file f: its status, record and key buffer. Next and Previous go
   // on along the key path of the file's last other read.
   int keyPath[3] = {0, 0, 0};  // by file
