@@ -95,10 +95,40 @@ std::string cp437(std::string_view utf8) {
   return out;
 }
 
+void appendUtf8(std::string& out, std::string_view bytes) {
+  // Each byte's glyph in UTF-8 (at most 3 bytes: every glyph is below U+10000), made once.
+  struct Coded {
+    char b[3];
+    unsigned char n;
+  };
+  static const std::array<Coded, 256> kCoded = [] {
+    std::array<Coded, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      std::string s;
+      appendUtf8(s, kGlyph[static_cast<size_t>(i)]);
+      s.copy(t[static_cast<size_t>(i)].b, 3);
+      t[static_cast<size_t>(i)].n = static_cast<unsigned char>(s.size());
+    }
+    return t;
+  }();
+  // Printable ASCII is its own glyph: taken a stretch at a time.
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  for (size_t i = 0; i < bytes.size();) {
+    size_t j = i;
+    while (j < bytes.size() && plain(bytes[j])) ++j;
+    out.append(bytes.data() + i, j - i);
+    for (; j < bytes.size() && !plain(bytes[j]); ++j) {
+      const Coded& c = kCoded[static_cast<unsigned char>(bytes[j])];
+      out.append(c.b, c.n);
+    }
+    i = j;
+  }
+}
+
 std::string toUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (char c : bytes) appendUtf8(out, kGlyph[static_cast<unsigned char>(c)]);
+  appendUtf8(out, bytes);
   return out;
 }
 
