@@ -9,55 +9,49 @@
 namespace orv::print {
 namespace {
 
-// The page being laid out: each line's characters and, per column, the element (or -1 for
-// window text) and print code that owns it. A line holds its columns up to the last one
-// written; past it are blanks of the line's window. The sheet is kept from page to page.
+// The page being laid out: each line's characters and, per column, the window line or
+// element that owns it (a number of this page, each with its print code). A line holds its
+// columns up to the last one written; past it are blanks of the line's window. The sheet is
+// kept from page to page.
 struct Sheet {
   struct Cells {
     std::array<char, kMaxCol> text;
-    std::array<int, kMaxCol> owner, code;
-    int used = 0;  // columns written
-    int baseOwner = -1, baseCode = 0;
+    std::array<int, kMaxCol> owner;
+    int used = 0;       // columns written
+    int baseOwner = 0;  // the window line's
   };
   std::vector<Cells> lines;
-  int nextOwner = 0;         // elements count up from 0
-  int nextOwnerWindow = -1;  // window lines count down from -2
+  std::vector<int> codes;  // by owner; 0 is a line of no window, in print code 0
 
   void clear(int n) {
     lines.resize(static_cast<size_t>(std::max(n, 0)));
-    for (Cells& c : lines) c.used = 0, c.baseOwner = -1, c.baseCode = 0;
-    nextOwner = 0;
-    nextOwnerWindow = -1;
+    for (Cells& c : lines) c.used = 0, c.baseOwner = 0;
+    codes.assign(1, 0);
   }
   // Window text of one line, in the window's print code.
   void window(int line, std::string_view text, int code) {
     if (line < 0 || line >= static_cast<int>(lines.size())) return;
     Cells& c = lines[static_cast<size_t>(line)];
-    c.baseOwner = --nextOwnerWindow;
-    c.baseCode = code;
+    c.baseOwner = owner(code);
     c.used = std::min(static_cast<int>(text.size()), kMaxCol);
     std::copy_n(text.data(), c.used, c.text.begin());
     std::fill_n(c.owner.begin(), c.used, c.baseOwner);
-    std::fill_n(c.code.begin(), c.used, code);
   }
   // An element's text over the window text, width characters from column col (from 1).
   void put(int line, int col, int width, std::string_view text, int code) {
     if (line < 0 || line >= static_cast<int>(lines.size())) return;
     Cells& c = lines[static_cast<size_t>(line)];
-    const int owner = nextOwner++;
     const int from = std::max(col - 1, 0), to = std::min(col - 1 + width, kMaxCol);
     if (from >= to) return;
     if (c.used < from) {
       std::fill(c.text.begin() + c.used, c.text.begin() + from, ' ');
       std::fill(c.owner.begin() + c.used, c.owner.begin() + from, c.baseOwner);
-      std::fill(c.code.begin() + c.used, c.code.begin() + from, c.baseCode);
     }
     const int skip = from - (col - 1);  // text left of the first column
     const int have = std::clamp(static_cast<int>(text.size()) - skip, 0, to - from);
     std::copy_n(text.data() + (have > 0 ? skip : 0), have, c.text.begin() + from);
     std::fill(c.text.begin() + from + have, c.text.begin() + to, ' ');
-    std::fill(c.owner.begin() + from, c.owner.begin() + to, owner);
-    std::fill(c.code.begin() + from, c.code.begin() + to, code);
+    std::fill(c.owner.begin() + from, c.owner.begin() + to, owner(code));
     c.used = std::max(c.used, to);
   }
   // The page, into p (whose lines keep their room from the last page).
@@ -71,11 +65,19 @@ struct Sheet {
       while (m > 0 && c.text[m - 1] == ' ') --m;
       l.text.assign(c.text.data(), m);
       l.runs.clear();
-      for (size_t i = 0; i < m; ++i) {
-        if (i == 0 || c.owner[i] != c.owner[i - 1]) l.runs.push_back({0, c.code[i]});
-        ++l.runs.back().length;
+      for (size_t i = 0, j = 0; i < m; i = j) {
+        const int o = c.owner[i];
+        for (j = i + 1; j < m && c.owner[j] == o; ++j) {
+        }
+        l.runs.push_back({static_cast<int>(j - i), codes[static_cast<size_t>(o)]});
       }
     }
+  }
+
+ private:
+  int owner(int code) {
+    codes.push_back(code);
+    return static_cast<int>(codes.size()) - 1;
   }
 };
 
@@ -138,7 +140,11 @@ void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, cons
                 e.code);
       continue;
     }
-    sheet.put(at, e.col, e.width, group.text(e.field, c, e.width), e.code);
+    // The sheet fills what is short of the width with blanks.
+    if (const auto text = group.textInPlace(e.field, c))
+      sheet.put(at, e.col, e.width, *text, e.code);
+    else
+      sheet.put(at, e.col, e.width, group.text(e.field, c, e.width), e.code);
   }
 }
 
