@@ -7,6 +7,7 @@
 
 #include "print/output.h"
 #include "recman/btrv.h"
+#include "records/record_file.h"
 #include "runtime/install.h"
 #include "screen/message_box.h"
 #include "tests/print/formfix.h"
@@ -148,8 +149,9 @@ TEST_F(Engine, FormulasJoinsAndDivisionByZero) {
       {"1002",
        {"  10,676.03    5.26    5,618.97", "NORTHGATE SCHOOL DIS    500000.00", "  2 2% 10, NET 30",
         " 10,676.03"}},
-      // The customer is not on file: its fields print blank, its numbers too.
-      {"1004", {"     827.44     .00      827.44", "", "  3 DUE ON RECEIPT", "    827.44"}},
+      {"1004",
+       {"     827.44     .00      827.44", "WALK-IN CASH CUSTOME         0.00", "  3 DUE ON RECEIPT",
+        "    827.44"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.invoice);
@@ -157,6 +159,16 @@ TEST_F(Engine, FormulasJoinsAndDivisionByZero) {
     ASSERT_TRUE(ok) << (problems.empty() ? "" : problems[0]);
     EXPECT_EQ(got, c.lines);
   }
+  // The customer taken off the file: its fields print blank, its numbers too.
+  RecordFile customers("ARCUST");
+  std::string c999;
+  ASSERT_EQ(customers.find(0, "C999", c999), Status::Ok);
+  ASSERT_EQ(customers.remove(), Status::Ok);
+  std::vector<std::string> got = print(name(""), "1004", "1004");
+  EXPECT_EQ(customers.insert(c999), Status::Ok);
+  ASSERT_TRUE(ok) << (problems.empty() ? "" : problems[0]);
+  EXPECT_EQ(got, (std::vector<std::string>{"     827.44     .00      827.44", "",
+                                           "  3 DUE ON RECEIPT", "    827.44"}));
 }
 
 TEST_F(Engine, TotalsSoFarOnEarlierPagesAndTheInvoiceTotalOnTheLast) {
