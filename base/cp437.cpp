@@ -1,6 +1,8 @@
 #include "base/cp437.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace orv {
@@ -111,10 +113,17 @@ void appendUtf8(std::string& out, std::string_view bytes) {
     }
     return t;
   }();
-  // Printable ASCII is its own glyph: taken a stretch at a time.
+  // Printable ASCII is its own glyph: taken a stretch at a time, looked at 8 bytes at once (a
+  // byte below 0x20 or from 0x7F sets its top bit in one of the three words).
   const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  const auto plain8 = [](const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return ((x | (x - 0x2020202020202020) | (x + 0x0101010101010101)) & 0x8080808080808080) == 0;
+  };
   for (size_t i = 0; i < bytes.size();) {
     size_t j = i;
+    while (j + 8 <= bytes.size() && plain8(bytes.data() + j)) j += 8;
     while (j < bytes.size() && plain(bytes[j])) ++j;
     out.append(bytes.data() + i, j - i);
     for (; j < bytes.size() && !plain(bytes[j]); ++j) {

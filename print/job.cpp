@@ -23,6 +23,7 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
   req_ = r;
   const size_t before = problems.size();
   if (!loadForm(bt_, r.form, form_, problems)) return false;
+  DictFiles dict;
   for (int p = 1; p <= (form_.hasTwo ? 2 : 1); ++p) {
     const FormPage& page = p == 1 ? form_.one : form_.two;
     for (int g = 1; g <= kGroups; ++g) {
@@ -33,7 +34,7 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
       }
       std::string why;
       GroupFiles& files = (p == 1 ? one_ : two_)[g];
-      if (!files.open(bt_, page, g, (p == 1 ? kSlotsOne : kSlotsTwo)[g], why))
+      if (!files.open(bt_, dict, page, g, (p == 1 ? kSlotsOne : kSlotsTwo)[g], why))
         problems.push_back("form " + form_.name + ": " + why);
     }
   }
@@ -42,8 +43,8 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
     if (two_[g].mainLocation() != one_[g].mainLocation())
       problems.push_back("form " + form_.name + ": page two reads " + two_[g].mainLocation() +
                          " where page one reads " + one_[g].mainLocation());
-  const DictFile head = DDFINFO(bt_, form_.one.files[1].front(), 0);
-  const DictFile line = DDFINFO(bt_, form_.one.files[2].front(), 0);
+  const DictFile& head = dict.info(bt_, form_.one.files[1].front());
+  const DictFile& line = dict.info(bt_, form_.one.files[2].front());
   if (head.key.empty() || line.key.empty()) {
     problems.push_back("form " + form_.name + ": the dictionary has no key of " +
                        (head.key.empty() ? head.location : line.location));
