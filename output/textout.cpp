@@ -42,10 +42,6 @@ std::unique_ptr<PageWriter> textWriter(ByteSink out) {
   return std::make_unique<TextWriter>(std::move(out), true);
 }
 
-std::unique_ptr<PageWriter> previewWriter(ByteSink out) {
-  return std::make_unique<TextWriter>(std::move(out), false);
-}
-
 int pitchOf(int code) {
   const int d = std::abs(code) % 10;
   return d <= 3 ? d : 0;
