@@ -1,14 +1,20 @@
 #include "print/job.h"
 
+#include <chrono>
+
 #include "base/bytes.h"
 #include "base/pad.h"
 #include "forms/dictionary.h"
 #include "print/keyrange.h"
+#include "recman/btrv.h"
 
 namespace orv::print {
 namespace {
 
 constexpr int kSysSlot = 27;
+// While printing, the records are read from one snapshot at a time, taken again this often:
+// each invoice is printed as its records stood at one moment, at most this long before.
+constexpr auto kSnapshotAge = std::chrono::milliseconds(250);
 constexpr int kSlotsOne[] = {0, 3, 8}, kSlotsTwo[] = {0, 17, 22};
 
 std::string lowest(const DictKeySegment& s) {
@@ -84,6 +90,7 @@ bool PrintJob::inRange(const std::string& number) const {
 int PrintJob::count() {
   if (read_) return static_cast<int>(headers_.size());
   read_ = true;
+  HeldReads held;
   const int slot = one_[1].mainSlot();
   const size_t at = static_cast<size_t>(headKey_.offset), size = static_cast<size_t>(headKey_.size);
   BTSETKEY(bt_, slot, 0);
@@ -179,7 +186,13 @@ bool PrintJob::print(PageWriter& out,
     return sys_.value(g, name, width, group, rec, page);
   };
   (void)count();
+  HeldReads held;
+  auto taken = std::chrono::steady_clock::now();
   for (const std::string& head : headers_) {
+    if (std::chrono::steady_clock::now() - taken > kSnapshotAge) {
+      held.refresh();
+      taken = std::chrono::steady_clock::now();
+    }
     const std::string number = rtrim(getText(head, static_cast<size_t>(headKey_.offset),
                                              static_cast<size_t>(headKey_.size)));
     if (progress) progress(number, done);
