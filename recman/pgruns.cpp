@@ -7,8 +7,9 @@ namespace orv {
 void readPgRow(const PgResult& r, int i, RecRow& row) {
   row.id = r.i64(i, 0);
   row.ver = r.i64(i, 1);
-  row.data = r.str(i, 2);
-  row.k = r.null(i, 3) ? "" : r.str(i, 3);
+  // Assigned in place: a run's slot keeps its buffers.
+  row.data.assign(PQgetvalue(r.r, i, 2), size_t(PQgetlength(r.r, i, 2)));
+  row.k.assign(PQgetvalue(r.r, i, 3), size_t(PQgetlength(r.r, i, 3)));
   row.o = r.i64(i, 4);
 }
 
@@ -39,11 +40,7 @@ PgStmt fillStmt(const std::string& table, int keyno, bool dup, const KeyRun::Fil
 
 void takeFill(const PgResult& r, const KeyRun::Fill& fill, KeyRun& run) {
   const int n = r.rows();
-  for (int i = 0; i < n; ++i) {
-    RecRow row = run.spare();
-    readPgRow(r, i, row);
-    run.add(fill, std::move(row));
-  }
+  for (int i = 0; i < n; ++i) readPgRow(r, i, run.slot(fill));
   run.done(fill, n);
 }
 
