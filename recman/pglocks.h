@@ -48,6 +48,9 @@ class PgLocks {
   std::optional<bool> takeAhead(int h, int64_t id);
   void dropAhead();
 
+  // At the commit: the statement that lets the locks kept to the transaction go, sent in the
+  // commit's trip (none when there are none); they are no longer held then.
+  std::optional<PgStmt> releaseKeptStmt();
   // At the transaction's end (after its commit or rollback): the locks kept to it go (with the
   // session, when it went), and its claims went with it.
   void endTransaction(bool sessionGone);

@@ -31,6 +31,7 @@ struct File {
   uint32_t fileId = 0;
   RecFileInfo info;
   Stats stats;
+  bool wrote = false;  // in the transaction under way: its counts go back at the commit
   // What the transaction knows of the records while it holds the file's catalog row, when no
   // other can write them: the version of each record read or written, and the unique key
   // values a seek found on no record, and per unique key a value no record's is above. A
@@ -109,8 +110,8 @@ class PgStore final : public RecStore {
   template <class Work>
   Status write(int h, Work op);
   Status liveStats(File& f);
-  // Writes the counts back, with then after them in the same trip when given.
-  Status saveAllStats(const char* then = nullptr);
+  // Writes the counts of the files written back, with then after them in the same trip.
+  Status saveAllStats(const std::vector<PgStmt>& then);
   bool held(const File& f) const { return inTxn_ && rowsHeld_.count(f.tab); }
   void saw(File& f, const RecRow& row) {
     if (held(f)) f.vers[row.id] = row.ver;
@@ -184,6 +185,7 @@ Status PgStore::write(int h, Work op) {
     inTxn_ = true;
   }
   Status st = liveStats(f);
+  f.wrote = f.wrote || st == Status::Ok;
   if (st == Status::Ok) st = op(f);
   // A duplicate that only the server saw (a key another transaction took after the look for
   // it) has ended the transaction: the caller starts it again, as after a change by another.
@@ -202,13 +204,13 @@ Status PgStore::liveStats(File& f) {
   return Status::Ok;
 }
 
-Status PgStore::saveAllStats(const char* then) {
+Status PgStore::saveAllStats(const std::vector<PgStmt>& then) {
   // The deferred writes' answers settle the counts of distinct values first.
   if (Status st = s_.flush(); st != Status::Ok) return fail(st);
   std::vector<PgStmt> stmts;
   for (auto& f : files_)
-    if (f && f->stats.live) stmts.push_back(saveStatsStmt(f->tab, f->stats));
-  if (then) stmts.push_back({then, {}});
+    if (f && f->stats.live && f->wrote) stmts.push_back(saveStatsStmt(f->tab, f->stats));
+  stmts.insert(stmts.end(), then.begin(), then.end());
   Status st = Status::Ok;
   if (!stmts.empty()) (void)s_.pipeline(stmts, st);
   return fail(st);
@@ -224,10 +226,17 @@ Status PgStore::endTxn(bool commit) {
     (void)s_.exec("ROLLBACK");
     st = Status::IoError;
   } else if (commit) {
-    // The counts and the commit go in one trip; a failure among them leaves the transaction
-    // failed, to be rolled back.
-    if (Status s = saveAllStats("COMMIT"); s != Status::Ok) {
+    // The counts, the commit and the release of the locks kept to it go in one trip; a
+    // failure among them leaves the transaction failed, to be rolled back, and the locks to
+    // be let go on their own.
+    std::vector<PgStmt> then{{"COMMIT", {}}};
+    std::optional<PgStmt> release = locks_.releaseKeptStmt();
+    if (release) then.push_back(*release);
+    Status s = saveAllStats(then);
+    if (s != Status::Ok && (s_.inTransaction() || s_.isGone())) {
       if (s_.inTransaction()) (void)s_.exec("ROLLBACK");
+      Status let;
+      if (release) s_.run(release->sql, release->params, let);
       st = s;
     }
   } else {
@@ -236,7 +245,7 @@ Status PgStore::endTxn(bool commit) {
   inTxn_ = txnLost_ = false;
   rowsHeld_.clear();
   for (auto& f : files_)
-    if (f) f->vers.clear(), f->absent.clear(), f->above.clear();
+    if (f) f->vers.clear(), f->absent.clear(), f->above.clear(), f->wrote = false;
   locks_.endTransaction(gone);
   dropStats();
   dropClosed();
@@ -650,16 +659,26 @@ Status PgStore::awaitClaims(int h, bool wait) {
 
 Status PgStore::begin(bool exclusive) {
   reconnect();
-  if (Status st = s_.exec("BEGIN"); st != Status::Ok) return st;
-  inTxn_ = true;
   txnLost_ = false;
-  if (!exclusive) return Status::Ok;
-  // Every open file's catalog row at once.
-  std::vector<int64_t> tabs, got;
+  if (!exclusive) {
+    if (Status st = s_.exec("BEGIN"); st != Status::Ok) return st;
+    inTxn_ = true;
+    return Status::Ok;
+  }
+  // Every open file's catalog row at once, with its counts, in the trip of the BEGIN.
+  std::vector<int64_t> tabs;
+  std::map<int64_t, size_t> nkeys;
   for (const auto& f : files_)
-    if (f && f->refs > 0) tabs.push_back(f->tab);
-  if (Status st = lockEntries(s_, tabs, got); st != Status::Ok) return (void)endTxn(false), st;
-  rowsHeld_.insert(got.begin(), got.end());
+    if (f && f->refs > 0) tabs.push_back(f->tab), nkeys[f->tab] = size_t(f->nkeys());
+  Status st;
+  std::vector<PgResult> rs = s_.pipeline({{"BEGIN", {}}, lockEntriesStmt(tabs)}, st);
+  inTxn_ = true;
+  if (st != Status::Ok) return (void)endTxn(false), st;
+  for (auto& [tab, stats] : lockedEntries(rs[1], nkeys)) {
+    rowsHeld_.insert(tab);
+    for (auto& f : files_)
+      if (f && f->tab == tab && !f->stats.live) f->stats = stats;
+  }
   return Status::Ok;
 }
 
