@@ -134,9 +134,7 @@ bool InvoiceScreen::editHeader(inv::Invoice& invoice) {
   };
   h.check = [&](const std::string& rec, std::vector<Problem>& problems) {
     std::erase_if(problems, [](const Problem& p) { return p.field == "invoice_number"; });
-    std::string probe = rec;
-    const bool found = defaults_.fromCustomer(probe, false);
-    if (auto p = defaults_.jobProblem(rec, found)) problems.push_back(*p);
+    if (auto p = defaults_.otherCustomersJob(rec)) problems.push_back(*p);
   };
   h.info = [&](const std::string& rec) {
     inv::Invoice shown = invoice;

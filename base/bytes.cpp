@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -72,7 +73,13 @@ std::string rtrim(std::string_view text) {
 }
 
 std::string_view rtrimView(std::string_view text) {
+  // Report lines end in long runs of blanks: eight at a time.
+  constexpr uint64_t kBlanks = 0x2020202020202020;
   size_t n = text.size();
+  for (uint64_t w; n >= 8; n -= 8) {
+    std::memcpy(&w, text.data() + n - 8, 8);
+    if (w != kBlanks) break;
+  }
   while (n > 0 && text[n - 1] == ' ') --n;
   return text.substr(0, n);
 }

@@ -28,25 +28,16 @@ void incrementDigits(char* digits, size_t n) {
   }
 }
 
-}  // namespace
-
-int MASKDEC(std::string_view mask) {
-  const size_t d = mask.find('.');
-  if (d == std::string_view::npos) return 0;
-  return static_cast<int>(std::count(mask.begin() + d + 1, mask.end(), '#'));
-}
-
-std::string FMTMERGE(std::string_view intDigits, std::string_view decDigits,
-                     std::string_view mask) {
-  if (mask.empty()) return {};
-  const size_t d = mask.find('.');
-  const std::string_view mi = mask.substr(0, d);
-  // The integer positions, then the point and the decimal positions: the mask's length.
-  std::string out(mask.size(), ' ');
-  if (d != std::string_view::npos) {
-    out[d] = '.';
+// FMTMERGE over out[0, mask.size()), the mask's first "." at point; false when integer digits
+// or the sign find no place.
+bool mergeInto(std::string_view intDigits, std::string_view decDigits, std::string_view mask,
+               size_t point, char* out) {
+  std::fill(out, out + mask.size(), ' ');
+  const std::string_view mi = mask.substr(0, point);
+  if (point != std::string_view::npos) {
+    out[point] = '.';
     size_t k = 0;
-    for (size_t t = d + 1; t < mask.size(); ++t) {
+    for (size_t t = point + 1; t < mask.size(); ++t) {
       if (mask[t] != '#') {
         out[t] = mask[t];
       } else if (k < decDigits.size()) {
@@ -69,23 +60,26 @@ std::string FMTMERGE(std::string_view intDigits, std::string_view decDigits,
       out[t] = mi[t];  // a separator, written while digits remain to its left
     }
   }
-  if (kk > 0 && intDigits[kk - 1] != ' ') return std::string(mask);
-  return out;
+  return kk == 0 || intDigits[kk - 1] == ' ';
 }
 
-std::string FMTNUM(double value, std::string_view mask) {
-  if (mask.empty()) return {};
-  const int nd = MASKDEC(mask);
-  if (!std::isfinite(value)) return std::string(mask);
+// FMTNUM over out[0, mask.size()), the mask's first "." at point and its decimals counted.
+void putMasked(double value, std::string_view mask, size_t point, int decimals, char* out) {
+  if (mask.empty()) return;
+  if (!std::isfinite(value)) {
+    std::copy(mask.begin(), mask.end(), out);
+    return;
+  }
 
-  // Half away from zero at the places shown (at most five), on the decimal value.
-  const int places = std::min(nd, 5);
+  // Half away from zero at the places shown (at most five), on the decimal value: the
+  // decimals in f, the integer digits without leading zeros right-aligned in i, the sign
+  // before them. A double has at most 309 integer digits.
+  const int places = std::min(decimals, 5);
   const double magnitude = std::fabs(value);
-  // A double has at most 309 integer digits: with the spare first digit and five places, the
-  // digits fit here whatever the value.
-  char digits[320];
-  size_t n = 0;
-  digits[n++] = '0';
+  char f[5] = {'0', '0', '0', '0', '0'};
+  char i[340];
+  char* const end = i + sizeof i;
+  char* p = end;
   uint64_t v = 0;
   int e = 0;
   if (magnitude == 0 || (significantDigits(magnitude, 15, v, e) && e < 15 && e + places < 18)) {
@@ -93,33 +87,66 @@ std::string FMTNUM(double value, std::string_view mask) {
     bool next5 = false;
     uint64_t units = magnitude == 0 ? 0 : unitsOfPlace(v, 15, e, places, next5);
     units += next5;
-    char t[24];
-    size_t k = 0;
-    for (; units > 0 || k <= static_cast<size_t>(places); units /= 10)
-      t[k++] = static_cast<char>('0' + units % 10);
-    while (k > 0) digits[n++] = t[--k];
+    for (int k = places; k-- > 0; units /= 10) f[k] = static_cast<char>('0' + units % 10);
+    for (; units > 0; units /= 10) *--p = static_cast<char>('0' + units % 10);
   } else {
+    // The digits from the largest power down to the last place, after a spare '0' for the carry.
+    char digits[320];
+    size_t n = 0;
+    digits[n++] = '0';
     const DecimalDigits d = noiseFreeDigits(magnitude);
     for (int power = std::max(d.exp10, 0); power >= -places; --power) digits[n++] = d.at(power);
     if (d.at(-places - 1) >= '5') incrementDigits(digits, n);
+    std::copy(digits + n - places, digits + n, f);
+    std::string_view whole(digits, n - places);
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    p = std::copy_backward(whole.begin(), whole.end(), end);
   }
-  char f[5] = {'0', '0', '0', '0', '0'};
-  std::copy(digits + n - places, digits + n, f);
-  std::string_view whole(digits, n - places);
-  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
-
-  // The sign and the integer digits; blanks to their left would change nothing of the merge.
-  char i[340];
-  size_t len = 0;
-  i[len++] = value < 0 ? '-' : ' ';
-  std::copy(whole.begin(), whole.end(), i + len);
-  len += whole.size();
   // Without decimal places an empty integer part shows 0 (and -0 for a negative value).
-  if (nd == 0 && whole.empty()) i[len++] = '0';
-  std::string result = FMTMERGE(std::string_view(i, len), std::string_view(f, 5), mask);
-  if (result[0] != ' ' && result[0] != '-') return std::string(mask);
-  if (value < 0 && result.find('-') == std::string::npos) return std::string(mask);
-  return result;
+  if (decimals == 0 && p == end) *--p = '0';
+  *--p = value < 0 ? '-' : ' ';
+
+  const bool fits = mergeInto(std::string_view(p, static_cast<size_t>(end - p)),
+                              std::string_view(f, 5), mask, point, out);
+  // The leftmost position is the sign's; a negative value must show its sign.
+  if (!fits || (out[0] != ' ' && out[0] != '-') ||
+      (value < 0 && std::find(out, out + mask.size(), '-') == out + mask.size()))
+    std::copy(mask.begin(), mask.end(), out);
+}
+
+}  // namespace
+
+int MASKDEC(std::string_view mask) {
+  const size_t d = mask.find('.');
+  if (d == std::string_view::npos) return 0;
+  return static_cast<int>(std::count(mask.begin() + d + 1, mask.end(), '#'));
+}
+
+std::string FMTMERGE(std::string_view intDigits, std::string_view decDigits,
+                     std::string_view mask) {
+  if (mask.empty()) return {};
+  std::string out(mask.size(), ' ');
+  if (!mergeInto(intDigits, decDigits, mask, mask.find('.'), out.data())) return std::string(mask);
+  return out;
+}
+
+NumberMask::NumberMask(std::string_view mask)
+    : mask_(mask), point_(mask.find('.')), decimals_(MASKDEC(mask)) {}
+
+void NumberMask::put(double value, char* out) const {
+  putMasked(value, mask_, point_, decimals_, out);
+}
+
+std::string NumberMask::operator()(double value) const {
+  std::string out(mask_.size(), ' ');
+  put(value, out.data());
+  return out;
+}
+
+std::string FMTNUM(double value, std::string_view mask) {
+  std::string out(mask.size(), ' ');
+  putMasked(value, mask, mask.find('.'), MASKDEC(mask), out.data());
+  return out;
 }
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include "base/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -84,7 +85,8 @@ DecimalDigits decimalDigits(double magnitude, int significant) {
   DecimalDigits d;
   if (uint64_t v = 0; significantDigits(magnitude, significant, v, d.exp10)) {
     d.digits.assign(static_cast<size_t>(significant), '0');
-    for (size_t i = d.digits.size(); i-- > 0; v /= 10) d.digits[i] = static_cast<char>('0' + v % 10);
+    for (size_t i = d.digits.size(); i-- > 0; v /= 10)
+      d.digits[i] = static_cast<char>('0' + v % 10);
     return d;
   }
   char buf[800];  // 767 significant digits are the most a double can have
@@ -99,17 +101,19 @@ DecimalDigits decimalDigits(double magnitude, int significant) {
   return d;
 }
 
-std::string D2S(double value) {
-  if (value == 0) return " 0";
+size_t D2S(double value, char* s) {
+  auto put = [s](std::string_view t) {
+    return static_cast<size_t>(std::copy(t.begin(), t.end(), s) - s);
+  };
+  if (value == 0) return put(" 0");
   const bool negative = value < 0;
-  if (!std::isfinite(value)) return std::isnan(value) ? " nan" : negative ? "-inf" : " inf";
+  if (!std::isfinite(value)) return put(std::isnan(value) ? " nan" : negative ? "-inf" : " inf");
 
   // The nudge lifts values such as 2.67499999... back over the digit they stand for.
   const double x = negative ? value - 0.000001 : value + 0.000001;
   const double magnitude = std::fabs(x);
 
   // The sign, the integer digits (at most 309), the point and five decimals.
-  char s[320];
   size_t n = 0;
   s[n++] = negative ? '-' : ' ';
   size_t point = 0;
@@ -137,7 +141,12 @@ std::string D2S(double value) {
   while (s[n - 1] == '0') --n;
   if (n == point + 1) --n;  // no decimals, no point
   if (n == 1) s[n++] = '0';
-  return std::string(s, n);
+  return n;
+}
+
+std::string D2S(double value) {
+  char s[kD2SRoom];
+  return std::string(s, D2S(value, s));
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 // Number to short decimal text: the first step of every formatted number and the posting
 // report's own number output. The same double always gives the same text, on every build.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,9 @@ namespace orv {
 // value as " 123.45" / "-.5": a blank or "-" first, no leading zero, at most five decimals
 // (cut, not rounded) without trailing zeros; binary representation noise is nudged away first.
 std::string D2S(double value);
+// The same text written at out, which has kD2SRoom characters of room; its length.
+constexpr size_t kD2SRoom = 320;
+size_t D2S(double value, char* out);
 
 // The decimal digits of a finite magnitude >= 0, correctly rounded to `significant` digits
 // (locale-free, exact): at(p) is the digit that stands for 10^p, '0' outside them.

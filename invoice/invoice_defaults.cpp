@@ -33,14 +33,12 @@ std::string blankLine() {
 
 Defaults::Defaults() : cust_("ARCUST"), item_("IVITEM"), job_("JCJOB") {}
 
-std::optional<Problem> Defaults::jobProblem(const std::string& h, bool customerFound) {
-  const std::string customer = rtrim(getText(h, kHdrCustomer)), job = rtrim(getText(h, kHdrJob));
-  if (customer.empty()) return Problem{"customer_number", "is empty"};
-  if (!customerFound) return Problem{"customer_number", "no customer " + customer + " on file"};
-  if (job.empty()) return std::nullopt;
+std::optional<Problem> Defaults::otherCustomersJob(const std::string& h) {
+  const std::string customer = rtrim(getText(h, kHdrCustomer));
   std::string j;
-  if (job_.find(0, getText(h, kHdrJob), j) != Status::Ok)
-    return Problem{"job_number", "no job " + job + " on file"};
+  if (customer.empty() || rtrim(getText(h, kHdrJob)).empty() ||
+      job_.find(0, getText(h, kHdrJob), j) != Status::Ok)
+    return std::nullopt;
   if (rtrim(getText(j, kJobCustomer)) != customer)
     return Problem{"job_number", "is a job of customer " + rtrim(getText(j, kJobCustomer))};
   return std::nullopt;

@@ -23,9 +23,9 @@ class Defaults {
   // The line's item fills its description and unit when blank, the unit price (list price)
   // when price, the unit cost (standard cost) when cost. False when the item is not on file.
   bool fromItem(std::string& line, bool price, bool cost);
-  // The header's customer empty or not on file (customerFound false), or its job not on file or
-  // another customer's; nullopt when both are right.
-  std::optional<Problem> jobProblem(const std::string& header, bool customerFound);
+  // The header's job when it is on file and another customer's; nullopt otherwise (a customer
+  // or job not on file is said by the checks of the references).
+  std::optional<Problem> otherCustomersJob(const std::string& header);
   // A blank job and cost code of the line come from the header's job, a blank taxable is Y.
   static void fromHeader(std::string& line, const std::string& header);
 

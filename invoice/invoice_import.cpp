@@ -118,7 +118,7 @@ ImportReport importInvoices(Checker& checker, const std::string& hName, std::ist
     Pending p{{r.rec, {}, {}}, &r, {}};
     std::string& h = p.inv.header;
     const std::string number = rtrim(getText(h, kHdrNumber));
-    const bool customer = defaults.fromCustomer(h, false);
+    (void)defaults.fromCustomer(h, false);  // a customer not on file is said by the checks
     if (rtrim(getText(h, kHdrDate)).empty()) {
       std::time_t t = std::time(nullptr);
       char buf[8];
@@ -126,7 +126,7 @@ ImportReport importInvoices(Checker& checker, const std::string& hName, std::ist
       putText(h, kHdrDate, buf);
     }
     std::vector<Problem> ps = checker.check("ARJCHDR", h);
-    if (auto p2 = defaults.jobProblem(h, customer)) ps.push_back(*p2);
+    if (auto p2 = defaults.otherCustomersJob(h)) ps.push_back(*p2);
     if (number.empty()) {
       std::erase_if(ps, [](const Problem& q) { return q.field == "invoice_number"; });
       ++unnumbered;

@@ -136,16 +136,24 @@ bool upperContains(std::string_view s, std::string_view what) {
 
 }  // namespace
 
-bool plainFileName(std::string_view n) {
-  if (n.empty() || n.size() > 8) return false;
+std::string fileNameProblem(std::string_view n) {
+  if (n.empty()) return "no name given";
+  const std::string u = upper(n);
+  if (n.size() > 8) return u + ": more than 8 characters";
+  if (n.find(':') != std::string_view::npos)
+    return u + ": no drive; files go to the work directory";
+  if (n.find_first_of("\\/") != std::string_view::npos || n == "..")
+    return u + ": no directory; files go to the work directory";
+  if (n.find('.') != std::string_view::npos)
+    return u + ": no extension; give the name without a dot";
   for (unsigned char c : n)
-    if (!std::isalnum(c) && !std::strchr("_$#&@!%()-{}^~'`", c)) return false;
-  std::string u = upper(n);
-  for (const char* dev : {"CON", "PRN", "AUX", "NUL", "CLOCK$"})
-    if (u == dev) return false;
+    if (!std::isalnum(c) && !std::strchr("_$#&@!%()-{}^~'`", c))
+      return u + ": letters, digits and _$#&@!%()-{}^~'` only";
+  bool device = u == "CON" || u == "PRN" || u == "AUX" || u == "NUL" || u == "CLOCK$";
   if (u.size() == 4 && (u.starts_with("COM") || u.starts_with("LPT")) && u[3] >= '0' && u[3] <= '9')
-    return false;
-  return true;
+    device = true;
+  if (device) return u + ": the name of a device";
+  return "";
 }
 
 PrinterStart startPrinter(const PostBlock& blk, int p, int pitch) {
@@ -215,20 +223,15 @@ std::string pitchText(std::string_view pitchCode, int& pitch) {
   return pitch == 2 ? "(Wide):" : pitch == 3 ? "(Special): " : "(Narrow):";
 }
 
-// The disk file's name with its extension; nullopt when the user answers Esc or Enter alone.
-std::optional<std::string> askFileName(const PostBlock& blk, std::string_view title,
-                                       std::string_view ext) {
+// The disk file name as answered; nullopt when the user answers Esc or Enter alone.
+std::optional<std::string> askFileName(const PostBlock& blk, std::string_view title) {
   COLORS(blk.NORMFG, blk.NORMBG);
   PRINTAT(25, 1, std::string(79, ' '));
   KEYFLUSH();
   const HelpTopic fileHelp(topic::DiskFileName);
-  for (;;) {
-    std::string answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
-    if (answer == blk.ESCKEY || answer == blk.ENTERKEY) return std::nullopt;
-    if (plainFileName(answer)) return upper(answer) + std::string(ext);
-    // Never a path, a drive or a device: the recap stays in the work directory.
-    BEEP();
-  }
+  std::string answer = SCREENMSG(title, "Specify Disk Output File Name: ", 25, 1, 8);
+  if (answer == blk.ESCKEY || answer == blk.ENTERKEY) return std::nullopt;
+  return answer;
 }
 
 // The printer to write to: the only one, or the one chosen from the list (0: Esc).
@@ -315,11 +318,19 @@ Pass selectOnce(PostBlock& blk, std::string_view title, std::string_view ext, Op
     r.PGLEN = static_cast<int>(blk.PGLENSCR);
     return openFileOutput(blk, title, "SCRN.TMP", r);
   }
-  std::optional<std::string> fileName = askFileName(blk, title, r.selection == 3 ? ".OUT" : ext);
-  if (!fileName) return Pass::Again;
+  std::optional<std::string> answer = askFileName(blk, title);
+  if (!answer) return Pass::Again;
+  // Never a path, a drive or a device: the file stays in the work directory. A name refused is
+  // a bad file name, shown as the failures to open are.
+  if (std::string why = fileNameProblem(*answer); !why.empty()) {
+    if (ERRSHOW(64, 1, title, why).bytes() == blk.ENTERKEY) return Pass::Again;
+    r.selection = 0;
+    return Pass::Left;
+  }
+  const std::string fileName = upper(*answer) + (r.selection == 3 ? ".OUT" : std::string(ext));
   r.LPP = static_cast<int>(blk.PGLENDSK) - 5;
   r.PGLEN = static_cast<int>(blk.PGLENDSK);
-  return openFileOutput(blk, title, *fileName, r);
+  return openFileOutput(blk, title, fileName, r);
 }
 
 }  // namespace

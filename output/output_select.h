@@ -64,7 +64,8 @@ void PSTATLN(std::string_view text);
 // A pause of n loop steps of 100 microseconds each.
 void stepPause(int n);
 
-// A disk file name is a plain name of at most 8 characters: no drive, directory, "." or device.
-bool plainFileName(std::string_view name);
+// Why name cannot be a disk file's name, or "" when it can: a plain name of 1 to 8 characters,
+// no drive, directory, extension or device, so that the file stays in the work directory.
+std::string fileNameProblem(std::string_view name);
 
 }  // namespace orv

@@ -34,12 +34,12 @@ std::string UNITSOUT(int w, double v) {
   bool nonneg = v >= 0;
   double a = v != 0 ? std::trunc(std::fabs(v) * 10000 + 0.5) / 10000 : 0;
   if (!nonneg && a != 0) a = -a;
-  const std::string d = D2S(a);
-  std::string_view t = d;
+  char d[kD2SRoom];
+  std::string_view t(d, D2S(a, d));
   if (nonneg && !t.empty() && t[0] == ' ') t.remove_prefix(1);
   t = t.substr(0, static_cast<size_t>(w));
-  std::string out(static_cast<size_t>(w) - t.size(), ' ');
-  out.append(t);
+  std::string out(static_cast<size_t>(w), ' ');
+  std::copy(t.begin(), t.end(), out.end() - static_cast<std::ptrdiff_t>(t.size()));
   return out;
 }
 

@@ -241,6 +241,12 @@ std::string Checker::shown(const Ref& r, std::string_view rec) const {
   return s;
 }
 
+Problem Checker::notFound(const Ref& r, std::string_view key, std::string_view rec) const {
+  const std::string field = r.fields.back()->name;
+  if (allBlank(key)) return {field, "is empty"};
+  return {field, "no " + r.target->record + " " + shown(r, rec) + " on file"};
+}
+
 RecordFile& Checker::file(const std::string& name) {
   auto it = files_.find(name);
   if (it == files_.end()) it = files_.emplace(name, std::make_unique<RecordFile>(name)).first;
@@ -270,7 +276,7 @@ std::vector<Problem> Checker::check(std::string_view file_, std::string_view rec
       onFile = t.find(r.decl->key, key, found) == Status::Ok;
       if (remember_) found_[memo] = onFile;
     }
-    if (!onFile) out.push_back({field, "no " + r.target->record + " " + shown(r, rec) + " on file"});
+    if (!onFile) out.push_back(notFound(r, key, rec));
   }
   return out;
 }
@@ -391,11 +397,9 @@ size_t Checker::checkAll(std::ostream& out) {
       for (const Ref& r : refs_) {
         if (r.decl->file != l.file) continue;
         const std::string k = refKey(r, rec);
-        const std::string field = r.fields.back()->name;
         if (refersToNothing(r, k) || keys[r.decl->target + '\0' + std::to_string(r.decl->key)].count(k))
           continue;
-        if (!anyEmpty(r, ps))
-          ps.push_back({field, "no " + r.target->record + " " + shown(r, rec) + " on file"});
+        if (!anyEmpty(r, ps)) ps.push_back(notFound(r, k, rec));
       }
       for (const Problem& p : ps) say(head + p.field + ": " + p.what);
     }

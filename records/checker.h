@@ -83,6 +83,8 @@ class Checker {
   bool refersToNothing(const Ref& r, std::string_view key) const;
   static bool anyEmpty(const Ref& r, const std::vector<Problem>& found);
   std::string shown(const Ref& r, std::string_view rec) const;
+  // What a reference that finds nothing says: its field is empty, or the record is not on file.
+  Problem notFound(const Ref& r, std::string_view key, std::string_view rec) const;
   RecordFile& file(const std::string& name);
   size_t countReferrers(const Ref& r, const std::string& value);
 

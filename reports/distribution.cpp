@@ -15,10 +15,12 @@ namespace {
 constexpr int kDistFile = 1;
 constexpr size_t kRefCol = 24, kDebitCol = 72, kCreditCol = 90, kNetCol = 108;
 
-// The account as the recap shows it: its two halves of four characters.
+// The account as the recap shows it: its two halves of four characters; an account whose second
+// half is blank is its first half alone, with no dash left hanging.
 std::string accountText(std::string_view a) {
   std::string s(a);
   s.resize(8, ' ');
+  if (rtrim(s.substr(4)).empty()) return s.substr(0, 4);
   return s.substr(0, 4) + "-" + s.substr(4, 4);
 }
 

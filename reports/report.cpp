@@ -38,7 +38,8 @@ std::string reportTime() {
 }
 
 std::string amountText(double v) {
-  return FMTNUM(v, "-###,###,###.##");
+  static const NumberMask amount("-###,###,###.##");
+  return amount(v);
 }
 
 std::string unitsText(double v) {

@@ -42,16 +42,25 @@ class PageSink : public ReportSink {
   void detail(std::string_view text, const CellsOf&) override { pages_.put(text); }
   bool finish() override {
     pages_.end();
+    flush();
     return !failed();
   }
 
- protected:
-  virtual void send(std::string_view b) {
-    if (!failed() && !out_(b)) error_ = "the output did not take all of the report";
+ private:
+  // The lines go out in blocks: one write to the output for many lines.
+  static constexpr size_t kBlock = 64 * 1024;
+  void send(std::string_view b) {
+    pending_.append(b);
+    if (pending_.size() >= kBlock) flush();
+  }
+  void flush() {
+    if (!failed() && !pending_.empty() && !out_(pending_))
+      error_ = "the output did not take all of the report";
+    pending_.clear();
   }
 
- private:
   Bytes out_;
+  std::string pending_;
   Pages pages_;
 };
 

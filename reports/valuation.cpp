@@ -33,13 +33,18 @@ void placeLayerDate(std::string& line, size_t col, std::string_view yymmdd) {
   place(line, col, std::string_view(t, sizeof t));
 }
 
+// A text field of a record, as stored, without a copy.
+std::string_view fieldOf(const std::string& rec, RecField f) {
+  return std::string_view(rec).substr(f.at, f.size);
+}
 // The item and location of a record of either file, as its key holds them.
 std::string_view itemLocOf(const std::string& rec) {
-  return std::string_view(rec).substr(kItemLoc.at, kItemLoc.size);
+  return fieldOf(rec, kItemLoc);
 }
 
 std::string costText(double v) {
-  return FMTNUM(v, "-####,###.####");
+  static const NumberMask cost("-####,###.####");
+  return cost(v);
 }
 
 class Valuation : public Report {
@@ -77,8 +82,8 @@ class Valuation : public Report {
       if (++done % 1000 == 0 && progress) progress(done, locs_.records());
       const std::string& r = locs_.rec();
       const std::string_view itemLoc = itemLocOf(r);
-      const std::string item = getText(r, kLocItem);
-      if (item != item_) startItem(out, item, getText(r, kLocDesc));
+      const std::string_view item = fieldOf(r, kLocItem);
+      if (item != item_) startItem(out, item, fieldOf(r, kLocDesc));
       const double onHand = getF64(r, kLocOnHand), unitCost = getF64(r, kLocCost);
       double layerQty = 0, value = 0;
       // Layers of locations no longer on file are passed over.
@@ -100,8 +105,8 @@ class Valuation : public Report {
       else if (onHand - layerQty > kSameQty)
         value += (onHand - layerQty) * unitCost;
       const bool off = layered_ && std::fabs(layerQty - onHand) > kSameQty;
-      std::string t(132, ' ');
-      place(t, 3, "LOCATION " + getText(r, kLocLoc));
+      std::string& t = blank();
+      place(t, 3, "LOCATION "), place(t, 12, fieldOf(r, kLocLoc));
       place(t, 25, "ON HAND");
       place(t, kQtyCol, unitsText(onHand));
       if (!layered_) place(t, kCostCol, costText(unitCost));
@@ -109,8 +114,8 @@ class Valuation : public Report {
       if (off) place(t, kFlagCol, "*** LAYERS HOLD " + trimmed(layerQty));
       out.detail(rtrimView(t), [&] {
         return Cells{rtrim(item),
-                     rtrim(getText(r, kLocDesc)),
-                     rtrim(getText(r, kLocLoc)),
+                     rtrim(fieldOf(r, kLocDesc)),
+                     rtrim(fieldOf(r, kLocLoc)),
                      csvNumber(onHand, 4),
                      layered_ ? csvNumber(layerQty, 4) : "",
                      layered_ ? "" : csvNumber(unitCost, 4),
@@ -122,7 +127,7 @@ class Valuation : public Report {
     if (progress) progress(done, locs_.records());
     endItem(out);
     out.line("");
-    out.line(totalLine(1, "GRAND TOTAL", grandQty_, grandValue_));
+    out.line(totalLine(1, "GRAND TOTAL", "", grandQty_, grandValue_));
     return false;
   }
 
@@ -144,25 +149,26 @@ class Valuation : public Report {
     place(h, kValueCol + 10, "VALUE");
     return h;
   }
-  static std::string totalLine(size_t col, std::string_view label, double qty, double value) {
-    std::string t(132, ' ');
-    place(t, col, label);
+  // A total's line: label and what follows it from col, then the quantity and the value.
+  std::string_view totalLine(size_t col, std::string_view label, std::string_view of, double qty,
+                             double value) {
+    std::string& t = blank();
+    place(t, col, label), place(t, col + label.size(), of);
     place(t, kQtyCol, unitsText(qty));
     place(t, kValueCol, amountText(value));
-    t.resize(rtrimView(t).size());
-    return t;
+    return rtrimView(t);
   }
-  void startItem(ReportSink& out, const std::string& item, const std::string& desc) {
+  void startItem(ReportSink& out, std::string_view item, std::string_view desc) {
     endItem(out);
     item_ = item;
-    std::string t(132, ' ');
+    std::string& t = blank();
     place(t, 1, item), place(t, 20, desc);
     out.line("");
     out.line(rtrimView(t));
   }
   void endItem(ReportSink& out) {
     if (item_.empty()) return;
-    out.line(totalLine(3, std::string("TOTAL ").append(rtrimView(item_)), itemQty_, itemValue_));
+    out.line(totalLine(3, "TOTAL ", rtrimView(item_), itemQty_, itemValue_));
     grandQty_ += itemQty_, grandValue_ += itemValue_;
     itemQty_ = itemValue_ = 0;
     item_.clear();

@@ -42,5 +42,20 @@ TEST(Bytes, AValueThatFitsNoSixteenBitFieldIsRefused) {
   }
 }
 
+// Only the trailing blanks go, whatever their number against the eight taken at a time.
+TEST(Bytes, RtrimCutsTrailingBlanksOnly) {
+  for (size_t text = 0; text <= 20; ++text)
+    for (size_t blanks = 0; blanks <= 20; ++blanks) {
+      std::string body(text, 'x');
+      if (text > 2) body[text / 2] = ' ';  // a blank inside stays
+      if (text > 0) body[0] = '\0';        // as does a byte that is no blank
+      const std::string line = body + std::string(blanks, ' ');
+      EXPECT_EQ(rtrimView(line), text == 0 ? "" : std::string_view(body)) << text << " " << blanks;
+      EXPECT_EQ(rtrim(line), rtrimView(line));
+    }
+  EXPECT_EQ(rtrimView(std::string(132, ' ') + "x" + std::string(7, ' ')),
+            std::string(132, ' ') + "x");
+}
+
 }  // namespace
 }  // namespace orv

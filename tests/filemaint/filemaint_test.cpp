@@ -76,12 +76,12 @@ TEST_F(FileMaint, ChangeKeepsTheKeyAndChecksReferences) {
   // Jobs: the first job's customer changed to one not on file, refused; then its name.
   auto s = drive(dir,
                  "{Down}{Enter}{Down}{Enter}{Enter}"
-                 "{dump}{Enter}C999{F10}{dump}{Esc}"
+                 "{dump}{Enter}C998{F10}{dump}{Esc}"
                  "{Up}{Home}NEW NAME{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}"
                  "{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Del}{Down}C100{F10}{dump}{Esc}{Esc}");
   ASSERT_EQ(s.size(), 3u);
   EXPECT_TRUE(has(s[0], "cursor 6,30")) << s[0];  // the job number stays as it is
-  EXPECT_TRUE(has(s[1], "CUSTOMER NUMBER no customer C999 on file")) << s[1];
+  EXPECT_TRUE(has(s[1], "CUSTOMER NUMBER no customer C998 on file")) << s[1];
   EXPECT_TRUE(has(s[2], "10045001002           NEW NAME")) << s[2];
   EXPECT_NE(dump(dir, "JCJOB").find("10045001002,NEW NAME,C100,"), std::string::npos);
 }

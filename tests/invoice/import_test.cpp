@@ -43,8 +43,8 @@ TEST(InvoiceImport, RefusedRowsAreNamedAndNothingChanges) {
     const char* what;
     std::string heads, lines, want;
   } cases[] = {
-      {"customer not on file", "2002,C999,,010527,0.07\n", "",
-       "h.csv:3: customer_number: no customer C999 on file\n"},
+      {"customer not on file", "2002,C998,,010527,0.07\n", "",
+       "h.csv:3: customer_number: no customer C998 on file\n"},
       {"customer empty", "2002,,,010527,0.07\n", "", "h.csv:3: customer_number: is empty\n"},
       {"another customer's job", "2002,C100,24022000000,010527,0.07\n", "",
        "h.csv:3: job_number: is a job of customer C200\n"},
@@ -66,8 +66,8 @@ TEST(InvoiceImport, RefusedRowsAreNamedAndNothingChanges) {
        "l.csv:3: taxable: is not one of Y, N\n"},
       {"quantity not a number", "", "2001,CONC-4000PSI,two,Y\n",
        "l.csv:3: quantity: \"two\" is not a number\n"},
-      {"every problem of both files", "2002,C999,,010527,0.07\n", "2001,NO-SUCH-ITEM,1,Y\n",
-       "h.csv:3: customer_number: no customer C999 on file\n"
+      {"every problem of both files", "2002,C998,,010527,0.07\n", "2001,NO-SUCH-ITEM,1,Y\n",
+       "h.csv:3: customer_number: no customer C998 on file\n"
        "l.csv:3: item_number: no item NO-SUCH-ITEM on file\n"},
   };
   for (const Case& c : cases) {

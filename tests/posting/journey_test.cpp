@@ -91,16 +91,19 @@ TEST_P(Journey, PostToDiskViewTheRecapBackToTheMenu) {
   size_t pending = count("IVJC"), posted = count("JCCURTRN");
   ASSERT_GT(pending, 0u);
   // The posting looks for Esc after each transaction and drops other keys: one "x" each.
-  std::string keys = "P{Enter}{Down}{Down}{Enter}..{Enter}REPORT{Enter}" +
-                     std::string(pending, 'x') + "{dump}{PgDn}{dump}{Esc}{dump}{End}{Enter}";
+  // ".." is refused as a bad file name; Enter goes back to the device list.
+  std::string keys =
+      "P{Enter}{Down}{Down}{Enter}..{Enter}{dump}{Enter}{Down}{Down}{Enter}REPORT{Enter}" +
+      std::string(pending, 'x') + "{dump}{PgDn}{dump}{Esc}{dump}{End}{Enter}";
   EXPECT_EQ(run({bin("orvmenu")}, dir, keys), 0);
   auto s = screens();
-  ASSERT_EQ(s.size(), 3u);
-  EXPECT_TRUE(has(s[0], "INVENTORY TO JOB COST POSTING SESSION")) << s[0];
-  EXPECT_TRUE(has(s[0], "REPORT.OUT   Line 1-24 of")) << s[0];
-  EXPECT_TRUE(has(s[0], "beeps 1 ")) << s[0];  // ".." refused
-  EXPECT_TRUE(has(s[1], "REPORT.OUT   Line 25-48 of")) << s[1];
-  EXPECT_TRUE(has(s[2], "MAIN MENU")) << s[2];
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_TRUE(has(s[0], "Run-time error 64: Bad file name")) << s[0];
+  EXPECT_TRUE(has(s[0], "..: no directory; files go to the work directory")) << s[0];
+  EXPECT_TRUE(has(s[1], "INVENTORY TO JOB COST POSTING SESSION")) << s[1];
+  EXPECT_TRUE(has(s[1], "REPORT.OUT   Line 1-24 of")) << s[1];
+  EXPECT_TRUE(has(s[2], "REPORT.OUT   Line 25-48 of")) << s[2];
+  EXPECT_TRUE(has(s[3], "MAIN MENU")) << s[3];
   EXPECT_EQ(count("IVJC"), 0u);
   EXPECT_EQ(count("JCCURTRN"), posted + pending);
   std::string report = readText(dir + "/drives/F/ORVANE/WORK/REPORT.OUT");

@@ -76,12 +76,30 @@ TEST(Pinit, EscPathsAndRefusedNames) {
     EXPECT_FALSE(r.channel);
   }
   {
-    // A path, a drive, a parent directory or a device is refused and asked again.
+    // A path, a drive, a parent directory, an extension or a device is a bad file name: the
+    // error window says why, Enter goes back to the device list, and nothing is written.
+    struct Refused {
+      const char* typed;
+      const char* why;
+    } refused[] = {
+        {"..", "..: no directory; files go to the work directory"},
+        {"C:X", "C:X: no drive; files go to the work directory"},
+        {"A\\B", "A\\B: no directory; files go to the work directory"},
+        {"nul", "NUL: the name of a device"},
+        {"lpt1", "LPT1: the name of a device"},
+        {"A.B", "A.B: no extension; give the name without a dot"},
+        {"A B", "A B: letters, digits and _$#&@!%()-{}^~'` only"},
+    };
+    std::string keys;
+    for (const Refused& c : refused)
+      keys += std::string("{Down}{Down}{Enter}") + c.typed + "{Enter}{Enter}";
     Pinit p;
-    PinitResult r = p.run(
-        "{Down}{Down}{Enter}..{Enter}C:X{Enter}A\\B{Enter}NUL{Enter}lpt1{Enter}A.B{Enter}OK{"
-        "Enter}");
-    EXPECT_EQ(headless()->beeps(), 6);
+    auto d = std::make_unique<SeenDisplay>(keys + "{Down}{Down}{Enter}OK{Enter}");
+    const SeenDisplay& shown = *d;
+    setDisplay(std::move(d));
+    PinitResult r = PINIT(p.blk, "INVENTORY TO JOB COST POSTING", p.pitch, p.saved, p.opts);
+    EXPECT_TRUE(shown.saw("Run-time error 64: Bad file name"));
+    for (const Refused& c : refused) EXPECT_TRUE(shown.saw(c.why)) << c.typed;
     EXPECT_EQ(r.DEVICE, 3);
     ASSERT_TRUE(r.channel);
     r.channel->close();
@@ -89,11 +107,14 @@ TEST(Pinit, EscPathsAndRefusedNames) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(p.in.dir + "/ACCT/WORK"),
                             std::filesystem::directory_iterator()),
               1);
+    // Esc at the error window leaves the selection.
+    EXPECT_EQ(p.run("{Down}{Down}{Enter}A.B{Enter}{Esc}").selection, 0);
   }
-  for (const char* ok : {"REPORT", "A", "R_1-2", "12345678"}) EXPECT_TRUE(plainFileName(ok)) << ok;
+  for (const char* ok : {"REPORT", "A", "R_1-2", "12345678"})
+    EXPECT_EQ(fileNameProblem(ok), "") << ok;
   for (const char* bad :
        {"", "123456789", "..", "A.B", "C:X", "A/B", "A\\B", "CON", "aux", "COM1", "LPT9", "A B"})
-    EXPECT_FALSE(plainFileName(bad)) << bad;
+    EXPECT_NE(fileNameProblem(bad), "") << bad;
 }
 
 TEST(Pinit, OnePrinterNeedsNoListAndGetsItsCodes) {

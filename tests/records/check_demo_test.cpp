@@ -38,7 +38,10 @@ TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
   loadRaw(dir, "D:\\ORVANE\\CO1\\IVLAYER", "IVLAYER",
           "item,location,date,quantity,unit_cost\nCEMENT-PORT-94,MAIN,261399,-1,2\n");
   loadRaw(dir, "D:\\ORVANE\\CO1\\JCJOB", "JCJOB",
-          "job_number,customer_number,status\n77777000000,C999,A\n");
+          "job_number,customer_number,status\n77777000000,C998,A\n");
+  loadRaw(dir, "D:\\ORVANE\\CO1\\ARJCHDR", "ARJCHDR",
+          "invoice_number,invoice_date,customer_number,job_number\n"
+          "1098,010527,,\n1099,010527,C998,88888000000\n");
   loadRaw(dir, "D:\\ORVANE\\CO1\\ARCUST", "ARCUST",
           "customer_number,terms_code,salesperson\nC500,9,S77\nC600,,\n");
   Output bad = run(quote(bin("recutil")) + " check " + quote(dir));
@@ -46,6 +49,9 @@ TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
   EXPECT_EQ(bad.out,
             "ARCUST C500: terms_code: no terms code 9 on file\n"
             "ARCUST C500: salesperson: no salesperson S77 on file\n"
+            "ARJCHDR 1098: customer_number: is empty\n"
+            "ARJCHDR 1099: customer_number: no customer C998 on file\n"
+            "ARJCHDR 1099: job_number: no job 88888000000 on file\n"
             "IVJC CEMENT-PORT-94/MAIN: units: must not be zero\n"
             "IVJC CEMENT-PORT-94/MAIN: type: is not one of L, M, S, E, O\n"
             "IVJC NOSUCH/MAIN: units: is not a number\n"
@@ -56,8 +62,8 @@ TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
             "IVLAYER CEMENT-PORT-94/MAIN/261399: date: is not a date (YYMMDD)\n"
             "IVLAYER CEMENT-PORT-94/MAIN/261399: quantity: is out of range (at least 0)\n"
             "IVLOC GONE-ITEM/MAIN: item: no item GONE-ITEM on file\n"
-            "JCJOB 77777000000: customer_number: no customer C999 on file\n"
-            "recutil: 13 problems\n");
+            "JCJOB 77777000000: customer_number: no customer C998 on file\n"
+            "recutil: 16 problems\n");
 }
 
 // An installation made before rules/ existed: the checks use the rules the programs carry,
@@ -69,11 +75,11 @@ TEST(RecutilCheck, AnInstallationWithoutRulesIsCheckedAndUpgraded) {
   std::filesystem::remove_all(dir + "/rules");
   EXPECT_EQ(run(quote(bin("recutil")) + " check " + quote(dir)).status, 0);
   loadRaw(dir, "D:\\ORVANE\\CO1\\JCJOB", "JCJOB",
-          "job_number,customer_number,status\n77777000000,C999,A\n");
+          "job_number,customer_number,status\n77777000000,C998,A\n");
   Output bad = run(quote(bin("recutil")) + " check " + quote(dir));
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out,
-            "JCJOB 77777000000: customer_number: no customer C999 on file\n"
+            "JCJOB 77777000000: customer_number: no customer C998 on file\n"
             "recutil: 1 problem\n");
 
   std::filesystem::create_directories(dir + "/rules");

@@ -225,6 +225,21 @@ TEST_F(Reports, DistributionBalances) {
   ASSERT_EQ(report("distribution --text all.txt").status, 0);
   EXPECT_EQ(lineWith(page("all.txt"), "DIFFERENCE"),
             cols({{1, "DIFFERENCE *** OUT OF BALANCE"}, {-122, "7.00"}}));
+  // An account with a blank second half is its first half, without a dash; in the detail too.
+  load("IVJCDIST", R"({"account":"1400","date":"011526","reference":"R","amount":5}
+{"account":"51000001","date":"011526","reference":"R","amount":-5}
+)");
+  ASSERT_EQ(report("distribution --text half.txt").status, 0);
+  const std::string half = page("half.txt");
+  EXPECT_EQ(lineWith(half, "1400"),
+            cols({{1, "1400"}, {-86, ".00"}, {-104, "5.00"}, {-122, "-5.00"}}))
+      << half;
+  EXPECT_EQ(lineWith(half, "5100-0001"),
+            cols({{1, "5100-0001"}, {-86, "5.00"}, {-104, ".00"}, {-122, "5.00"}}))
+      << half;
+  ASSERT_EQ(report("distribution --detail --text detail.txt").status, 0);
+  EXPECT_EQ(lineWith(page("detail.txt"), "TOTAL 1400"),
+            cols({{3, "TOTAL 1400"}, {-86, ".00"}, {-104, "5.00"}, {-122, "-5.00"}}));
 }
 
 // A pending transaction as the journal keeps it: the "IVJC" record's 106 characters.
