@@ -1,8 +1,12 @@
 #include "print/form.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "base/bytes.h"
 #include "forms/dictionary.h"
 #include "forms/element.h"
+#include "forms/form_image.h"
 #include "runtime/system.h"
 
 namespace orv::print {
@@ -114,31 +118,16 @@ void formFiles(VxState& S) {
       MODDRIVE("AR") + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
 }
 
-bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
-              std::vector<std::string>& problems) {
-  const FormFiles files = designerForms();
-  const Stored found = FORMFIND(bt, files, name);
-  if (found.outcome == Stored::Failed) {
-    problems.push_back("the form titles cannot be read (status " +
-                       std::to_string(statusNumber(found.status)) + ")");
-    return false;
-  }
-  if (found.outcome == Stored::Gone) {
-    problems.push_back("there is no form named \"" + name + "\"");
-    return false;
-  }
-  form.name = name;
-  form.number = found.form;
-  const Streams streams = READFORM(bt, files, form.number);
-  if (streams.result.outcome != Stored::Done) {
-    problems.push_back("form " + name + ": its pages cannot be read");
-    return false;
-  }
+namespace {
+
+// The form of those page streams made ready to print, its problems added to problems.
+void preparePages(BtSlotTable& bt, const std::string& name, const std::string& one,
+                  const std::string& two, Form& form, std::vector<std::string>& problems) {
   // Page two is the form's when it has a record of its own.
-  form.hasTwo = !streams.two.empty();
+  form.hasTwo = !two.empty();
   for (int page = 1; page <= (form.hasTwo ? 2 : 1); ++page) {
     FormPage& p = page == 1 ? form.one : form.two;
-    const PageReading r = readPage(page == 1 ? streams.one : streams.two);
+    const PageReading r = readPage(page == 1 ? one : two);
     p.stored = r.page;
     // What a damaged page lost cannot be told apart from what it never had: it does not print.
     if (!r.whole)
@@ -159,6 +148,46 @@ bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
                          std::to_string(g.itemLines) + " lines each, page " +
                          std::to_string(g.pageLines) + ")");
   }
+}
+
+}  // namespace
+
+bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
+              std::vector<std::string>& problems) {
+  const FormFiles files = designerForms();
+  const Stored found = FORMFIND(bt, files, name);
+  if (found.outcome == Stored::Failed) {
+    problems.push_back("the form titles cannot be read (status " +
+                       std::to_string(statusNumber(found.status)) + ")");
+    return false;
+  }
+  if (found.outcome == Stored::Gone) {
+    problems.push_back("there is no form named \"" + name + "\"");
+    return false;
+  }
+  form.name = name;
+  form.number = found.form;
+  const Streams streams = READFORM(bt, files, form.number);
+  if (streams.result.outcome != Stored::Done) {
+    problems.push_back("form " + name + ": its pages cannot be read");
+    return false;
+  }
+  preparePages(bt, name, streams.one, streams.two, form, problems);
+  return true;
+}
+
+bool loadFormFile(BtSlotTable& bt, const std::string& path, Form& form,
+                  std::vector<std::string>& problems) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<FormImage> image = in.bad() ? std::nullopt : readFormImage(bytes);
+  if (!image) {
+    problems.push_back(path + " holds no form to print");
+    return false;
+  }
+  form.name = image->name;
+  form.number = 0;
+  preparePages(bt, image->name, image->one, image->two, form, problems);
   return true;
 }
 
