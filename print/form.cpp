@@ -7,6 +7,7 @@
 #include "forms/dictionary.h"
 #include "forms/element.h"
 #include "forms/form_image.h"
+#include "recman/btrv.h"
 #include "runtime/system.h"
 
 namespace orv::print {
@@ -154,6 +155,8 @@ void preparePages(BtSlotTable& bt, const std::string& name, const std::string& o
 
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
               std::vector<std::string>& problems) {
+  // The form's records from one snapshot: a form saved meanwhile is read whole, before or after.
+  HeldReads held;
   const FormFiles files = designerForms();
   const Stored found = FORMFIND(bt, files, name);
   if (found.outcome == Stored::Failed) {

@@ -34,6 +34,8 @@ class FileSink {
     const int fd = openShared(path, O_WRONLY | O_TRUNC);
     f_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (fd >= 0 && !f_) ::close(fd);
+    // Pages of text are a few kilobytes: written a large block at a time, not a page.
+    if (f_) std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
   }
   ~FileSink() {
     if (f_) std::fclose(f_);
