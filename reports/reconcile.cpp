@@ -88,6 +88,10 @@ constexpr size_t kKey = 5, kTag = 5, kRecLen = 9, kRec = 10, kMax = 120, kLen = 
 }
 enum Slot : char { kJobCost = 0, kCredit = 1, kDebit = 2, kStock = 3 };
 
+// Bytes of a field copied whole into a spill's record, which has room for them.
+void put(std::string& rec, size_t at, std::string_view bytes) {
+  std::copy(bytes.begin(), bytes.end(), rec.begin() + static_cast<std::ptrdiff_t>(at));
+}
 void putOrd(std::string& rec, size_t at, uint32_t ord) {
   for (int i = 3; i >= 0; --i, ord >>= 8)
     rec[at + static_cast<size_t>(i)] = static_cast<char>(ord & 0xff);
@@ -252,36 +256,36 @@ class Reconcile : public Report {
       if (r[jrnfield::kState] != 'P') continue;
       const std::string_view txn = std::string_view(r).substr(jrnfield::kTxn, jrnfield::kTxnLen);
       const int tag = runNo - 1;
+      const double units = textValue(field(txn, kIvjcUnits));
       ref.assign(trnref::kLen, ' ');
-      putText(ref, {0, kJcTrnJob.size}, field(txn, kIvjcJob));
+      put(ref, 0, field(txn, kIvjcJob));
       putOrd(ref, trnref::kOrd, ord);
       putI32(ref, trnref::kTag, tag);
-      putText(ref, {trnref::kDate, 6}, field(txn, kIvjcDate));
-      putText(ref, {trnref::kType, 1}, field(txn, kIvjcType));
-      putText(ref, {trnref::kDesc, 30}, field(txn, kIvjcDesc));
-      putF64(ref, trnref::kUnits, textValue(field(txn, kIvjcUnits)));
+      put(ref, trnref::kDate, field(txn, kIvjcDate));
+      put(ref, trnref::kType, field(txn, kIvjcType));
+      put(ref, trnref::kDesc, field(txn, kIvjcDesc));
+      putF64(ref, trnref::kUnits, units);
       trnRefs->add(ref);
       const std::string jobRef = fmtJobKey(field(txn, kIvjcJob), width_);
       for (Slot side : {kCredit, kDebit}) {
         ref.assign(distref::kLen, ' ');
-        putText(ref, {0, kDistAccount.size},
-                field(txn, side == kCredit ? kIvjcCredit : kIvjcDebit));
+        put(ref, 0, field(txn, side == kCredit ? kIvjcCredit : kIvjcDebit));
         putOrd(ref, distref::kOrd, ord);
         ref[distref::kSide] = side;
         putI32(ref, distref::kTag, tag);
-        putText(ref, {distref::kDate, 6}, field(txn, kIvjcDate));
-        putText(ref, {distref::kItem, 18}, field(txn, kIvjcItem));
-        putText(ref, {distref::kRef, distref::kRefLen}, jobRef);
+        put(ref, distref::kDate, field(txn, kIvjcDate));
+        put(ref, distref::kItem, field(txn, kIvjcItem));
+        put(ref, distref::kRef, jobRef);
         distRefs->add(ref);
       }
       if (hist_.isOpen()) {
         ref.assign(histref::kLen, ' ');
-        putText(ref, {0, kIvjcItem.size}, field(txn, kIvjcItem));
-        putText(ref, {kIvjcItem.size, kIvjcLoc.size}, field(txn, kIvjcLoc));
+        put(ref, 0, field(txn, kIvjcItem));
+        put(ref, kIvjcItem.size, field(txn, kIvjcLoc));
         putOrd(ref, histref::kOrd, ord);
         putI32(ref, histref::kTag, tag);
-        putText(ref, {histref::kDate, 6}, field(txn, kIvjcDate));
-        putF64(ref, histref::kUnits, textValue(field(txn, kIvjcUnits)));
+        put(ref, histref::kDate, field(txn, kIvjcDate));
+        putF64(ref, histref::kUnits, units);
         ref[histref::kPriced] = getF64(r, jrnfield::kAmount) != 0 ? 'Y' : 'N';
         histRefs->add(ref);
       }
@@ -335,18 +339,21 @@ class Reconcile : public Report {
     if (!refs.error().empty() && walkError_.empty()) walkError_ = refs.error();
   }
 
-  static void addPassed(Spill& to, std::string_view key, int tag, std::string_view rec) {
-    std::string p(passed::kLen, '\0');
-    p.replace(0, key.size(), key);
+  void addPassed(Spill& to, std::string_view key, int tag, std::string_view rec) {
+    std::string& p = spare_;
+    p.assign(passed::kLen, '\0');
+    put(p, 0, key);
     putI32(p, passed::kTag, tag);
     rec = rec.substr(0, passed::kMax);
     p[passed::kRecLen] = static_cast<char>(rec.size());
-    p.replace(passed::kRec, rec.size(), rec);
+    put(p, passed::kRec, rec);
     to.add(p);
   }
   void addResult(uint32_t ord, Slot slot, bool found, double a, double b = 0, double c = 0) {
-    std::string r(result::kLen, '\0');
-    r.replace(0, result::kKey, slotKey(ord, slot));
+    std::string& r = spare_;
+    r.assign(result::kLen, '\0');
+    putOrd(r, 0, ord);
+    r[4] = slot;
     r[result::kFound] = found ? 'Y' : 'N';
     putF64(r, result::kA, a), putF64(r, result::kB, b), putF64(r, result::kC, c);
     results_->add(r);
@@ -510,12 +517,14 @@ class Reconcile : public Report {
     return !ok;
   }
 
-  void flag(ReportSink& out, const std::string& what, const IvjcTxn& t) {
+  // A flag on an entry, with its transaction (an "IVJC" record).
+  void flag(ReportSink& out, const std::string& what, std::string_view txn) {
     ++tot_.flags;
     std::string l(132, ' ');
     place(l, 3, "*** " + what);
-    place(l, 40, t.item), place(l, 59, t.loc), place(l, 65, recapDate(t.date));
-    place(l, 75, rtrim(t.job)), place(l, 97, rtrim(t.desc));
+    place(l, 40, field(txn, kIvjcItem)), place(l, 59, field(txn, kIvjcLoc));
+    place(l, 65, recapDate(field(txn, kIvjcDate)));
+    place(l, 75, rtrimView(field(txn, kIvjcJob))), place(l, 97, rtrimView(field(txn, kIvjcDesc)));
     say(out, rtrim(l));
   }
 
@@ -546,9 +555,9 @@ class Reconcile : public Report {
     const RunTotals before = tot_;
     transaction(out, e, ord);
     if (!sel_.detail) return;
-    const IvjcTxn t = readIvjc(e.txn);
     std::string l(132, ' ');
-    place(l, 3, t.item), place(l, 22, rtrim(t.job).substr(0, 15));
+    place(l, 3, field(e.txn, kIvjcItem));
+    place(l, 22, rtrimView(field(e.txn, kIvjcJob)).substr(0, 15));
     place(l, kJcCol, amountText(tot_.jc - before.jc));
     place(l, kDebitCol, amountText(tot_.debits - before.debits));
     place(l, kCreditCol, amountText(tot_.credits - before.credits));
@@ -557,8 +566,7 @@ class Reconcile : public Report {
   }
 
   void transaction(ReportSink& out, const JournalEntry& e, uint32_t ord) {
-    const IvjcTxn t = readIvjc(e.txn);
-    const double units = textValue(t.units);
+    const std::string_view t = e.txn;
     ++tot_.count;
     tot_.journal += e.amount;
     // The job-cost record.
@@ -594,6 +602,7 @@ class Reconcile : public Report {
       return;
     }
     const Found s = resultOf(ord, kStock);
+    const double units = textValue(field(t, kIvjcUnits));
     const double taken = s.a, value = s.b;
     tot_.stock += value;
     if (!sameAmount(value, e.amount) || (s.found && std::fabs(taken - units) > kSameUnits))
@@ -641,6 +650,7 @@ class Reconcile : public Report {
   std::array<std::unique_ptr<Spill>, 4> rest_;
   std::string_view result_, passedRec_;  // the next of each, read
   std::string walkError_;
+  std::string spare_;  // the room of a spill's record being made
   const Progress* progress_ = nullptr;
   size_t read_ = 0, total_ = 0;
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <numeric>
 #include <utility>
 
 namespace orv {
@@ -29,23 +28,49 @@ void Spill::add(std::string_view rec) {
   if (recs_.size() + size_ > room_) writeRoom();
 }
 
+Spill::Lead Spill::leadOf(const char* rec) const {
+  unsigned char k[16] = {};
+  std::memcpy(k, rec, std::min<size_t>(keySize_, 16));
+  auto number = [](const unsigned char* b) {
+    uint64_t w = 0;
+    for (int i = 0; i < 8; ++i) w = w << 8 | b[i];
+    return w;
+  };
+  return {number(k), number(k + 8)};
+}
+
+int Spill::compare(const Lead& la, const char* a, const Lead& lb, const char* b) const {
+  if (la.a != lb.a) return la.a < lb.a ? -1 : 1;
+  if (la.b != lb.b) return la.b < lb.b ? -1 : 1;
+  return keySize_ > 16 ? std::memcmp(a + 16, b + 16, keySize_ - 16) : 0;
+}
+
 void Spill::sortRoom() {
-  order_.resize(recs_.size() / size_);
-  std::iota(order_.begin(), order_.end(), 0u);
-  if (keySize_ == 0) return;
   const char* base = recs_.data();
-  std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-    const int c = std::memcmp(base + a * size_, base + b * size_, keySize_);
-    return c < 0 || (c == 0 && a < b);
+  order_.resize(recs_.size() / size_);
+  for (uint32_t i = 0; i < order_.size(); ++i)
+    order_[i] = {keySize_ ? leadOf(base + i * size_) : Lead{}, i};
+  if (keySize_ == 0) return;
+  std::sort(order_.begin(), order_.end(), [&](const Sorted& x, const Sorted& y) {
+    const int c = compare(x.lead, base + x.at * size_, y.lead, base + y.at * size_);
+    return c < 0 || (c == 0 && x.at < y.at);
   });
 }
 
 void Spill::writeRoom() {
   if (!file_ && !(file_ = std::tmpfile())) return failed("cannot make a temporary file");
   sortRoom();
-  for (uint32_t i : order_)
-    if (std::fwrite(recs_.data() + i * size_, 1, size_, file_) != size_)
-      return failed("cannot write a temporary file");
+  // Written in the sorted order a block at a time.
+  std::string block;
+  block.reserve(std::min(recs_.size(), kBlock));
+  for (size_t i = 0; i < order_.size(); ++i) {
+    block.append(recs_, order_[i].at * size_, size_);
+    if (block.size() + size_ > kBlock || i + 1 == order_.size()) {
+      if (std::fwrite(block.data(), 1, block.size(), file_) != block.size())
+        return failed("cannot write a temporary file");
+      block.clear();
+    }
+  }
   written_ += static_cast<long>(recs_.size());
   runEnds_.push_back(written_);
   recs_.clear();
@@ -60,12 +85,13 @@ bool Spill::refill(Run& r) {
     return false;
   }
   r.at += static_cast<long>(n), r.pos = 0;
+  if (keySize_) r.lead = leadOf(r.piece.data());
   return true;
 }
 
 bool Spill::after(size_t a, size_t b) const {
-  const int c = std::memcmp(runs_[a].piece.data() + runs_[a].pos,
-                            runs_[b].piece.data() + runs_[b].pos, keySize_);
+  const Run &ra = runs_[a], &rb = runs_[b];
+  const int c = compare(ra.lead, ra.piece.data() + ra.pos, rb.lead, rb.piece.data() + rb.pos);
   return c > 0 || (c == 0 && a > b);
 }
 
@@ -79,11 +105,11 @@ void Spill::finish() {
   if (std::fflush(file_) != 0) failed("cannot write a temporary file");
   if (!error_.empty()) return;
   std::string().swap(recs_);
-  std::vector<uint32_t>().swap(order_);
+  std::vector<Sorted>().swap(order_);
   // The room shared out among the runs, a piece each.
   piece_ = std::max<size_t>(1, room_ / size_ / runEnds_.size()) * size_;
   long at = 0;
-  for (long end : runEnds_) runs_.push_back({std::exchange(at, end), end, {}, 0});
+  for (long end : runEnds_) runs_.push_back({std::exchange(at, end), end, {}, 0, {}});
   for (size_t r = 0; r < runs_.size(); ++r)
     if (refill(runs_[r])) heap_.push_back(r);
   std::make_heap(heap_.begin(), heap_.end(), [this](size_t a, size_t b) { return after(a, b); });
@@ -93,7 +119,7 @@ std::string_view Spill::next() {
   if (!error_.empty()) return {};
   if (!file_) {
     if (given_ >= order_.size()) return {};
-    return std::string_view(recs_).substr(order_[given_++] * size_, size_);
+    return std::string_view(recs_).substr(order_[given_++].at * size_, size_);
   }
   if (heap_.empty()) return {};
   auto cmp = [this](size_t a, size_t b) { return after(a, b); };
@@ -101,6 +127,7 @@ std::string_view Spill::next() {
   Run& r = runs_[heap_.back()];
   current_.assign(r.piece, r.pos, size_);
   r.pos += size_;
+  if (keySize_ && r.pos < r.piece.size()) r.lead = leadOf(r.piece.data() + r.pos);
   if (r.pos < r.piece.size() || refill(r))
     std::push_heap(heap_.begin(), heap_.end(), cmp);
   else

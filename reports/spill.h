@@ -28,13 +28,23 @@ class Spill {
   const std::string& error() const { return error_; }
 
   static constexpr size_t kRoom = 256 * 1024;
+  static constexpr size_t kBlock = 16 * 1024;  // of a room written at a time
 
  private:
+  // The first sixteen bytes of a key as two numbers that order as the bytes do, so that most
+  // comparisons need no more.
+  struct Lead {
+    uint64_t a = 0, b = 0;
+  };
+  Lead leadOf(const char* rec) const;
+  // a's key against b's: negative, zero or positive.
+  int compare(const Lead& la, const char* a, const Lead& lb, const char* b) const;
   // A sorted run in the temporary file, read a piece at a time.
   struct Run {
     long at, end;  // what is left of it in the file
     std::string piece;
     size_t pos = 0;
+    Lead lead;  // of the record at pos
   };
   void sortRoom();
   void writeRoom();
@@ -44,9 +54,13 @@ class Spill {
   void failed(const char* what);
 
   size_t size_, keySize_, room_, piece_ = 0;
-  std::string recs_;             // records added, not yet written
-  std::vector<uint32_t> order_;  // those records in key order
-  size_t given_ = 0;             // of them, those given, when none were written
+  std::string recs_;  // records added, not yet written
+  struct Sorted {
+    Lead lead;
+    uint32_t at;
+  };
+  std::vector<Sorted> order_;  // those records in key order
+  size_t given_ = 0;           // of them, those given, when none were written
   std::FILE* file_ = nullptr;
   long written_ = 0;
   std::vector<long> runEnds_;
