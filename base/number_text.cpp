@@ -82,9 +82,9 @@ uint64_t unitsOfPlace(uint64_t n, int significant, int exp10, int places, bool& 
 }
 
 bool quickUnits(double magnitude, int places, int significant, bool halfUp, uint64_t& units) {
-  constexpr double kUp[6] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
-  constexpr double kDown[17] = {1,    1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7, 1e-8,
-                                1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16};
+  static constexpr double kUp[6] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
+  static constexpr double kDown[17] = {1,    1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7, 1e-8,
+                                       1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16};
   if (places < 0 || places > 5 || significant < 15 || significant > 16 || !(magnitude >= 0))
     return false;
   const double y = magnitude * kUp[places];
