@@ -1,12 +1,13 @@
-// The posting run against the bare record operations: 10,000 pending transactions (half of the
-// items with cost layers, history and usage on) posted to a disk recap, then the very same
-// record-manager calls, commits included, replayed straight on a copy of the starting files,
-// replayed once more without the journal's calls (what the posting cost before it), and the
-// same row work (a plain table per file with an index on its first key, the same commits) run
-// by the sqlite3 shell on one database file. Syncs per commit, and opening the files with Stat
-// after the posting against before it. Then the posting with its files on PostgreSQL (a private
-// server unless ORV_BENCH_PG names one; its record files stay there) against the same calls
-// replayed and the same row work on plain tables through libpq.
+// The posting run against the bare record operations: 10,000 pending transactions (or as many
+// as its argument says; half of the items with cost layers, history and usage on) posted to a
+// disk recap, then the very same record-manager calls, commits included, replayed straight on a
+// copy of the starting files, replayed once more without the journal's calls (what the posting
+// cost before it), and the same row work (a plain table per file with an index on its first
+// key, the same commits) through SQLite's C API and by the sqlite3 shell on one database file.
+// Syncs per commit, and opening the files with Stat after the posting against before it. Then
+// the posting with its files on PostgreSQL (a private server unless ORV_BENCH_PG names one;
+// its record files stay there) against the same calls replayed and the same row work on plain
+// tables through libpq.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -854,7 +855,9 @@ int runBenchmarks() {
   return differ ? 1 : 0;
 }
 
-int main() {
+// bench_posting [TRANSACTIONS]: the SQLite side posts that many (10,000 when not given).
+int main(int argc, char** argv) {
+  if (argc > 1) kTxns = std::max(1, std::atoi(argv[1]));
   try {
     return runBenchmarks();
   } catch (const std::exception& e) {

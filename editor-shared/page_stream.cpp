@@ -74,17 +74,27 @@ bool PUTPAGE(VxState& S, const StoredPage& p, const FileLoader& loadFile) {
     S.WTAG[w] = p.tag[w];
   }
   for (int g = 1; g <= kGroups; ++g) {
-    for (int f = 1; f <= p.fileCount[g]; ++f) loadFile(S, g, p.files(g, f));
-    for (int f = 1; f <= kMaxFiles; ++f) S.WGMARK(g, f) = p.joins(g, f);
-    for (const OwnField& f : p.fields[g]) {
-      if (S.WGNFLD[g] >= kMaxFields) {
-        sound = false;
-        continue;
+    // An own entry goes back to its place in the list: one made before a file was joined
+    // stands before that file's fields, as the save found it. The main file comes first.
+    const std::vector<OwnField>& own = p.fields[g];
+    size_t next = 0;
+    auto putOwn = [&](bool all) {
+      for (; next < own.size() && (all || own[next].entry <= S.WGNFLD[g] + 1); ++next) {
+        if (S.WGNFLD[g] >= kMaxFields) {
+          sound = false;
+          continue;
+        }
+        const int n = ++S.WGNFLD[g];
+        S.WGFLD(g, n) = own[next].field.name;
+        S.WGDESC(g, n) = own[next].field.desc;
       }
-      const int n = ++S.WGNFLD[g];
-      S.WGFLD(g, n) = f.field.name;
-      S.WGDESC(g, n) = f.field.desc;
+    };
+    for (int f = 1; f <= p.fileCount[g]; ++f) {
+      if (f > 1) putOwn(false);
+      loadFile(S, g, p.files(g, f));
     }
+    putOwn(true);
+    for (int f = 1; f <= kMaxFiles; ++f) S.WGMARK(g, f) = p.joins(g, f);
   }
   S.CF = p.combined;
   S.FORMULA = p.formulas;

@@ -25,8 +25,9 @@ std::string PAGESTREAM(const VxState& S);
 using FileLoader = std::function<void(VxState& S, int group, const std::string& name)>;
 
 // Resets the form to the page's geometry and puts a stored page into the block: its data files
-// through loadFile, then its own field entries after the dictionary's. False when an entry
-// finds the group's field list full.
+// through loadFile, its own field entries at the places they were saved in (before the fields
+// of a file joined after them, else after the dictionary's). False when an entry finds the
+// group's field list full.
 bool PUTPAGE(VxState& S, const StoredPage& page, const FileLoader& loadFile);
 // readPage of the stream (the block's geometry the prior one), put into the block; false when
 // the stream is damaged (see readPage) or PUTPAGE refused an entry.

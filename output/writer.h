@@ -10,6 +10,9 @@
 
 namespace orv::print {
 
+// Where the bytes of a text or printer output go; false when they did not all arrive.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
 class PageWriter {
  public:
   virtual ~PageWriter() = default;
@@ -22,18 +25,21 @@ class PageWriter {
   const std::string& note() const { return note_; }
 
  protected:
+  // Hands bytes to out while nothing has failed; when out does not take them error() becomes
+  // why and every later call is false too.
+  bool sendTo(const ByteSink& out, std::string_view bytes, std::string_view why) {
+    if (error_.empty() && !out(bytes)) error_ = why;
+    return error_.empty();
+  }
   std::string error_, note_;
 };
-
-// Where the bytes of a text or printer output go; false when they did not all arrive.
-using ByteSink = std::function<bool(std::string_view bytes)>;
 
 // Text: each line in UTF-8 with its trailing blanks cut, a form feed between pages where the
 // form asks for a page break.
 std::unique_ptr<PageWriter> textWriter(ByteSink out);
 
-// The preview the report viewer shows: the text writer's lines as CP437 bytes, pages one
-// after the other.
+// The preview the report viewer shows page by page, with the print attributes of the text
+// (output/preview_file.h).
 std::unique_ptr<PageWriter> previewWriter(ByteSink out);
 
 // The decoded printer codes, numbered as the printer-codes file keeps them: 1 start, 2 end,

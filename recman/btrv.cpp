@@ -58,6 +58,7 @@ struct Engine {
   std::map<int, PosBlock> blocks;
   std::string directory;
   bool inTxn = false;
+  int heldReads = 0;  // the HeldReads alive
   RecRow row;  // scratch of the reads, kept for its buffers
 };
 
@@ -81,6 +82,7 @@ void forgetAfterFork() {
   }
   e.blocks.clear();
   e.inTxn = false;
+  e.heldReads = 0;
 }
 
 std::string cstr(std::string_view buf) {
@@ -115,6 +117,7 @@ Status startStore(const std::string& hostFile) {
   std::signal(SIGXFSZ, SIG_IGN);
   if (e.config.backend == "postgresql") {
     e.store = pgStore(e.config.url, e.started);
+    if (e.store && e.heldReads > 0) e.store->holdReads(true);
     return e.store ? Ok : ServerGone;
   }
   std::error_code ec;
@@ -126,6 +129,7 @@ Status startStore(const std::string& hostFile) {
     makeSharedDirs(dir, ec);
     e.store = sqliteStore((dir / (e.config.station + ".db")).string());
     if (e.store) {
+      if (e.heldReads > 0) e.store->holdReads(true);
       e.started = Outcome();
       return Ok;
     }
@@ -589,6 +593,24 @@ Outcome storeStart() {
 
 void watchCalls(CallWatcher* watcher) {
   engine().watcher = watcher;
+}
+
+HeldReads::HeldReads() {
+  Engine& e = engine();
+  if (++e.heldReads == 1 && e.store) e.store->holdReads(true);
+}
+
+HeldReads::~HeldReads() {
+  Engine& e = engine();
+  // A forked child starts with none held.
+  if (e.heldReads > 0 && --e.heldReads == 0 && e.store) e.store->holdReads(false);
+}
+
+void HeldReads::refresh() {
+  Engine& e = engine();
+  if (e.heldReads == 0 || !e.store) return;
+  e.store->holdReads(false);
+  e.store->holdReads(true);
 }
 
 void BTRV(OpCode op, Status& status, std::string& keybuf, int keyno, std::string& databuf,

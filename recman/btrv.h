@@ -25,6 +25,22 @@ class CallWatcher {
 // Sets the watcher of the calls (nullptr: none, as at start); it must live while it is set.
 void watchCalls(CallWatcher* watcher);
 
+// While one lives (they nest), this process's reads without a lock made outside a transaction
+// see the record files as they stood at one moment: no earlier than the first such read after
+// the hold began, was refreshed, or this process last made any other call (a write, a locked
+// read, a transaction, an open). So a store across a network reads records ahead. Outside a
+// hold every read sees each commit made before it; on SQLite reads are so inside one too.
+// Hold reads only where nothing waits for the user or another station.
+class HeldReads {
+ public:
+  HeldReads();
+  ~HeldReads();
+  HeldReads(const HeldReads&) = delete;
+  HeldReads& operator=(const HeldReads&) = delete;
+  // The reads after it see what was committed until then.
+  void refresh();
+};
+
 // How the record manager's last start of its store went (at the first file a process opens or
 // creates): Ok, or why it failed, as a refused connection's reason behind status 91.
 Outcome storeStart();

@@ -7,7 +7,7 @@ namespace {
 
 // A fresh fill asks for one record when the run before it gave only the answer it was read
 // for, else for a few; each fill that goes on asks for twice the last, up to a bound, and the
-// run keeps at most MaxRows records, dropping those at the other end.
+// run keeps at most MaxRows records, letting go of those at the other end.
 constexpr int FreshFew = 8, GrowFirst = 8, GrowMax = 256;
 constexpr size_t MaxRows = 1024;
 
@@ -73,32 +73,40 @@ PathPoint KeyRun::after(const RecRow& r) {
 }
 
 size_t KeyRun::firstAtLeast(const PathPoint& p) const {
-  auto below = [&](size_t i) { return compareAt(rows_[i].k, rows_[i].o, p) < 0; };
+  auto below = [&](size_t i) { return compareAt(at(i).k, at(i).o, p) < 0; };
   // Walking on from the record last given is the common case.
-  if (given_ < rows_.size() && below(given_) &&
-      (given_ + 1 == rows_.size() || !below(given_ + 1)))
-    return given_ + 1;
-  auto it = std::partition_point(rows_.begin(), rows_.end(), [&](const RecRow& r) {
-    return compareAt(r.k, r.o, p) < 0;
-  });
-  return size_t(it - rows_.begin());
+  if (given_ < n_ && below(given_) && (given_ + 1 == n_ || !below(given_ + 1))) return given_ + 1;
+  size_t lo = 0, hi = n_;
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (below(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
 KeyRun::Answer KeyRun::answer(const SeekPlan& p, RecRow& row) {
   if (!valid_) return Answer::Unknown;
   size_t i;
-  if (p.forward) {
+  if (p.forward && given_ < n_ && p.at.edge == PathPoint::Inside &&
+      at(given_).o + 1 == p.at.o && at(given_).k == p.at.k) {
+    // Get Next from the record last given: the one after it.
+    i = given_ + 1;
+    if (i == n_) return hi_.edge == PathPoint::Top ? Answer::None : Answer::Unknown;
+  } else if (p.forward) {
     if (comparePoints(lo_, p.at) > 0) return Answer::Unknown;
     i = firstAtLeast(p.at);
-    if (i == rows_.size()) return hi_.edge == PathPoint::Top ? Answer::None : Answer::Unknown;
-    if (p.equal && rows_[i].k != p.at.k) return Answer::None;
+    if (i == n_) return hi_.edge == PathPoint::Top ? Answer::None : Answer::Unknown;
+    if (p.equal && at(i).k != p.at.k) return Answer::None;
   } else {
     if (comparePoints(p.at, hi_) > 0) return Answer::Unknown;
     i = firstAtLeast(p.at);
     if (i == 0) return lo_.edge == PathPoint::Bottom ? Answer::None : Answer::Unknown;
     --i;
   }
-  const RecRow& r = rows_[i];
+  const RecRow& r = at(i);
   row.id = r.id;
   row.ver = r.ver;
   row.data.assign(r.data);
@@ -110,7 +118,7 @@ KeyRun::Answer KeyRun::answer(const SeekPlan& p, RecRow& row) {
 }
 
 const RecRow* KeyRun::lastGiven(int64_t id) const {
-  return valid_ && given_ < rows_.size() && rows_[given_].id == id ? &rows_[given_] : nullptr;
+  return valid_ && given_ < n_ && at(given_).id == id ? &at(given_) : nullptr;
 }
 
 KeyRun::Fill KeyRun::fillFor(const SeekPlan& p) {
@@ -135,49 +143,44 @@ KeyRun::Fill KeyRun::fillFor(const SeekPlan& p) {
   return {p.forward, p.at, n};
 }
 
-RecRow KeyRun::spare() {
-  if (spare_.empty()) return {};
-  RecRow r = std::move(spare_.back());
-  spare_.pop_back();
-  return r;
-}
-
-void KeyRun::add(const Fill& f, RecRow&& row) {
-  if (f.forward) {
-    rows_.push_back(std::move(row));
-  } else {
-    rows_.push_front(std::move(row));
-    if (given_ != SIZE_MAX) ++given_;
+RecRow& KeyRun::slot(const Fill& f) {
+  if (n_ == ring_.size()) {
+    // Full: the ring grows, its records in path order from the first slot on.
+    std::vector<RecRow> bigger(std::max<size_t>(16, ring_.size() * 2));
+    for (size_t i = 0; i < n_; ++i) bigger[i] = std::move(at(i));
+    ring_.swap(bigger);
+    head_ = 0;
   }
+  ++n_;
+  if (f.forward) return at(n_ - 1);
+  head_ = (head_ + ring_.size() - 1) % ring_.size();
+  if (given_ != SIZE_MAX) ++given_;
+  return at(0);
 }
 
 void KeyRun::done(const Fill& f, int got) {
   bool end = got < f.limit;
   if (f.forward)
-    hi_ = end || rows_.empty() ? PathPoint{PathPoint::Top, "", 0} : after(rows_.back());
+    hi_ = end || n_ == 0 ? PathPoint{PathPoint::Top, "", 0} : after(at(n_ - 1));
   else
-    lo_ = end || rows_.empty() ? PathPoint{PathPoint::Bottom, "", 0} : placeOf(rows_.front());
+    lo_ = end || n_ == 0 ? PathPoint{PathPoint::Bottom, "", 0} : placeOf(at(0));
   valid_ = true;
-  if (rows_.size() <= MaxRows) return;
-  size_t drop = rows_.size() - MaxRows;
-  for (size_t i = 0; i < drop && spare_.size() < MaxRows; ++i)
-    spare_.push_back(std::move(f.forward ? rows_[i] : rows_[rows_.size() - 1 - i]));
+  if (n_ <= MaxRows) return;
+  size_t drop = n_ - MaxRows;
+  n_ = MaxRows;
   if (f.forward) {
-    rows_.erase(rows_.begin(), rows_.begin() + long(drop));
-    lo_ = placeOf(rows_.front());
+    head_ = (head_ + drop) % ring_.size();
+    lo_ = placeOf(at(0));
     given_ = given_ != SIZE_MAX && given_ >= drop ? given_ - drop : SIZE_MAX;
   } else {
-    rows_.erase(rows_.end() - long(drop), rows_.end());
-    hi_ = after(rows_.back());
-    if (given_ != SIZE_MAX && given_ >= rows_.size()) given_ = SIZE_MAX;
+    hi_ = after(at(n_ - 1));
+    if (given_ != SIZE_MAX && given_ >= n_) given_ = SIZE_MAX;
   }
 }
 
 void KeyRun::clear() {
   valid_ = false;
-  for (RecRow& r : rows_)
-    if (spare_.size() < MaxRows) spare_.push_back(std::move(r));
-  rows_.clear();
+  head_ = n_ = 0;
   given_ = SIZE_MAX;
   hits_ = 0;
   lo_ = {PathPoint::Bottom, "", 0};

@@ -3,7 +3,6 @@
 // run is good only while the file is as it was when read; the store that fills it says when.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,11 +52,10 @@ class KeyRun {
     int limit;
   };
   Fill fillFor(const SeekPlan& p);
-  // The records read for fill f, in the order read (descending when backward), then done:
-  // got < f.limit says the read reached the path's end. A record to read into comes from
-  // spare(), which keeps the buffers of records the run has let go.
-  RecRow spare();
-  void add(const Fill& f, RecRow&& row);
+  // The records read for fill f, in the order read (descending when backward), each read into
+  // the slot given for it (a record the run has let go, its buffers kept), then done: got <
+  // f.limit says the read reached the path's end.
+  RecRow& slot(const Fill& f);
   void done(const Fill& f, int got);
 
   // Forgets every record; the run starts afresh at its next fill.
@@ -71,13 +69,17 @@ class KeyRun {
  private:
   static PathPoint placeOf(const RecRow& r);
   static PathPoint after(const RecRow& r);
-  // First record at or after p, or rows_.size().
+  // First record at or after p, or size().
   size_t firstAtLeast(const PathPoint& p) const;
+  // The run's records in path order are the ring's slots from head_ on, n_ of them.
+  RecRow& at(size_t i) { return ring_[(head_ + i) % ring_.size()]; }
+  const RecRow& at(size_t i) const { return ring_[(head_ + i) % ring_.size()]; }
+  size_t size() const { return n_; }
 
   bool valid_ = false;
-  PathPoint lo_, hi_;  // every record of the path in [lo_, hi_) is in rows_
-  std::deque<RecRow> rows_;
-  std::vector<RecRow> spare_;
+  PathPoint lo_, hi_;  // every record of the path in [lo_, hi_) is in the run
+  std::vector<RecRow> ring_;
+  size_t head_ = 0, n_ = 0;
   size_t given_ = SIZE_MAX;  // index of the record last given
   int grow_ = 0;             // records the next fill that goes on asks for
   int hits_ = 0;             // answers since the last fresh fill

@@ -12,6 +12,7 @@
 #include "recman/btrv.h"
 #include "recman/pgcatalog.h"
 #include "recman/pglocks.h"
+#include "recman/pgruns.h"
 #include "recman/pgsession.h"
 #include "recman/recconfig.h"
 #include "recman/reckey.h"
@@ -22,6 +23,8 @@ namespace orv {
 namespace {
 
 constexpr auto BeginPatience = std::chrono::seconds(2);
+// Held reads see one snapshot of every file, which no write of this session can change.
+constexpr const char* SnapshotBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
 struct File {
   std::string dir, name;
@@ -38,6 +41,8 @@ struct File {
   std::map<int64_t, int64_t> vers;
   std::set<std::pair<int, std::string>> absent;
   std::map<int, std::string> above;
+  // By key: records read ahead while reads are held, good in the snapshot they were read in.
+  std::vector<KeyRun> runs;
   // Whether no record has value v on unique key k.
   bool free(int k, const std::string& v) const {
     auto it = above.find(k);
@@ -52,14 +57,6 @@ struct File {
   bool dup(int k) const { return info.def.keys[k].dup; }
   std::string order(int k) const { return dup(k) ? keyColumn('o', k) : "CAST(0 AS BIGINT)"; }
 };
-
-void readRow(const PgResult& r, RecRow& row) {
-  row.id = r.i64(0, 0);
-  row.ver = r.i64(0, 1);
-  row.data = r.str(0, 2);
-  row.k = r.null(0, 3) ? "" : r.str(0, 3);
-  row.o = r.i64(0, 4);
-}
 
 class PgStore final : public RecStore {
  public:
@@ -96,8 +93,21 @@ class PgStore final : public RecStore {
   Status commit() override;
   Status rollback() override;
   void abandon() override { s_.abandon(); }
+  void holdReads(bool hold) override {
+    holding_ = hold;
+    if (!hold) endSnapshot();
+  }
 
  private:
+  // Every call starts here: a read that may come from the held snapshot keeps it, any other
+  // call ends it first; then a session found gone is made again.
+  void enter(bool fromSnapshot) {
+    if (!fromSnapshot) endSnapshot();
+    reconnect();
+  }
+  // The snapshot's read-only transaction ends, and with it what was read ahead in it.
+  void endSnapshot();
+  Status heldSeek(File& f, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row);
   // A new session for one found gone, outside a transaction (inside one, the transaction went
   // with it); the record locks of the old one are taken again. Every call starts here, so the
   // call after the one that found the session gone makes it again.
@@ -161,12 +171,24 @@ class PgStore final : public RecStore {
   Ahead ahead_;
   bool inTxn_ = false;
   bool txnLost_ = false;
+  bool holding_ = false;   // reads are held
+  bool snap_ = false;      // the held reads' snapshot is open on the server
+  uint64_t snapGen_ = 1;   // counts snapshots ended: a run read in an earlier one is not used
   std::vector<std::unique_ptr<File>> files_;
   std::set<int64_t> rowsHeld_;  // files whose catalog rows this transaction holds
 };
 
+void PgStore::endSnapshot() {
+  if (!snap_) return;
+  snap_ = false;
+  ++snapGen_;
+  (void)s_.exec("COMMIT");
+}
+
 void PgStore::reconnect() {
   if (!s_.isGone() || inTxn_) return;
+  // The snapshot went with the session.
+  if (snap_) snap_ = false, ++snapGen_;
   Status settings;
   if (!s_.renew(settings)) return;
   lastSeek_ = {-1, 0};
@@ -244,7 +266,7 @@ Status PgStore::endTxn(bool commit) {
 }
 
 Status PgStore::create(const std::string& path, const RecDef& def, bool replace) {
-  reconnect();
+  enter(false);
   std::string dir = catalogDirOf(path), name = std::filesystem::path(path).filename().string();
   // As on SQLite, a file goes only into a directory that exists on this host.
   std::error_code ec;
@@ -265,7 +287,7 @@ Status PgStore::create(const std::string& path, const RecDef& def, bool replace)
 }
 
 Status PgStore::open(const std::string& path, int& handle) {
-  reconnect();
+  enter(false);
   std::string dir = catalogDirOf(path), name = std::filesystem::path(path).filename().string();
   for (size_t h = 0; h < files_.size(); ++h) {
     if (files_[h] && files_[h]->dir == dir && upper(files_[h]->name) == upper(name)) {
@@ -280,6 +302,7 @@ Status PgStore::open(const std::string& path, int& handle) {
   if (Status st = loadEntry(s_, dir, name, f->tab, f->fileId, f->info); st != Status::Ok)
     return fail(st);
   f->table = recordTableName(f->tab);
+  f->runs.assign(size_t(f->nkeys()), {});
   f->refs = 1;
   size_t h = 0;
   while (h < files_.size() && files_[h]) ++h;
@@ -310,9 +333,14 @@ Status PgStore::seekForLock(int h, int keyno, Seek how, std::string_view k, int6
 
 Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row,
                         bool locking) {
-  reconnect();
+  const bool fromSnapshot = holding_ && !inTxn_ && !locking;
+  enter(fromSnapshot);
   locks_.dropAhead();
   File& f = *files_[h];
+  if (fromSnapshot) {
+    lastSeek_ = {h, keyno};
+    return heldSeek(f, keyno, how, k, o, row);
+  }
   std::vector<PgValue> params;
   int n = seekParams(keyno, f.dup(keyno), how);
   if (n > 0) params.push_back(pgBytes(k));
@@ -347,7 +375,7 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
     if (how == Seek::Equal && !f.dup(keyno) && held(f)) f.absent.emplace(keyno, std::string(k));
     return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
   }
-  readRow(r, row);
+  readPgRow(r, 0, row);
   saw(f, row);
   if (!locking) return Status::Ok;
   bool held = r.null(0, 5), got = !held && r.i64(0, 5) != 0;
@@ -357,13 +385,43 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
   return Status::Ok;
 }
 
+// A held read: answered from the key path's run when the run holds the answer, else the run is
+// filled in one trip, which begins the snapshot when none is open.
+Status PgStore::heldSeek(File& f, int keyno, Seek how, std::string_view k, int64_t o,
+                         RecRow& row) {
+  KeyRun& run = f.runs[size_t(keyno)];
+  if (run.stamp != snapGen_) run.clear();
+  const SeekPlan plan = planSeek(how, k, o);
+  KeyRun::Answer a = run.answer(plan, row);
+  if (a == KeyRun::Answer::Unknown) {
+    const KeyRun::Fill fill = run.fillFor(plan);
+    std::vector<PgStmt> stmts;
+    if (!snap_) stmts.push_back({SnapshotBegin, {}});
+    stmts.push_back(fillStmt(f.table, keyno, f.dup(keyno), fill));
+    Status st;
+    std::vector<PgResult> rs = s_.pipeline(stmts, st);
+    snap_ = s_.inTransaction();
+    if (st != Status::Ok) {
+      run.clear();
+      endSnapshot();
+      return st;
+    }
+    run.stamp = snapGen_;
+    takeFill(rs.back(), fill, run);
+    a = run.answer(plan, row);
+  }
+  if (a == KeyRun::Answer::None)
+    return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
+  return Status::Ok;
+}
+
 std::string PgStore::fetchSql(const File& f, int keyno) {
   return "SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) + " FROM " +
          f.table + " WHERE id = $1";
 }
 
 Status PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
-  reconnect();
+  enter(holding_ && !inTxn_);
   PgResult r;
   Status st = Status::Ok;
   if (ahead_.r.r && ahead_.at == s_.sent() && ahead_.h == h && ahead_.id == id &&
@@ -376,7 +434,7 @@ Status PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
     files_[h]->vers.erase(id);
     return Status::InvalidPosition;
   }
-  readRow(r, row);
+  readPgRow(r, 0, row);
   saw(*files_[h], row);
   return Status::Ok;
 }
@@ -392,7 +450,7 @@ Status PgStore::othersWithKey(File& f, int k, const std::string& key, int64_t id
 }
 
 Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
-  reconnect();
+  enter(false);
   return write(h, [&](File& f) {
     int n = f.nkeys();
     std::string cols = "id, ver, data", vals = "$1, 0, $2";
@@ -473,7 +531,7 @@ Status PgStore::insert(int h, std::string_view data, const RecKeys& keys, int ke
 
 Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
                        std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
-  reconnect();
+  enter(false);
   return write(h, [&](File& f) {
     int n = f.nkeys();
     RecKeys was = recordKeys(f.info.def, before);
@@ -543,7 +601,7 @@ Status PgStore::update(int h, int64_t id, int64_t ver, std::string_view before, 
 }
 
 Status PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
-  reconnect();
+  enter(false);
   return write(h, [&](File& f) {
     // Whether other records keep the values of its keys with duplicates is asked in the same
     // statement, which still sees the record.
@@ -587,7 +645,8 @@ Status PgStore::remove(int h, int64_t id, int64_t ver, std::string_view before) 
 }
 
 Status PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
-  reconnect();
+  // The counts are written in the commits that change them: a held snapshot has them as well.
+  enter(holding_ && !inTxn_);
   File& f = *files_[h];
   int64_t n = f.stats.records;
   if (f.stats.live)
@@ -602,7 +661,7 @@ Status PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
 }
 
 Status PgStore::setOwner(int h, const std::string& salt, const std::string& hash, int level) {
-  reconnect();
+  enter(false);
   return write(h, [&](File& f) {
     if (Status st = setOwnerRow(s_, f.tab, salt, hash, level); st != Status::Ok) return fail(st);
     f.info.ownerSalt = salt;
@@ -613,7 +672,7 @@ Status PgStore::setOwner(int h, const std::string& salt, const std::string& hash
 }
 
 Status PgStore::lock(int h, int64_t id) {
-  reconnect();
+  enter(false);
   if (std::optional<bool> got = locks_.takeAhead(h, id))
     return *got ? Status::Ok : Status::RecordLocked;
   locks_.dropAhead();
@@ -629,12 +688,12 @@ Status PgStore::lock(int h, int64_t id) {
 }
 
 Status PgStore::claim(int h) {
-  reconnect();
+  enter(false);
   return fail(locks_.claim(files_[h]->fileId));
 }
 
 Status PgStore::awaitClaims(int h, bool wait) {
-  reconnect();
+  enter(false);
   // A transaction writes a file only holding its catalog row: while this one holds it, no
   // other has the file claimed.
   if (inTxn_ && rowsHeld_.count(files_[h]->tab)) return Status::Ok;
@@ -649,7 +708,7 @@ Status PgStore::awaitClaims(int h, bool wait) {
 }
 
 Status PgStore::begin(bool exclusive) {
-  reconnect();
+  enter(false);
   if (Status st = s_.exec("BEGIN"); st != Status::Ok) return st;
   inTxn_ = true;
   txnLost_ = false;

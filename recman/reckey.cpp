@@ -1,6 +1,7 @@
 #include "recman/reckey.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv {
 namespace {
@@ -69,6 +70,11 @@ void putKeyBytes(std::string& buf, const RecKey& key, std::string_view rec) {
   if (buf.size() < len) buf.resize(len, ' ');
   size_t at = 0;
   for (const RecSeg& s : key.segs) {
+    if (size_t(s.offset) + size_t(s.length) <= rec.size()) {
+      std::memcpy(buf.data() + at, rec.data() + s.offset, size_t(s.length));
+      at += s.length;
+      continue;
+    }
     std::string_view b = size_t(s.offset) < rec.size() ? rec.substr(s.offset, s.length) : "";
     buf.replace(at, b.size(), b);
     buf.replace(at + b.size(), s.length - b.size(), s.length - b.size(), ' ');

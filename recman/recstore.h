@@ -93,6 +93,10 @@ class RecStore {
   virtual Status rollback() = 0;
   // In a forked child: drop everything without touching what the parent holds.
   virtual void abandon() = 0;
+  // While held, reads without a lock made outside a transaction may all come from one
+  // snapshot, begun at the first of them and ended by any other call (a store that sees others'
+  // commits at no cost reads as ever); false ends the snapshot at once.
+  virtual void holdReads(bool hold) { (void)hold; }
 };
 
 // Record files in SQLite: the record files of a directory are tables of that directory's one

@@ -5,12 +5,13 @@
 namespace orv {
 namespace {
 
-void readRow(sqlite3_stmt* s, RecRow& row) {
+// A record as a read gives it: id, ver, data, key image and, on a key with duplicates, order.
+void readRow(sqlite3_stmt* s, RecRow& row, bool dup) {
   row.id = sqlite3_column_int64(s, 0);
   row.ver = sqlite3_column_int64(s, 1);
   assignBlob(row.data, s, 2);
   assignBlob(row.k, s, 3);
-  row.o = sqlite3_column_int64(s, 4);
+  row.o = dup ? sqlite3_column_int64(s, 4) : 0;
 }
 
 }  // namespace
@@ -41,12 +42,15 @@ int fillRun(sqlite3* db, File& f, int keyno, const KeyRun::Fill& fill, KeyRun& r
   sqlite3_stmt*& s = f.fills[keyno][which];
   if (int rc = prepareOnce(db, s, [&] {
         std::string kc = keyColumn('k', keyno), oc = keyColumn('o', keyno);
-        std::string sql = "SELECT id, ver, data, " + kc + ", " + f.order(keyno) + " FROM " +
-                          f.table + " WHERE " + kc + " IS NOT NULL";
+        // A bound leaves out null keys by itself; so does a key that cannot be null.
+        const RecKey& key = f.info.def.keys[keyno];
+        std::string sql = "SELECT id, ver, data, " + kc + (dup ? ", " + oc : "") + " FROM " +
+                          f.table + " WHERE ";
         const char* rel[] = {"", " >= ", " > ", "", " < ", " <= "};
         if (which % 3 != 0)
-          sql += dup ? " AND (" + kc + ", " + oc + ")" + rel[which] + "(?1, ?2)"
-                     : " AND " + kc + rel[which] + "?1";
+          sql += dup ? "(" + kc + ", " + oc + ")" + rel[which] + "(?1, ?2)" : kc + rel[which] + "?1";
+        else
+          sql += key.nullAll || key.nullAny ? kc + " IS NOT NULL" : "1";
         const char* dir = fill.forward ? "" : " DESC";
         sql += " ORDER BY " + kc + dir + (dup ? ", " + oc + dir : "") + " LIMIT ?3";
         return sql;
@@ -60,11 +64,7 @@ int fillRun(sqlite3* db, File& f, int keyno, const KeyRun::Fill& fill, KeyRun& r
   sqlite3_bind_int(s, 3, fill.limit);
   int got = 0;
   int rc = stepRead(s);
-  for (; rc == SQLITE_ROW; rc = sqlite3_step(s), ++got) {
-    RecRow row = run.spare();
-    readRow(s, row);
-    run.add(fill, std::move(row));
-  }
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(s), ++got) readRow(s, run.slot(fill), dup);
   if (rc == SQLITE_DONE) run.done(fill, got);
   return rc;
 }
@@ -72,14 +72,15 @@ int fillRun(sqlite3* db, File& f, int keyno, const KeyRun::Fill& fill, KeyRun& r
 int fetchRow(sqlite3* db, File& f, int64_t id, int keyno, RecRow& row) {
   sqlite3_stmt*& s = f.fetches[keyno];
   if (int rc = prepareOnce(db, s, [&] {
-        return "SELECT id, ver, data, " + keyColumn('k', keyno) + ", " + f.order(keyno) + " FROM " +
-               f.table + " WHERE id = ?1";
+        return "SELECT id, ver, data, " + keyColumn('k', keyno) +
+               (f.dup(keyno) ? ", " + keyColumn('o', keyno) : "") + " FROM " + f.table +
+               " WHERE id = ?1";
       }))
     return rc;
   Using u{s};
   sqlite3_bind_int64(s, 1, id);
   int rc = stepRead(s);
-  if (rc == SQLITE_ROW) readRow(s, row);
+  if (rc == SQLITE_ROW) readRow(s, row, f.dup(keyno));
   return rc;
 }
 

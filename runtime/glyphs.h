@@ -11,9 +11,9 @@ namespace orv {
 // The terminal's own colours and modes, as the screen writer sends them.
 struct Pen {
   short fg = -1, bg = -1;  // terminfo colour numbers; -1: the terminal's own
-  bool bold = false, blink = false, reverse = false;
+  bool bold = false, blink = false, reverse = false, underline = false;
   bool operator==(const Pen&) const = default;
-  bool anyMode() const { return bold || blink || reverse; }
+  bool anyMode() const { return bold || blink || reverse || underline; }
 };
 
 struct Glyph {

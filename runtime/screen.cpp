@@ -1,5 +1,7 @@
 #include "runtime/screen.h"
 
+#include <algorithm>
+
 namespace orv {
 namespace {
 
@@ -55,6 +57,12 @@ void PAINT(int n) {
     if (g_screen.outRow < 1 || g_screen.outRow > kRows || col < 1 || col > kCols) continue;
     g_screen.cells[(g_screen.outRow - 1) * kCols + (col - 1)].attr = g_screen.attr;
   }
+}
+
+void setModes(int row, int col, int n, unsigned char mode) {
+  if (row < 1 || row > kRows) return;
+  for (int c = std::max(col, 1); c < col + n && c <= kCols; ++c)
+    g_screen.cells[(row - 1) * kCols + (c - 1)].mode = mode;
 }
 
 void COLORS(int fg, int bg) {

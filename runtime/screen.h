@@ -1,6 +1,7 @@
 // The run-time's 80x25 screen: a buffer of (CP437 character, attribute) cells that every output
 // service writes into. Rows and columns count from 1. The display shows it by diff before each
-// key read. Attribute: low four bits foreground, bits 4-6 background, bit 7 blink.
+// key read. Attribute: low four bits foreground, bits 4-6 background, bit 7 blink. A cell may
+// also carry print modes (bold, underline), which the terminal shows where it has them.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,9 +12,13 @@ namespace orv {
 
 constexpr int kRows = 25, kCols = 80;
 
+// Print modes of a cell, bits of Cell::mode.
+constexpr unsigned char kBoldMode = 1, kUnderlineMode = 2;
+
 struct Cell {
   unsigned char ch = ' ';
   unsigned char attr = 0x07;
+  unsigned char mode = 0;  // print modes; any write of a character clears them
   bool operator==(const Cell&) const = default;
 };
 
@@ -37,6 +42,9 @@ void PRINTAT(int row, int col, std::string_view text);  // current pair, no wrap
 void CURSOR(int row, int col);
 void PROWOUT(std::string_view text, int mode);
 void PAINT(int n);            // n cells from the output position take the current pair
+// n cells from (row, col), on that row, take the print modes (kBoldMode | kUnderlineMode, or
+// 0). Only the display shows them: the screen image a program hands on keeps none.
+void setModes(int row, int col, int n, unsigned char mode);
 void COLORS(int fg, int bg);  // fg 0-15, +16 blinks; bg 0-7
 void SAVECOLR();
 void RESTCOLR();

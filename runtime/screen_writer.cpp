@@ -77,7 +77,7 @@ void ScreenWriter::moveTo(std::string& out, int i, const Cells& cells) {
     if (!right.empty() && right.size() < jump->size()) jump = &right;
     bool same = true;
     for (int j = *at_; j < i && same && again.size() < jump->size(); ++j) {
-      same = looks_.looks[cells[j].attr].pen == pen_ &&
+      same = penOf(cells[j]) == pen_ &&
              (altOf(cells[j]) ? acs_ == Acs::on : acs_ == Acs::off);
       again += bytesOf(cells[j]);
     }
@@ -119,7 +119,7 @@ void ScreenWriter::putCorner(std::string& out, const Cells& cells) {
 }
 
 void ScreenWriter::put(std::string& out, Cell c) {
-  setPen(out, looks_.looks[c.attr].pen);
+  setPen(out, penOf(c));
   setAcs(out, altOf(c));
   out += bytesOf(c);
 }
@@ -127,12 +127,14 @@ void ScreenWriter::put(std::string& out, Cell c) {
 void ScreenWriter::setPen(std::string& out, const Pen& p) {
   if (p == pen_) return;
   Pen now = pen_;
-  if ((now.bold && !p.bold) || (now.blink && !p.blink) || (now.reverse && !p.reverse)) {
+  if ((now.bold && !p.bold) || (now.blink && !p.blink) || (now.reverse && !p.reverse) ||
+      (now.underline && !p.underline)) {
     // A mode goes off only with a reset, which takes the colours with it.
-    const std::string& sgr = caps_.sgr[(p.bold ? 1 : 0) | (p.blink ? 2 : 0) | (p.reverse ? 4 : 0)];
+    const std::string& sgr = caps_.sgr[(p.bold ? 1 : 0) | (p.blink ? 2 : 0) | (p.reverse ? 4 : 0) |
+                                       (p.underline ? 8 : 0)];
     if (!sgr.empty()) {
       out += sgr;
-      now = {-1, -1, p.bold, p.blink, p.reverse};
+      now = {-1, -1, p.bold, p.blink, p.reverse, p.underline};
     } else {
       out += caps_.sgr0;
       now = {};
@@ -142,6 +144,7 @@ void ScreenWriter::setPen(std::string& out, const Pen& p) {
   if (p.bold && !now.bold) out += caps_.bold;
   if (p.blink && !now.blink) out += caps_.blink;
   if (p.reverse && !now.reverse) out += caps_.rev;
+  if (p.underline && !now.underline) out += caps_.smul;
   if (p.fg >= 0 && p.fg != now.fg) out += caps_.setaf[p.fg];
   if (p.bg >= 0 && p.bg != now.bg) out += caps_.setab[p.bg];
   pen_ = p;

@@ -51,6 +51,13 @@ class ScreenWriter {
   void setAcs(std::string& out, bool alt);
   void reset(std::string& out);
   void showCursor(std::string& out, bool on);
+  // The cell's colours with its print modes.
+  Pen penOf(Cell c) const {
+    Pen p = looks_.looks[c.attr].pen;
+    p.bold = p.bold || (c.mode & kBoldMode);
+    p.underline = (c.mode & kUnderlineMode) != 0;
+    return p;
+  }
   const std::string& bytesOf(Cell c) const {
     return looks_.looks[c.attr].blank ? looks_.glyphs[' '].bytes : looks_.glyphs[c.ch].bytes;
   }

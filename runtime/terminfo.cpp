@@ -85,15 +85,16 @@ TermCaps loadTermCaps(const char* term, int fd) {
   for (int n = 0; n < 16 && n < c.colours; ++n) c.setaf[n] = filled(setaf, n);
   for (int n = 0; n < 8 && n < c.colours; ++n) c.setab[n] = filled(setab, n);
   if (const char* sgr = cap("sgr")) {
-    for (int m = 0; m < 8; ++m) {
-      bool bold = m & 1, blink = m & 2, reverse = m & 4;
-      c.sgr[m] = unpadded(tiparm(sgr, 0, 0, reverse, blink, 0, bold, 0, 0, 0));
+    for (int m = 0; m < 16; ++m) {
+      bool bold = m & 1, blink = m & 2, reverse = m & 4, underline = m & 8;
+      c.sgr[m] = unpadded(tiparm(sgr, 0, underline, reverse, blink, 0, bold, 0, 0, 0));
     }
   }
   using Field = std::string TermCaps::*;
   const std::pair<Field, const char*> plain[] = {
       {&TermCaps::sgr0, "sgr0"},   {&TermCaps::op, "op"},       {&TermCaps::bold, "bold"},
-      {&TermCaps::blink, "blink"}, {&TermCaps::rev, "rev"},     {&TermCaps::smacs, "smacs"},
+      {&TermCaps::blink, "blink"}, {&TermCaps::rev, "rev"},     {&TermCaps::smul, "smul"},
+      {&TermCaps::smacs, "smacs"},
       {&TermCaps::rmacs, "rmacs"}, {&TermCaps::enacs, "enacs"}, {&TermCaps::acsc, "acsc"},
       {&TermCaps::rmam, "rmam"},   {&TermCaps::smam, "smam"},   {&TermCaps::clear, "clear"},
       {&TermCaps::civis, "civis"}, {&TermCaps::cnorm, "cnorm"}, {&TermCaps::smcup, "smcup"},

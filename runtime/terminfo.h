@@ -19,9 +19,9 @@ struct TermCaps {
   std::array<std::string, kCols> cuf;          // n columns to the right; empty without cuf
   std::array<std::string, 16> setaf;           // foreground colour n; empty when it has none
   std::array<std::string, 8> setab;            // background colour n
-  // The modes set at once: bold 1, blink 2, reverse 4; all empty without sgr.
-  std::array<std::string, 8> sgr;
-  std::string sgr0, op, bold, blink, rev;
+  // The modes set at once: bold 1, blink 2, reverse 4, underline 8; all empty without sgr.
+  std::array<std::string, 16> sgr;
+  std::string sgr0, op, bold, blink, rev, smul;
   std::string smacs, rmacs, enacs;  // the line-drawing set on, off, enabled
   std::string acsc;                 // pairs: a line-drawing character, the terminal's own
   std::string rmam, smam;           // automatic margins off, on

@@ -86,9 +86,33 @@ void writeWindow(std::string& o, const VxState& S, int w) {
   if (S.ELEMCNT[w] > 0) o += "]\n";
 }
 
+// For each file of group g, the own entry its fields follow in the list ("" for none): the
+// last combined field or formula made before the file was joined.
+std::vector<std::string> ownBeforeFiles(const VxState& S, int g) {
+  std::vector<std::string> after(static_cast<size_t>(std::max<int>(S.WGNFILE[g], 0)) + 1);
+  std::vector<bool> seen(after.size());
+  std::string last;
+  for (int n = 1; n <= S.WGNFLD[g]; ++n) {
+    const std::string& desc = S.WGDESC(g, n);
+    if (storedField(desc)) {
+      last = S.WGFLD(g, n);
+    } else if (const FieldDesc d = parseDesc(desc); d.kind == 'X' && d.file >= 1 &&
+                                                    d.file < static_cast<int>(after.size()) &&
+                                                    !seen[static_cast<size_t>(d.file)]) {
+      seen[static_cast<size_t>(d.file)] = true;
+      after[static_cast<size_t>(d.file)] = last;
+    }
+  }
+  // A file without fields in the list follows what the one before it follows.
+  for (size_t f = 1; f < after.size(); ++f)
+    if (!seen[f]) after[f] = after[f - 1];
+  return after;
+}
+
 void writeGroup(std::string& o, const VxState& S, int g) {
   o += "\n[[page.group]]\ngroup = " + q(kGroupNames[g]) + "\n";
   o += S.WGNFILE[g] == 0 ? "files = []\n" : "files = [\n";
+  const std::vector<std::string> after = ownBeforeFiles(S, g);
   for (int f = 1; f <= S.WGNFILE[g]; ++f) {
     o += "  { file = " + q(rtrim(S.WGFILE(g, f)));
     if (const std::string& mark = S.WGMARK(g, f); mark.starts_with('J')) {
@@ -96,6 +120,9 @@ void writeGroup(std::string& o, const VxState& S, int g) {
       o += ", join_key = " + std::to_string(j.key) + ", join_field = " + q(j.field) +
            ", join_index = " + q(j.index);
     }
+    // Said where it changes: a file follows what the file before it follows.
+    if (after[static_cast<size_t>(f)] != after[static_cast<size_t>(f - 1)])
+      o += ", after = " + q(after[static_cast<size_t>(f)]);
     o += " },\n";
   }
   if (S.WGNFILE[g] > 0) o += "]\n";
@@ -314,7 +341,10 @@ class PageReader {
     for (int g = 1; g <= kGroups; ++g)
       if (groups[g]) readFiles(*groups[g], g);
     for (int g = 1; g <= kGroups; ++g)
-      if (groups[g]) readOwnFields(*groups[g], g);
+      if (groups[g]) {
+        readOwnFields(*groups[g], g);
+        placeOwnFields(g);
+      }
     for (const JoinField& j : joinFields_)
       if (fieldNumber(S, j.group, j.field) == 0)
         c_.problem(*j.at, "join field \"" + toUtf8(j.field) + "\" is not a field of the group");
@@ -354,7 +384,7 @@ class PageReader {
 
   void readFiles(const toml::table& gt, int g) {
     for (const toml::table* f : c_.tables(gt, "files")) {
-      c_.keys(*f, {"file", "join_key", "join_field", "join_index"});
+      c_.keys(*f, {"file", "join_key", "join_field", "join_index", "after"});
       const std::string name = c_.text(*f, "file", 20);
       if (name.empty()) {
         c_.problem(*f, "a file needs its dictionary name");
@@ -375,11 +405,17 @@ class PageReader {
         // A combined field or formula of the group can be the key too: checked once they are.
         joinFields_.push_back({f, g, j.field});
       }
+      const int first = S.WGNFLD[g] + 1;
       if (std::string why = load_(S, g, name); !why.empty()) {
         c_.problem(*f, why);
         continue;
       }
       if (joined) S.WGMARK(g, S.WGNFILE[g]) = JOINDEF(j.key, name, j.field, j.index);
+      // Absent, a file follows what the file before it follows.
+      const std::string after = f->contains("after") ? c_.text(*f, "after", kFieldNameLen)
+                                : spans_[g].empty()  ? std::string()
+                                                     : spans_[g].back().after;
+      spans_[g].push_back({f, first, S.WGNFLD[g], after});
     }
   }
 
@@ -490,6 +526,40 @@ class PageReader {
       S.WGFLD(g, n) = name;
       S.WGDESC(g, n) = desc[name];
     }
+  }
+
+  // The own entries, read after all the files, move in front of the fields of each file that
+  // follows only some of them.
+  void placeOwnFields(int g) {
+    const std::vector<FileSpan>& spans = spans_[g];
+    if (spans.empty()) return;
+    const int ownFirst = spans.back().last + 1;
+    std::vector<int> order;  // entries in their new order
+    for (int n = 1; n < spans.front().first; ++n) order.push_back(n);
+    int own = ownFirst;  // the next own entry to place
+    for (const FileSpan& f : spans) {
+      if (!f.after.empty()) {
+        int upTo = 0;
+        for (int n = ownFirst; n <= S.WGNFLD[g] && upTo == 0; ++n)
+          if (rtrim(S.WGFLD(g, n)) == rtrim(f.after)) upTo = n;
+        if (upTo == 0)
+          c_.problem(*f.at, "after \"" + toUtf8(f.after) +
+                                "\" names no combined field or formula of the group");
+        else if (upTo < own - 1)
+          c_.problem(*f.at,
+                     "after \"" + toUtf8(f.after) + "\" comes before what an earlier file follows");
+        for (; own <= upTo; ++own) order.push_back(own);
+      }
+      for (int n = f.first; n <= f.last; ++n) order.push_back(n);
+    }
+    for (; own <= S.WGNFLD[g]; ++own) order.push_back(own);
+    Arr1<std::string, kMaxFields> names, descs;
+    for (size_t i = 0; i < order.size(); ++i) {
+      names[static_cast<int>(i) + 1] = S.WGFLD(g, order[i]);
+      descs[static_cast<int>(i) + 1] = S.WGDESC(g, order[i]);
+    }
+    for (int n = 1; n <= static_cast<int>(order.size()); ++n)
+      S.WGFLD(g, n) = names[n], S.WGDESC(g, n) = descs[n];
   }
 
   // Each formula that reaches itself through the formulas it refers to: it has no value.
@@ -615,6 +685,13 @@ class PageReader {
     std::string field;
   };
   std::vector<JoinField> joinFields_;
+  // The entries a file's fields took in its group, and the own entry it follows.
+  struct FileSpan {
+    const toml::table* at;
+    int first, last;
+    std::string after;
+  };
+  std::array<std::vector<FileSpan>, kGroups + 1> spans_;
   Checker& c_;
   const toml::table& t_;
   const DictLoad& load_;

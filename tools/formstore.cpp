@@ -77,9 +77,15 @@ std::vector<FormPage> FORMPAGES(VxState& S, int form) {
     if (stream.empty()) continue;
     FormPage p{page, S};
     p.S.PAGE = page;
-    // The names of the files are all a document keeps of them.
+    // A document keeps the names of the files; their fields are loaded so that the own entries
+    // find their places among them. A file the dictionary lacks keeps its name alone.
     p.damaged = !LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
       T.WGFILE(g, ++T.WGNFILE[g]) = name;
+      for (const FieldEntry& f : DDFFIELDS(T.BT, name, T.WGNFILE[g]).fields) {
+        if (T.WGNFLD[g] >= kMaxFields) break;
+        const int n = ++T.WGNFLD[g];
+        T.WGFLD(g, n) = f.name, T.WGDESC(g, n) = f.desc;
+      }
     });
     out.push_back(std::move(p));
   }

@@ -29,8 +29,8 @@ VxState formBlock();
 std::vector<FormTitle> FORMTITLES(VxState& S);
 // The form of that name; number 0 when there is none.
 FormTitle FORMFIND(VxState& S, std::string_view name);
-// The pages of a form that have records, as the editor loads them (dictionary files named,
-// not loaded); a page that could not be read whole is marked damaged.
+// The pages of a form that have records, as the editor loads them (a file the dictionary lacks
+// named only); a page that could not be read whole is marked damaged.
 std::vector<FormPage> FORMPAGES(VxState& S, int form);
 
 // Loads a dictionary file into a group when the dictionary has it and the group has room for

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "output/preview_file.h"
+
 namespace orv {
 namespace {
 
@@ -31,7 +33,20 @@ bool ReportFile::open(const std::string& path, std::string& why) {
     why = "is not a file";
     return false;
   }
+  const std::string mark = std::string(print::kPreviewMark) + '\n';
+  std::string head(mark.size(), '\0');
+  paged_ = ::pread(fd_, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+           head == mark;
   return true;
+}
+
+long ReportFile::pageLines(long p) const {
+  if (p + 1 < pages()) return pageMarks_[static_cast<size_t>(p + 1)] - pageFirst(p);
+  return done_ ? known_ - pageFirst(p) : -1;
+}
+
+void ReportFile::countPage(long p) {
+  while (!done_ && pages() <= p + 1) count(kChunk);
 }
 
 void ReportFile::startLine(off_t at) {
@@ -62,10 +77,12 @@ bool ReportFile::count(size_t bytes) {
       for (size_t k = (lineLen_ + kMaxLine - 1) / kMaxLine * kMaxLine; k < lineLen_ + len;
            k += kMaxLine)
         startLine(pos_ + static_cast<off_t>(p + (k - lineLen_)));
+      if (lineLen_ == 0 && len > 0) first_ = buf[p];
       lineLen_ += len;
       if (len > 0) cr_ = buf[end - 1] == '\r';
       if (!nl) break;
       if (lineLen_ == 0) startLine(pos_ + static_cast<off_t>(end));
+      if (paged_ && lineLen_ == 1 && first_ == '\f') pageMarks_.push_back(known_ - 1);
       // A line's width is without the carriage return of a CR LF end.
       const size_t width = lineLen_ - (lineLen_ > 0 && cr_ ? 1 : 0);
       widest_ = std::max(widest_, static_cast<int>(std::min(width, kMaxLine)));

@@ -1,6 +1,7 @@
 // A report file read a screen at a time: its lines are found through the offsets of every
 // 512th line, noted as the file is counted, so that a file of any size takes the same little
-// memory and its first page shows before the rest is read.
+// memory and its first page shows before the rest is read. A preview of printed pages
+// (output/preview_file.h) is also counted page by page: the line each page starts at is noted.
 #pragma once
 #include <sys/types.h>
 
@@ -21,6 +22,16 @@ class ReportFile {
 
   // Opens a regular file; false, with why ("cannot be read", "is not a file"), otherwise.
   bool open(const std::string& path, std::string& why);
+  // The file is a preview of pages: its first line is the preview's mark.
+  bool paged() const { return paged_; }
+  // Pages of a preview counted so far (each is counted at its form feed line).
+  long pages() const { return static_cast<long>(pageMarks_.size()); }
+  // The first line of page p (from 0) of those counted, and its lines: -1 while the line that
+  // ends it (the next page's form feed, or the end of the file) is not counted yet.
+  long pageFirst(long p) const { return pageMarks_.at(static_cast<size_t>(p)) + 1; }
+  long pageLines(long p) const;
+  // Counts until page p's lines are known (or the file is counted).
+  void countPage(long p);
   // Lines first .. first + n - 1 (counted from 0, without their line ends; fewer at the end of
   // the file), counting the file as far as they reach. A read error ends the file there.
   std::vector<std::string> lines(long first, int n);
@@ -47,6 +58,9 @@ class ReportFile {
   bool cr_ = false;         // and whether the last of them is a carriage return
   bool done_ = false;
   int widest_ = 0;
+  bool paged_ = false;
+  char first_ = 0;                // the first byte of the line being counted
+  std::vector<long> pageMarks_;   // the lines holding a preview's form feeds
   std::vector<char> countBuf_;
 };
 

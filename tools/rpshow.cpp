@@ -1,7 +1,9 @@
 // The report viewer: shows a report file (a session recap, 132 columns) in the terminal, with
 // scrolling by line and page and left and right. The file is read a screen at a time, so that
-// a file of any size shows at once and takes the same little memory. Started by the module shell with the file's
-// path as its one argument; when it was started in the program chain it returns to the menu.
+// a file of any size shows at once and takes the same little memory. A preview of printed pages
+// shows a page at a time, PgDn and PgUp turning them, bold and underline as the terminal shows
+// them. Started by the module shell with the file's path as its one argument; when it was
+// started in the program chain it returns to the menu.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "base/pad.h"
+#include "output/preview_file.h"
 #include "runtime/display.h"
 #include "runtime/dospath.h"
 #include "runtime/help.h"
@@ -59,16 +62,57 @@ class Viewer {
     }
   }
 
-  long count() const { return file_ ? file_->known() : static_cast<long>(note_.size()); }
+  bool paged() const { return file_ && file_->paged() && file_->pages() > 0; }
+  // The lines shown: the file's, or the current page's (as far as counted).
+  long count() const {
+    if (!file_) return static_cast<long>(note_.size());
+    if (!paged()) return file_->known();
+    const long n = file_->pageLines(page_);
+    return n >= 0 ? n : file_->known() - file_->pageFirst(page_);
+  }
+  // The line of the file that line `line` of what is shown is.
+  long fileLine(long line) const { return paged() ? file_->pageFirst(page_) + line : line; }
   long lastTop() const { return std::max(0L, count() - kPage); }
   int lastLeft() const {
     int widest = 0;
-    if (file_) widest = file_->widest();
+    if (file_) widest = paged() ? shownWidest_ : file_->widest();
     for (const std::string& l : note_) widest = std::max(widest, static_cast<int>(l.size()));
     return std::max(0, widest - kCols);
   }
 
+  // PgDn and PgUp turn the page, Home and End go to the first and the last; the other keys
+  // move inside the page.
+  std::optional<bool> turn(const Key& k) {
+    long page = page_;
+    switch (k.scan()) {
+      case scan::PgUp:
+        --page;
+        break;
+      case scan::PgDn:
+        ++page;
+        file_->countPage(page);
+        break;
+      case scan::Home:
+        page = 0;
+        break;
+      case scan::End:
+        file_->countAll();
+        page = file_->pages() - 1;
+        break;
+      default:
+        return std::nullopt;
+    }
+    page = std::clamp(page, 0L, file_->pages() - 1);
+    if (page == page_ && top_ == 0 && (k.scan() != scan::Home || left_ == 0)) return false;
+    if (k.scan() == scan::Home) left_ = 0;
+    page_ = page, top_ = 0;
+    file_->countPage(page_);
+    return true;
+  }
+
   bool move(const Key& k) {
+    if (paged())
+      if (std::optional<bool> turned = turn(k)) return *turned;
     long top = top_;
     int left = left_;
     switch (k.scan()) {
@@ -101,7 +145,7 @@ class Viewer {
         return false;
     }
     // Lines below those counted yet are counted as far as the move reaches.
-    if (file_ && top > top_) file_->lines(top, kPage);
+    if (file_ && top > top_) file_->lines(fileLine(top), kPage);
     top = std::clamp(top, 0L, lastTop());
     left = std::clamp(left, 0, lastLeft());
     if (top == top_ && left == left_) return false;
@@ -110,28 +154,54 @@ class Viewer {
   }
 
   void draw() {
-    const std::vector<std::string> shown =
-        file_ ? file_->lines(top_, kPage)
+    // A page's lines are counted to its end: the next page's form feed is not shown.
+    if (file_ && file_->paged()) file_->countPage(page_);
+    const long rows = paged() ? std::min<long>(kPage, count() - top_) : kPage;
+    std::vector<std::string> shown =
+        file_ ? file_->lines(fileLine(top_), static_cast<int>(std::max(rows, 0L)))
               : std::vector<std::string>(note_.begin() + std::min<long>(top_, count()),
                                          note_.end());
     COLORS(7, 0);
+    std::vector<print::PreviewLine> looks;
+    if (paged()) {
+      shownWidest_ = 0;
+      for (std::string& l : shown) {
+        looks.push_back(print::decodePreviewLine(l));
+        l = looks.back().text;
+        shownWidest_ = std::max(shownWidest_, static_cast<int>(l.size()));
+      }
+    }
     for (int r = 1; r <= kPage; ++r) {
       const size_t i = static_cast<size_t>(r - 1);
       const std::string& l = i < shown.size() ? shown[i] : std::string();
       PRINTAT(r, 1, PADR(left_ < static_cast<int>(l.size()) ? l.substr(left_) : "", kCols));
+      if (i >= looks.size()) continue;
+      const std::vector<unsigned char>& a = looks[i].attribute;
+      for (int c = 1; c <= kCols && left_ + c - 1 < static_cast<int>(a.size()); ++c)
+        setModes(r, c, 1, modeOf(a[static_cast<size_t>(left_ + c - 1)]));
     }
     status();
     CUROFF();
   }
 
+  // The screen's look of a print attribute: bold and underline; italic has none.
+  static unsigned char modeOf(unsigned char attribute) {
+    return attribute == 1 ? kBoldMode : attribute == 2 ? kUnderlineMode : 0;
+  }
+
   // " NAME   Line 1-24 of 924   Col 1" and the keys, in 80 columns: the name gives way first.
   // While the file is still being counted its line count ends in "+".
+  // A preview's says the page first: " INVOICES   Page 2 of 3   Line 1-24 of 66   Col 1".
   void status() {
     const long last = std::min(count(), top_ + kPage);
     const bool all = !file_ || file_->counted();
-    const std::string where = "Line " + std::to_string(count() ? top_ + 1 : 0) + "-" +
-                              std::to_string(last) + " of " + std::to_string(count()) +
-                              (all ? "" : "+") + "   Col " + std::to_string(left_ + 1);
+    const bool lines = paged() ? file_->pageLines(page_) >= 0 : all;
+    std::string where = "Line " + std::to_string(count() ? top_ + 1 : 0) + "-" +
+                        std::to_string(last) + " of " + std::to_string(count()) +
+                        (lines ? "" : "+") + "   Col " + std::to_string(left_ + 1);
+    if (paged())
+      where = "Page " + std::to_string(page_ + 1) + " of " + std::to_string(file_->pages()) +
+              (all ? "" : "+") + "   " + where;
     const std::string keys = "F1=Help Esc=Exit ";
     const int room = kCols - static_cast<int>(where.size() + keys.size()) - 5;
     std::string line = " " + name_.substr(0, static_cast<size_t>(std::max(room, 0)));
@@ -146,6 +216,8 @@ class Viewer {
   std::vector<std::string> note_;
   long top_ = 0;
   int left_ = 0;
+  long page_ = 0;         // of a preview, from 0
+  int shownWidest_ = 0;   // the widest line of a preview's page on the screen
 };
 
 int show(const std::string& arg) {

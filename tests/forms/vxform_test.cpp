@@ -217,6 +217,17 @@ TEST_F(Vxform, DamagedDocumentIsRefusedWithItsLineAndNothingWritten) {
       {"unknown pages of an element", "name = \"SHIP VIA\", type = \"field\"",
        "name = \"SHIP VIA\", pages = \"first\", type = \"field\"", "pages = \"first\"",
        "unknown pages \"first\""},
+      {"a file after what the group does not have", "join_index = \"[JOB NUMBER]\" }",
+       "join_index = \"[JOB NUMBER]\", after = \"NO SUCH\" }", "after = \"NO SUCH\"",
+       "after \"NO SUCH\" names no combined field or formula of the group"},
+      {"a file after less than the file before it",
+       "join_index = \"[JOB NUMBER]\" },\n  { file = \"ARSLSP  -SALESPEOPLE\", join_key = 0, "
+       "join_field = \"SALESPERSON\", join_index = \"[SALESPERSON]\" }",
+       "join_index = \"[JOB NUMBER]\", after = \"JOB LEVELS\" },\n  { file = \"ARSLSP  "
+       "-SALESPEOPLE\", join_key = 0, join_field = \"SALESPERSON\", join_index = \"[SALESPERSON]\", "
+       "after = \"CITY STATE ZIP\" }",
+       "after = \"CITY STATE ZIP\"",
+       "after \"CITY STATE ZIP\" comes before what an earlier file follows"},
       {"not TOML", "page = 2\n", "page = = 2\n", "page = = 2", ""},
   };
   const std::string before = formFiles();

@@ -3,8 +3,9 @@
 # refused in one line with the terminal untouched; the notice of a too small terminal can be
 # left with Esc and drops what is typed behind it; Ctrl-Z gives the terminal back and the
 # screen comes back whole.
+# A preview's bold and underline reach the terminal as its modes.
 #   programs_tmux.sh BINDIR unknownterm|noterminal|small|posting|designer|overlay|suspend|
-#                    suspendload
+#                    suspendload|preview
 set -u
 bin=$1
 what=$2
@@ -211,6 +212,29 @@ case $what in
       tm send-keys -t 0 BSpace
       waitfor "Line  1 Col   1" || fail "Backspace not taken after fg (round $round)"
     done
+    ;;
+  preview)
+    "$bin/orvsetup" demo "$dir/demo" > /dev/null || fail "orvsetup demo"
+    cd "$dir/demo" || fail "no demo directory"
+    # The demo's invoice 1003: its company name and number print bold.
+    runin "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/vxprint' --preview --form 'JOB COST INVOICE' --from 1003 --to 1003"
+    waitfor "Page 1 of 3" || fail "the preview did not show page 1 of 3"
+    waitfor $'\e[1mVALLEY RIDGE CONSTRUCTION INC.' "-p -e" || fail "the company name is not bold"
+    tm send-keys -t 0 NPage
+    waitfor "Page 2 of 3" || fail "PgDn did not turn to page 2"
+    tm send-keys -t 0 Escape
+    checkrestored
+    grep -qx "status=0" "$dir/status" || fail "vxprint ended with $(cat "$dir/status")"
+    # A preview with an underlined run, a bold one and plain text after them.
+    tm kill-server
+    srv=tmux-underline
+    printf '\033preview\n\f\nplain \0332TOTAL\0330 and \0331BOLD\0330 end\n' > "$dir/p.prn"
+    runin "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/rpshow' '$dir/p.prn'"
+    waitfor "Page 1 of 1" || fail "the preview file did not show as a page"
+    waitfor $'plain \e[4mTOTAL\e[0m' "-p -e" || fail "TOTAL is not underlined"
+    waitfor $'and \e[1mBOLD\e[0m' "-p -e" || fail "BOLD is not bold"
+    tm send-keys -t 0 Escape
+    checkrestored
     ;;
   *)
     fail "unknown check $what"

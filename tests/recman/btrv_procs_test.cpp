@@ -1,5 +1,6 @@
 // Two stations at once: record locks, busy files and lost updates, each station a process.
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "base/bytes.h"
@@ -55,6 +56,20 @@ class Procs : public ::testing::TestWithParam<Backend> {
   int value(Peer& p, int id) {
     Reply r = p.call(GetEqual, 1, key(id), blank());
     return r.status == Status::Ok ? getI32(r.data, 4) : -statusNumber(r.status);
+  }
+  // The record a read of p gives: its id and value, or minus the status.
+  std::pair<int, int> got(Peer& p, OpCode op, int id = 0) {
+    Reply r = p.call(op, 1, key(id), blank());
+    if (r.status != Status::Ok) return std::pair(-statusNumber(r.status), 0);
+    return std::pair(getI32(r.data, 0), getI32(r.data, 4));
+  }
+  // Both open the file, b adds records 10, 20 .. 400 and a reads 10 to 100 in turn.
+  void walkedTo100(Peer& a, Peer& b) {
+    ASSERT_EQ(openIn(a), Status::Ok);
+    ASSERT_EQ(openIn(b), Status::Ok);
+    for (int id = 10; id <= 400; id += 10) ASSERT_EQ(write(b, Insert, id, 0), Status::Ok);
+    ASSERT_EQ(got(a, GetEqual, 10), std::pair(10, 0));
+    for (int id = 20; id <= 100; id += 10) ASSERT_EQ(got(a, GetNext), std::pair(id, 0));
   }
 };
 
@@ -264,15 +279,7 @@ TEST_P(Procs, NoLostUpdate) {
 // it, and a transaction's writes only once that transaction has ended.
 TEST_P(Procs, AReadSeesEveryCommitMadeBeforeIt) {
   Peer a = peer("A"), b = peer("B");
-  ASSERT_EQ(openIn(a), Status::Ok);
-  ASSERT_EQ(openIn(b), Status::Ok);
-  for (int id = 10; id <= 400; id += 10) ASSERT_EQ(write(b, Insert, id, 0), Status::Ok);
-  // The record a read gives: its id and value, or minus the status.
-  auto got = [&](OpCode op, int id = 0) {
-    Reply r = a.call(op, 1, key(id), blank());
-    if (r.status != Status::Ok) return std::pair(-statusNumber(r.status), 0);
-    return std::pair(getI32(r.data, 0), getI32(r.data, 4));
-  };
+  walkedTo100(a, b);
   auto change = [&](Op op, int id, int v) {
     if (op != Insert) {
       ASSERT_EQ(read(b, GetEqual, id), Status::Ok);
@@ -280,8 +287,6 @@ TEST_P(Procs, AReadSeesEveryCommitMadeBeforeIt) {
     ASSERT_EQ(op == Delete ? b.call(Delete, 1, key(id), blank()).status : write(b, op, id, v),
               Status::Ok);
   };
-  ASSERT_EQ(got(GetEqual, 10), std::pair(10, 0));
-  for (int id = 20; id <= 100; id += 10) ASSERT_EQ(got(GetNext), std::pair(id, 0));
   struct Case {
     const char* what;
     std::function<void()> between;
@@ -308,7 +313,65 @@ TEST_P(Procs, AReadSeesEveryCommitMadeBeforeIt) {
   };
   for (const Case& c : cases) {
     c.between();
-    EXPECT_EQ(got(c.read, c.id), c.want) << c.what;
+    EXPECT_EQ(got(a, c.read, c.id), c.want) << c.what;
+  }
+}
+
+// A station holding its reads sees the file as it stood at one moment: what another station
+// commits meanwhile shows after a refresh, after any other call of its own (a write, a locked
+// read), and once the hold goes. On SQLite held reads see every commit, as plain reads do.
+// The other station's writes are not held up by the hold.
+TEST_P(Procs, HeldReadsSeeOneMomentUntilRefreshedOrLetGo) {
+  // Run 1 holds the reads, 2 refreshes the hold, 0 lets it go.
+  PeerTask task = [](int arg) {
+    static std::optional<HeldReads> hold;
+    if (arg == 1) hold.emplace();
+    if (arg == 2) hold->refresh();
+    if (arg == 0) hold.reset();
+    return 0;
+  };
+  Peer a = peer("A", task), b = peer("B");
+  ASSERT_EQ(a.run(1), 0);
+  walkedTo100(a, b);
+  auto change = [&](Peer& p, int id, int v) {
+    ASSERT_EQ(read(p, GetEqual, id), Status::Ok);
+    ASSERT_EQ(write(p, Update, id, v), Status::Ok);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    OpCode read;
+    int id;
+    std::pair<int, int> held, fresh;  // what a held read gives, and a read seeing every commit
+  };
+  const bool snapshots = GetParam() == Backend::Postgres;
+  const Case cases[] = {
+      {"the next record updated", [&] { change(b, 110, 7); }, GetNext, 0, {110, 0}, {110, 7}},
+      {"a record inserted next", [&] { ASSERT_EQ(write(b, Insert, 115, 1), Status::Ok); }, GetNext,
+       0, {120, 0}, {115, 1}},
+      {"refreshed", [&] { ASSERT_EQ(a.run(2), 0); }, GetEqual, 110, {110, 7}, {110, 7}},
+      {"then inserted behind", [&] { ASSERT_EQ(write(b, Insert, 105, 2), Status::Ok); },
+       GetPrevious, 0, {100, 0}, {105, 2}},
+      {"a record far ahead updated", [&] { change(b, 390, 4); }, GetEqual, 390, {390, 0}, {390, 4}},
+      {"a write of its own", [&] { change(a, 300, 8); }, GetEqual, 390, {390, 4}, {390, 4}},
+      {"then another's update", [&] { change(b, 200, 5); }, GetEqual, 200, {200, 0}, {200, 5}},
+      {"a locked read", [&] {
+         ASSERT_EQ(read(a, withLock(GetEqual, Lock::SingleNoWait), 210), Status::Ok);
+       }, GetEqual, 200, {200, 5}, {200, 5}},
+      {"a transaction under way elsewhere", [&] {
+         ASSERT_EQ(b.call(BeginTransaction, 0, "", "").status, Status::Ok);
+         change(b, 220, 6);
+         ASSERT_EQ(a.run(2), 0);
+       }, GetEqual, 220, {220, 0}, {220, 0}},
+      {"that transaction ended", [&] {
+         ASSERT_EQ(b.call(EndTransaction, 0, "", "").status, Status::Ok);
+       }, GetEqual, 220, {220, 0}, {220, 6}},
+      {"the hold let go", [&] { ASSERT_EQ(a.run(0), 0); }, GetEqual, 220, {220, 6}, {220, 6}},
+      {"after it", [&] { change(b, 230, 9); }, GetEqual, 230, {230, 9}, {230, 9}},
+  };
+  for (const Case& c : cases) {
+    c.between();
+    EXPECT_EQ(got(a, c.read, c.id), snapshots ? c.held : c.fresh) << c.what;
   }
 }
 

@@ -64,7 +64,7 @@ void fill(const std::vector<Rec>& path, KeyRun& run, const KeyRun::Fill& f) {
     for (auto it = path.rbegin(); it != path.rend(); ++it)
       if (at(*it) < 0 && int(got.size()) < f.limit) got.push_back(&*it);
   }
-  for (const Rec* r : got) run.add(f, RecRow{r->id, 0, "d" + std::to_string(r->id), r->k, r->o});
+  for (const Rec* r : got) run.slot(f) = RecRow{r->id, 0, "d" + std::to_string(r->id), r->k, r->o};
   run.done(f, int(got.size()));
 }
 

@@ -38,11 +38,12 @@ ScreenWriter writerFor(const char* term, bool utf8 = true) {
   return ScreenWriter(std::move(caps), std::move(looks));
 }
 
-// CP437 text (written as UTF-8) at row, col in attribute attr.
+// CP437 text (written as UTF-8) at row, col in attribute attr and print modes mode.
 struct Put {
   int row, col;
   const char* text;
   unsigned char attr = 0x07;
+  unsigned char mode = 0;
 };
 
 Cells withText(Cells cells, const std::vector<Put>& puts) {
@@ -50,7 +51,7 @@ Cells withText(Cells cells, const std::vector<Put>& puts) {
     std::string cp = cp437(p.text);
     for (size_t i = 0; i < cp.size(); ++i)
       cells[(p.row - 1) * kCols + p.col - 1 + static_cast<int>(i)] = {
-          static_cast<unsigned char>(cp[i]), p.attr};
+          static_cast<unsigned char>(cp[i]), p.attr, p.mode};
   }
   return cells;
 }
@@ -122,6 +123,20 @@ TEST(ScreenWriter, ChangesAsByteStrings) {
        "xterm-256color",
        true,
        {{{}, {true, 30, 99}, "\x1b[25;80H\x1b[?12l\x1b[?25h"}}},
+      {"bold and underline on as the terminal's modes, off only with a reset",
+       "xterm-256color",
+       true,
+       {{{{4, 1, "b", 0x07, kBoldMode},
+          {4, 2, "u", 0x07, kUnderlineMode},
+          {4, 3, "x", 0x07, kBoldMode | kUnderlineMode},
+          {4, 4, "n"}},
+         {},
+         "\x1b[4;1H\x1b[1m\x1b[37m\x1b[40mb\x1b(B\x1b[0;4m\x1b[37m\x1b[40mu\x1b[1mx"
+         "\x1b(B\x1b[0m\x1b[37m\x1b[40mn"}}},
+      {"a terminal without them shows the text plain",
+       "vt52",
+       true,
+       {{{{4, 1, "bu", 0x07, kBoldMode | kUnderlineMode}}, {}, "\x1bY# bu"}}},
       {"the last cell with automatic margins off",
        "xterm-256color",
        true,
