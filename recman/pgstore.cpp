@@ -1,5 +1,6 @@
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@ namespace {
 constexpr auto BeginPatience = std::chrono::seconds(2);
 // Held reads see one snapshot of every file, which no write of this session can change.
 constexpr const char* SnapshotBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+constexpr int HeldFew = 16;
 
 struct File {
   std::string dir, name;
@@ -95,18 +97,19 @@ class PgStore final : public RecStore {
   void abandon() override { s_.abandon(); }
   void holdReads(bool hold) override {
     holding_ = hold;
-    if (!hold) endSnapshot();
+    if (!hold) endSnapshot(true);
   }
 
  private:
   // Every call starts here: a read that may come from the held snapshot keeps it, any other
   // call ends it first; then a session found gone is made again.
   void enter(bool fromSnapshot) {
-    if (!fromSnapshot) endSnapshot();
+    if (!fromSnapshot) endSnapshot(false);
     reconnect();
   }
-  // The snapshot's read-only transaction ends, and with it what was read ahead in it.
-  void endSnapshot();
+  // The snapshot's read-only transaction ends, and with it what was read ahead in it: now,
+  // or (its commit cannot fail) ahead of the next statement, in its trip.
+  void endSnapshot(bool now);
   Status heldSeek(File& f, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row);
   // A new session for one found gone, outside a transaction (inside one, the transaction went
   // with it); the record locks of the old one are taken again. Every call starts here, so the
@@ -178,11 +181,17 @@ class PgStore final : public RecStore {
   std::set<int64_t> rowsHeld_;  // files whose catalog rows this transaction holds
 };
 
-void PgStore::endSnapshot() {
-  if (!snap_) return;
-  snap_ = false;
-  ++snapGen_;
-  (void)s_.exec("COMMIT");
+void PgStore::endSnapshot(bool now) {
+  if (snap_) {
+    snap_ = false;
+    ++snapGen_;
+    // A read-only transaction's commit cannot fail: it may go in the next statement's trip.
+    if (now || s_.defer({{"COMMIT", {}}, [](const PgResult&) { return true; }}) != Status::Ok)
+      (void)s_.exec("COMMIT");
+  } else if (now && !inTxn_) {
+    // One deferred before goes now: nothing of the hold stays open on the server.
+    (void)s_.flush();
+  }
 }
 
 void PgStore::reconnect() {
@@ -394,7 +403,9 @@ Status PgStore::heldSeek(File& f, int keyno, Seek how, std::string_view k, int64
   const SeekPlan plan = planSeek(how, k, o);
   KeyRun::Answer a = run.answer(plan, row);
   if (a == KeyRun::Answer::Unknown) {
-    const KeyRun::Fill fill = run.fillFor(plan);
+    KeyRun::Fill fill = run.fillFor(plan);
+    // A trip costs far more than the records it brings: a fresh read brings a few neighbours.
+    fill.limit = std::max(fill.limit, HeldFew);
     std::vector<PgStmt> stmts;
     if (!snap_) stmts.push_back({SnapshotBegin, {}});
     stmts.push_back(fillStmt(f.table, keyno, f.dup(keyno), fill));
@@ -403,7 +414,7 @@ Status PgStore::heldSeek(File& f, int keyno, Seek how, std::string_view k, int64
     snap_ = s_.inTransaction();
     if (st != Status::Ok) {
       run.clear();
-      endSnapshot();
+      endSnapshot(true);
       return st;
     }
     run.stamp = snapGen_;
