@@ -24,6 +24,7 @@ struct PrintRequest {
   bool asStored = false;   // also invoices whose stored totals disagree with their lines
   // Unset: every invoice of the range; else those it keeps.
   std::function<bool(const std::string& number)> keep = nullptr;
+  std::string formFile = {};  // a form image file to print through in place of form
 };
 
 class PrintJob {
@@ -61,6 +62,7 @@ class PrintJob {
   DictKeySegment headKey_, lineKey_;
   std::string headKeyRest_, lineKeyRest_;  // the lowest value of each key's other segments
   std::vector<std::string> headers_;       // the header records of the range, once counted
+  Invoice inv_;                            // the invoice printing, its room kept for the next
   std::string headerFile_;
   bool read_ = false;
   bool open_ = false;
