@@ -816,6 +816,10 @@ void SqliteStore::ended() {
 }  // namespace
 
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath) {
+  // Nothing here asks SQLite how much memory it uses: without the count every allocation
+  // goes without taking SQLite's memory lock. Only before SQLite's first use in the process.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
   sqlite3* db = nullptr;
   createShared(mainPath);
   int rc = sqlite3_open_v2(
