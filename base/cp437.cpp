@@ -1,6 +1,8 @@
 #include "base/cp437.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace orv {
@@ -95,10 +97,47 @@ std::string cp437(std::string_view utf8) {
   return out;
 }
 
+void appendUtf8(std::string& out, std::string_view bytes) {
+  // Each byte's glyph in UTF-8 (at most 3 bytes: every glyph is below U+10000), made once.
+  struct Coded {
+    char b[3];
+    unsigned char n;
+  };
+  static const std::array<Coded, 256> kCoded = [] {
+    std::array<Coded, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      std::string s;
+      appendUtf8(s, kGlyph[static_cast<size_t>(i)]);
+      s.copy(t[static_cast<size_t>(i)].b, 3);
+      t[static_cast<size_t>(i)].n = static_cast<unsigned char>(s.size());
+    }
+    return t;
+  }();
+  // Printable ASCII is its own glyph: taken a stretch at a time, looked at 8 bytes at once (a
+  // byte below 0x20 or from 0x7F sets its top bit in one of the three words).
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  const auto plain8 = [](const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return ((x | (x - 0x2020202020202020) | (x + 0x0101010101010101)) & 0x8080808080808080) == 0;
+  };
+  for (size_t i = 0; i < bytes.size();) {
+    size_t j = i;
+    while (j + 8 <= bytes.size() && plain8(bytes.data() + j)) j += 8;
+    while (j < bytes.size() && plain(bytes[j])) ++j;
+    out.append(bytes.data() + i, j - i);
+    for (; j < bytes.size() && !plain(bytes[j]); ++j) {
+      const Coded& c = kCoded[static_cast<unsigned char>(bytes[j])];
+      out.append(c.b, c.n);
+    }
+    i = j;
+  }
+}
+
 std::string toUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (char c : bytes) appendUtf8(out, kGlyph[static_cast<unsigned char>(c)]);
+  appendUtf8(out, bytes);
   return out;
 }
 

@@ -21,4 +21,7 @@ std::string toUtf8(std::string_view bytes);
 // Appends one code point to a UTF-8 string.
 void appendUtf8(std::string& out, char32_t u);
 
+// Appends CP437 bytes to a UTF-8 string, as toUtf8 makes them.
+void appendUtf8(std::string& out, std::string_view bytes);
+
 }  // namespace orv

@@ -269,38 +269,62 @@ void acrossLan(const fs::path& self, const fs::path& dir, const std::string& url
   loadInstall(demo + "/orvane.toml");
   print::Form form;
   std::vector<std::string> problems;
+  uint64_t sent = lan.sends();
   auto t0 = Clock::now();
   const bool loaded = print::loadForm(bt, kForm, form, problems);
   const double load = since(t0);
+  const uint64_t loadTrips = lan.sends() - sent;
   print::Output out;
   out.textFile = (dir / "lan.txt").string();
+  sent = lan.sends();
   t0 = Clock::now();
   const bool ok = loaded && print::printRun({kForm, number(1), number(1000), "120624", false, true}, out, report);
   const double printed = since(t0);
+  const uint64_t printTrips = lan.sends() - sent;
   BTRV(Op::Stop, st, k, 0, d, 0, 1);
-  std::printf("PostgreSQL with 1 ms added per round trip: the form loaded in %.3f s; 1,000 invoices "
-              "printed to text in %.3f s%s (goal under 10 s)\n",
-              load, printed, ok ? "" : " (FAILED)");
+  std::printf("PostgreSQL with 1 ms added per round trip: the form loaded in %.3f s (%llu round "
+              "trips); 1,000 invoices printed to text in %.3f s%s (goal under 10 s), %.1f round "
+              "trips an invoice\n",
+              load, static_cast<unsigned long long>(loadTrips), printed, ok ? "" : " (FAILED)",
+              static_cast<double>(printTrips) / 1000);
   bench::figure("print", "PostgreSQL, 1 ms per round trip: form load", load, "s", "");
   bench::figure("print", "PostgreSQL, 1 ms per round trip: 1,000 invoices to text", printed, "s",
                 "goal under 10 s");
 }
 
+// The PostgreSQL figures, on the server ORV_BENCH_PG names or on a private one.
+void onPostgres(const fs::path& self, const fs::path& dir, const print::Report& report) {
+  bench::PgServer server;
+  if (server.url().empty())
+    std::printf("PostgreSQL: not run (%s)\n", server.why().c_str());
+  else
+    acrossLan(self, dir, server.url(), report);
+}
+
+void toStderr(std::string_view m) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(m.size()), m.data());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --postgresql: only the PostgreSQL figures.
+  const bool pgOnly = argc > 1 && std::string(argv[1]) == "--postgresql";
   const fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
   const fs::path dir = fs::temp_directory_path() / ("bench_print." + std::to_string(getpid()));
   const std::string demo = (dir / "demo").string();
   fs::create_directories(dir);
+  if (pgOnly) {
+    onPostgres(self, dir, toStderr);
+    fs::remove_all(dir);
+    return 0;
+  }
   if (std::system((self.string() + "/orvsetup demo " + demo + " > /dev/null").c_str()) != 0) {
     std::fprintf(stderr, "orvsetup demo failed\n");
     return 1;
   }
   loadInstall(demo + "/orvane.toml");
-  setMessageSink([](std::string_view m) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(m.size()), m.data());
-  });
+  setMessageSink(toStderr);
   BtSlotTable bt;
   fillInvoices(bt, 1, kInvoices);
   print::Form form;
@@ -312,9 +336,7 @@ int main() {
   // The bench's invoices repeat one header whose stored totals are not its lines': printed as
   // stored.
   const print::PrintRequest req{kForm, number(1), number(kInvoices), "120624", false, true};
-  auto report = [](std::string_view m) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(m.size()), m.data());
-  };
+  const print::Report report = toStderr;
 
   Tables tables(demo);
   bench::Runs texts, directs, alone;
@@ -389,13 +411,7 @@ int main() {
   Status st = Status::Ok;
   std::string k(64, ' '), d(128, ' ');
   BTRV(Op::Stop, st, k, 0, d, 0, 1);
-  {
-    bench::PgServer server;
-    if (server.url().empty())
-      std::printf("PostgreSQL: not run (%s)\n", server.why().c_str());
-    else
-      acrossLan(self, dir, server.url(), report);
-  }
+  onPostgres(self, dir, report);
   fs::remove_all(dir);
   return textOk && pdfOk && dirOk ? 0 : 1;
 }

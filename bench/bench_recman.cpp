@@ -393,6 +393,17 @@ void measure(Backend& b, const std::string& dir) {
               std::string d;
               check(sq.scan(d) == total, "direct scan");
             }));
+    // Outside a transaction with the reads held (read ahead on PostgreSQL), against the
+    // stepped statement.
+    if (!txn)
+      compare("Get Next, reads held", total, Reps, [&](int) {
+                HeldReads held;
+                check(us.scan() == total, "scan");
+              },
+              [&](int) {
+                std::string d;
+                check(sq.scan(d) == total, "direct scan");
+              });
     // Against a seek for each record, the baseline of earlier figures.
     compare(txn ? "Get Next, in a transaction, against re-seeks" : "Get Next, against re-seeks",
             total, Reps, in([&] { check(us.scan() == total, "scan"); }), inDirect([&] {

@@ -8,14 +8,17 @@ class TextWriter : public PageWriter {
  public:
   TextWriter(ByteSink out, bool utf8) : out_(std::move(out)), utf8_(utf8) {}
   bool page(const Page& p) override {
-    std::string buf;
-    if (breakBefore_) buf += '\f';
+    buf_.clear();
+    if (breakBefore_) buf_ += '\f';
     for (const Line& l : p.lines) {
-      buf += utf8_ ? toUtf8(l.text) : l.text;
-      buf += '\n';
+      if (utf8_)
+        appendUtf8(buf_, l.text);
+      else
+        buf_ += l.text;
+      buf_ += '\n';
     }
     breakBefore_ = utf8_ && p.breakAfter;
-    return send(buf);
+    return send(buf_);
   }
   bool finish() override { return ok_; }
 
@@ -28,6 +31,7 @@ class TextWriter : public PageWriter {
     return ok_;
   }
   ByteSink out_;
+  std::string buf_;  // one page's bytes, its room kept from page to page
   bool utf8_;
   bool breakBefore_ = false, ok_ = true;
 };

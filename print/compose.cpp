@@ -1,6 +1,7 @@
 #include "print/compose.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/bytes.h"
 #include "base/number_mask.h"
@@ -8,70 +9,77 @@
 namespace orv::print {
 namespace {
 
-// The page being laid out: each line's characters and, per column, the element (or -1 for
-// window text) and print code that owns it.
+// The page being laid out: each line's characters and, per column, the window line or
+// element that owns it (a number of this page, each with its print code). A line holds its
+// columns up to the last one written; past it are blanks of the line's window. The sheet is
+// kept from page to page.
 struct Sheet {
   struct Cells {
-    std::string text;
-    std::vector<int> owner, code;
+    std::array<char, kMaxCol> text;
+    std::array<int, kMaxCol> owner;
+    int used = 0;       // columns written
+    int baseOwner = 0;  // the window line's
   };
   std::vector<Cells> lines;
-  int nextOwner = 0;         // elements count up from 0
-  int nextOwnerWindow = -1;  // window lines count down from -2
+  std::vector<int> codes;  // by owner; 0 is a line of no window, in print code 0
 
-  explicit Sheet(int n) : lines(static_cast<size_t>(std::max(n, 0))) {
-    for (Cells& c : lines) {
-      c.text.assign(kMaxCol, ' ');
-      c.owner.assign(kMaxCol, -1);
-      c.code.assign(kMaxCol, 0);
-    }
+  void clear(int n) {
+    lines.resize(static_cast<size_t>(std::max(n, 0)));
+    for (Cells& c : lines) c.used = 0, c.baseOwner = 0;
+    codes.assign(1, 0);
   }
   // Window text of one line, in the window's print code.
-  void window(int line, const std::string& text, int code) {
+  void window(int line, std::string_view text, int code) {
     if (line < 0 || line >= static_cast<int>(lines.size())) return;
     Cells& c = lines[static_cast<size_t>(line)];
-    const int owner = --nextOwnerWindow;
-    for (int i = 0; i < kMaxCol; ++i) {
-      c.text[static_cast<size_t>(i)] =
-          i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ';
-      c.owner[static_cast<size_t>(i)] = owner;
-      c.code[static_cast<size_t>(i)] = code;
-    }
+    c.baseOwner = owner(code);
+    c.used = std::min(static_cast<int>(text.size()), kMaxCol);
+    std::copy_n(text.data(), c.used, c.text.begin());
+    std::fill_n(c.owner.begin(), c.used, c.baseOwner);
   }
   // An element's text over the window text, width characters from column col (from 1).
-  void put(int line, int col, int width, const std::string& text, int code) {
+  void put(int line, int col, int width, std::string_view text, int code) {
     if (line < 0 || line >= static_cast<int>(lines.size())) return;
     Cells& c = lines[static_cast<size_t>(line)];
-    const int owner = nextOwner++;
-    for (int i = 0; i < width; ++i) {
-      const int at = col - 1 + i;
-      if (at < 0 || at >= kMaxCol) continue;
-      c.text[static_cast<size_t>(at)] =
-          i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ';
-      c.owner[static_cast<size_t>(at)] = owner;
-      c.code[static_cast<size_t>(at)] = code;
+    const int from = std::max(col - 1, 0), to = std::min(col - 1 + width, kMaxCol);
+    if (from >= to) return;
+    if (c.used < from) {
+      std::fill(c.text.begin() + c.used, c.text.begin() + from, ' ');
+      std::fill(c.owner.begin() + c.used, c.owner.begin() + from, c.baseOwner);
+    }
+    const int skip = from - (col - 1);  // text left of the first column
+    const int have = std::clamp(static_cast<int>(text.size()) - skip, 0, to - from);
+    std::copy_n(text.data() + (have > 0 ? skip : 0), have, c.text.begin() + from);
+    std::fill(c.text.begin() + from + have, c.text.begin() + to, ' ');
+    std::fill(c.owner.begin() + from, c.owner.begin() + to, owner(code));
+    c.used = std::max(c.used, to);
+  }
+  // The page, into p (whose lines keep their room from the last page).
+  void page(Page& p, bool breakAfter) const {
+    p.breakAfter = breakAfter;
+    p.lines.resize(lines.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const Cells& c = lines[n];
+      Line& l = p.lines[n];
+      size_t m = static_cast<size_t>(c.used);
+      while (m > 0 && c.text[m - 1] == ' ') --m;
+      l.text.assign(c.text.data(), m);
+      l.runs.clear();
+      for (size_t i = 0, j = 0; i < m; i = j) {
+        const int o = c.owner[i];
+        for (j = i + 1; j < m && c.owner[j] == o; ++j) {
+        }
+        l.runs.push_back({static_cast<int>(j - i), codes[static_cast<size_t>(o)]});
+      }
     }
   }
-  Page page(bool breakAfter) const {
-    Page p;
-    p.breakAfter = breakAfter;
-    for (const Cells& c : lines) {
-      Line l;
-      l.text = rtrim(c.text);
-      for (size_t i = 0; i < l.text.size(); ++i) {
-        if (i == 0 || c.owner[i] != c.owner[i - 1]) l.runs.push_back({0, c.code[i]});
-        ++l.runs.back().length;
-      }
-      p.lines.push_back(std::move(l));
-    }
-    return p;
+
+ private:
+  int owner(int code) {
+    codes.push_back(code);
+    return static_cast<int>(codes.size()) - 1;
   }
 };
-
-std::string fit(std::string s, int width) {
-  s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  return s;
-}
 
 // What a window is drawn with: its records' values (and the same on the next page's number,
 // for an element printing "Continued on page N"), the invoice's last page or not, the totals,
@@ -98,13 +106,13 @@ std::string numberText(const std::optional<double>& v, const Element& e, int dec
     std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 9), *v);
     s = buf;
   }
-  if (static_cast<int>(rtrim(s).size()) > e.width) {
+  if (static_cast<int>(rtrimView(s).size()) > e.width) {
     (*d.overflow)(e);
     return std::string(static_cast<size_t>(std::max(e.width, 0)), '*');
   }
   if (static_cast<int>(s.size()) < e.width)
     s.insert(0, static_cast<size_t>(e.width) - s.size(), ' ');
-  return fit(s, e.width);
+  return s;  // the sheet cuts or fills it to the element's width
 }
 
 void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, const Drawing& d) {
@@ -132,9 +140,26 @@ void drawWindow(Sheet& sheet, const FormPage& p, int w, int top, int lines, cons
                 e.code);
       continue;
     }
-    sheet.put(at, e.col, e.width, fit(group.text(e.field, c, e.width), e.width), e.code);
+    // The sheet fills what is short of the width with blanks.
+    if (const auto text = group.textInPlace(e.field, c))
+      sheet.put(at, e.col, e.width, *text, e.code);
+    else
+      sheet.put(at, e.col, e.width, group.text(e.field, c, e.width), e.code);
   }
 }
+
+// The system values of one group's records on one page, as a SystemValue small enough to be
+// made without allocating.
+struct SystemAt {
+  const SystemSource& sys;
+  int g;
+  const Group& group;
+  const GroupRecords& rec;
+  int page;
+  SystemValue value() const {
+    return [this](std::string_view name, int width) { return sys(g, name, width, group, rec, page); };
+  }
+};
 
 }  // namespace
 
@@ -148,6 +173,9 @@ int pageCount(const Form& form, int n) {
 
 void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sys,
                     const std::function<void(const Page&)>& out, const Overflow& overflow) {
+  // Made once a thread: the sheet and the page keep their room from page to page.
+  thread_local Sheet sheet;
+  thread_local Page done;
   const int n = static_cast<int>(inv.lines[1].size());
   const int pages = pageCount(form, n);
   int next = 0;  // the first line item not yet printed
@@ -158,16 +186,12 @@ void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sy
     const Group& item = p.groups[2];
     const PageGeometry& geo = p.stored.geometry;
     const int lines = geo.pageLines;
-    Sheet sheet(lines);
+    sheet.clear(lines);
     const int fit = p.itemsPerPage();
     const int upto = std::min(n, next + fit);
     const GroupRecords& hrec = inv.header[formPage];
-    const auto values = [&](int g, const Group& group, const GroupRecords& rec, int pg) {
-      return SystemValue([&sys, g, pg, gp = &group, rp = &rec](std::string_view name, int width) {
-        return sys(g, name, width, *gp, *rp, pg);
-      });
-    };
-    const SystemValue hsys = values(1, head, hrec, page), hnext = values(1, head, hrec, page + 1);
+    const SystemAt hat{sys, 1, head, hrec, page}, hatNext{sys, 1, head, hrec, page + 1};
+    const SystemValue hsys = hat.value(), hnext = hatNext.value();
     const Context hc{hrec, hsys}, hcNext{hrec, hnext};
     // A total prints the sum over the lines printed so far: on the last page the invoice's.
     const std::function<std::optional<double>(const Element&)> total =
@@ -175,7 +199,8 @@ void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sy
       double sum = 0;
       for (int i = 0; i < upto; ++i) {
         const GroupRecords& lrec = inv.lines[formPage][static_cast<size_t>(i)];
-        const SystemValue lsys = values(2, item, lrec, page);
+        const SystemAt lat{sys, 2, item, lrec, page};
+        const SystemValue lsys = lat.value();
         if (auto v = item.number(e.field, Context{lrec, lsys})) sum += *v;
       }
       return sum;
@@ -187,7 +212,8 @@ void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sy
     drawWindow(sheet, p, kHeaderWin, 0, geo.hdrLines, {&hc, &hcNext, last, &total, &tell});
     for (int k = 0; next < upto && k < fit; ++k, ++next) {
       const GroupRecords& lrec = inv.lines[formPage][static_cast<size_t>(next)];
-      const SystemValue lsys = values(2, item, lrec, page), lnext = values(2, item, lrec, page + 1);
+      const SystemAt lat{sys, 2, item, lrec, page}, latNext{sys, 2, item, lrec, page + 1};
+      const SystemValue lsys = lat.value(), lnext = latNext.value();
       const Context lc{lrec, lsys}, lcNext{lrec, lnext};
       drawWindow(sheet, p, kItemWin, geo.hdrLines + k * geo.itemLines, geo.itemLines,
                  {&lc, &lcNext, last, &total, &tell});
@@ -195,7 +221,8 @@ void composeInvoice(const Form& form, const Invoice& inv, const SystemSource& sy
     next = upto;
     drawWindow(sheet, p, kFooterWin, lines - geo.ftrLines, geo.ftrLines,
                {&hc, &hcNext, last, &total, &tell});
-    out(sheet.page(p.pageBreak));
+    sheet.page(done, p.pageBreak);
+    out(done);
   }
 }
 

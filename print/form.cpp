@@ -3,6 +3,7 @@
 #include "base/bytes.h"
 #include "forms/dictionary.h"
 #include "forms/element.h"
+#include "recman/btrv.h"
 #include "runtime/system.h"
 
 namespace orv::print {
@@ -116,6 +117,8 @@ void formFiles(VxState& S) {
 
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
               std::vector<std::string>& problems) {
+  // The form's records from one snapshot: a form saved meanwhile is read whole, before or after.
+  HeldReads held;
   const FormFiles files = designerForms();
   const Stored found = FORMFIND(bt, files, name);
   if (found.outcome == Stored::Failed) {

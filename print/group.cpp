@@ -147,15 +147,27 @@ int Group::findMain(std::string_view name) const {
   return 0;
 }
 
+std::string_view Group::stored(const Field& f, const Context& c) {
+  if (f.file < 1 || f.file > kMaxFiles || f.offset < 0) return {};
+  const std::string_view rec = c.rec[f.file];
+  const size_t at = static_cast<size_t>(f.offset);
+  if (at >= rec.size()) return {};
+  return rec.substr(at, std::min(static_cast<size_t>(std::max(f.size, 0)), rec.size() - at));
+}
+
 std::string Group::bytes(int n, const Context& c) const {
   const Field& f = field(n);
   if (f.kind != 'X') return PADR(text(n, c, f.size), f.size);
-  if (f.file < 1 || f.file > kMaxFiles) return std::string(static_cast<size_t>(f.size), ' ');
-  const std::string& rec = c.rec[f.file];
-  std::string out = getText(rec, static_cast<size_t>(f.offset), static_cast<size_t>(f.size));
+  std::string out(stored(f, c));
   // A record that is not there, or ends early, reads as blanks.
   out.resize(static_cast<size_t>(std::max(f.size, 0)), ' ');
   return out;
+}
+
+std::optional<std::string_view> Group::textInPlace(int n, const Context& c) const {
+  const Field& f = field(n);
+  if (f.kind != 'X' || (f.numeric && f.type != 0)) return std::nullopt;
+  return stored(f, c);
 }
 
 std::optional<double> Group::number(int n, const Context& c) const {

@@ -59,6 +59,9 @@ class Group {
   std::string text(int n, const Context& c, int width) const;
   // The bytes of a field in its record (the key of a join).
   std::string bytes(int n, const Context& c) const;
+  // A dictionary text field as text() gives it, less the blanks it ends in where its record
+  // ends early, without a copy; nullopt for a field of any other kind.
+  std::optional<std::string_view> textInPlace(int n, const Context& c) const;
   // The lines of a vertical combined field, blank parts closed up.
   std::vector<std::string> lines(int n, const Context& c) const;
 
@@ -72,6 +75,8 @@ class Group {
     bool vertical = false;
     std::vector<Part> parts;
   };
+  // A dictionary field's bytes in its record, cut where the record ends.
+  static std::string_view stored(const Field& f, const Context& c);
   std::string partText(const Part& p, const Context& c, int depth) const;
   std::string horizontal(const Combined& cf, const Context& c, int depth) const;
   std::string textAt(int n, const Context& c, int width, int depth) const;

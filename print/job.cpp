@@ -1,14 +1,20 @@
 #include "print/job.h"
 
+#include <chrono>
+
 #include "base/bytes.h"
 #include "base/pad.h"
 #include "forms/dictionary.h"
 #include "print/keyrange.h"
+#include "recman/btrv.h"
 
 namespace orv::print {
 namespace {
 
 constexpr int kSysSlot = 27;
+// While printing, the records are read from one snapshot at a time, taken again this often:
+// each invoice is printed as its records stood at one moment, at most this long before.
+constexpr auto kSnapshotAge = std::chrono::milliseconds(250);
 constexpr int kSlotsOne[] = {0, 3, 8}, kSlotsTwo[] = {0, 17, 22};
 
 std::string lowest(const DictKeySegment& s) {
@@ -23,6 +29,7 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
   req_ = r;
   const size_t before = problems.size();
   if (!loadForm(bt_, r.form, form_, problems)) return false;
+  DictFiles dict;
   for (int p = 1; p <= (form_.hasTwo ? 2 : 1); ++p) {
     const FormPage& page = p == 1 ? form_.one : form_.two;
     for (int g = 1; g <= kGroups; ++g) {
@@ -33,7 +40,7 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
       }
       std::string why;
       GroupFiles& files = (p == 1 ? one_ : two_)[g];
-      if (!files.open(bt_, page, g, (p == 1 ? kSlotsOne : kSlotsTwo)[g], why))
+      if (!files.open(bt_, dict, page, g, (p == 1 ? kSlotsOne : kSlotsTwo)[g], why))
         problems.push_back("form " + form_.name + ": " + why);
     }
   }
@@ -42,8 +49,8 @@ bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
     if (two_[g].mainLocation() != one_[g].mainLocation())
       problems.push_back("form " + form_.name + ": page two reads " + two_[g].mainLocation() +
                          " where page one reads " + one_[g].mainLocation());
-  const DictFile head = DDFINFO(bt_, form_.one.files[1].front(), 0);
-  const DictFile line = DDFINFO(bt_, form_.one.files[2].front(), 0);
+  const DictFile& head = dict.info(bt_, form_.one.files[1].front());
+  const DictFile& line = dict.info(bt_, form_.one.files[2].front());
   if (head.key.empty() || line.key.empty()) {
     problems.push_back("form " + form_.name + ": the dictionary has no key of " +
                        (head.key.empty() ? head.location : line.location));
@@ -83,6 +90,7 @@ bool PrintJob::inRange(const std::string& number) const {
 int PrintJob::count() {
   if (read_) return static_cast<int>(headers_.size());
   read_ = true;
+  HeldReads held;
   const int slot = one_[1].mainSlot();
   const size_t at = static_cast<size_t>(headKey_.offset), size = static_cast<size_t>(headKey_.size);
   BTSETKEY(bt_, slot, 0);
@@ -131,28 +139,35 @@ void PrintJob::readInvoice(const std::string& head, Invoice& inv) {
   const std::string key =
       getText(head, static_cast<size_t>(headKey_.offset), static_cast<size_t>(headKey_.size));
   const int lslot = one_[2].mainSlot();
-  std::vector<std::string> lines;
+  // The records go into inv's strings, which keep their room from the invoice before.
+  std::vector<GroupRecords>& read = inv.lines[1];
+  size_t n = 0;
   BTSETKEY(bt_, lslot, 0);
   for (Status st = BTGETGE(bt_, lslot, key + lineKeyRest_, Lock::None);
        st == Status::Ok && getText(bt_.BTDATA[lslot], static_cast<size_t>(lineKey_.offset),
                                    static_cast<size_t>(lineKey_.size)) == key;
-       st = BTGETNEXT(bt_, lslot, Lock::None))
-    lines.push_back(bt_.BTDATA[lslot]);
-  const int pages = form_.hasTwo && pageCount(form_, static_cast<int>(lines.size())) > 1 ? 2 : 1;
+       st = BTGETNEXT(bt_, lslot, Lock::None)) {
+    if (n == read.size()) read.emplace_back();
+    read[n++][1] = bt_.BTDATA[lslot];
+  }
+  read.resize(n);
+  const int pages = form_.hasTwo && pageCount(form_, static_cast<int>(n)) > 1 ? 2 : 1;
+  if (pages == 1) inv.lines[2].clear();
   for (int p = 1; p <= pages; ++p) {
     const FormPage& page = p == 1 ? form_.one : form_.two;
     Arr1<GroupFiles, kGroups>& files = p == 1 ? one_ : two_;
     GroupRecords& h = inv.header[p];
-    h.fill({});
+    for (std::string& r : h) r.clear();
     h[1] = head;
     const SystemValue hsys = [&](std::string_view name, int width) {
       return sys_.value(1, name, width, page.groups[1], h, 1);
     };
     files[1].join(bt_, page.groups[1], h, hsys);
-    inv.lines[p].assign(lines.size(), {});
-    for (size_t i = 0; i < lines.size(); ++i) {
+    inv.lines[p].resize(n);
+    for (size_t i = 0; i < n; ++i) {
       GroupRecords& l = inv.lines[p][i];
-      l[1] = lines[i];
+      if (p > 1) l[1] = read[i][1];
+      for (int f = 2; f <= kMaxFiles; ++f) l[f].clear();
       const SystemValue lsys = [&](std::string_view name, int width) {
         return sys_.value(2, name, width, page.groups[2], l, 1);
       };
@@ -171,11 +186,17 @@ bool PrintJob::print(PageWriter& out,
     return sys_.value(g, name, width, group, rec, page);
   };
   (void)count();
+  HeldReads held;
+  auto taken = std::chrono::steady_clock::now();
   for (const std::string& head : headers_) {
+    if (std::chrono::steady_clock::now() - taken > kSnapshotAge) {
+      held.refresh();
+      taken = std::chrono::steady_clock::now();
+    }
     const std::string number = rtrim(getText(head, static_cast<size_t>(headKey_.offset),
                                              static_cast<size_t>(headKey_.size)));
     if (progress) progress(number, done);
-    Invoice inv;
+    Invoice& inv = inv_;
     inv.number = number;
     readInvoice(head, inv);
     const Overflow overflow = [&](int page, const Element& e) {

@@ -61,6 +61,7 @@ class PrintJob {
   DictKeySegment headKey_, lineKey_;
   std::string headKeyRest_, lineKeyRest_;  // the lowest value of each key's other segments
   std::vector<std::string> headers_;       // the header records of the range, once counted
+  Invoice inv_;                            // the invoice printing, its room kept for the next
   std::string headerFile_;
   bool read_ = false;
   bool open_ = false;

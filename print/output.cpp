@@ -34,6 +34,8 @@ class FileSink {
     const int fd = openShared(path, O_WRONLY | O_TRUNC);
     f_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (fd >= 0 && !f_) ::close(fd);
+    // Pages of text are a few kilobytes: written a large block at a time, not a page.
+    if (f_) std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
   }
   ~FileSink() {
     if (f_) std::fclose(f_);
@@ -269,7 +271,11 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
   job.close();
   if (file && !file->close() && ok) ok = false;
   if (file && !file->why().empty()) error = "cannot write " + file->path() + ": " + file->why();
-  if (printer && printer->close() != 0 && ok) ok = false, error = printer->error();
+  if (printer && printer->close() != 0) {
+    // The printer says why it did not take all of it.
+    error = ok || error.empty() ? printer->error() : error + " (" + printer->error() + ")";
+    ok = false;
+  }
   if (!writer->note().empty()) report(writer->note());
   const std::string outPath = dir ? dir->current() : !out.pdfFile.empty() ? out.pdfFile : out.textFile;
   made = made || (dir && !outPath.empty());

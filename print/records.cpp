@@ -6,13 +6,19 @@
 
 namespace orv::print {
 
-bool GroupFiles::open(BtSlotTable& bt, const FormPage& page, int g, int firstSlot,
-                      std::string& error) {
+const DictFile& DictFiles::info(BtSlotTable& bt, const std::string& name) {
+  auto it = known_.find(name);
+  if (it == known_.end()) it = known_.emplace(name, DDFINFO(bt, name, 0)).first;
+  return it->second;
+}
+
+bool GroupFiles::open(BtSlotTable& bt, DictFiles& dict, const FormPage& page, int g,
+                      int firstSlot, std::string& error) {
   firstSlot_ = firstSlot;
   const Group& group = page.groups[g];
   for (int f = 1; f <= static_cast<int>(page.files[g].size()); ++f) {
     const std::string& name = page.files[g][static_cast<size_t>(f - 1)];
-    const DictFile info = DDFINFO(bt, name, 0);
+    const DictFile& info = dict.info(bt, name);
     if (info.status != 0 || info.location.empty()) {
       error = "the file " + name + " is not in the dictionary";
       return false;

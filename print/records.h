@@ -3,20 +3,32 @@
 // number with the value of the join's key field from the records already read; a join that
 // finds nothing leaves its record empty, so its fields print blank.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
+#include "forms/dictionary.h"
 #include "forms/file_slots.h"
 #include "print/form.h"
 #include "print/group.h"
 
 namespace orv::print {
 
+// The dictionary's description of each file a print names (its key 0), read once a run.
+class DictFiles {
+ public:
+  const DictFile& info(BtSlotTable& bt, const std::string& name);
+
+ private:
+  std::map<std::string, DictFile> known_;
+};
+
 class GroupFiles {
  public:
   // Opens the group's files from slot firstSlot on (one slot per file). False with the reason
   // in error when a file is not in the dictionary, its join is damaged or it cannot be opened.
-  bool open(BtSlotTable& bt, const FormPage& page, int g, int firstSlot, std::string& error);
+  bool open(BtSlotTable& bt, DictFiles& dict, const FormPage& page, int g, int firstSlot,
+            std::string& error);
   void close(BtSlotTable& bt);
 
   // The slot of the main file.

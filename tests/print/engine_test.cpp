@@ -290,6 +290,45 @@ TEST_F(Engine, PagesThatWouldLoseOrOverprintLinesDoNotPrint) {
                                                "each, page 6)"});
 }
 
+// Each column of a printed line is in the print code of what was put there last: the window's
+// text and the blanks up to an element, an element, and what shows of an element another
+// covers; a line ends at its last character.
+TEST_F(Engine, RunsOfALineFollowWhatOwnsEachColumn) {
+  FormBuilder f(2, 0, 0, 2);
+  f.file(1, "ARJCHDR -VANTORIX");
+  f.file(2, "ARJCLIN -JC_INV_SCR3");
+  f.S.WPRINT[1] = 1;
+  f.text(1, 1, "NAME:");
+  f.element(1, 1, 10, "BILL TO NAME", 20, "", 10);
+  f.element(1, 1, 16, "BILL TO CITY", 5, "", 20);
+  f.element(1, 2, 3, "BILL TO CITY", 20);  // in the window's code
+  f.store(name(""), 1);
+  struct Pages : print::PageWriter {
+    std::vector<print::Page> got;
+    bool page(const print::Page& p) override {
+      got.push_back(p);
+      return true;
+    }
+    bool finish() override { return true; }
+  } pages;
+  print::PrintJob job;
+  std::vector<std::string> why;
+  ASSERT_TRUE(job.open({name(""), "1001", "1001", "120624"}, why)) << why.front();
+  ASSERT_TRUE(job.print(pages, {}));
+  ASSERT_EQ(pages.got.size(), 1u);
+  const std::vector<print::Line>& lines = pages.got[0].lines;
+  ASSERT_EQ(lines.size(), 2u);
+  auto runs = [](const print::Line& l) {
+    std::vector<std::pair<int, int>> out;  // length, code
+    for (const print::Run& r : l.runs) out.emplace_back(r.length, r.code);
+    return out;
+  };
+  EXPECT_EQ(lines[0].text, "NAME:    HARBORCEDAR DEVELOPM");
+  EXPECT_EQ(runs(lines[0]), (std::vector<std::pair<int, int>>{{9, 1}, {6, 10}, {5, 20}, {9, 10}}));
+  EXPECT_EQ(lines[1].text, "  CEDAR FALLS");
+  EXPECT_EQ(runs(lines[1]), (std::vector<std::pair<int, int>>{{2, 1}, {11, 1}}));
+}
+
 // A number wider than its element prints as stars its width, never as its first digits, and
 // the run says which invoice, page and element; the rest prints whole.
 TEST_F(Engine, NumbersWiderThanTheirElementPrintAsStars) {

@@ -536,6 +536,69 @@ TEST_P(Ops, ManyFilesOfOneDirectoryInOneTransaction) {
   for (int f = 2; f <= 16; ++f) EXPECT_EQ(bt(GetFirst, f), Status::EndOfFile) << f;
 }
 
+// Reads made while reads are held give what the same reads give without a hold, on every key
+// path and in both directions, with this process's own writes among them: a seeded script of
+// reads and writes run on two copies of one file, plain on the first and held on the second.
+TEST_P(Ops, HeldReadsGiveWhatPlainReadsGive) {
+  const std::string other = dir / "FIX2.DAT";
+  ASSERT_EQ(create(other, fixtureDef()), Status::Ok);
+  ASSERT_EQ(open(2, other), Status::Ok);
+  const char* names[] = {"AA", "BB", "CC", "DD"};
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+  for (int i = 0; i < 300; ++i)
+    for (int f = 1; f <= 2; ++f) {
+      std::string key(64, ' '), data = rec(int16_t(i * 3), names[i % 4], uint16_t(i % 7 * 1000));
+      ASSERT_EQ(bt(Insert, f, key, data), Status::Ok);
+    }
+  ASSERT_EQ(bt(EndTransaction), Status::Ok);
+  // One step of the script on file f: its status, record and key buffer. Next and Previous go
+  // on along the key path of the file's last other read.
+  int keyPath[3] = {0, 0, 0};  // by file
+  auto step = [&](int f, unsigned r) {
+    const int pick = int(r % 16), id = int(r / 16 % 920);
+    int keyno = int(r / 16 / 920 % 3);
+    std::string key(64, ' '), data(RL, ' ');
+    if (keyno == 0) key.replace(0, 2, mki(int16_t(id)));
+    if (keyno == 1) key.replace(0, 4, std::string(names[id % 4]) + "  ");
+    if (keyno == 2) key.replace(0, 2, mki(int16_t(id % 7 * 1000)));
+    const Op reads[] = {GetNext, GetNext, GetNext, GetNext, GetPrevious, GetPrevious, GetEqual,
+                        GetGreater, GetGreaterOrEqual, GetLess, GetLessOrEqual, GetFirst, GetLast};
+    Status st;
+    if (pick < 6) {
+      st = bt(reads[pick], f, key, data, keyPath[f]);
+    } else if (pick < 13) {
+      keyPath[f] = keyno;
+      st = bt(reads[pick], f, key, data, keyno);
+    } else if (pick == 13) {
+      st = bt(Insert, f, key, data = rec(int16_t(1000 + r % 5000), names[r % 4], uint16_t(r)),
+              keyPath[f]);
+    } else if (pick == 14) {
+      st = bt(Delete, f, key, data);
+    } else {
+      keyPath[f] = 0;
+      key.replace(0, 2, mki(int16_t(id)));
+      st = bt(GetEqual, f, key, data, 0);
+      if (st == Status::Ok)
+        st = bt(Update, f, key, data = rec(int16_t(id), names[r % 4], uint16_t(r)), 0);
+    }
+    return std::to_string(statusNumber(st)) + " " + data + " " + key;
+  };
+  unsigned seed = 12345;
+  std::vector<unsigned> script;
+  for (int i = 0; i < 1500; ++i) script.push_back(seed = seed * 1103515245 + 12345);
+  std::vector<std::string> plain, held;
+  for (unsigned r : script) plain.push_back(step(1, r));
+  {
+    HeldReads hold;
+    for (size_t i = 0; i < script.size(); ++i) {
+      held.push_back(step(2, script[i]));
+      if (i % 500 == 499) hold.refresh();
+    }
+  }
+  ASSERT_EQ(plain.size(), held.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(held[i], plain[i]) << "step " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Ops, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          backendName);
 

@@ -1,5 +1,6 @@
 // Two stations at once: record locks, busy files and lost updates, each station a process.
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "base/bytes.h"
@@ -30,17 +31,21 @@ class Procs : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     ORV_NEED_BACKEND(GetParam());
     signal(SIGPIPE, SIG_IGN);
+    makeFile(path);
+  }
+  // A file of counters 1 to 3 at p. The stations are processes of their own; this one lets go
+  // of everything after.
+  void makeFile(const std::string& p) {
     useStation("setup", GetParam());
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-    ASSERT_EQ(create(path, s), Status::Ok);
-    ASSERT_EQ(open(1, path), Status::Ok);
+    ASSERT_EQ(create(p, s), Status::Ok);
+    ASSERT_EQ(open(1, p), Status::Ok);
     for (int id = 1; id <= 3; ++id) {
       std::string k(30, ' '), d = rec(id, 0);
       ASSERT_EQ(bt(Insert, 1, k, d), Status::Ok);
     }
-    // The stations are processes of their own; this one lets go of everything first.
     ASSERT_EQ(bt(Stop), Status::Ok);
   }
   // A station of its own, on the backend of the test.
@@ -55,6 +60,20 @@ class Procs : public ::testing::TestWithParam<Backend> {
   int value(Peer& p, int id) {
     Reply r = p.call(GetEqual, 1, key(id), blank());
     return r.status == Status::Ok ? getI32(r.data, 4) : -statusNumber(r.status);
+  }
+  // The record a read of p gives: its id and value, or minus the status.
+  std::pair<int, int> got(Peer& p, OpCode op, int id = 0) {
+    Reply r = p.call(op, 1, key(id), blank());
+    if (r.status != Status::Ok) return std::pair(-statusNumber(r.status), 0);
+    return std::pair(getI32(r.data, 0), getI32(r.data, 4));
+  }
+  // Both open the file, b adds records 10, 20 .. 400 and a reads 10 to 100 in turn.
+  void walkedTo100(Peer& a, Peer& b) {
+    ASSERT_EQ(openIn(a), Status::Ok);
+    ASSERT_EQ(openIn(b), Status::Ok);
+    for (int id = 10; id <= 400; id += 10) ASSERT_EQ(write(b, Insert, id, 0), Status::Ok);
+    ASSERT_EQ(got(a, GetEqual, 10), std::pair(10, 0));
+    for (int id = 20; id <= 100; id += 10) ASSERT_EQ(got(a, GetNext), std::pair(id, 0));
   }
 };
 
@@ -208,6 +227,50 @@ TEST_P(Procs, InATransactionARecordHeldElsewhereGives84) {
   EXPECT_EQ(value(b, 2), 4);
 }
 
+// Locked reads handed ahead give what the reads give without: a lock refused ahead is asked
+// again at the read, a write of the file between makes the read look again, and a read that
+// never comes lets its lock go with the transaction. They go with another read's trip.
+TEST_P(Procs, ReadsHandedAheadGiveWhatTheReadsGive) {
+  const std::string other = dir / "OTHER.DAT";
+  makeFile(other);
+  Peer a = peer("A"), b = peer("B");
+  for (Peer* p : {&a, &b}) {
+    ASSERT_EQ(openIn(*p), Status::Ok);
+    ASSERT_EQ(p->call(Open, 2, other + '\0', std::string(1, '\0')).status, Status::Ok);
+  }
+  const OpCode locked = withLock(GetEqual, Lock::SingleNoWait);
+  auto ahead = [&](int file, int id) { a.call(Peer::Ahead, file, key(id), "", locked.word()); };
+  auto readIn = [&](Peer& p, int file, int id) { return p.call(locked, file, key(id), blank()); };
+
+  ASSERT_EQ(readIn(b, 2, 2).status, Status::Ok);
+  ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, Status::Ok);
+  ahead(2, 2);
+  ahead(2, 1);  // the later of two on one file counts
+  ahead(1, 2);
+  EXPECT_EQ(readIn(a, 1, 3).status, Status::Ok);
+  EXPECT_EQ(readIn(a, 2, 1).data, rec(1, 0));
+  ahead(2, 2);
+  EXPECT_EQ(readIn(a, 1, 1).data, rec(1, 0));
+  ASSERT_EQ(b.call(Unlock, 2, key(2), blank()).status, Status::Ok);
+  EXPECT_EQ(readIn(a, 2, 2).status, Status::Ok);
+
+  ahead(1, 5);
+  EXPECT_EQ(readIn(a, 2, 3).status, Status::Ok);
+  ASSERT_EQ(write(a, Insert, 5, 7), Status::Ok);
+  Reply five = readIn(a, 1, 5);
+  ASSERT_EQ(five.status, Status::Ok);
+  EXPECT_EQ(five.data, rec(5, 7));
+  ahead(1, 6);
+  EXPECT_EQ(readIn(a, 2, 1).status, Status::Ok);
+  EXPECT_EQ(readIn(a, 1, 6).status, Status::KeyNotFound);
+
+  ahead(1, 3);
+  EXPECT_EQ(readIn(a, 2, 2).status, Status::Ok);
+  ASSERT_EQ(a.call(EndTransaction, 0, "", "").status, Status::Ok);
+  EXPECT_EQ(readIn(b, 1, 3).status, Status::Ok);
+  EXPECT_EQ(readIn(b, 2, 2).status, Status::Ok);
+}
+
 // Each station adds 1 to one counter n times, as the posting does: locked read, then update,
 // waiting out 84 and 85; inside a transaction when txn is set.
 int increments(const std::string& path, int n, bool txn) {
@@ -264,15 +327,7 @@ TEST_P(Procs, NoLostUpdate) {
 // it, and a transaction's writes only once that transaction has ended.
 TEST_P(Procs, AReadSeesEveryCommitMadeBeforeIt) {
   Peer a = peer("A"), b = peer("B");
-  ASSERT_EQ(openIn(a), Status::Ok);
-  ASSERT_EQ(openIn(b), Status::Ok);
-  for (int id = 10; id <= 400; id += 10) ASSERT_EQ(write(b, Insert, id, 0), Status::Ok);
-  // The record a read gives: its id and value, or minus the status.
-  auto got = [&](OpCode op, int id = 0) {
-    Reply r = a.call(op, 1, key(id), blank());
-    if (r.status != Status::Ok) return std::pair(-statusNumber(r.status), 0);
-    return std::pair(getI32(r.data, 0), getI32(r.data, 4));
-  };
+  walkedTo100(a, b);
   auto change = [&](Op op, int id, int v) {
     if (op != Insert) {
       ASSERT_EQ(read(b, GetEqual, id), Status::Ok);
@@ -280,8 +335,6 @@ TEST_P(Procs, AReadSeesEveryCommitMadeBeforeIt) {
     ASSERT_EQ(op == Delete ? b.call(Delete, 1, key(id), blank()).status : write(b, op, id, v),
               Status::Ok);
   };
-  ASSERT_EQ(got(GetEqual, 10), std::pair(10, 0));
-  for (int id = 20; id <= 100; id += 10) ASSERT_EQ(got(GetNext), std::pair(id, 0));
   struct Case {
     const char* what;
     std::function<void()> between;
@@ -308,7 +361,65 @@ TEST_P(Procs, AReadSeesEveryCommitMadeBeforeIt) {
   };
   for (const Case& c : cases) {
     c.between();
-    EXPECT_EQ(got(c.read, c.id), c.want) << c.what;
+    EXPECT_EQ(got(a, c.read, c.id), c.want) << c.what;
+  }
+}
+
+// A station holding its reads sees the file as it stood at one moment: what another station
+// commits meanwhile shows after a refresh, after any other call of its own (a write, a locked
+// read), and once the hold goes. On SQLite held reads see every commit, as plain reads do.
+// The other station's writes are not held up by the hold.
+TEST_P(Procs, HeldReadsSeeOneMomentUntilRefreshedOrLetGo) {
+  // Run 1 holds the reads, 2 refreshes the hold, 0 lets it go.
+  PeerTask task = [](int arg) {
+    static std::optional<HeldReads> hold;
+    if (arg == 1) hold.emplace();
+    if (arg == 2) hold->refresh();
+    if (arg == 0) hold.reset();
+    return 0;
+  };
+  Peer a = peer("A", task), b = peer("B");
+  ASSERT_EQ(a.run(1), 0);
+  walkedTo100(a, b);
+  auto change = [&](Peer& p, int id, int v) {
+    ASSERT_EQ(read(p, GetEqual, id), Status::Ok);
+    ASSERT_EQ(write(p, Update, id, v), Status::Ok);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    OpCode read;
+    int id;
+    std::pair<int, int> held, fresh;  // what a held read gives, and a read seeing every commit
+  };
+  const bool snapshots = GetParam() == Backend::Postgres;
+  const Case cases[] = {
+      {"the next record updated", [&] { change(b, 110, 7); }, GetNext, 0, {110, 0}, {110, 7}},
+      {"a record inserted next", [&] { ASSERT_EQ(write(b, Insert, 115, 1), Status::Ok); }, GetNext,
+       0, {120, 0}, {115, 1}},
+      {"refreshed", [&] { ASSERT_EQ(a.run(2), 0); }, GetEqual, 110, {110, 7}, {110, 7}},
+      {"then inserted behind", [&] { ASSERT_EQ(write(b, Insert, 105, 2), Status::Ok); },
+       GetPrevious, 0, {100, 0}, {105, 2}},
+      {"a record far ahead updated", [&] { change(b, 390, 4); }, GetEqual, 390, {390, 0}, {390, 4}},
+      {"a write of its own", [&] { change(a, 300, 8); }, GetEqual, 390, {390, 4}, {390, 4}},
+      {"then another's update", [&] { change(b, 200, 5); }, GetEqual, 200, {200, 0}, {200, 5}},
+      {"a locked read", [&] {
+         ASSERT_EQ(read(a, withLock(GetEqual, Lock::SingleNoWait), 210), Status::Ok);
+       }, GetEqual, 200, {200, 5}, {200, 5}},
+      {"a transaction under way elsewhere", [&] {
+         ASSERT_EQ(b.call(BeginTransaction, 0, "", "").status, Status::Ok);
+         change(b, 220, 6);
+         ASSERT_EQ(a.run(2), 0);
+       }, GetEqual, 220, {220, 0}, {220, 0}},
+      {"that transaction ended", [&] {
+         ASSERT_EQ(b.call(EndTransaction, 0, "", "").status, Status::Ok);
+       }, GetEqual, 220, {220, 0}, {220, 6}},
+      {"the hold let go", [&] { ASSERT_EQ(a.run(0), 0); }, GetEqual, 220, {220, 6}, {220, 6}},
+      {"after it", [&] { change(b, 230, 9); }, GetEqual, 230, {230, 9}, {230, 9}},
+  };
+  for (const Case& c : cases) {
+    c.between();
+    EXPECT_EQ(got(a, c.read, c.id), snapshots ? c.held : c.fresh) << c.what;
   }
 }
 
