@@ -7,7 +7,9 @@
 // Syncs per commit, and opening the files with Stat after the posting against before it. Then
 // the posting with its files on PostgreSQL (a private server unless ORV_BENCH_PG names one;
 // its record files stay there) against the same calls replayed and the same row work on plain
-// tables through libpq.
+// tables through libpq, one round trip a statement and pipelined; and all of it once more
+// through a proxy adding 1 ms a round trip. `bench_posting --postgresql` runs the PostgreSQL
+// side alone.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -435,10 +437,15 @@ double capiRun(const std::string& db, const RowWork& rw, long& syncs, double& cp
   return ok ? t : -1;
 }
 
+// How a libpq baseline waits for the server: for each statement's answer before the next; in
+// pipeline mode, writes sent without waiting and a sync before each read and at each commit;
+// or one sync per commit group, reads included (the bound: nothing waits but the commit).
+enum class Trips { EachStatement, SyncBeforeRead, SyncPerCommit };
+
 // The same row work through libpq with prepared statements, on plain tables in a schema of its
 // own on the server at url: the starting records loaded first, untimed; seconds of the rest
 // (-1 when a statement fails).
-double libpqRun(const std::string& url, const RowWork& rw) {
+double libpqRun(const std::string& url, const RowWork& rw, Trips trips) {
   PGconn* c = PQconnectdb(url.c_str());
   if (PQstatus(c) != CONNECTION_OK) return PQfinish(c), -1;
   PQsetNoticeProcessor(
@@ -450,13 +457,57 @@ double libpqRun(const std::string& url, const RowWork& rw) {
     PQclear(r);
     return ok;
   };
-  auto prepared = [&](const std::string& name, const std::string* k, const std::string* data) {
+  // In pipeline mode: statements sent and not yet answered, and a read's record as a caller
+  // keeps it.
+  long unanswered = 0;
+  std::string record;
+  auto answered = [&](PGresult* r) {
+    ExecStatusType es = PQresultStatus(r);
+    if (es == PGRES_TUPLES_OK && PQntuples(r) > 0)
+      record.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
+    bool good = es == PGRES_COMMAND_OK || es == PGRES_TUPLES_OK || es == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    return good;
+  };
+  // The answers that have come, without waiting (so that neither side's buffers fill); with
+  // wait, every answer up to the last sync.
+  auto take = [&](bool wait, long syncs) {
+    bool good = true;
+    while (unanswered > 0 || syncs > 0) {
+      if (!wait && (PQconsumeInput(c) == 0 || PQisBusy(c))) break;
+      PGresult* r = PQgetResult(c);
+      if (!r) {
+        --unanswered;  // the end of one statement's results
+        continue;
+      }
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) --syncs;
+      good = answered(r) && good;
+    }
+    return good;
+  };
+  long syncsSent = 0;
+  auto sync = [&] {
+    ++syncsSent;
+    bool good = PQpipelineSync(c) == 1 && take(true, syncsSent);
+    syncsSent = 0;
+    return good;
+  };
+  auto prepared = [&](const std::string& name, const std::string* k, const std::string* data,
+                      bool read) {
     const char* v[] = {k ? k->data() : nullptr, data ? data->data() : nullptr};
     int len[] = {k ? int(k->size()) : 0, data ? int(data->size()) : 0}, fmt[] = {1, 1};
-    PGresult* r = PQexecPrepared(c, name.c_str(), data ? 2 : k ? 1 : 0, v, len, fmt, 1);
-    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    PQclear(r);
-    return ok;
+    const int n = data ? 2 : k ? 1 : 0;
+    if (trips == Trips::EachStatement)
+      return answered(PQexecPrepared(c, name.c_str(), n, v, len, fmt, 1));
+    if (PQsendQueryPrepared(c, name.c_str(), n, v, len, fmt, 1) != 1) return false;
+    ++unanswered;
+    if (read && trips == Trips::SyncBeforeRead) return sync();
+    return take(false, 0);
+  };
+  auto control = [&](const char* name, bool ends) {
+    if (trips == Trips::EachStatement) return answered(PQexecPrepared(c, name, 0, nullptr, nullptr, nullptr, 1));
+    return PQsendQueryPrepared(c, name, 0, nullptr, nullptr, nullptr, 1) == 1 && ++unanswered &&
+           (ends ? sync() : take(false, 0));
   };
   // The session as the record manager's: reads by index.
   bool ok = exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE") &&
@@ -491,41 +542,49 @@ double libpqRun(const std::string& url, const RowWork& rw) {
       PQclear(r);
     }
   }
+  for (const auto& [name, sql] : {std::pair{"begin", "BEGIN"}, {"commit", "COMMIT"},
+                                  {"rollback", "ROLLBACK"}}) {
+    PGresult* r = PQprepare(c, name, sql, 0, nullptr);
+    ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+  }
   ok = ok && exec("COMMIT");
+  ok = ok && (trips == Trips::EachStatement || PQenterPipelineMode(c) == 1);
   auto t0 = Clock::now();
   for (const RowOp& o : rw.ops) {
     if (!ok) break;
     std::string n = std::to_string(o.table);
     switch (o.kind) {
       case RowOp::Begin:
-        ok = exec("BEGIN");
+        ok = control("begin", false);
         break;
       case RowOp::Commit:
-        ok = exec("COMMIT");
+        ok = control("commit", true);
         break;
       case RowOp::Rollback:
-        ok = exec("ROLLBACK");
+        ok = control("rollback", true);
         break;
       case RowOp::AtLeast:
-        ok = prepared("ge" + n, &o.k, nullptr);
+        ok = prepared("ge" + n, &o.k, nullptr, true);
         break;
       case RowOp::After:
-        ok = prepared("gt" + n, &o.k, nullptr);
+        ok = prepared("gt" + n, &o.k, nullptr, true);
         break;
       case RowOp::First:
-        ok = prepared("first" + n, nullptr, nullptr);
+        ok = prepared("first" + n, nullptr, nullptr, true);
         break;
       case RowOp::Insert:
-        ok = prepared("ins" + n, &o.k, &o.data);
+        ok = prepared("ins" + n, &o.k, &o.data, false);
         break;
       case RowOp::Update:
-        ok = prepared("upd" + n, &o.k, &o.data);
+        ok = prepared("upd" + n, &o.k, &o.data, false);
         break;
       case RowOp::Delete:
-        ok = prepared("del" + n, &o.k, nullptr);
+        ok = prepared("del" + n, &o.k, nullptr, false);
         break;
     }
   }
+  ok = ok && (trips == Trips::EachStatement || (sync() && PQexitPipelineMode(c) == 1));
   double t = seconds(Clock::now() - t0);
   exec("DROP SCHEMA " + schema + " CASCADE");
   PQfinish(c);
@@ -623,9 +682,50 @@ double replay(std::vector<Call> calls, long& differ, long& commits, double* cpu 
   return seconds(Clock::now() - t0);
 }
 
+// The libpq baselines of the row work on the server at url, each run once more into runs.
+struct LibpqRuns {
+  bench::Runs each, beforeRead, perCommit;
+  // Statements, and reads among them, of the row work.
+  size_t statements = 0, reads = 0;
+  bool add(const std::string& url, const RowWork& work) {
+    bench::Runs* runs[] = {&each, &beforeRead, &perCommit};
+    const Trips ways[] = {Trips::EachStatement, Trips::SyncBeforeRead, Trips::SyncPerCommit};
+    for (int i = 0; i < 3; ++i) {
+      const double t = libpqRun(url, work, ways[i]);
+      if (t < 0) {
+        std::fprintf(stderr, "bench_posting: the row work through libpq failed\n");
+        return false;
+      }
+      runs[i]->add(t);
+    }
+    statements = work.ops.size();
+    reads = size_t(std::count_if(work.ops.begin(), work.ops.end(), [](const RowOp& o) {
+      return o.kind == RowOp::AtLeast || o.kind == RowOp::After || o.kind == RowOp::First;
+    }));
+    return true;
+  }
+  // The three lines of figures against the posting's best run.
+  void show(const char* where, double run) const {
+    const std::pair<const char*, const bench::Runs*> sides[] = {
+        {"one round trip a statement", &each},
+        {"pipelined, a sync before each read and at each commit", &beforeRead},
+        {"pipelined, one sync per commit group (the bound)", &perCommit}};
+    for (int i = 0; i < 3; ++i) {
+      const auto& [what, r] = sides[i];
+      std::printf("PostgreSQL%s plain tables through libpq, %s: %.0f transactions/s; %s; posting "
+                  "/ libpq %.2fx",
+                  where, what, kTxns / r->min(), r->text().c_str(), run / r->min());
+      std::printf("\n");
+    }
+    std::printf("  (%.1f statements a transaction, %.1f of them reads)\n",
+                double(statements) / kTxns, double(reads) / kTxns);
+  }
+};
+
 // The posting with its files on the PostgreSQL server at url, against the same record calls
-// replayed and the same row work through libpq; each side three times, the best counting.
-// Every run starts from files seeded afresh under a directory of its own.
+// replayed and the same row work through libpq (one round trip a statement, and pipelined two
+// ways); each side five times in turn, the best counting. Every run starts from files seeded
+// afresh under a directory of its own.
 long postgres(const std::string& url, const std::string& dir) {
   std::string recman = "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n";
   int n = 0;
@@ -635,41 +735,38 @@ long postgres(const std::string& url, const std::string& dir) {
     return d;
   };
   std::string start = fresh();
-  double run = 1e9, bare = 1e9, rows = 1e9;
+  bench::Runs runs, bares;
+  LibpqRuns rows;
   long differ = 0, commits = 0;
   std::vector<Call> trace;
-  for (int round = 0; round < 3; ++round) {
+  RowWork work;
+  for (int round = 0; round < 5; ++round) {
     gTrace.clear();
     std::string d = fresh();
-    run = std::min(run, postOnce(d, round == 0));
-    if (round == 0) trace = gTrace;
-    fresh();
-    bare = std::min(bare, replay(trace, differ, commits));
-    stop();
-  }
-  RowWork work = rowWork(start + "/ACCT/CO1", trace);
-  stop();
-  for (int round = 0; round < 3; ++round) {
-    double t = libpqRun(url, work);
-    if (t < 0) {
-      std::fprintf(stderr, "bench_posting: the row work through libpq failed\n");
-      return 1;
+    runs.add(postOnce(d, round == 0));
+    if (round == 0) {
+      trace = gTrace;
+      work = rowWork(start + "/ACCT/CO1", trace);
     }
-    rows = std::min(rows, t);
+    fresh();
+    bares.add(replay(trace, differ, commits));
+    stop();
+    if (!rows.add(url, work)) return 1;
   }
+  const double run = runs.min(), bare = bares.min(), each = rows.each.min();
   std::printf(
       "PostgreSQL posting: %d transactions in %.3f s = %.0f transactions/s (%zu record calls, %ld "
-      "commits; goal 1000/s)\n",
-      kTxns, run, kTxns / run, trace.size(), commits);
+      "commits); %s\n",
+      kTxns, run, kTxns / run, trace.size(), commits, runs.text().c_str());
   std::printf("PostgreSQL bare record operations, same calls and commits: %.3f s = %.0f /s%s\n",
               bare, kTxns / bare, differ ? " (replayed statuses differ!)" : "");
-  std::printf(
-      "PostgreSQL plain tables through libpq, same row work and commits: %.3f s = %.0f "
-      "transactions/s; posting / libpq %.2fx\n",
-      rows, kTxns / rows, run / rows);
-  char text[80];
-  std::snprintf(text, sizeof text, "libpq on plain tables %.0f /s (%.2fx); goal 1000 /s",
-                kTxns / rows, run / rows);
+  rows.show("", run);
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "libpq one trip a statement %.0f /s (%.2fx); pipelined %.0f /s, %.0f /s; goal "
+                "2500 /s and 2x",
+                kTxns / each, each / run, kTxns / rows.beforeRead.min(),
+                kTxns / rows.perCommit.min());
   orv::bench::figure("posting", "PostgreSQL: posting run", kTxns / run, "transactions/s", text);
   std::snprintf(text, sizeof text, "bare record calls %.0f /s (%.2fx)", kTxns / bare, run / bare);
   orv::bench::figure("posting", "PostgreSQL: posting run, against the bare calls", kTxns / run,
@@ -678,31 +775,46 @@ long postgres(const std::string& url, const std::string& dir) {
 }
 
 // The posting on the server at url reached through a proxy adding a millisecond to every
-// round trip, as a LAN does: its files seeded straight, the posting run through the proxy.
+// round trip, as a LAN does: its files seeded straight, the posting run through the proxy,
+// then the same row work through libpq through the proxy.
 void postgresAcrossLan(const std::string& url, const std::string& dir) {
   bench::LatencyProxy lan(url, std::chrono::milliseconds(1));
   if (lan.url().empty()) {
     std::printf("PostgreSQL with 1 ms per round trip: not run (no proxy)\n");
     return;
   }
-  install(dir, "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n");
+  const std::string recman = "[recman]\nbackend = 'postgresql'\nurl = '" + url + "'\n";
+  install(dir + "/start", recman);
+  install(dir, recman);
   lan.route(dir + "/orvane.toml");
   loadInstall(dir + "/orvane.toml");
+  gTrace.clear();
   const uint64_t before = lan.sends();
-  const double t = postOnce(dir, false);
+  const double t = postOnce(dir, true);
   const double trips = double(lan.sends() - before) / kTxns;
   stop();
+  RowWork work = rowWork(dir + "/start/ACCT/CO1", gTrace);
+  stop();
+  LibpqRuns rows;
+  if (!rows.add(lan.url(), work)) return;
   std::printf("PostgreSQL posting with 1 ms added per round trip: %d transactions in %.3f s = %.0f "
               "transactions/s, %.1f round trips a transaction (goal at least 200/s)\n",
               kTxns, t, kTxns / t, trips);
+  rows.show(" with 1 ms per round trip,", t);
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "%.1f round trips a transaction; libpq %.0f /s, pipelined %.0f /s, %.0f /s; goal "
+                "200 /s",
+                trips, kTxns / rows.each.min(), kTxns / rows.beforeRead.min(),
+                kTxns / rows.perCommit.min());
   orv::bench::figure("posting", "PostgreSQL: posting run, 1 ms per round trip", kTxns / t,
-                     "transactions/s", "goal at least 200 /s");
+                     "transactions/s", text);
 }
 
 }  // namespace
 
-// A failure unwinds to main, so that a private server is stopped on the way.
-int runBenchmarks() {
+// The posting on SQLite against its baselines; how many replayed calls gave another status.
+long sqliteBenchmarks() {
   namespace fs = std::filesystem;
   std::string tmpl = (fs::temp_directory_path() / "benchpostXXXXXX").string();
   std::string dir = mkdtemp(tmpl.data());
@@ -840,6 +952,15 @@ int runBenchmarks() {
   orv::bench::figure("posting", "record calls without the journal", kTxns / bareNoJournal,
                      "transactions/s", text);
 
+  return differ;
+}
+
+// A failure unwinds to main, so that a private server is stopped on the way. With
+// --postgresql only the PostgreSQL side runs.
+int runBenchmarks(bool sqlite) {
+  namespace fs = std::filesystem;
+  long differ = sqlite ? sqliteBenchmarks() : 0;
+  std::string tmpl;
   orv::bench::PgServer server;
   if (server.url().empty()) {
     std::printf("PostgreSQL: not run (%s)\n", server.why().c_str());
@@ -855,11 +976,13 @@ int runBenchmarks() {
   return differ ? 1 : 0;
 }
 
-// bench_posting [TRANSACTIONS]: the SQLite side posts that many (10,000 when not given).
+// bench_posting [TRANSACTIONS]: the SQLite side posts that many (10,000 when not given);
+// bench_posting --postgresql: the PostgreSQL side alone.
 int main(int argc, char** argv) {
-  if (argc > 1) kTxns = std::max(1, std::atoi(argv[1]));
+  const bool pgOnly = argc > 1 && std::string(argv[1]) == "--postgresql";
+  if (argc > 1 && !pgOnly) kTxns = std::max(1, std::atoi(argv[1]));
   try {
-    return runBenchmarks();
+    return runBenchmarks(!pgOnly);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_posting: %s\n", e.what());
     return 1;

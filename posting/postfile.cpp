@@ -62,6 +62,11 @@ Status PostFiles::BTTRY(int F, OpCode OP, std::string& KEY, int KEYNO) {
   return call(F, OP, KEY, KEYNO, false);
 }
 
+void PostFiles::AHEAD(int F, OpCode OP, std::string KEY) {
+  if (KEY.size() < 30) KEY.resize(30, ' ');
+  BTRVAHEAD(OP, KEY, 0, F);
+}
+
 Status PostFiles::call(int F, OpCode OP, std::string& KEY, int KEYNO, bool wait) {
   int RETRY = 0;
   Status STAT = Status::Ok;

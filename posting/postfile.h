@@ -41,6 +41,9 @@ class PostFiles {
   // As BTCALL, but a locked record, a busy file or a record no longer there comes back at once
   // as 84, 85 or 43.
   Status BTTRY(int F, OpCode OP, std::string& KEY, int KEYNO);
+  // Says that the locked read OP of slot F with KEY (key number 0) comes later in the
+  // transaction, so that the record manager may send it with the reads before it.
+  void AHEAD(int F, OpCode OP, std::string KEY);
   // A status that a transaction begun to hand back gives to its caller instead of asking.
   static bool handedBack(Status STAT) {
     return STAT == Status::RecordLocked || STAT == Status::FileLocked || STAT == Status::Conflict;

@@ -49,6 +49,14 @@ Stop stopOn(Status stat, Call call) {
   return std::nullopt;
 }
 
+// The read of an item-location's first layer to use, and its key.
+OpCode layerRead(bool lifo) {
+  return withLock(lifo ? Op::GetLessOrEqual : Op::GetGreaterOrEqual, Lock::SingleNoWait);
+}
+std::string layerKey(const std::string& itemLoc, bool lifo) {
+  return itemLoc + (lifo ? "999999" : "      ");
+}
+
 // The cost layers of one item-location in slot 3. Once a call has stopped the transaction there
 // are no more layers and nothing more is written; stop says why.
 class SlotLayers : public LayerFile {
@@ -57,10 +65,8 @@ class SlotLayers : public LayerFile {
       : pf_(pf), itemLoc_(std::move(itemLoc)), stop_(stop) {}
   std::optional<Layer> find(bool lifo) override {
     if (stop_) return std::nullopt;
-    key_ = itemLoc_ + (lifo ? "999999" : "      ");
-    Status stat = pf_.BTCALL(
-        kLayers, withLock(lifo ? Op::GetLessOrEqual : Op::GetGreaterOrEqual, Lock::SingleNoWait),
-        key_, 0);
+    key_ = layerKey(itemLoc_, lifo);
+    Status stat = pf_.BTCALL(kLayers, layerRead(lifo), key_, 0);
     const std::string& r = pf_.blk().SLOTREC[kLayers];
     if ((stop_ = stopOn(stat, Call::Waits))) return std::nullopt;
     if (stat != Status::Ok || r.compare(kItemLoc.at, kItemLoc.size, itemLoc_) != 0)
@@ -487,6 +493,13 @@ Stop Run::postOne() {
   const double q = textValue(t.units);
   double amt = 0;
   std::string itemLoc = t.item + t.loc;
+  // The transaction's reads wait for none of each other's answers, nor does the next pending
+  // transaction's: they may go to the record manager's server in one trip.
+  const bool layered = blk_.COSTMETH == "L" || blk_.COSTMETH == "F";
+  pf_.AHEAD(kLoc, withLock(Op::GetEqual, Lock::SingleNoWait), itemLoc);
+  if (layered) pf_.AHEAD(kLayers, layerRead(blk_.COSTMETH == "L"), layerKey(itemLoc, blk_.COSTMETH == "L"));
+  if (blk_.IVUSAGE == "Y") pf_.AHEAD(kUsage, withLock(Op::GetEqual, Lock::SingleNoWait), itemLoc);
+  pf_.AHEAD(kIvjc, withLock(Op::GetNext, Lock::SingleNoWait), key);
   key = itemLoc;
   Status stat = pf_.BTCALL(kLoc, withLock(Op::GetEqual, Lock::SingleNoWait), key, 0);
   if (Stop s = stopOn(stat, Call::Waits)) return s;
@@ -495,7 +508,7 @@ Stop Run::postOne() {
     putF64(loc, kLocOnHand, RND2(getF64(loc, kLocOnHand) - q));
     if (Stop s = stopOn(pf_.BTCALL(kLoc, Op::Update, key, 0), Call::Writes)) return s;
     double u = getF64(loc, kLocCost);
-    if (blk_.COSTMETH == "L" || blk_.COSTMETH == "F") {
+    if (layered) {
       Stop stop;
       SlotLayers layers(pf_, itemLoc, stop);
       amt = costLayers(blk_.COSTMETH == "L", q, u, layers, [&](double units, double cost) {

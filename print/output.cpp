@@ -271,7 +271,11 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
   job.close();
   if (file && !file->close() && ok) ok = false;
   if (file && !file->why().empty()) error = "cannot write " + file->path() + ": " + file->why();
-  if (printer && printer->close() != 0 && ok) ok = false, error = printer->error();
+  if (printer && printer->close() != 0) {
+    // The printer says why it did not take all of it.
+    error = ok || error.empty() ? printer->error() : error + " (" + printer->error() + ")";
+    ok = false;
+  }
   if (!writer->note().empty()) report(writer->note());
   const std::string outPath = dir ? dir->current() : !out.pdfFile.empty() ? out.pdfFile : out.textFile;
   made = made || (dir && !outPath.empty());

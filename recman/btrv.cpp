@@ -176,6 +176,8 @@ class Ops {
   Status begin(bool concurrent);
   Status end(bool commit);
   void releaseAll(PosBlock& pb);
+  // Hands the store a locked read that is to come, for it to send ahead.
+  void ahead(const PosBlock& pb, Op base, Lock bias, const std::string& keybuf, int keyno);
 
  private:
   const RecDef& def(const PosBlock& pb) const { return store_.info(pb.h).def; }
@@ -184,6 +186,10 @@ class Ops {
   Status holdForWrite(PosBlock& pb);
   void afterWrite(PosBlock& pb, bool done);
   void releaseTxnLocks();
+  // The seek a read of base on key keyno makes from the block and key buffer (not Get Direct):
+  // Ok, or the status that refuses the read before any seek.
+  Status seekOf(const PosBlock& pb, Op base, const std::string& keybuf, int keyno, Seek& how,
+                std::string& k, int64_t& o) const;
 
   Engine& e_;
   RecStore& store_;
@@ -262,34 +268,17 @@ Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyn
   // A lock of the other kind is refused before any lock is taken.
   bool locking =
       bias != Lock::None && (singleLock(bias) ? pb.multi.empty() : !pb.single.has_value());
-  auto seek = [&](Seek how, std::string_view k, int64_t o) {
+  auto find = [&]() -> Status {
+    if (base == Op::GetDirect) {
+      if (databuf.size() < 4) return BufferTooShort;
+      return store_.fetch(pb.h, int64_t(uint32_t(getI32(databuf, 0))), keyno, row);
+    }
+    Seek how = Seek::First;
+    std::string k;
+    int64_t o = 0;
+    if (Status refused = seekOf(pb, base, keybuf, keyno, how, k, o); refused != Ok) return refused;
     return locking ? store_.seekForLock(pb.h, keyno, how, k, o, row)
                    : store_.seek(pb.h, keyno, how, k, o, row);
-  };
-  auto find = [&]() -> Status {
-    switch (base) {
-      case Op::GetNext:
-      case Op::GetPrevious:
-        if (!pb.positioned) return InvalidPositioning;
-        if (keyno != pb.keyno) return KeyNumberChanged;
-        return seek(base == Op::GetNext ? Seek::Next : Seek::Previous, pb.k, pb.o);
-      case Op::GetFirst:
-        return seek(Seek::First, "", 0);
-      case Op::GetLast:
-        return seek(Seek::Last, "", 0);
-      case Op::GetDirect: {
-        if (databuf.size() < 4) return BufferTooShort;
-        return store_.fetch(pb.h, int64_t(uint32_t(getI32(databuf, 0))), keyno, row);
-      }
-      default: {
-        Seek how = base == Op::GetEqual            ? Seek::Equal
-                   : base == Op::GetGreater        ? Seek::Greater
-                   : base == Op::GetGreaterOrEqual ? Seek::GreaterOrEqual
-                   : base == Op::GetLess           ? Seek::Less
-                                                   : Seek::LessOrEqual;
-        return seek(how, keyImage(key, keybuf), 0);
-      }
-    }
   };
   // A locked read takes the lock of the record found, then reads it again: it may have changed
   // or moved in between. A refused lock leaves the position and the buffers as they were.
@@ -317,6 +306,48 @@ Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyn
   putKeyBytes(keybuf, key, row.data);
   placeAt(pb, keyno, row);
   return Ok;
+}
+
+Status Ops::seekOf(const PosBlock& pb, Op base, const std::string& keybuf, int keyno, Seek& how,
+                   std::string& k, int64_t& o) const {
+  k.clear();
+  o = 0;
+  switch (base) {
+    case Op::GetNext:
+    case Op::GetPrevious:
+      if (!pb.positioned) return InvalidPositioning;
+      if (keyno != pb.keyno) return KeyNumberChanged;
+      how = base == Op::GetNext ? Seek::Next : Seek::Previous;
+      k = pb.k;
+      o = pb.o;
+      return Ok;
+    case Op::GetFirst:
+      how = Seek::First;
+      return Ok;
+    case Op::GetLast:
+      how = Seek::Last;
+      return Ok;
+    default:
+      how = base == Op::GetEqual            ? Seek::Equal
+            : base == Op::GetGreater        ? Seek::Greater
+            : base == Op::GetGreaterOrEqual ? Seek::GreaterOrEqual
+            : base == Op::GetLess           ? Seek::Less
+                                            : Seek::LessOrEqual;
+      k = keyImage(def(pb).keys[size_t(keyno)], keybuf);
+      return Ok;
+  }
+}
+
+void Ops::ahead(const PosBlock& pb, Op base, Lock bias, const std::string& keybuf, int keyno) {
+  const RecDef& sp = def(pb);
+  // Only a read that will take a lock: one the store can answer as the call would.
+  if (keyno < 0 || keyno >= int(sp.keys.size()) || bias == Lock::None || base == Op::GetDirect ||
+      (singleLock(bias) ? !pb.multi.empty() : pb.single.has_value()))
+    return;
+  Seek how = Seek::First;
+  std::string k;
+  int64_t o = 0;
+  if (seekOf(pb, base, keybuf, keyno, how, k, o) == Ok) store_.readAhead(pb.h, keyno, how, k, o);
 }
 
 Status Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::string& databuf) {
@@ -593,6 +624,17 @@ Outcome storeStart() {
 
 void watchCalls(CallWatcher* watcher) {
   engine().watcher = watcher;
+}
+
+void BTRVAHEAD(OpCode op, const std::string& keybuf, int keyno, int fileno) {
+  Engine& e = engine();
+  auto it = e.blocks.find(fileno);
+  Op base = op.op();
+  if (!e.store || !e.inTxn || !op.wellFormed() || it == e.blocks.end()) return;
+  if (base == Op::GetEqual || base == Op::GetNext || base == Op::GetPrevious ||
+      base == Op::GetGreater || base == Op::GetGreaterOrEqual || base == Op::GetLess ||
+      base == Op::GetLessOrEqual || base == Op::GetFirst || base == Op::GetLast)
+    Ops(e).ahead(it->second, base, op.lock(), keybuf, keyno);
 }
 
 HeldReads::HeldReads() {

@@ -13,6 +13,13 @@ namespace orv {
 void BTRV(OpCode op, Status& status, std::string& keybuf, int keyno, std::string& databuf,
           int fileno, int mode);
 
+// Says that the locked read op (with its lock bias) of file number fileno, with that key buffer
+// and key number, is among the calls to come in the transaction under way: a store may send it
+// ahead, in one trip with the next read, so that reads that wait for none of the others' answers
+// wait together. The call itself, when it comes, gives what it would have given without; a read
+// it cannot send ahead (outside a transaction, a read without a lock) is let be.
+void BTRVAHEAD(OpCode op, const std::string& keybuf, int keyno, int fileno);
+
 // Sees every BTRV call of this process: call with the call as made (the buffers handed in),
 // then done with the status it gave. A benchmark records the posting's calls through it.
 class CallWatcher {

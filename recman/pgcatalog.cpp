@@ -129,17 +129,28 @@ Status addEntry(const PgSession& s, const std::string& dir, const std::string& n
   return st;
 }
 
-Status lockEntries(const PgSession& s, const std::vector<int64_t>& tabs,
-                   std::vector<int64_t>& got) {
+PgStmt lockEntriesStmt(const std::vector<int64_t>& tabs) {
   std::string list = "{";
   for (int64_t t : tabs) list += (list.size() > 1 ? "," : "") + std::to_string(t);
-  Status st;
-  PgResult r = s.run(
-      "SELECT tab FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) ORDER BY tab FOR UPDATE",
-      {pgText(list + "}")}, st);
-  if (st != Status::Ok) return st;
-  for (int i = 0; i < r.rows(); ++i) got.push_back(r.i64(i, 0));
-  return Status::Ok;
+  return {"SELECT tab, seq, records, uniq FROM orv_files WHERE tab = ANY(CAST($1 AS BIGINT[])) "
+          "ORDER BY tab FOR UPDATE",
+          {pgText(list + "}")}};
+}
+
+std::vector<std::pair<int64_t, Stats>> lockedEntries(const PgResult& r,
+                                                     const std::map<int64_t, size_t>& nkeys) {
+  std::vector<std::pair<int64_t, Stats>> got;
+  for (int i = 0; i < r.rows(); ++i) {
+    Stats stats;
+    const int64_t tab = r.i64(i, 0);
+    auto n = nkeys.find(tab);
+    stats.seq = r.i64(i, 1);
+    stats.records = r.i64(i, 2);
+    stats.unique = uniqueOf(r.str(i, 3), n == nkeys.end() ? 0 : n->second);
+    stats.live = true;
+    got.emplace_back(tab, std::move(stats));
+  }
+  return got;
 }
 
 Status lockStats(const PgSession& s, int64_t tab, size_t nkeys, Stats& stats) {

@@ -3,8 +3,10 @@
 // and per file a table of records "r" and its row's number. A backup carries the rows whole.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "recman/pgsession.h"
@@ -46,9 +48,12 @@ Status dropEntry(const PgSession& s, int64_t tab);
 // its number.
 Status addEntry(const PgSession& s, const std::string& dir, const std::string& name,
                 const RecDef& def, int64_t& tab);
-// The rows of tabs locked to the transaction's end, waiting in the queue for them a while;
-// got gets those found.
-Status lockEntries(const PgSession& s, const std::vector<int64_t>& tabs, std::vector<int64_t>& got);
+// The statement that locks the rows of tabs to the transaction's end, waiting in the queue for
+// them a while, and reads their counts.
+PgStmt lockEntriesStmt(const std::vector<int64_t>& tabs);
+// What that statement found: each row's number and counts (nkeys gives a row's keys).
+std::vector<std::pair<int64_t, Stats>> lockedEntries(const PgResult& r,
+                                                     const std::map<int64_t, size_t>& nkeys);
 
 // The counts of row tab, locked so that nobody else changes them before the transaction ends;
 // 12 when there is no such row.

@@ -118,19 +118,25 @@ void PgLocks::dropAhead() {
   s_.run(UnlockSql, {pgNum(a.k.first), pgNum(a.k.second)}, st);
 }
 
-void PgLocks::releaseKept() {
-  if (kept_.empty()) return;
+std::optional<PgStmt> PgLocks::releaseKeptStmt() {
+  if (kept_.empty()) return std::nullopt;
   std::string firsts = "{", seconds = "{";
   for (const auto& [a, b] : kept_) {
     firsts += (firsts.size() > 1 ? "," : "") + std::to_string(a);
     seconds += (seconds.size() > 1 ? "," : "") + std::to_string(b);
   }
   kept_.clear();
-  Status st;
-  s_.run(
+  return PgStmt{
       "SELECT pg_advisory_unlock(a, b) FROM unnest(CAST($1 AS INT[]), CAST($2 AS INT[])) AS u(a, "
       "b)",
-      {pgText(firsts + "}"), pgText(seconds + "}")}, st);
+      {pgText(firsts + "}"), pgText(seconds + "}")}};
+}
+
+void PgLocks::releaseKept() {
+  if (std::optional<PgStmt> release = releaseKeptStmt()) {
+    Status st;
+    s_.run(release->sql, release->params, st);
+  }
 }
 
 void PgLocks::endTransaction(bool sessionGone) {

@@ -47,7 +47,13 @@ class PgLocks {
   }
   std::optional<bool> takeAhead(int h, int64_t id);
   void dropAhead();
+  // A read sent ahead of its call took the lock of record id of file: held to the
+  // transaction's end, unless the lock call on it comes and takes it.
+  void tookFor(uint32_t file, int64_t id) { kept_.insert(key(file, id)); }
 
+  // At the commit: the statement that lets the locks kept to the transaction go, sent in the
+  // commit's trip (none when there are none); they are no longer held then.
+  std::optional<PgStmt> releaseKeptStmt();
   // At the transaction's end (after its commit or rollback): the locks kept to it go (with the
   // session, when it went), and its claims went with it.
   void endTransaction(bool sessionGone);

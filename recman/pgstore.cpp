@@ -34,6 +34,7 @@ struct File {
   uint32_t fileId = 0;
   RecFileInfo info;
   Stats stats;
+  bool wrote = false;  // in the transaction under way: its counts go back at the commit
   // What the transaction knows of the records while it holds the file's catalog row, when no
   // other can write them: the version of each record read or written, and the unique key
   // values a seek found on no record, and per unique key a value no record's is above. A
@@ -74,6 +75,7 @@ class PgStore final : public RecStore {
   Status seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) override;
   Status seekForLock(int h, int keyno, Seek how, std::string_view k, int64_t o,
                      RecRow& row) override;
+  void readAhead(int h, int keyno, Seek how, std::string_view k, int64_t o) override;
   Status fetch(int h, int64_t id, int keyno, RecRow& row) override;
   Status insert(int h, std::string_view data, const RecKeys& keys, int keyno, RecRow& row) override;
   Status update(int h, int64_t id, int64_t ver, std::string_view before, int64_t o,
@@ -119,8 +121,8 @@ class PgStore final : public RecStore {
   template <class Work>
   Status write(int h, Work op);
   Status liveStats(File& f);
-  // Writes the counts back, with then after them in the same trip when given.
-  Status saveAllStats(const char* then = nullptr);
+  // Writes the counts of the files written back, with then after them in the same trip.
+  Status saveAllStats(const std::vector<PgStmt>& then);
   bool held(const File& f) const { return inTxn_ && rowsHeld_.count(f.tab); }
   void saw(File& f, const RecRow& row) {
     if (held(f)) f.vers[row.id] = row.ver;
@@ -152,9 +154,17 @@ class PgStore final : public RecStore {
   void dropClosed();
   Status seekRun(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row,
                  bool locking);
-  // A read of record id on keyno, made ahead of its fetch; good while no other statement ran.
-  void keepAhead(int h, int64_t id, int keyno, PgResult r) {
-    ahead_ = {h, id, keyno, s_.sent(), std::move(r)};
+  // The statement of a locked read's seek: the record found, and in a sixth column whether its
+  // lock was got (null: this session holds it already).
+  PgStmt lockedSeek(const File& f, int keyno, Seek how, std::string_view k, int64_t o) const;
+  // Sends the reads handed ahead not yet sent, then stmts, in one trip: the results of stmts, and
+  // in st Ok or the status of the first failure.
+  std::vector<PgResult> sendAhead(std::vector<PgStmt> stmts, Status& st);
+  // A read of record id on keyno (none when r has no row), made ahead of its fetch; good while
+  // no other statement ran.
+  void keepAhead(int h, int64_t id, int keyno, const PgResult& r) {
+    ahead_ = {h, id, keyno, s_.sent(), true, r.rows() > 0, RecRow()};
+    if (ahead_.there) readPgRow(r, 0, ahead_.row);
   }
 
   PgSession s_;
@@ -166,9 +176,22 @@ class PgStore final : public RecStore {
     int64_t id = 0;
     int keyno = 0;
     uint64_t at = 0;  // the session's statements sent when it was read
-    PgResult r;
+    bool valid = false, there = false;
+    RecRow row;
   };
   Ahead ahead_;
+  // Locked reads handed ahead, by file: the seek, and once sent what it found. A write of the
+  // file drops its read; so does the transaction's end.
+  struct Hint {
+    int keyno = 0;
+    Seek how = Seek::First;
+    std::string k;
+    int64_t o = 0;
+    bool sent = false, found = false;
+    enum { Held, Got, Refused } lock = Refused;
+    RecRow row;
+  };
+  std::map<int, Hint> hints_;
   bool inTxn_ = false;
   bool txnLost_ = false;
   bool holding_ = false;   // reads are held
@@ -200,12 +223,14 @@ template <class Work>
 Status PgStore::write(int h, Work op) {
   if (txnLost_) return Status::IoError;
   File& f = *files_[h];
+  hints_.erase(h);
   bool own = !inTxn_;
   if (own) {
     if (Status st = s_.exec("BEGIN"); st != Status::Ok) return st;
     inTxn_ = true;
   }
   Status st = liveStats(f);
+  f.wrote = f.wrote || st == Status::Ok;
   if (st == Status::Ok) st = op(f);
   // A duplicate that only the server saw (a key another transaction took after the look for
   // it) has ended the transaction: the caller starts it again, as after a change by another.
@@ -224,13 +249,13 @@ Status PgStore::liveStats(File& f) {
   return Status::Ok;
 }
 
-Status PgStore::saveAllStats(const char* then) {
+Status PgStore::saveAllStats(const std::vector<PgStmt>& then) {
   // The deferred writes' answers settle the counts of distinct values first.
   if (Status st = s_.flush(); st != Status::Ok) return fail(st);
   std::vector<PgStmt> stmts;
   for (auto& f : files_)
-    if (f && f->stats.live) stmts.push_back(saveStatsStmt(f->tab, f->stats));
-  if (then) stmts.push_back({then, {}});
+    if (f && f->stats.live && f->wrote) stmts.push_back(saveStatsStmt(f->tab, f->stats));
+  stmts.insert(stmts.end(), then.begin(), then.end());
   Status st = Status::Ok;
   if (!stmts.empty()) (void)s_.pipeline(stmts, st);
   return fail(st);
@@ -246,10 +271,17 @@ Status PgStore::endTxn(bool commit) {
     (void)s_.exec("ROLLBACK");
     st = Status::IoError;
   } else if (commit) {
-    // The counts and the commit go in one trip; a failure among them leaves the transaction
-    // failed, to be rolled back.
-    if (Status s = saveAllStats("COMMIT"); s != Status::Ok) {
+    // The counts, the commit and the release of the locks kept to it go in one trip; a
+    // failure among them leaves the transaction failed, to be rolled back, and the locks to
+    // be let go on their own.
+    std::vector<PgStmt> then{{"COMMIT", {}}};
+    std::optional<PgStmt> release = locks_.releaseKeptStmt();
+    if (release) then.push_back(*release);
+    Status s = saveAllStats(then);
+    if (s != Status::Ok && (s_.inTransaction() || s_.isGone())) {
       if (s_.inTransaction()) (void)s_.exec("ROLLBACK");
+      Status let;
+      if (release) s_.run(release->sql, release->params, let);
       st = s;
     }
   } else {
@@ -257,8 +289,9 @@ Status PgStore::endTxn(bool commit) {
   }
   inTxn_ = txnLost_ = false;
   rowsHeld_.clear();
+  hints_.clear();
   for (auto& f : files_)
-    if (f) f->vers.clear(), f->absent.clear(), f->above.clear();
+    if (f) f->vers.clear(), f->absent.clear(), f->above.clear(), f->wrote = false;
   locks_.endTransaction(gone);
   dropStats();
   dropClosed();
@@ -331,6 +364,63 @@ Status PgStore::seekForLock(int h, int keyno, Seek how, std::string_view k, int6
   return seekRun(h, keyno, how, k, o, row, true);
 }
 
+PgStmt PgStore::lockedSeek(const File& f, int keyno, Seek how, std::string_view k,
+                           int64_t o) const {
+  std::vector<PgValue> params;
+  int n = seekParams(keyno, f.dup(keyno), how);
+  if (n > 0) params.push_back(pgBytes(k));
+  if (n > 1) params.push_back(pgNum(o));
+  params.push_back(pgNum(f.fileId));
+  params.push_back(pgText(locks_.heldIds(f.fileId)));
+  std::string fid = "$" + std::to_string(params.size() - 1),
+              ids = "$" + std::to_string(params.size());
+  // The record id as the lock's second key: its low 32 bits, signed.
+  std::string low = "CAST((s.id + 2147483648) % 4294967296 - 2147483648 AS INT)";
+  return {"SELECT s.*, CASE WHEN " + low + " = ANY(CAST(" + ids +
+              " AS INT[])) THEN NULL ELSE pg_try_advisory_lock(CAST(" + fid + " AS INT), " + low +
+              ") END FROM (" + seekSql(f.table, keyno, f.dup(keyno), how) + ") s",
+          std::move(params)};
+}
+
+void PgStore::readAhead(int h, int keyno, Seek how, std::string_view k, int64_t o) {
+  // Only while no other station can write the file: then the record found ahead, under its
+  // lock, is what the read would find when it comes.
+  if (!inTxn_ || txnLost_ || s_.isGone() || !held(*files_[h])) return;
+  Hint& hint = hints_[h] = Hint();
+  hint.keyno = keyno;
+  hint.how = how;
+  hint.k = k;
+  hint.o = o;
+}
+
+std::vector<PgResult> PgStore::sendAhead(std::vector<PgStmt> stmts, Status& st) {
+  std::vector<int> hs;
+  std::vector<PgStmt> all;
+  for (auto& [h, hint] : hints_) {
+    if (hint.sent) continue;
+    hs.push_back(h);
+    all.push_back(lockedSeek(*files_[h], hint.keyno, hint.how, hint.k, hint.o));
+  }
+  all.insert(all.end(), std::make_move_iterator(stmts.begin()),
+             std::make_move_iterator(stmts.end()));
+  std::vector<PgResult> rs = s_.pipeline(all, st);
+  if (st != Status::Ok) {
+    for (int h : hs) hints_.erase(h);
+    return {};
+  }
+  for (size_t i = 0; i < hs.size(); ++i) {
+    Hint& hint = hints_[hs[i]];
+    hint.sent = true;
+    hint.found = rs[i].rows() > 0;
+    if (!hint.found) continue;
+    readPgRow(rs[i], 0, hint.row);
+    hint.lock = rs[i].null(0, 5) ? Hint::Held : rs[i].i64(0, 5) ? Hint::Got : Hint::Refused;
+    if (hint.lock == Hint::Got) locks_.tookFor(files_[hs[i]]->fileId, hint.row.id);
+  }
+  rs.erase(rs.begin(), rs.begin() + std::ptrdiff_t(hs.size()));
+  return rs;
+}
+
 Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row,
                         bool locking) {
   const bool fromSnapshot = holding_ && !inTxn_ && !locking;
@@ -340,6 +430,29 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
   if (fromSnapshot) {
     lastSeek_ = {h, keyno};
     return heldSeek(f, keyno, how, k, o, row);
+  }
+  if (auto it = hints_.find(h); locking && it != hints_.end()) {
+    const Hint& hint = it->second;
+    bool same = hint.keyno == keyno && hint.how == how && hint.k == k && hint.o == o;
+    if (same && !hint.sent) {
+      Status st;
+      (void)sendAhead({}, st);
+      if (st != Status::Ok) return fail(st);
+    }
+    // A lock refused ahead is asked again; another read than the one handed ahead asks.
+    Hint got = std::move(hints_[h]);
+    hints_.erase(h);
+    if (same && (!got.found || got.lock != Hint::Refused)) {
+      lastSeek_ = {h, keyno};
+      if (!got.found) {
+        if (how == Seek::Equal && !f.dup(keyno)) f.absent.emplace(keyno, std::string(k));
+        return how == Seek::Equal ? Status::KeyNotFound : Status::EndOfFile;
+      }
+      row = got.row;
+      saw(f, row);
+      ahead_ = {h, row.id, keyno, s_.sent(), true, true, row};
+      return Status::Ok;
+    }
   }
   std::vector<PgValue> params;
   int n = seekParams(keyno, f.dup(keyno), how);
@@ -353,18 +466,8 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
     // The statement that finds the record takes its lock, unless this session holds it
     // already; the seek once more, a statement of its own, sees what was committed before the
     // lock, and reads the record again as the locked read must.
-    std::vector<PgValue> lp = params;
-    lp.push_back(pgNum(f.fileId));
-    lp.push_back(pgText(locks_.heldIds(f.fileId)));
-    std::string fid = "$" + std::to_string(lp.size() - 1), ids = "$" + std::to_string(lp.size());
-    // The record id as the lock's second key: its low 32 bits, signed.
-    std::string low = "CAST((s.id + 2147483648) % 4294967296 - 2147483648 AS INT)";
-    rs = s_.pipeline({{"SELECT s.*, CASE WHEN " + low + " = ANY(CAST(" + ids +
-                           " AS INT[])) THEN NULL ELSE pg_try_advisory_lock(CAST(" + fid +
-                           " AS INT), " + low + ") END FROM (" + sql + ") s",
-                       lp},
-                      {sql, params}},
-                     st);
+    // Reads handed ahead go in the same trip.
+    rs = sendAhead({lockedSeek(f, keyno, how, k, o), {sql, params}}, st);
     if (st == Status::Ok) r = std::move(rs[0]);
   } else {
     r = s_.run(sql, params, st);
@@ -381,7 +484,7 @@ Status PgStore::seekRun(int h, int keyno, Seek how, std::string_view k, int64_t 
   bool held = r.null(0, 5), got = !held && r.i64(0, 5) != 0;
   if (!held) locks_.tookAhead(h, row.id, f.fileId, got);
   if ((held || got) && rs[1].rows() == 1 && rs[1].i64(0, 0) == row.id)
-    keepAhead(h, row.id, keyno, std::move(rs[1]));
+    keepAhead(h, row.id, keyno, rs[1]);
   return Status::Ok;
 }
 
@@ -422,13 +525,19 @@ std::string PgStore::fetchSql(const File& f, int keyno) {
 
 Status PgStore::fetch(int h, int64_t id, int keyno, RecRow& row) {
   enter(holding_ && !inTxn_);
-  PgResult r;
+  if (ahead_.valid && ahead_.at == s_.sent() && ahead_.h == h && ahead_.id == id &&
+      ahead_.keyno == keyno) {
+    ahead_.valid = false;
+    if (!ahead_.there) {
+      files_[h]->vers.erase(id);
+      return Status::InvalidPosition;
+    }
+    row = std::move(ahead_.row);
+    saw(*files_[h], row);
+    return Status::Ok;
+  }
   Status st = Status::Ok;
-  if (ahead_.r.r && ahead_.at == s_.sent() && ahead_.h == h && ahead_.id == id &&
-      ahead_.keyno == keyno)
-    r = std::move(ahead_.r);
-  else
-    r = s_.run(fetchSql(*files_[h], keyno), {pgNum(id)}, st);
+  PgResult r = s_.run(fetchSql(*files_[h], keyno), {pgNum(id)}, st);
   if (st != Status::Ok) return fail(st);
   if (r.rows() == 0) {
     files_[h]->vers.erase(id);
@@ -683,7 +792,7 @@ Status PgStore::lock(int h, int64_t id) {
   PgResult r;
   if (Status st = locks_.lock(files_[h]->fileId, id, ahead ? &read : nullptr, &r); st != Status::Ok)
     return fail(st);
-  if (ahead && r.r) keepAhead(h, id, lastSeek_.second, std::move(r));
+  if (ahead && r.r) keepAhead(h, id, lastSeek_.second, r);
   return Status::Ok;
 }
 
@@ -709,16 +818,26 @@ Status PgStore::awaitClaims(int h, bool wait) {
 
 Status PgStore::begin(bool exclusive) {
   enter(false);
-  if (Status st = s_.exec("BEGIN"); st != Status::Ok) return st;
-  inTxn_ = true;
   txnLost_ = false;
-  if (!exclusive) return Status::Ok;
-  // Every open file's catalog row at once.
-  std::vector<int64_t> tabs, got;
+  if (!exclusive) {
+    if (Status st = s_.exec("BEGIN"); st != Status::Ok) return st;
+    inTxn_ = true;
+    return Status::Ok;
+  }
+  // Every open file's catalog row at once, with its counts, in the trip of the BEGIN.
+  std::vector<int64_t> tabs;
+  std::map<int64_t, size_t> nkeys;
   for (const auto& f : files_)
-    if (f && f->refs > 0) tabs.push_back(f->tab);
-  if (Status st = lockEntries(s_, tabs, got); st != Status::Ok) return (void)endTxn(false), st;
-  rowsHeld_.insert(got.begin(), got.end());
+    if (f && f->refs > 0) tabs.push_back(f->tab), nkeys[f->tab] = size_t(f->nkeys());
+  Status st;
+  std::vector<PgResult> rs = s_.pipeline({{"BEGIN", {}}, lockEntriesStmt(tabs)}, st);
+  inTxn_ = true;
+  if (st != Status::Ok) return (void)endTxn(false), st;
+  for (auto& [tab, stats] : lockedEntries(rs[1], nkeys)) {
+    rowsHeld_.insert(tab);
+    for (auto& f : files_)
+      if (f && f->tab == tab && !f->stats.live) f->stats = stats;
+  }
   return Status::Ok;
 }
 

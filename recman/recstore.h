@@ -55,6 +55,12 @@ class RecStore {
                              RecRow& row) {
     return seek(h, keyno, how, k, o, row);
   }
+  // A locked read's seek (as seekForLock's) that the transaction under way will make: a store may
+  // send it with its next trip and answer the seekForLock from that, taking the lock it took
+  // then to the transaction's end unless the lock call comes. Nothing is said either way.
+  virtual void readAhead(int h, int keyno, Seek how, std::string_view k, int64_t o) {
+    (void)h, (void)keyno, (void)how, (void)k, (void)o;
+  }
   // Record id, with its key image on keyno; 43 when there is none.
   virtual Status fetch(int h, int64_t id, int keyno, RecRow& row) = 0;
   // Adds a record; row gets id, version and (k, o) on keyno. 5 on a duplicate.

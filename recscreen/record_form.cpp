@@ -139,8 +139,8 @@ void drawRecord(const RecordScreen& s, const std::string& rec, const std::string
     PRINTAT(rowOf(i), kValueCol, v);
   }
   useScheme(clr::ActiveText);
-  PRINTAT(rowOf(n), kLabelCol, std::string(kWidth - 4, ' '));
-  PRINTAT(rowOf(n), kLabelCol, info.substr(0, kWidth - 4));
+  PRINTAT(rowOf(n), kLabelCol, std::string(kInfoWidth, ' '));
+  PRINTAT(rowOf(n), kLabelCol, info.substr(0, kInfoWidth));
   PROMPT(kTop, kCol, "Fill in the fields; F2 lists the records a field may name");
   schemeKeyLine(kKeys);
   CUROFF();

@@ -1,6 +1,8 @@
 #include "runtime/printer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -66,6 +68,27 @@ const PrinterTarget* targetOf(const std::string& port, std::string& error) {
   return nullptr;
 }
 
+// A write to a pipe whose reader went away fails with EPIPE instead of ending the program: the
+// signal is held back for the write, and the one it raised is taken away.
+ssize_t writeNoSignal(int fd, std::string_view bytes) {
+  sigset_t pipe, old, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  sigpending(&pending);
+  const bool waiting = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  const int err = errno;
+  if (n < 0 && err == EPIPE && !waiting) {
+    const timespec none{0, 0};
+    while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
   return s;
@@ -109,11 +132,15 @@ std::unique_ptr<PrinterOut> openPrinter(std::string_view device, std::string& er
   }
   std::error_code ec;
   makeSharedDirs(fs::path(t->file).parent_path(), ec);
-  out->fd_ = openShared(t->file, O_WRONLY | O_APPEND);
+  // Without a wait: a pipe that no program reads is refused at once, not waited for forever.
+  out->fd_ = openShared(t->file, O_WRONLY | O_APPEND | O_NONBLOCK);
   if (out->fd_ < 0) {
-    error = port + ": " + t->file + ": " + std::strerror(errno);
+    error = port + ": " + t->file + ": " +
+            (errno == ENXIO ? "a pipe that no program reads" : std::strerror(errno));
     return nullptr;
   }
+  ::fcntl(out->fd_, F_SETFL, ::fcntl(out->fd_, F_GETFL) & ~O_NONBLOCK);
+  out->file_ = t->file;
   return out;
 }
 
@@ -125,9 +152,15 @@ bool PrinterOut::write(std::string_view bytes) {
   if (!error_.empty()) return false;
   while (!bytes.empty()) {
     ssize_t n = pid_ >= 0 ? ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                          : ::write(fd_, bytes.data(), bytes.size());
+                          : writeNoSignal(fd_, bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (pid_ < 0) {
+        error_ = name_ + ": " + file_ + ": " +
+                 (errno == EPIPE ? "the program reading the pipe stopped reading"
+                                 : std::string(std::strerror(errno)));
+        return false;
+      }
       stoppedReading_ = errno == EPIPE || errno == ECONNRESET;
       error_ = name_ + ": " +
                (stoppedReading_ ? "the printer program stopped reading"

@@ -31,6 +31,7 @@ class PrinterOut {
   pid_t pid_ = -1;  // a command's process
   int errFd_ = -1;  // what the command wrote to standard error
   std::string name_, error_;
+  std::string file_;  // the file (or pipe) written, when no program reads the output
   bool stoppedReading_ = false;  // a program that closed its input before the end
 };
 

@@ -97,7 +97,10 @@ TEST(InvoicePrint, APrintThatFailedHalfWayLeavesTheRestUnprinted) {
             0);
   Output failed = vxprint(dir, "--printer 2");
   EXPECT_EQ(failed.status, 1) << failed.out;
-  EXPECT_NE(failed.out.find("the printer did not take all of it"), std::string::npos) << failed.out;
+  EXPECT_NE(failed.out.find("the printer did not take all of it (LPT2:: the printer program "
+                            "stopped reading"),
+            std::string::npos)
+      << failed.out;
   EXPECT_TRUE(history(dir).empty());
   // A printer file that cannot take more than a few invoices (it may not grow past 4 MiB, and
   // holds all but 10,000 bytes of it): those written before the failure are recorded, the one

@@ -31,17 +31,21 @@ class Procs : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     ORV_NEED_BACKEND(GetParam());
     signal(SIGPIPE, SIG_IGN);
+    makeFile(path);
+  }
+  // A file of counters 1 to 3 at p. The stations are processes of their own; this one lets go
+  // of everything after.
+  void makeFile(const std::string& p) {
     useStation("setup", GetParam());
     RecDef s;
     s.reclen = RL;
     s.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
-    ASSERT_EQ(create(path, s), Status::Ok);
-    ASSERT_EQ(open(1, path), Status::Ok);
+    ASSERT_EQ(create(p, s), Status::Ok);
+    ASSERT_EQ(open(1, p), Status::Ok);
     for (int id = 1; id <= 3; ++id) {
       std::string k(30, ' '), d = rec(id, 0);
       ASSERT_EQ(bt(Insert, 1, k, d), Status::Ok);
     }
-    // The stations are processes of their own; this one lets go of everything first.
     ASSERT_EQ(bt(Stop), Status::Ok);
   }
   // A station of its own, on the backend of the test.
@@ -221,6 +225,50 @@ TEST_P(Procs, InATransactionARecordHeldElsewhereGives84) {
   EXPECT_EQ(read(b, withLock(GetEqual, Lock::SingleNoWait), 1), Status::Ok);
   EXPECT_EQ(value(b, 1), 4);
   EXPECT_EQ(value(b, 2), 4);
+}
+
+// Locked reads handed ahead give what the reads give without: a lock refused ahead is asked
+// again at the read, a write of the file between makes the read look again, and a read that
+// never comes lets its lock go with the transaction. They go with another read's trip.
+TEST_P(Procs, ReadsHandedAheadGiveWhatTheReadsGive) {
+  const std::string other = dir / "OTHER.DAT";
+  makeFile(other);
+  Peer a = peer("A"), b = peer("B");
+  for (Peer* p : {&a, &b}) {
+    ASSERT_EQ(openIn(*p), Status::Ok);
+    ASSERT_EQ(p->call(Open, 2, other + '\0', std::string(1, '\0')).status, Status::Ok);
+  }
+  const OpCode locked = withLock(GetEqual, Lock::SingleNoWait);
+  auto ahead = [&](int file, int id) { a.call(Peer::Ahead, file, key(id), "", locked.word()); };
+  auto readIn = [&](Peer& p, int file, int id) { return p.call(locked, file, key(id), blank()); };
+
+  ASSERT_EQ(readIn(b, 2, 2).status, Status::Ok);
+  ASSERT_EQ(a.call(BeginTransaction, 0, "", "").status, Status::Ok);
+  ahead(2, 2);
+  ahead(2, 1);  // the later of two on one file counts
+  ahead(1, 2);
+  EXPECT_EQ(readIn(a, 1, 3).status, Status::Ok);
+  EXPECT_EQ(readIn(a, 2, 1).data, rec(1, 0));
+  ahead(2, 2);
+  EXPECT_EQ(readIn(a, 1, 1).data, rec(1, 0));
+  ASSERT_EQ(b.call(Unlock, 2, key(2), blank()).status, Status::Ok);
+  EXPECT_EQ(readIn(a, 2, 2).status, Status::Ok);
+
+  ahead(1, 5);
+  EXPECT_EQ(readIn(a, 2, 3).status, Status::Ok);
+  ASSERT_EQ(write(a, Insert, 5, 7), Status::Ok);
+  Reply five = readIn(a, 1, 5);
+  ASSERT_EQ(five.status, Status::Ok);
+  EXPECT_EQ(five.data, rec(5, 7));
+  ahead(1, 6);
+  EXPECT_EQ(readIn(a, 2, 1).status, Status::Ok);
+  EXPECT_EQ(readIn(a, 1, 6).status, Status::KeyNotFound);
+
+  ahead(1, 3);
+  EXPECT_EQ(readIn(a, 2, 2).status, Status::Ok);
+  ASSERT_EQ(a.call(EndTransaction, 0, "", "").status, Status::Ok);
+  EXPECT_EQ(readIn(b, 1, 3).status, Status::Ok);
+  EXPECT_EQ(readIn(b, 2, 2).status, Status::Ok);
 }
 
 // Each station adds 1 to one counter n times, as the posting does: locked read, then update,

@@ -65,6 +65,8 @@ class Peer {
   }
 
   static constexpr OpCode Run = OpCode::fromWord(-1);  // run the task with keyno as its argument
+  // Hands the locked read of word keyno ahead (BTRVAHEAD), with the key buffer and file given.
+  static constexpr OpCode Ahead = OpCode::fromWord(-2);
 
   void send(OpCode op, int file, const std::string& key, const std::string& data, int keyno = 0) {
     int head[5] = {op.word(), file, keyno, int(key.size()), int(data.size())};
@@ -114,6 +116,9 @@ class Peer {
       int st = -1;
       if (head[0] == Run.word()) {
         st = task ? task(head[2]) : -1;
+      } else if (head[0] == Ahead.word()) {
+        BTRVAHEAD(OpCode::fromWord(head[2]), key, 0, head[1]);
+        st = 0;
       } else {
         Status s = Status::Ok;
         BTRV(OpCode::fromWord(head[0]), s, key, head[2], data, head[1], 1);

@@ -1,6 +1,9 @@
 #include "runtime/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/install.h"
 #include "tests/runtime/tmpdir.h"
@@ -56,6 +59,27 @@ TEST_F(Printer, FailuresAreReported) {
   EXPECT_NE(error.find("cannot start no-such-printer-program"), std::string::npos) << error;
   EXPECT_FALSE(openPrinter("LPT9:", error));
   EXPECT_NE(error.find("LPT9: is not configured"), std::string::npos) << error;
+}
+
+// A printer file that is a pipe: without a reader it is refused at once rather than waited for;
+// a reader that goes away fails the write with the reason, and the program goes on.
+TEST_F(Printer, APipeThatNoProgramReadsIsAnError) {
+  const std::string fifo = t_.path() + "/out/lpt1.prn";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(openPrinter("LPT1:", error));
+  EXPECT_NE(error.find("out/lpt1.prn: a pipe that no program reads"), std::string::npos) << error;
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto p = openPrinter("LPT1:", error);
+  ASSERT_TRUE(p) << error;
+  ::close(reader);
+  EXPECT_FALSE(p->write("page 1\f"));
+  EXPECT_NE(p->error().find("out/lpt1.prn: the program reading the pipe stopped reading"),
+            std::string::npos)
+      << p->error();
+  EXPECT_NE(p->close(), 0);
 }
 
 TEST_F(Printer, RoutingToAQueueAndBack) {
