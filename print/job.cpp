@@ -28,7 +28,9 @@ std::string lowest(const DictKeySegment& s) {
 bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
   req_ = r;
   const size_t before = problems.size();
-  if (!loadForm(bt_, r.form, form_, problems)) return false;
+  if (!(r.formFile.empty() ? loadForm(bt_, r.form, form_, problems)
+                            : loadFormFile(bt_, r.formFile, form_, problems)))
+    return false;
   DictFiles dict;
   for (int p = 1; p <= (form_.hasTwo ? 2 : 1); ++p) {
     const FormPage& page = p == 1 ? form_.one : form_.two;
