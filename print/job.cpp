@@ -26,6 +26,8 @@ std::string lowest(const DictKeySegment& s) {
 }  // namespace
 
 bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
+  // The form, the dictionary and the terms from one snapshot, read ahead.
+  HeldReads held;
   req_ = r;
   const size_t before = problems.size();
   if (!(r.formFile.empty() ? loadForm(bt_, r.form, form_, problems)
