@@ -53,5 +53,9 @@ void formFiles(VxState& S);
 // in problems. Problems of a form that was found are added to problems too.
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
               std::vector<std::string>& problems);
+// The form of a form image file (forms/form_image.h), as the designer hands over the form it
+// edits; false, with the reason in problems, when the file holds none.
+bool loadFormFile(BtSlotTable& bt, const std::string& path, Form& form,
+                  std::vector<std::string>& problems);
 
 }  // namespace orv::print

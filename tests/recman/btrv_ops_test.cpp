@@ -527,12 +527,12 @@ TEST_P(Ops, HeldReadsGiveWhatPlainReadsGive) {
       ASSERT_EQ(bt(Insert, f, key, data), Status::Ok);
     }
   ASSERT_EQ(bt(EndTransaction), Status::Ok);
-  // One step of the script on file f: its status, record and key buffer. Next and Previous go
-  // on along the key path of the file's last other read.
+  // One step of the script on file f: its status, record and key buffer (Stat's buffer with
+  // the counts). Next and Previous go on along the key path of the file's last other read.
   int keyPath[3] = {0, 0, 0};  // by file
   auto step = [&](int f, unsigned r) {
-    const int pick = int(r % 16), id = int(r / 16 % 920);
-    int keyno = int(r / 16 / 920 % 3);
+    const int pick = int(r % 18), id = int(r / 18 % 920);
+    const int keyno = int(r / 18 / 920 % 3);
     std::string key(64, ' '), data(RL, ' ');
     if (keyno == 0) key.replace(0, 2, mki(int16_t(id)));
     if (keyno == 1) key.replace(0, 4, std::string(names[id % 4]) + "  ");
@@ -550,6 +550,13 @@ TEST_P(Ops, HeldReadsGiveWhatPlainReadsGive) {
               keyPath[f]);
     } else if (pick == 14) {
       st = bt(Delete, f, key, data);
+    } else if (pick == 16) {
+      // Closed and opened again: no position; the counts after.
+      st = bt(Close, f);
+      if (st == Status::Ok) st = open(f, f == 1 ? path : other);
+      if (st == Status::Ok) st = bt(Stat, f, key, data = std::string(128, ' '));
+    } else if (pick == 17) {
+      st = bt(Stat, f, key, data = std::string(128, ' '));
     } else {
       keyPath[f] = 0;
       key.replace(0, 2, mki(int16_t(id)));
