@@ -8,7 +8,6 @@
 #include "forms/element.h"
 #include "forms/form_image.h"
 #include "recman/btrv.h"
-#include "runtime/system.h"
 
 namespace orv::print {
 namespace {
@@ -105,18 +104,6 @@ int FormPage::itemsPerPage() const {
   const PageGeometry& g = stored.geometry;
   if (g.itemLines <= 0) return 0;
   return std::max(0, (g.pageLines - g.hdrLines - g.ftrLines) / g.itemLines);
-}
-
-void formFiles(VxState& S) {
-  const FormFiles f = designerForms();
-  S.MODCODE = f.module;
-  S.PROGID = f.program;
-  S.TITLFILE = f.titles;
-  S.DEFNFILE = f.definitions;
-  const std::string root = SYSROOT();
-  S.COMPDIR = COMPANY();
-  S.STYLEDIR =
-      MODDRIVE("AR") + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
 }
 
 namespace {

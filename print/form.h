@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/state_block.h"
 #include "forms/element.h"
 #include "forms/file_slots.h"
 #include "forms/page.h"
@@ -44,10 +43,6 @@ struct Form {
   bool hasTwo = false;
   const FormPage& page(int n) const { return n > 1 && hasTwo ? two : one; }
 };
-
-// The designer's form files in a block, with its company and style directories, for the form
-// list.
-void formFiles(VxState& S);
 
 // The form of that name (as the designer lists it); false when there is none, with the reason
 // in problems. Problems of a form that was found are added to problems too.
