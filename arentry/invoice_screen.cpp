@@ -92,15 +92,24 @@ std::string InvoiceScreen::totalsText(inv::Invoice& invoice) {
   inv::Invoice copy = invoice;
   if (rtrim(getText(copy.header, inv::kHdrNumber)).empty()) putText(copy.header, inv::kHdrNumber, "0");
   files_.complete(copy);
-  const std::string& h = copy.header;
-  auto shown = [](double v) {
-    std::string s = amount(v);
+  const inv::Totals t = inv::storedTotals(copy.header);
+  // Every amount through the one mask, the amount due too (it is kept as text).
+  auto shown = [](inv::Cents c) {
+    std::string s = amount(inv::toDouble(c));
     return s.substr(std::min(s.find_first_not_of(' '), s.size()));
   };
-  return "SUBTOTAL " + shown(getF64(h, inv::kHdrSubtotal)) + "  TAX " +
-         shown(getF64(h, inv::kHdrTax)) + "  TOTAL " + shown(getF64(h, inv::kHdrTotal)) +
-         "  RETAINAGE " + shown(getF64(h, inv::kHdrRetainage)) + "  DUE " +
-         rtrim(getText(h, inv::kHdrAmountDue));
+  const std::vector<std::string> parts = {"SUBTOTAL " + shown(t.subtotal), "TAX " + shown(t.tax),
+                                          "TOTAL " + shown(t.total),
+                                          "RETAINAGE " + shown(t.retainage), "DUE " + shown(t.due)};
+  auto joined = [&](size_t from, const char* gap) {
+    std::string s;
+    for (size_t i = from; i < parts.size(); ++i) s += (s.empty() ? "" : gap) + parts[i];
+    return s;
+  };
+  // Large amounts close up the gaps, then leave out the subtotal (the total less the tax).
+  for (const char* gap : {"  ", " "})
+    if (std::string s = joined(0, gap); s.size() <= kInfoWidth) return s;
+  return joined(1, " ");
 }
 
 bool InvoiceScreen::editHeader(inv::Invoice& invoice) {

@@ -80,13 +80,13 @@ void putMasked(double value, std::string_view mask, size_t point, int decimals, 
   char i[340];
   char* const end = i + sizeof i;
   char* p = end;
-  uint64_t v = 0;
+  uint64_t v = 0, units = 0;
   int e = 0;
-  if (magnitude == 0 || (significantDigits(magnitude, 15, v, e) && e < 15 && e + places < 18)) {
+  bool next5 = false;
+  if (quickUnits(magnitude, places, 15, true, units) || magnitude == 0 ||
+      (significantDigits(magnitude, 15, v, e) && e < 15 && e + places < 18 &&
+       (units = unitsOfPlace(v, 15, e, places, next5), units += next5, true))) {
     // Everyday amounts in whole units of the last place, the same digits as below.
-    bool next5 = false;
-    uint64_t units = magnitude == 0 ? 0 : unitsOfPlace(v, 15, e, places, next5);
-    units += next5;
     for (int k = places; k-- > 0; units /= 10) f[k] = static_cast<char>('0' + units % 10);
     for (; units > 0; units /= 10) *--p = static_cast<char>('0' + units % 10);
   } else {

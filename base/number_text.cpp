@@ -81,6 +81,22 @@ uint64_t unitsOfPlace(uint64_t n, int significant, int exp10, int places, bool& 
   return units;
 }
 
+bool quickUnits(double magnitude, int places, int significant, bool halfUp, uint64_t& units) {
+  static constexpr double kUp[6] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
+  static constexpr double kDown[17] = {1,    1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7, 1e-8,
+                                       1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16};
+  if (places < 0 || places > 5 || significant < 15 || significant > 16 || !(magnitude >= 0))
+    return false;
+  const double y = magnitude * kUp[places];
+  if (!(y < 1e12)) return false;
+  // The digits differ from the magnitude by half a unit of their last place, the product by
+  // half a unit of its own: together less than y x 10^(1 - significant).
+  const double whole = std::floor(y), frac = y - whole, near = y * kDown[significant - 1];
+  if (halfUp ? std::fabs(frac - 0.5) <= near : frac <= near || 1 - frac <= near) return false;
+  units = static_cast<uint64_t>(whole) + (halfUp && frac > 0.5);
+  return true;
+}
+
 DecimalDigits decimalDigits(double magnitude, int significant) {
   DecimalDigits d;
   if (uint64_t v = 0; significantDigits(magnitude, significant, v, d.exp10)) {
@@ -117,11 +133,12 @@ size_t D2S(double value, char* s) {
   size_t n = 0;
   s[n++] = negative ? '-' : ' ';
   size_t point = 0;
-  uint64_t v = 0;
+  uint64_t v = 0, units = 0;
   int e = 0;
-  if (significantDigits(magnitude, 16, v, e) && e + 6 <= 19) {
-    bool next5 = false;
-    const uint64_t units = unitsOfPlace(v, 16, e, 5, next5);  // cut, not rounded
+  bool next5 = false;
+  if (quickUnits(magnitude, 5, 16, false, units) ||
+      (significantDigits(magnitude, 16, v, e) && e + 6 <= 19 &&
+       (units = unitsOfPlace(v, 16, e, 5, next5), true))) {  // cut, not rounded
     char t[24];
     size_t k = 0;
     for (uint64_t w = units / 100000; w > 0; w /= 10) t[k++] = static_cast<char>('0' + w % 10);

@@ -30,5 +30,10 @@ bool significantDigits(double magnitude, int significant, uint64_t& n, int& exp1
 // Those digits cut to whole units of 10^-places, with next5 saying whether the first digit cut
 // is 5 or more; the caller keeps exp10 + places + 1 within 19 digits.
 uint64_t unitsOfPlace(uint64_t n, int significant, int exp10, int places, bool& next5);
+// magnitude in whole units of 10^-places (at most five), cut or rounded half up, as its digits
+// rounded to `significant` (15 or 16) give them, from the double's own product where that
+// settles them; false near the edge where those digits could fall the other side, and for
+// products of 10^12 and more: unitsOfPlace decides those.
+bool quickUnits(double magnitude, int places, int significant, bool halfUp, uint64_t& units);
 
 }  // namespace orv

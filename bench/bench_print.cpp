@@ -283,10 +283,10 @@ void acrossLan(const fs::path& self, const fs::path& dir, const std::string& url
   const uint64_t printTrips = lan.sends() - sent;
   BTRV(Op::Stop, st, k, 0, d, 0, 1);
   std::printf("PostgreSQL with 1 ms added per round trip: the form loaded in %.3f s (%llu round "
-              "trips); 1,000 invoices printed to text in %.3f s%s (goal under 10 s), %.1f round "
-              "trips an invoice\n",
+              "trips); 1,000 invoices printed to text in %.3f s%s (goal under 10 s), %llu round "
+              "trips, %.2f an invoice\n",
               load, static_cast<unsigned long long>(loadTrips), printed, ok ? "" : " (FAILED)",
-              static_cast<double>(printTrips) / 1000);
+              static_cast<unsigned long long>(printTrips), static_cast<double>(printTrips) / 1000);
   bench::figure("print", "PostgreSQL, 1 ms per round trip: form load", load, "s", "");
   bench::figure("print", "PostgreSQL, 1 ms per round trip: 1,000 invoices to text", printed, "s",
                 "goal under 10 s");

@@ -81,10 +81,7 @@ void WINTITLES(VxState& S) {
 }
 
 void RULERINIT(VxState& S) {
-  std::string r(kMaxCol, cp437("┬")[0]);
-  r.front() = cp437("┌")[0];
-  r.back() = cp437("┐")[0];
-  S.RULER[1] = r;
+  S.RULER[1] = plainRuler();
   std::string n;
   for (int k = 1; k <= kMaxCol / 10; ++k) {
     std::string num = std::to_string(k * 10);

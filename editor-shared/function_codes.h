@@ -36,6 +36,7 @@ enum class MenuCode : int {
   Anchor = 23,
   HideData = 24,
   Copy = 25,
+  Preview = 26,
   // Canvas keys that are no menu item.
   ElementParams = 101,  // Enter while an element is active
   PageOne = 102,        // Ctrl-PgUp
@@ -72,6 +73,7 @@ inline constexpr FunctionRow kFunctionTable[] = {
     {MenuCode::New, "Form", "New", Program::Editor},
     {MenuCode::Delete, "Form", "Delete ...", Program::Editor},
     {MenuCode::Copy, "Form", "Copy ...", Program::Editor},
+    {MenuCode::Preview, "Form", "Preview ...", Program::Editor},
     {MenuCode::Quit, "Form", "Quit", Program::Editor},
     {MenuCode::DataField, "Data", "Data Field ...", Program::Editor},
     {MenuCode::CombineFields, "Data", "Combine Fields ...", Program::Overlay1,

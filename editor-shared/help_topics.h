@@ -8,7 +8,7 @@ namespace orv::vxtopic {
 constexpr Topic Lists{0}, Canvas{1}, Colours{2}, Menus{3};
 // forms
 constexpr Topic LoadForm{5}, NewFormName{6}, DeleteForm{7}, CopyForm{8}, PageToCopy{9},
-    PageNotSaved{101}, ChangedElsewhere{105};
+    PageNotSaved{101}, ChangedElsewhere{105}, Preview{107};
 // page lines
 constexpr Topic PageLines{10}, HeaderLines{11}, FooterLines{12}, RecordLines{13}, CutOff{106};
 // combined fields

@@ -9,18 +9,6 @@
 #include "editor-shared/style_sheets.h"
 
 namespace orv {
-namespace {
-
-// The highest entry of a name row that is not empty.
-template <int N>
-int lastUsed(const Arr2<std::string, 4, N>& t, int row) {
-  for (int n = N; n >= 1; --n)
-    if (!t(row, n).empty()) return n;
-  return 0;
-}
-
-}  // namespace
-
 FormFiles formFilesOf(const VxState& S) {
   return {S.MODCODE, S.PROGID, S.TITLFILE, S.DEFNFILE};
 }
@@ -78,8 +66,8 @@ bool PUTPAGE(VxState& S, const StoredPage& p, const FileLoader& loadFile) {
     // stands before that file's fields, as the save found it. The main file comes first.
     const std::vector<OwnField>& own = p.fields[g];
     size_t next = 0;
-    auto putOwn = [&](bool all) {
-      for (; next < own.size() && (all || own[next].entry <= S.WGNFLD[g] + 1); ++next) {
+    auto putOwn = [&](size_t end) {
+      for (; next < end; ++next) {
         if (S.WGNFLD[g] >= kMaxFields) {
           sound = false;
           continue;
@@ -90,17 +78,17 @@ bool PUTPAGE(VxState& S, const StoredPage& p, const FileLoader& loadFile) {
       }
     };
     for (int f = 1; f <= p.fileCount[g]; ++f) {
-      if (f > 1) putOwn(false);
+      if (f > 1) putOwn(ownBefore(own, next, S.WGNFLD[g]));
       loadFile(S, g, p.files(g, f));
     }
-    putOwn(true);
+    putOwn(own.size());
     for (int f = 1; f <= kMaxFiles; ++f) S.WGMARK(g, f) = p.joins(g, f);
   }
   S.CF = p.combined;
   S.FORMULA = p.formulas;
   for (int g = 1; g <= kGroups; ++g) {
-    S.CFCOUNT[g] = lastUsed(S.CF, g);
-    S.FORMCNT[g] = lastUsed(S.FORMULA, g);
+    S.CFCOUNT[g] = usedNames(S.CF, g);
+    S.FORMCNT[g] = usedNames(S.FORMULA, g);
   }
   // Cut or completed to the canvas width from the plain ruler.
   S.RULER[1].replace(0, std::min(p.ruler.size(), S.RULER[1].size()),

@@ -10,6 +10,7 @@
 #include "editor-shared/style_sheets.h"
 #include "editor/canvas_loop.h"
 #include "editor/data_fields.h"
+#include "editor/form_preview.h"
 #include "editor/form_storage.h"
 #include "editor/totals.h"
 #include "screen/message_box.h"
@@ -117,6 +118,7 @@ constexpr Row kFunctions[] = {
     {MenuCode::New, FORMNEW},
     {MenuCode::Delete, FORMDELETE},
     {MenuCode::Copy, FORMCOPY},
+    {MenuCode::Preview, FORMPREVIEW},
     {MenuCode::Quit, quit},
     {MenuCode::DataField, DATAFIELD},
     {MenuCode::Totals, TOTALS},

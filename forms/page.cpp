@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes.h"
+#include "base/cp437.h"
 #include "forms/combined.h"
 #include "forms/element.h"
 #include "forms/formula.h"
@@ -206,6 +207,36 @@ std::string pageStream(const StoredPage& p) {
   size_t parts = std::max<size_t>(1, (out.size() + kPagePart - 1) / kPagePart);
   out.resize(parts * kPagePart, ' ');
   return out;
+}
+
+std::string plainRuler() {
+  std::string r(kMaxCol, cp437("┬")[0]);
+  r.front() = cp437("┌")[0];
+  r.back() = cp437("┐")[0];
+  return r;
+}
+
+size_t ownBefore(const std::vector<OwnField>& own, size_t from, int count) {
+  while (from < own.size() && own[from].entry <= count + 1) ++from;
+  return from;
+}
+
+FieldList groupFields(const StoredPage& p, int g,
+                      const std::function<FieldList(int f)>& fileFields) {
+  FieldList list = systemFields(g);
+  auto add = [&](const FieldEntry& f) {
+    if (list.size() < static_cast<size_t>(kMaxFields)) list.push_back(f);
+  };
+  const std::vector<OwnField>& own = p.fields[g];
+  size_t next = 0;
+  for (int f = 1; f <= std::min(p.fileCount[g], kMaxFiles); ++f) {
+    if (f > 1)
+      for (const size_t end = ownBefore(own, next, static_cast<int>(list.size())); next < end;)
+        add(own[next++].field);
+    for (const FieldEntry& e : fileFields(f)) add(e);
+  }
+  for (; next < own.size(); ++next) add(own[next].field);
+  return list;
 }
 
 std::string geometryFault(const PageGeometry& g) {

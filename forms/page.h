@@ -2,6 +2,7 @@
 // per text line, data file, join, element, combined field, own field entry, formula and page
 // setting, and the end mark "99", cut into the 506-byte parts of the definition records.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,27 @@ PageReading readPage(std::string_view stream, const PageGeometry& prior = {});
 // The stream of a page, with the end mark, blank-padded to a whole number of parts (at least
 // one). Items longer than a part are cut to fit in one.
 std::string pageStream(const StoredPage& page);
+
+// How many names row `row` of a table of combined fields or formulas has: the highest one in
+// use (an empty name below it keeps its number).
+template <int N>
+int usedNames(const Arr2<std::string, 4, N>& t, int row) {
+  for (int n = N; n >= 1; --n)
+    if (!t(row, n).empty()) return n;
+  return 0;
+}
+
+// The tab-stop ruler every reset builds: a box edge the canvas wide, without tab stops.
+std::string plainRuler();
+
+// The end of the own entries from `from` on (in stream order) that stand before the next data
+// file's fields in a list of `count` entries: those saved at or before entry count + 1.
+size_t ownBefore(const std::vector<OwnField>& own, size_t from, int count);
+// Group g's field list as the designer loads the page: the system default fields, the fields of
+// each data file (fileFields(f) for the group's file f, the main file first) and the page's own
+// entries at their saved places (ownBefore), at most 250.
+FieldList groupFields(const StoredPage& page, int g,
+                      const std::function<FieldList(int f)>& fileFields);
 
 // Why the line counts are not a page the designer saves ("" when they are): 1..66 lines, the
 // header, footer and line-item record inside them in that order, and some window with lines.

@@ -63,6 +63,8 @@ std::vector<ScreenField> issueFields(Checker& checker, const JobSegments& levels
       out.push_back(part);
       at += levels.width[s];
     }
+    // On the last of several levels F2 lists the cost codes.
+    if (at > levels.width[1]) out.back().refRecords = recordsName(checker, "JCCOST");
   }
   return out;
 }
@@ -301,7 +303,8 @@ void IssueScreen::remove(const Entry& e) {
 
 int IssueScreen::run() {
   if (ivjc_.status() != Status::Ok) {
-    ERRMSG("IVJC cannot be opened (status " + std::to_string(statusNumber(ivjc_.status())) + ").~");
+    ERRMSG("The pending transactions (IVJC) cannot be opened (status " +
+           std::to_string(statusNumber(ivjc_.status())) + ").~");
     return 1;
   }
   for (;;) {

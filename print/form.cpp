@@ -1,10 +1,13 @@
 #include "print/form.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "base/bytes.h"
 #include "forms/dictionary.h"
 #include "forms/element.h"
+#include "forms/form_image.h"
 #include "recman/btrv.h"
-#include "runtime/system.h"
 
 namespace orv::print {
 namespace {
@@ -103,17 +106,39 @@ int FormPage::itemsPerPage() const {
   return std::max(0, (g.pageLines - g.hdrLines - g.ftrLines) / g.itemLines);
 }
 
-void formFiles(VxState& S) {
-  const FormFiles f = designerForms();
-  S.MODCODE = f.module;
-  S.PROGID = f.program;
-  S.TITLFILE = f.titles;
-  S.DEFNFILE = f.definitions;
-  const std::string root = SYSROOT();
-  S.COMPDIR = COMPANY();
-  S.STYLEDIR =
-      MODDRIVE("AR") + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
+namespace {
+
+// The form of those page streams made ready to print, its problems added to problems.
+void preparePages(BtSlotTable& bt, const std::string& name, const std::string& one,
+                  const std::string& two, Form& form, std::vector<std::string>& problems) {
+  // Page two is the form's when it has a record of its own.
+  form.hasTwo = !two.empty();
+  for (int page = 1; page <= (form.hasTwo ? 2 : 1); ++page) {
+    FormPage& p = page == 1 ? form.one : form.two;
+    const PageReading r = readPage(page == 1 ? one : two);
+    p.stored = r.page;
+    // What a damaged page lost cannot be told apart from what it never had: it does not print.
+    if (!r.whole)
+      problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
+                         ": the stored page is damaged; save it again in the designer");
+    preparePage(bt, p, name, page, problems);
+  }
+  // A form that prints line items loses those of a page without room for one.
+  const bool printsLines = !form.one.stored.elements[kItemWin].empty() ||
+                           (form.hasTwo && !form.two.stored.elements[kItemWin].empty());
+  for (int page = 1; printsLines && page <= (form.hasTwo ? 2 : 1); ++page) {
+    const FormPage& p = form.page(page);
+    const PageGeometry& g = p.stored.geometry;
+    if (geometryFault(g).empty() && p.itemsPerPage() == 0)
+      problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
+                         ": no line item fits between its header of " + std::to_string(g.hdrLines) +
+                         " and footer of " + std::to_string(g.ftrLines) + " lines (line items " +
+                         std::to_string(g.itemLines) + " lines each, page " +
+                         std::to_string(g.pageLines) + ")");
+  }
 }
+
+}  // namespace
 
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
               std::vector<std::string>& problems) {
@@ -137,31 +162,22 @@ bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
     problems.push_back("form " + name + ": its pages cannot be read");
     return false;
   }
-  // Page two is the form's when it has a record of its own.
-  form.hasTwo = !streams.two.empty();
-  for (int page = 1; page <= (form.hasTwo ? 2 : 1); ++page) {
-    FormPage& p = page == 1 ? form.one : form.two;
-    const PageReading r = readPage(page == 1 ? streams.one : streams.two);
-    p.stored = r.page;
-    // What a damaged page lost cannot be told apart from what it never had: it does not print.
-    if (!r.whole)
-      problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
-                         ": the stored page is damaged; save it again in the designer");
-    preparePage(bt, p, name, page, problems);
+  preparePages(bt, name, streams.one, streams.two, form, problems);
+  return true;
+}
+
+bool loadFormFile(BtSlotTable& bt, const std::string& path, Form& form,
+                  std::vector<std::string>& problems) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<FormImage> image = in.bad() ? std::nullopt : readFormImage(bytes);
+  if (!image) {
+    problems.push_back(path + " holds no form to print");
+    return false;
   }
-  // A form that prints line items loses those of a page without room for one.
-  const bool printsLines = !form.one.stored.elements[kItemWin].empty() ||
-                           (form.hasTwo && !form.two.stored.elements[kItemWin].empty());
-  for (int page = 1; printsLines && page <= (form.hasTwo ? 2 : 1); ++page) {
-    const FormPage& p = form.page(page);
-    const PageGeometry& g = p.stored.geometry;
-    if (geometryFault(g).empty() && p.itemsPerPage() == 0)
-      problems.push_back("form " + name + ", page " + (page == 1 ? "one" : "two") +
-                         ": no line item fits between its header of " + std::to_string(g.hdrLines) +
-                         " and footer of " + std::to_string(g.ftrLines) + " lines (line items " +
-                         std::to_string(g.itemLines) + " lines each, page " +
-                         std::to_string(g.pageLines) + ")");
-  }
+  form.name = image->name;
+  form.number = 0;
+  preparePages(bt, image->name, image->one, image->two, form, problems);
   return true;
 }
 

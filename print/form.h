@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "editor-shared/state_block.h"
 #include "forms/element.h"
 #include "forms/file_slots.h"
 #include "forms/page.h"
@@ -45,13 +44,13 @@ struct Form {
   const FormPage& page(int n) const { return n > 1 && hasTwo ? two : one; }
 };
 
-// The designer's form files in a block, with its company and style directories, for the form
-// list.
-void formFiles(VxState& S);
-
 // The form of that name (as the designer lists it); false when there is none, with the reason
 // in problems. Problems of a form that was found are added to problems too.
 bool loadForm(BtSlotTable& bt, const std::string& name, Form& form,
               std::vector<std::string>& problems);
+// The form of a form image file (forms/form_image.h), as the designer hands over the form it
+// edits; false, with the reason in problems, when the file holds none.
+bool loadFormFile(BtSlotTable& bt, const std::string& path, Form& form,
+                  std::vector<std::string>& problems);
 
 }  // namespace orv::print

@@ -26,9 +26,13 @@ std::string lowest(const DictKeySegment& s) {
 }  // namespace
 
 bool PrintJob::open(const PrintRequest& r, std::vector<std::string>& problems) {
+  // The form, the dictionary and the terms from one snapshot, read ahead.
+  HeldReads held;
   req_ = r;
   const size_t before = problems.size();
-  if (!loadForm(bt_, r.form, form_, problems)) return false;
+  if (!(r.formFile.empty() ? loadForm(bt_, r.form, form_, problems)
+                            : loadFormFile(bt_, r.formFile, form_, problems)))
+    return false;
   DictFiles dict;
   for (int p = 1; p <= (form_.hasTwo ? 2 : 1); ++p) {
     const FormPage& page = p == 1 ? form_.one : form_.two;

@@ -24,6 +24,7 @@ struct PrintRequest {
   bool asStored = false;   // also invoices whose stored totals disagree with their lines
   // Unset: every invoice of the range; else those it keeps.
   std::function<bool(const std::string& number)> keep = nullptr;
+  std::string formFile = {};  // a form image file to print through in place of form
 };
 
 class PrintJob {

@@ -6,9 +6,9 @@
 
 #include "base/bytes.h"
 #include "base/pad.h"
-#include "editor-shared/form_list.h"
 #include "editor-shared/printer_codes.h"
 #include "entry/entry_field.h"
+#include "forms/storage.h"
 #include "print/output.h"
 #include "runtime/display.h"
 #include "runtime/screen.h"
@@ -67,6 +67,24 @@ std::string askFile(std::string_view title) {
   }
 }
 
+// The designer's forms by name; the one chosen, number 0 for none.
+std::pair<int, std::string> pickForm() {
+  BtSlotTable bt;
+  const Titles titles = FORMTITLES(bt, designerForms());
+  if (titles.status != Status::Ok) return {};
+  std::vector<std::string> names;
+  for (const auto& [number, name] : titles.forms) names.push_back(name);
+  if (names.empty()) {
+    ERRMSG("No Forms are defined.~");
+    return {};
+  }
+  std::string state = "!";
+  PROMPT(25, 1, "Please select a Form to print|Esc=Cancel");
+  const int k = BOUNCE(4, 10, 14, kMessageStyle, "Print Invoices",
+                       Items(std::span<const std::string>(names)), topic::PrintForm, state, "");
+  return k == 0 ? std::pair<int, std::string>{} : titles.forms[static_cast<size_t>(k - 1)];
+}
+
 // The printers of "UTPRNTR"; the id of the one chosen, 0 for none.
 int pickPrinter() {
   BtSlotTable bt;
@@ -89,19 +107,15 @@ int pickPrinter() {
 int SELECTPRINT(PrintRequest req) {
   RTINIT();
   registerProgramHelp();
-  VxState S;
-  formFiles(S);
   for (;;) {
     paint();
-    const FormChoice form =
-        PICKFORM(S, "Print Invoices", "Please select a Form to print", topic::PrintForm);
-    if (form.number == 0) break;
-    req.form = form.name;
+    const auto [number, name] = pickForm();
+    if (number == 0) break;
+    req.form = name;
     PROMPT(25, 1, "Please select the invoices to print|Esc=Back up");
-    const int range =
-        BOUNCEL(8, 20, kMessageStyle, "Invoices of " + form.name,
-                "Invoices not yet printed,All invoices,A range of invoice numbers",
-                topic::PrintRange, "");
+    const int range = BOUNCEL(8, 20, kMessageStyle, "Invoices of " + name,
+                              "Invoices not yet printed,All invoices,A range of invoice numbers",
+                              topic::PrintRange, "");
     if (range == 0) continue;
     req.from.clear(), req.to.clear();
     req.unprinted = range == 1;

@@ -13,6 +13,9 @@
 #include "runtime/display.h"
 #include "runtime/install.h"
 #include "runtime/progmain.h"
+#include "runtime/progstart.h"
+#include "runtime/system.h"
+#include "screen/topic_help.h"
 #include "screen/message_box.h"
 
 using namespace orv;
@@ -47,6 +50,17 @@ bool validDate(const std::string& d) {
   return m >= 1 && m <= 12 && day >= 1 && day <= 31;
 }
 
+// The preview for a waiting caller: its screen taken over, every problem in one message window.
+int previewOnScreen(const PrintRequest& req, const Output& out) {
+  RTINIT();
+  registerProgramHelp();
+  std::string problems;
+  const bool ok = printRun(req, out, [&](std::string_view m) { problems += std::string(m) + "~"; });
+  if (!problems.empty()) ERRMSG(problems);
+  RTDONE();
+  return ok ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,9 +77,16 @@ int main(int argc, char** argv) {
   outputs->add_option("--pdf-dir", out.pdfDir,
                       "one PDF file an invoice in this directory, named NUMBER-CUSTOMER.pdf");
   outputs->add_option("--printer", out.printer, "the printer of that id in UTPRNTR");
-  outputs->add_flag("--preview", out.preview, "the screen, through the report viewer");
+  CLI::Option* preview =
+      outputs->add_flag("--preview", out.preview, "the screen, through the report viewer");
   outputs->require_option(0, 1);
-  app.add_option("--form", req.form, "the form, by the name the designer lists it with");
+  CLI::Option* form =
+      app.add_option("--form", req.form, "the form, by the name the designer lists it with");
+  app.add_option("--form-file", req.formFile,
+                 "with --preview: the form of this form image file, as the designer hands over "
+                 "the form it edits, saved or not")
+      ->excludes(form)
+      ->needs(preview);
   app.add_option("--from", req.from, "the first invoice number");
   app.add_option("--to", req.to, "the last invoice number");
   app.add_option("--date", req.date, "the print date, MMDDYY (default: today)");
@@ -84,10 +105,13 @@ int main(int argc, char** argv) {
     const bool chosen = !out.textFile.empty() || !out.pdfFile.empty() || !out.pdfDir.empty() ||
                         out.printer != 0 || out.preview;
     if (!chosen) return SELECTPRINT(req);
-    if (req.form.empty()) {
+    if (req.form.empty() && req.formFile.empty()) {
       complain("--form is required with an output");
       return kExitUsage;
     }
+    // Started by the designer, which waits: what goes wrong is said in a message window on the
+    // screen it handed over, not on standard error under it.
+    if (out.preview && hasWaitingCaller()) return previewOnScreen(req, out);
     install();
     // Without a screen the record layers' messages go to standard error.
     setMessageSink([](std::string_view m) { complain(oneLine(m)); });

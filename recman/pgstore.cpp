@@ -1,5 +1,6 @@
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@ namespace {
 constexpr auto BeginPatience = std::chrono::seconds(2);
 // Held reads see one snapshot of every file, which no write of this session can change.
 constexpr const char* SnapshotBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+constexpr int HeldFew = 16;
 
 struct File {
   std::string dir, name;
@@ -44,6 +46,11 @@ struct File {
   std::map<int, std::string> above;
   // By key: records read ahead while reads are held, good in the snapshot they were read in.
   std::vector<KeyRun> runs;
+  // The snapshot the catalog row was read in (0: none), and the one the counts were, with them:
+  // in that snapshot they stay as read, and a file closed is kept for opening again.
+  uint64_t entryIn = 0, countsIn = 0;
+  int64_t heldRecords = 0;
+  std::vector<int64_t> heldUnique;
   // Whether no record has value v on unique key k.
   bool free(int k, const std::string& v) const {
     auto it = above.find(k);
@@ -97,18 +104,19 @@ class PgStore final : public RecStore {
   void abandon() override { s_.abandon(); }
   void holdReads(bool hold) override {
     holding_ = hold;
-    if (!hold) endSnapshot();
+    if (!hold) endSnapshot(true);
   }
 
  private:
   // Every call starts here: a read that may come from the held snapshot keeps it, any other
   // call ends it first; then a session found gone is made again.
   void enter(bool fromSnapshot) {
-    if (!fromSnapshot) endSnapshot();
+    if (!fromSnapshot) endSnapshot(false);
     reconnect();
   }
-  // The snapshot's read-only transaction ends, and with it what was read ahead in it.
-  void endSnapshot();
+  // The snapshot's read-only transaction ends, and with it what was read ahead in it: now,
+  // or (its commit cannot fail) ahead of the next statement, in its trip.
+  void endSnapshot(bool now);
   Status heldSeek(File& f, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row);
   // A new session for one found gone, outside a transaction (inside one, the transaction went
   // with it); the record locks of the old one are taken again. Every call starts here, so the
@@ -201,11 +209,18 @@ class PgStore final : public RecStore {
   std::set<int64_t> rowsHeld_;  // files whose catalog rows this transaction holds
 };
 
-void PgStore::endSnapshot() {
-  if (!snap_) return;
-  snap_ = false;
-  ++snapGen_;
-  (void)s_.exec("COMMIT");
+void PgStore::endSnapshot(bool now) {
+  if (snap_) {
+    snap_ = false;
+    ++snapGen_;
+    dropClosed();
+    // A read-only transaction's commit cannot fail: it may go in the next statement's trip.
+    if (now || s_.defer({{"COMMIT", {}}, [](const PgResult&) { return true; }}) != Status::Ok)
+      (void)s_.exec("COMMIT");
+  } else if (now && !inTxn_) {
+    // One deferred before goes now: nothing of the hold stays open on the server.
+    (void)s_.flush();
+  }
 }
 
 void PgStore::reconnect() {
@@ -320,7 +335,8 @@ Status PgStore::create(const std::string& path, const RecDef& def, bool replace)
 }
 
 Status PgStore::open(const std::string& path, int& handle) {
-  enter(false);
+  const bool held = holding_ && !inTxn_;
+  enter(held);
   std::string dir = catalogDirOf(path), name = std::filesystem::path(path).filename().string();
   for (size_t h = 0; h < files_.size(); ++h) {
     if (files_[h] && files_[h]->dir == dir && upper(files_[h]->name) == upper(name)) {
@@ -332,8 +348,14 @@ Status PgStore::open(const std::string& path, int& handle) {
   auto f = std::make_unique<File>();
   f->dir = dir;
   f->name = name;
-  if (Status st = loadEntry(s_, dir, name, f->tab, f->fileId, f->info); st != Status::Ok)
-    return fail(st);
+  // A held open begins the snapshot, in the trip that reads the catalog row.
+  if (held && !snap_ && s_.defer({{SnapshotBegin, {}}, [](const PgResult&) { return true; }}) ==
+                            Status::Ok)
+    snap_ = true;
+  Status st = loadEntry(s_, dir, name, f->tab, f->fileId, f->info);
+  if (snap_ && (s_.isGone() || s_.failedTransaction() || !s_.inTransaction())) endSnapshot(true);
+  if (st != Status::Ok) return fail(st);
+  f->entryIn = snap_ ? snapGen_ : 0;
   f->table = recordTableName(f->tab);
   f->runs.assign(size_t(f->nkeys()), {});
   f->refs = 1;
@@ -350,10 +372,11 @@ void PgStore::close(int h) {
   if (--files_[h]->refs == 0) dropClosed();
 }
 
-// Files no longer open are forgotten, unless the transaction still holds their counts.
+// Files no longer open are forgotten, unless the transaction still holds their counts or the
+// snapshot open has their catalog row.
 void PgStore::dropClosed() {
   for (auto& f : files_)
-    if (f && f->refs <= 0 && !f->stats.live) f.reset();
+    if (f && f->refs <= 0 && !f->stats.live && !(snap_ && f->entryIn == snapGen_)) f.reset();
 }
 
 Status PgStore::seek(int h, int keyno, Seek how, std::string_view k, int64_t o, RecRow& row) {
@@ -498,7 +521,9 @@ Status PgStore::heldSeek(File& f, int keyno, Seek how, std::string_view k, int64
   const SeekPlan plan = planSeek(how, k, o);
   KeyRun::Answer a = run.answer(plan, row);
   if (a == KeyRun::Answer::Unknown) {
-    const KeyRun::Fill fill = run.fillFor(plan);
+    KeyRun::Fill fill = run.fillFor(plan);
+    // A trip costs far more than the records it brings: a fresh read brings a few neighbours.
+    fill.limit = std::max(fill.limit, HeldFew);
     std::vector<PgStmt> stmts;
     if (!snap_) stmts.push_back({SnapshotBegin, {}});
     stmts.push_back(fillStmt(f.table, keyno, f.dup(keyno), fill));
@@ -507,7 +532,25 @@ Status PgStore::heldSeek(File& f, int keyno, Seek how, std::string_view k, int64
     snap_ = s_.inTransaction();
     if (st != Status::Ok) {
       run.clear();
-      endSnapshot();
+      const bool stale = st == Status::FileNotFound && f.entryIn == snapGen_;
+      endSnapshot(true);
+      // The catalog row read in the snapshot names a table dropped since, by a Create over
+      // the file elsewhere: the file is the new one, as an open outside the snapshot finds it,
+      // when it is of the same definition (the caller reads by it).
+      int64_t tab = 0;
+      uint32_t fileId = 0;
+      RecFileInfo now;
+      if (stale && loadEntry(s_, f.dir, f.name, tab, fileId, now) == Status::Ok &&
+          createBuffer(now.def) == createBuffer(f.info.def)) {
+        f.tab = tab;
+        f.fileId = fileId;
+        f.info.ownerSalt = now.ownerSalt;
+        f.info.ownerHash = now.ownerHash;
+        f.info.ownerLevel = now.ownerLevel;
+        f.table = recordTableName(tab);
+        f.entryIn = 0;
+        return heldSeek(f, keyno, how, k, o, row);
+      }
       return st;
     }
     run.stamp = snapGen_;
@@ -762,9 +805,14 @@ Status PgStore::count(int h, uint32_t& records, std::vector<uint32_t>& unique) {
   if (f.stats.live)
     if (Status st = s_.flush(); st != Status::Ok) return fail(st);
   std::vector<int64_t> u = f.stats.unique;
-  if (!f.stats.live)
+  if (!f.stats.live && snap_ && f.countsIn == snapGen_) {
+    n = f.heldRecords;
+    u = f.heldUnique;
+  } else if (!f.stats.live) {
     if (Status st = readCounts(s_, f.tab, size_t(f.nkeys()), n, u); st != Status::Ok)
       return fail(st);
+    if (snap_) f.countsIn = snapGen_, f.heldRecords = n, f.heldUnique = u;
+  }
   records = uint32_t(n);
   unique.assign(u.begin(), u.end());
   return Status::Ok;

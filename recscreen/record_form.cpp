@@ -62,7 +62,7 @@ std::string describe(const ScreenField& f) {
     d += "a whole number";
   else
     d += "a number with " + std::to_string(f.decimals) + (f.decimals == 1 ? " decimal" : " decimals");
-  if (f.ref) d += "; F2 lists the records of " + f.ref->target;
+  if (f.ref) d += "; F2 lists the " + f.refRecords;
   return d;
 }
 
@@ -83,9 +83,8 @@ bool pickReference(Checker& checker, const RecordScreen& s, int i, std::string& 
     prefix += getText(rec, static_cast<size_t>(fs[k]->offset), static_cast<size_t>(fs[k]->size));
   RecordFile target(ref->target);
   if (target.status() != Status::Ok) return false;
-  const Layout* tl = checker.layout(ref->target);
   PickedRecord p = pickRecord(checker, target, ref->key, prefix,
-                              tl ? upper(tl->record) + "S" : ref->target, help);
+                              upper(s.fields[static_cast<size_t>(i)].refRecords), help);
   if (!p.chosen) return false;
   std::string key = target.keyOf(p.record, ref->key);
   size_t at = 0;
@@ -139,8 +138,8 @@ void drawRecord(const RecordScreen& s, const std::string& rec, const std::string
     PRINTAT(rowOf(i), kValueCol, v);
   }
   useScheme(clr::ActiveText);
-  PRINTAT(rowOf(n), kLabelCol, std::string(kWidth - 4, ' '));
-  PRINTAT(rowOf(n), kLabelCol, info.substr(0, kWidth - 4));
+  PRINTAT(rowOf(n), kLabelCol, std::string(kInfoWidth, ' '));
+  PRINTAT(rowOf(n), kLabelCol, info.substr(0, kInfoWidth));
   PROMPT(kTop, kCol, "Fill in the fields; F2 lists the records a field may name");
   schemeKeyLine(kKeys);
   CUROFF();

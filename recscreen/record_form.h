@@ -22,6 +22,9 @@ struct RecordScreen {
   Topic help{};
 };
 
+// The characters of the information line under the fields; more are cut.
+constexpr size_t kInfoWidth = 74;
+
 struct FormHooks {
   // Checks of the program's own, after those of every write.
   std::function<void(const std::string& rec, std::vector<Problem>& problems)> check;
@@ -30,7 +33,8 @@ struct FormHooks {
   // F2 on a field: true when it changed rec; unset, a field with a reference offers the
   // records of the file it refers to.
   std::function<bool(int field, std::string& rec)> pick;
-  // A line of information under the fields (a cost, a quantity on hand).
+  // A line of information under the fields (a cost, a quantity on hand), of at most
+  // kInfoWidth characters.
   std::function<std::string(const std::string& rec)> info;
   // Writes rec: a problem keeps the record on the screen with the cursor on its field;
   // "" as the field leaves the field where it is.

@@ -1,6 +1,7 @@
 #include "recscreen/screen_fields.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/bytes.h"
 #include "base/text.h"
@@ -51,6 +52,16 @@ std::vector<ScreenField> dictionaryFields(std::string_view file) {
 
 }  // namespace
 
+std::string recordsName(const Checker& checker, std::string_view file) {
+  const Layout* l = checker.layout(file);
+  if (!l || l->record.empty()) return std::string(file);
+  std::string r = l->record;
+  if (r.ends_with("person")) return r.substr(0, r.size() - 6) + "people";
+  if (r.ends_with("y") && r.size() > 1 && !std::strchr("aeiou", r[r.size() - 2]))
+    return r.substr(0, r.size() - 1) + "ies";
+  return r + "s";
+}
+
 std::vector<ScreenField> screenFields(Checker& checker, std::string_view file) {
   const Layout* layout = checker.layout(file);
   std::vector<ScreenField> out = dictionaryFields(file);
@@ -65,7 +76,10 @@ std::vector<ScreenField> screenFields(Checker& checker, std::string_view file) {
     if (!layout) break;
     if (const LayoutField* lf = fieldAt(*layout, f.offset)) f.name = lf->name;
     for (const Reference& r : checker.rules().references)
-      if (r.file == file && !f.name.empty() && r.fields.back() == f.name) f.ref = &r;
+      if (r.file == file && !f.name.empty() && r.fields.back() == f.name) {
+        f.ref = &r;
+        f.refRecords = recordsName(checker, r.target);
+      }
   }
   return out;
 }

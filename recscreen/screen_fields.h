@@ -17,7 +17,12 @@ struct ScreenField {
   Kind kind = Kind::Text;
   int decimals = 0;
   const Reference* ref = nullptr;  // the reference whose last field this is (a pick list)
+  std::string refRecords;          // what the file referred to holds, as users say it
 };
+
+// What file holds, as users say it: its layout's record name made plural ("customers",
+// "item locations", "salespeople"); the file's code when no layout describes it.
+std::string recordsName(const Checker& checker, std::string_view file);
 
 // The fields of file: the dictionary's when FILE.DDF names the file, else the layout's; empty
 // when neither describes it. The references come from checker.

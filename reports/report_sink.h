@@ -31,6 +31,11 @@ class ReportSink {
   virtual void detail(std::string_view text, const CellsOf& cells) = 0;
   // Ends the report; false when the output failed (error() says how).
   virtual bool finish() = 0;
+  // Stops the report where it could not go on (a temporary file that failed): why is told as
+  // the output's failure.
+  void fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+  }
   // True once a write has failed: the report stops there.
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }

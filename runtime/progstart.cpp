@@ -365,6 +365,7 @@ namespace {
 struct Launch {
   std::string path;
   ProgramName prog;
+  std::vector<std::string> args;  // after the DOS name's own argument
   int fd = -1;
   std::string error;
 };
@@ -396,6 +397,7 @@ Launch prepare(std::string_view dosName, std::string_view block, std::string_vie
   std::fflush(nullptr);
   std::vector<char*> argv{l.prog.exe.data()};
   if (!l.prog.arg.empty()) argv.push_back(l.prog.arg.data());
+  for (std::string& a : l.args) argv.push_back(a.data());
   argv.push_back(nullptr);
   ::execv(l.path.c_str(), argv.data());
   if (inChild) ::_exit(127);
@@ -432,8 +434,13 @@ bool hasWaitingCaller() {
 }
 
 std::string RUNPROG(std::string_view dosName) {
+  return RUNPROG(dosName, {});
+}
+
+std::string RUNPROG(std::string_view dosName, const std::vector<std::string>& args) {
   Launch l = prepare(dosName, {}, {});
   if (!l.error.empty()) return l.error;
+  l.args = args;
   int ret = ::memfd_create(kMemfdName, 0);
   if (ret < 0) {
     ::close(l.fd);

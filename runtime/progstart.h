@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -19,6 +20,8 @@ std::string STARTPROG(std::string_view dosName, std::string_view block, std::str
 // the run-time state goes to it as with STARTPROG, and what it leaves (settings, screen)
 // comes back when it ends. Empty when it ran; else the reason it could not be started.
 std::string RUNPROG(std::string_view dosName);
+// RUNPROG with args passed to the program after the DOS name's own argument, each as it is.
+std::string RUNPROG(std::string_view dosName, const std::vector<std::string>& args);
 
 // True while this program runs for a caller that waits for it to end (RUNPROG): its terminal is
 // handed back at its end, not given to the user.

@@ -9,16 +9,12 @@
 #include "base/bytes.h"
 #include "base/cp437.h"
 #include "base/pad.h"
-#include "editor-shared/canvas_windows.h"
-#include "editor-shared/form.h"
-#include "editor-shared/page_stream.h"
 #include "forms/combined.h"
 #include "forms/element.h"
 #include "forms/formula.h"
 #include "forms/formula_def.h"
 #include "forms/join.h"
 #include "forms/page.h"
-#include "runtime/screen.h"
 
 namespace orv {
 namespace {
@@ -65,40 +61,40 @@ std::string printFields(int code, std::string_view sep) {
          "pitch = " + named(kPitches, code % 10);
 }
 
-void writeWindow(std::string& o, const VxState& S, int w) {
-  o += "\n[[page.window]]\nwindow = " + q(kWinNames[w]) + "\n" + printFields(S.WPRINT[w], "\n") +
-       "\ntag = " + q(S.WTAG[w]) + "\n";
+void writeWindow(std::string& o, const StoredPage& p, int w) {
+  o += "\n[[page.window]]\nwindow = " + q(kWinNames[w]) + "\n" + printFields(p.printCode[w], "\n") +
+       "\ntag = " + q(p.tag[w]) + "\n";
   int last = 0;
-  for (int L = 1; L <= S.WINLEN[w]; ++L)
-    if (!rtrim(S.TEXT(w, L + 1)).empty()) last = L;
+  for (int L = 1; L <= p.geometry.windowLines(w); ++L)
+    if (!rtrim(p.text(w, L)).empty()) last = L;
   o += last == 0 ? "text = []\n" : "text = [\n";
-  for (int L = 1; L <= last; ++L) o += "  " + q(rtrim(S.TEXT(w, L + 1))) + ",\n";
+  for (int L = 1; L <= last; ++L) o += "  " + q(rtrim(p.text(w, L))) + ",\n";
   if (last > 0) o += "]\n";
-  o += S.ELEMCNT[w] == 0 ? "elements = []\n" : "elements = [\n";
-  for (int n = 1; n <= S.ELEMCNT[w]; ++n) {
-    const Elem e = parseElem(S.ELEM(w, n));
+  const size_t count = std::min<size_t>(p.elements[w].size(), kMaxElem);
+  o += count == 0 ? "elements = []\n" : "elements = [\n";
+  for (size_t n = 0; n < count; ++n) {
+    const Elem e = parseElem(p.elements[w][n]);
     o += "  { line = " + std::to_string(e.line) + ", column = " + std::to_string(e.col) +
          ", name = " + q(e.name) + ", type = " + typeText(e.type) +
          ", length = " + std::to_string(e.printLen) + ", " + printFields(e.printCode, ", ") +
          ", tag = " + q(e.tag) + ", format = " + q(e.format) +
          (e.pages == kEveryPage ? "" : ", pages = " + named(kPrintOn, e.pages)) + " },\n";
   }
-  if (S.ELEMCNT[w] > 0) o += "]\n";
+  if (count > 0) o += "]\n";
 }
 
-// For each file of group g, the own entry its fields follow in the list ("" for none): the
+// For each file of a group, the own entry its fields follow in the list ("" for none): the
 // last combined field or formula made before the file was joined.
-std::vector<std::string> ownBeforeFiles(const VxState& S, int g) {
-  std::vector<std::string> after(static_cast<size_t>(std::max<int>(S.WGNFILE[g], 0)) + 1);
+std::vector<std::string> ownBeforeFiles(const FieldList& list, int files) {
+  std::vector<std::string> after(static_cast<size_t>(std::max(files, 0)) + 1);
   std::vector<bool> seen(after.size());
   std::string last;
-  for (int n = 1; n <= S.WGNFLD[g]; ++n) {
-    const std::string& desc = S.WGDESC(g, n);
-    if (storedField(desc)) {
-      last = S.WGFLD(g, n);
-    } else if (const FieldDesc d = parseDesc(desc); d.kind == 'X' && d.file >= 1 &&
-                                                    d.file < static_cast<int>(after.size()) &&
-                                                    !seen[static_cast<size_t>(d.file)]) {
+  for (const FieldEntry& f : list) {
+    if (storedField(f.desc)) {
+      last = f.name;
+    } else if (const FieldDesc d = parseDesc(f.desc); d.kind == 'X' && d.file >= 1 &&
+                                                      d.file < static_cast<int>(after.size()) &&
+                                                      !seen[static_cast<size_t>(d.file)]) {
       seen[static_cast<size_t>(d.file)] = true;
       after[static_cast<size_t>(d.file)] = last;
     }
@@ -109,13 +105,15 @@ std::vector<std::string> ownBeforeFiles(const VxState& S, int g) {
   return after;
 }
 
-void writeGroup(std::string& o, const VxState& S, int g) {
+void writeGroup(std::string& o, const FormPage& page, int g) {
+  const StoredPage& p = page.stored;
+  const int files = std::min(p.fileCount[g], kMaxFiles);
   o += "\n[[page.group]]\ngroup = " + q(kGroupNames[g]) + "\n";
-  o += S.WGNFILE[g] == 0 ? "files = []\n" : "files = [\n";
-  const std::vector<std::string> after = ownBeforeFiles(S, g);
-  for (int f = 1; f <= S.WGNFILE[g]; ++f) {
-    o += "  { file = " + q(rtrim(S.WGFILE(g, f)));
-    if (const std::string& mark = S.WGMARK(g, f); mark.starts_with('J')) {
+  o += files <= 0 ? "files = []\n" : "files = [\n";
+  const std::vector<std::string> after = ownBeforeFiles(page.fields[g], files);
+  for (int f = 1; f <= files; ++f) {
+    o += "  { file = " + q(rtrim(p.files(g, f)));
+    if (const std::string& mark = p.joins(g, f); mark.starts_with('J')) {
       const JoinDef j = parseJoin(mark);
       o += ", join_key = " + std::to_string(j.key) + ", join_field = " + q(j.field) +
            ", join_index = " + q(j.index);
@@ -125,59 +123,63 @@ void writeGroup(std::string& o, const VxState& S, int g) {
       o += ", after = " + q(after[static_cast<size_t>(f)]);
     o += " },\n";
   }
-  if (S.WGNFILE[g] > 0) o += "]\n";
+  if (files > 0) o += "]\n";
   std::string fields;
-  for (int n = 1; n <= S.WGNFLD[g]; ++n)
-    if (storedField(S.WGDESC(g, n))) fields += (fields.empty() ? "" : ", ") + q(S.WGFLD(g, n));
+  for (const FieldEntry& f : page.fields[g])
+    if (storedField(f.desc)) fields += (fields.empty() ? "" : ", ") + q(f.name);
   o += "fields = [" + fields + "]\n";
-  o += S.FORMCNT[g] == 0 ? "formulas = []\n" : "formulas = [\n";
-  for (int n = 1; n <= S.FORMCNT[g]; ++n) {
-    const FormulaDef d = FORMREAD(S.FORMULA(g + 2, n));
-    o += "  { name = " + q(S.FORMULA(g, n)) + ", expression = " + q(d.expression) +
+  const int formulas = usedNames(p.formulas, g);
+  o += formulas == 0 ? "formulas = []\n" : "formulas = [\n";
+  for (int n = 1; n <= formulas; ++n) {
+    const FormulaDef d = FORMREAD(p.formulas(g + 2, n));
+    o += "  { name = " + q(p.formulas(g, n)) + ", expression = " + q(d.expression) +
          ", format = " + q(d.format) + " },\n";
   }
-  if (S.FORMCNT[g] > 0) o += "]\n";
-  for (int n = 1; n <= S.CFCOUNT[g]; ++n) {
-    const std::string& def = S.CF(g + 2, n);
+  if (formulas > 0) o += "]\n";
+  for (int n = 1; n <= usedNames(p.combined, g); ++n) {
+    const std::string& def = p.combined(g + 2, n);
     const int orient = def.empty() ? 0 : static_cast<unsigned char>(def[0]);
-    o += "\n[[page.group.combined]]\nname = " + q(S.CF(g, n)) + "\norientation = " +
+    o += "\n[[page.group.combined]]\nname = " + q(p.combined(g, n)) + "\norientation = " +
          (orient == kVertical     ? q("vertical")
           : orient == kHorizontal ? q("horizontal")
                                   : std::to_string(orient)) +
          "\nparts = [\n";
     for (const std::string& rec : cfParts(def)) {
       if (rec.empty()) continue;
-      const CfPart p = parsePart(rec);
-      o += "  { source = " + q(p.source) + ", start = " + std::to_string(p.start) +
-           ", length = " + std::to_string(p.printLen) + ", size = " + std::to_string(p.size) +
+      const CfPart part = parsePart(rec);
+      o += "  { source = " + q(part.source) + ", start = " + std::to_string(part.start) +
+           ", length = " + std::to_string(part.printLen) + ", size = " + std::to_string(part.size) +
            ", cut = " +
-           (p.cut == kCutYes  ? q("yes")
-            : p.cut == kCutNo ? q("no")
-                              : std::to_string(p.cut)) +
-           ", format = " + q(p.format) + " },\n";
+           (part.cut == kCutYes  ? q("yes")
+            : part.cut == kCutNo ? q("no")
+                                 : std::to_string(part.cut)) +
+           ", format = " + q(part.format) + " },\n";
     }
     o += "]\n";
   }
 }
 
-void writePage(std::string& o, const FormPage& p) {
-  const VxState& S = p.S;
-  o += "\n[[page]]\npage = " + std::to_string(p.page) +
-       "\nheader_lines = " + std::to_string(S.HDRLINES) +
-       "\nitem_lines = " + std::to_string(S.ITEMLINES) +
-       "\nfooter_lines = " + std::to_string(S.FTRLINES) +
-       "\npage_lines = " + std::to_string(S.PAGELINES) + "\ntab_stops = [";
+void writePage(std::string& o, const FormPage& page) {
+  const StoredPage& p = page.stored;
+  const PageGeometry& g = p.geometry;
+  o += "\n[[page]]\npage = " + std::to_string(page.page) +
+       "\nheader_lines = " + std::to_string(g.hdrLines) +
+       "\nitem_lines = " + std::to_string(g.itemLines) +
+       "\nfooter_lines = " + std::to_string(g.ftrLines) +
+       "\npage_lines = " + std::to_string(g.pageLines) + "\ntab_stops = [";
   bool first = true;
-  for (size_t c = 0; c < S.RULER[1].size(); ++c)
-    if (S.RULER[1][c] == kTabStop) o += (first ? "" : ", ") + std::to_string(c + 1), first = false;
+  // The designer holds the ruler cut to the canvas.
+  for (size_t c = 0; c < std::min<size_t>(p.ruler.size(), kMaxCol); ++c)
+    if (p.ruler[c] == kTabStop) o += (first ? "" : ", ") + std::to_string(c + 1), first = false;
   o += "]\n";
-  if (S.PRTOPT == "\x01" || S.PRTOPT == "\x02")
-    o += std::string("page_break = ") + (S.PRTOPT == "\x01" ? "true" : "false") + "\n";
-  else if (!S.PRTOPT.empty())
-    o += "page_break = " + std::to_string(static_cast<unsigned char>(S.PRTOPT[0])) + "\n";
-  o += "style = " + q(S.STYLE) + "\n";
-  for (int w = 1; w <= kWindows; ++w) writeWindow(o, S, w);
-  for (int g = 1; g <= kGroups; ++g) writeGroup(o, S, g);
+  const std::string& option = p.printOption;
+  if (option == "\x01" || option == "\x02")
+    o += std::string("page_break = ") + (option == "\x01" ? "true" : "false") + "\n";
+  else if (!option.empty())
+    o += "page_break = " + std::to_string(static_cast<unsigned char>(option[0])) + "\n";
+  o += "style = " + q(p.style) + "\n";
+  for (int w = 1; w <= kWindows; ++w) writeWindow(o, p, w);
+  for (int grp = 1; grp <= kGroups; ++grp) writeGroup(o, page, grp);
 }
 
 // ---- reading ------------------------------------------------------------------------------
@@ -285,52 +287,51 @@ class Checker {
   std::vector<DocProblem>& problems_;
 };
 
-// The field numbers of group g by name (the first entry of a name counts, as in the lists).
-int fieldNumber(const VxState& S, int g, const std::string& name) {
-  for (int n = 1; n <= S.WGNFLD[g]; ++n)
-    if (rtrim(S.WGFLD(g, n)) == rtrim(name)) return n;
+// The number of the entry of a name in a field list, from 1 (the first entry of a name counts,
+// as in the lists); 0 for none.
+int fieldNumber(const FieldList& list, const std::string& name) {
+  const std::string want = rtrim(name);
+  for (size_t n = 0; n < list.size(); ++n)
+    if (rtrim(list[n].name) == want) return static_cast<int>(n) + 1;
   return 0;
-}
-
-std::string descType(const VxState& S, int g, int n) {
-  return getText(S.WGDESC(g, n), 12, 2);
 }
 
 class PageReader {
  public:
-  PageReader(Checker& c, const toml::table& t, const VxState& base, const DictLoad& load)
-      : c_(c), t_(t), load_(load), S(base) {}
+  PageReader(Checker& c, const toml::table& t, const DictLoad& load) : c_(c), t_(t), load_(load) {}
 
   FormPage read(int page) {
-    S.PAGE = page;
-    S.HDRLINES = c_.num(t_, "header_lines", 0, kMaxLines, 6, true, t_);
-    S.ITEMLINES = c_.num(t_, "item_lines", 0, kMaxLines, 1, true, t_);
-    S.FTRLINES = c_.num(t_, "footer_lines", 0, kMaxLines, 6, true, t_);
-    S.PAGELINES = c_.num(t_, "page_lines", 1, kMaxLines, 66, true, t_);
-    if (std::string why = geometryFault({S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES});
-        !why.empty())
-      c_.problem(t_, why);
-    CLEARFORM(S);
-    if (const toml::array* a = c_.array(t_, "tab_stops"))
+    PageGeometry& geo = P.geometry;
+    geo.hdrLines = c_.num(t_, "header_lines", 0, kMaxLines, 6, true, t_);
+    geo.itemLines = c_.num(t_, "item_lines", 0, kMaxLines, 1, true, t_);
+    geo.ftrLines = c_.num(t_, "footer_lines", 0, kMaxLines, 6, true, t_);
+    geo.pageLines = c_.num(t_, "page_lines", 1, kMaxLines, 66, true, t_);
+    if (std::string why = geometryFault(geo); !why.empty()) c_.problem(t_, why);
+    for (int g = 1; g <= kGroups; ++g) L[g] = systemFields(g);
+    if (const toml::array* a = c_.array(t_, "tab_stops")) {
+      std::string ruler = plainRuler();
       for (const toml::node& n : *a) {
         const auto col = n.value_exact<int64_t>();
         if (!col || *col < 1 || *col > kMaxCol)
           c_.problem(n, "a tab stop must be a column 1.." + std::to_string(kMaxCol));
         else
-          S.RULER[1][static_cast<size_t>(*col - 1)] = kTabStop;
+          ruler[static_cast<size_t>(*col - 1)] = kTabStop;
       }
+      // A ruler without tab stops is the plain one: nothing to keep.
+      if (ruler.find(kTabStop) != std::string::npos) P.ruler = ruler;
+    }
     if (const toml::node* n = t_.get("page_break")) {
       if (const auto b = n->value_exact<bool>())
-        S.PRTOPT = *b ? "\x01" : "\x02";
+        P.printOption = *b ? "\x01" : "\x02";
       else
         c_.problem(*n, "page_break must be true or false");
     }
-    S.STYLE = c_.text(t_, "style", 12);
+    P.style = c_.text(t_, "style", 12);
     // A style sheet is a file of the company directory, named without a path.
-    if (S.STYLE.find_first_of("/\\:") != std::string::npos || S.STYLE.starts_with('.') ||
-        std::any_of(S.STYLE.begin(), S.STYLE.end(),
+    if (P.style.find_first_of("/\\:") != std::string::npos || P.style.starts_with('.') ||
+        std::any_of(P.style.begin(), P.style.end(),
                     [](char ch) { return static_cast<unsigned char>(ch) < 32; }))
-      c_.problem(*t_.get("style"), "style \"" + toUtf8(S.STYLE) +
+      c_.problem(*t_.get("style"), "style \"" + toUtf8(P.style) +
                                        "\" must be the name of a style sheet of the company "
                                        "directory, without a path");
     std::array<const toml::table*, kGroups + 1> groups{};
@@ -346,8 +347,12 @@ class PageReader {
         placeOwnFields(g);
       }
     for (const JoinField& j : joinFields_)
-      if (fieldNumber(S, j.group, j.field) == 0)
+      if (fieldNumber(L[j.group], j.field) == 0)
         c_.problem(*j.at, "join field \"" + toUtf8(j.field) + "\" is not a field of the group");
+    // The page keeps its own entries with their places in the lists.
+    for (int g = 1; g <= kGroups; ++g)
+      for (size_t n = 0; n < L[g].size(); ++n)
+        if (storedField(L[g][n].desc)) P.fields[g].push_back({static_cast<int>(n) + 1, L[g][n]});
     std::array<const toml::table*, kWindows + 1> windows{};
     for (const toml::table* w : c_.tables(t_, "window")) {
       c_.keys(*w, {"window", "attribute", "pitch", "tag", "text", "elements"});
@@ -355,7 +360,7 @@ class PageReader {
     }
     for (int w = 1; w <= kWindows; ++w)
       if (windows[w]) readWindow(*windows[w], w);
-    return {page, std::move(S)};
+    return {page, std::move(P), std::move(L), false};
   }
 
  private:
@@ -383,6 +388,7 @@ class PageReader {
   }
 
   void readFiles(const toml::table& gt, int g) {
+    int& count = P.fileCount[g];
     for (const toml::table* f : c_.tables(gt, "files")) {
       c_.keys(*f, {"file", "join_key", "join_field", "join_index", "after"});
       const std::string name = c_.text(*f, "file", 20);
@@ -390,7 +396,7 @@ class PageReader {
         c_.problem(*f, "a file needs its dictionary name");
         continue;
       }
-      if (S.WGNFILE[g] >= kMaxFiles) {
+      if (count >= kMaxFiles) {
         c_.problem(*f, "more than " + std::to_string(kMaxFiles) + " files in the group");
         continue;
       }
@@ -401,21 +407,28 @@ class PageReader {
         j.key = c_.num(*f, "join_key", 0, kMaxKeys - 1, 0, true, *f);
         j.field = c_.text(*f, "join_field", kFieldNameLen);
         j.index = c_.text(*f, "join_index", kKeyTextLen);
-        if (S.WGNFILE[g] == 0) c_.problem(*f, "the first file of a group cannot be a join");
+        if (count == 0) c_.problem(*f, "the first file of a group cannot be a join");
         // A combined field or formula of the group can be the key too: checked once they are.
         joinFields_.push_back({f, g, j.field});
       }
-      const int first = S.WGNFLD[g] + 1;
-      if (std::string why = load_(S, g, name); !why.empty()) {
-        c_.problem(*f, why);
+      GroupFile file = load_(name, count + 1);
+      if (file.why.empty() && L[g].size() + file.fields.size() > static_cast<size_t>(kMaxFields))
+        // The group's field list takes 250 entries, and the designer's load would stop short.
+        file.why = "file \"" + toUtf8(name) + "\" brings the group past " +
+                   std::to_string(kMaxFields) + " fields";
+      if (!file.why.empty()) {
+        c_.problem(*f, file.why);
         continue;
       }
-      if (joined) S.WGMARK(g, S.WGNFILE[g]) = JOINDEF(j.key, name, j.field, j.index);
+      const int first = static_cast<int>(L[g].size()) + 1;
+      P.files(g, ++count) = file.name;
+      L[g].insert(L[g].end(), file.fields.begin(), file.fields.end());
+      if (joined) P.joins(g, count) = JOINDEF(j.key, name, j.field, j.index);
       // Absent, a file follows what the file before it follows.
       const std::string after = f->contains("after") ? c_.text(*f, "after", kFieldNameLen)
                                 : spans_[g].empty()  ? std::string()
                                                      : spans_[g].back().after;
-      spans_[g].push_back({f, first, S.WGNFLD[g], after});
+      spans_[g].push_back({f, first, static_cast<int>(L[g].size()), after});
     }
   }
 
@@ -429,7 +442,7 @@ class PageReader {
         c_.problem(at, "a combined field or formula needs a name");
         return false;
       }
-      if (fieldNumber(S, g, name) != 0 || desc.contains(name)) {
+      if (fieldNumber(L[g], name) != 0 || desc.contains(name)) {
         c_.problem(at, "duplicate field name \"" + toUtf8(name) + "\" in the group");
         return false;
       }
@@ -446,8 +459,9 @@ class PageReader {
     std::set<std::string> combinedNames;  // a combined field can be a part of another
     for (const toml::table* f : combined) combinedNames.insert(c_.text(*f, "name", kFieldNameLen));
     auto isField = [&](const std::string& name) {
-      return fieldNumber(S, g, name) != 0 || formulaNames.contains(name);
+      return fieldNumber(L[g], name) != 0 || formulaNames.contains(name);
     };
+    int combinedCount = 0, formulaCount = 0;
     for (size_t i = 0; i < combined.size() && i < static_cast<size_t>(kMaxCombined); ++i) {
       const toml::table& ct = *combined[i];
       c_.keys(ct, {"name", "orientation", "parts"});
@@ -471,17 +485,17 @@ class PageReader {
         p.cut = c_.choice(pt, "cut", kCut, 0, 255, kCutYes, pt);
         p.format = c_.text(pt, "format", kFormatLen);
         const bool text = p.isText() && p.source.size() >= 2 && p.source.ends_with('\'');
-        if (!text && fieldNumber(S, g, p.source) == 0 && !combinedNames.contains(p.source) &&
+        if (!text && fieldNumber(L[g], p.source) == 0 && !combinedNames.contains(p.source) &&
             !formulaNames.contains(p.source))
           c_.problem(pt, "part \"" + toUtf8(p.source) +
                              "\" is neither a field of the group nor a text in single quotes");
         parts[static_cast<int>(k) + 1] = partRecord(p);
       }
       if (!claim(ct, name)) continue;
-      const int n = ++S.CFCOUNT[g];
-      S.CF(g, n) = name;
-      S.CF(g + 2, n) = cfDefinition(orient, parts);
-      desc[name] = cfDescriptor(S.CF(g + 2, n));
+      const int n = ++combinedCount;
+      P.combined(g, n) = name;
+      P.combined(g + 2, n) = cfDefinition(orient, parts);
+      desc[name] = cfDescriptor(P.combined(g + 2, n));
       order.push_back(name);
     }
     selfReferences(formulas, isField);
@@ -494,9 +508,9 @@ class PageReader {
       if (std::string why = FORMCHECK(expr, isField); !why.empty())
         c_.problem(ft, "formula \"" + toUtf8(name) + "\": " + why);
       if (!claim(ft, name)) continue;
-      const int n = ++S.FORMCNT[g];
-      S.FORMULA(g, n) = name;
-      S.FORMULA(g + 2, n) = FORMDEF(expr, format);
+      const int n = ++formulaCount;
+      P.formulas(g, n) = name;
+      P.formulas(g + 2, n) = FORMDEF(expr, format);
       desc[name] = FORMDESC(format);
       order.push_back(name);
     }
@@ -518,13 +532,11 @@ class PageReader {
         c_.problem(*a, "fields must list every combined field and formula of the group");
     }
     for (const std::string& name : order) {
-      if (S.WGNFLD[g] >= kMaxFields) {
+      if (L[g].size() >= static_cast<size_t>(kMaxFields)) {
         c_.problem(gt, "more than " + std::to_string(kMaxFields) + " fields in the group");
         break;
       }
-      const int n = ++S.WGNFLD[g];
-      S.WGFLD(g, n) = name;
-      S.WGDESC(g, n) = desc[name];
+      L[g].push_back({name, desc[name]});
     }
   }
 
@@ -533,6 +545,8 @@ class PageReader {
   void placeOwnFields(int g) {
     const std::vector<FileSpan>& spans = spans_[g];
     if (spans.empty()) return;
+    FieldList& list = L[g];
+    const int count = static_cast<int>(list.size());
     const int ownFirst = spans.back().last + 1;
     std::vector<int> order;  // entries in their new order
     for (int n = 1; n < spans.front().first; ++n) order.push_back(n);
@@ -540,8 +554,8 @@ class PageReader {
     for (const FileSpan& f : spans) {
       if (!f.after.empty()) {
         int upTo = 0;
-        for (int n = ownFirst; n <= S.WGNFLD[g] && upTo == 0; ++n)
-          if (rtrim(S.WGFLD(g, n)) == rtrim(f.after)) upTo = n;
+        for (int n = ownFirst; n <= count && upTo == 0; ++n)
+          if (rtrim(list[static_cast<size_t>(n - 1)].name) == rtrim(f.after)) upTo = n;
         if (upTo == 0)
           c_.problem(*f.at, "after \"" + toUtf8(f.after) +
                                 "\" names no combined field or formula of the group");
@@ -552,16 +566,11 @@ class PageReader {
       }
       for (int n = f.first; n <= f.last; ++n) order.push_back(n);
     }
-    for (; own <= S.WGNFLD[g]; ++own) order.push_back(own);
-    Arr1<std::string, kMaxFields> names, descs;
-    for (size_t i = 0; i < order.size(); ++i) {
-      names[static_cast<int>(i) + 1] = S.WGFLD(g, order[i]);
-      descs[static_cast<int>(i) + 1] = S.WGDESC(g, order[i]);
-    }
-    for (int n = 1; n <= static_cast<int>(order.size()); ++n)
-      S.WGFLD(g, n) = names[n], S.WGDESC(g, n) = descs[n];
+    for (; own <= count; ++own) order.push_back(own);
+    FieldList placed;
+    for (int n : order) placed.push_back(list[static_cast<size_t>(n - 1)]);
+    list = std::move(placed);
   }
-
   // Each formula that reaches itself through the formulas it refers to: it has no value.
   void selfReferences(const std::vector<const toml::table*>& formulas,
                       const std::function<bool(const std::string&)>& isField) {
@@ -597,24 +606,25 @@ class PageReader {
   }
 
   void readWindow(const toml::table& wt, int w) {
-    S.WPRINT[w] = printCode(wt);
-    S.WTAG[w] = c_.text(wt, "tag", 40, "Body Text");
+    P.printCode[w] = printCode(wt);
+    P.tag[w] = c_.text(wt, "tag", 40, "Body Text");
+    const int lines = P.geometry.windowLines(w);
     if (const toml::array* a = c_.array(wt, "text")) {
-      int L = 0;
+      int line = 0;
       for (const toml::node& n : *a) {
-        ++L;
+        ++line;
         const auto s = n.value_exact<std::string>();
         if (!s) {
           c_.problem(n, "a text line must be a text");
           continue;
         }
-        if (L > S.WINLEN[w]) {
-          c_.problem(n, "text line " + std::to_string(L) + " is beyond the " +
-                            std::to_string(S.WINLEN[w]) + " lines of the " +
-                            std::string(kWinNames[w]) + " window");
+        if (line > lines) {
+          c_.problem(n, "text line " + std::to_string(line) + " is beyond the " +
+                            std::to_string(lines) + " lines of the " + std::string(kWinNames[w]) +
+                            " window");
           continue;
         }
-        S.TEXT(w, L + 1) = PADR(c_.bytes(n, *s, "a text line", kMaxCol), kMaxCol);
+        P.text(w, line) = rtrim(PADR(c_.bytes(n, *s, "a text line", kMaxCol), kMaxCol));
       }
     }
     const auto elems = c_.tables(wt, "elements");
@@ -622,7 +632,7 @@ class PageReader {
       c_.problem(*elems[kMaxElem], "more than " + std::to_string(kMaxElem) + " elements in the " +
                                        std::string(kWinNames[w]) + " window");
     for (size_t i = 0; i < elems.size() && i < static_cast<size_t>(kMaxElem); ++i)
-      if (auto e = readElem(*elems[i], w)) S.ELEM(w, ++S.ELEMCNT[w]) = elemRecord(*e);
+      if (auto e = readElem(*elems[i], w)) P.elements[w].push_back(elemRecord(*e));
   }
 
   int printCode(const toml::table& t) {
@@ -631,14 +641,13 @@ class PageReader {
   }
 
   std::optional<Elem> readElem(const toml::table& et, int w) {
-    c_.keys(et,
-            {"line", "column", "name", "type", "length", "attribute", "pitch", "tag", "format",
-             "pages"});
+    c_.keys(et, {"line", "column", "name", "type", "length", "attribute", "pitch", "tag", "format",
+                 "pages"});
     Elem e;
     const size_t before = problems();
-    e.line = c_.num(et, "line", 1, std::max<int>(1, S.WINLEN[w]), 1, true, et);
-    if (S.WINLEN[w] == 0)
-      c_.problem(et, "the " + std::string(kWinNames[w]) + " window has no lines");
+    const int lines = P.geometry.windowLines(w);
+    e.line = c_.num(et, "line", 1, std::max(1, lines), 1, true, et);
+    if (lines == 0) c_.problem(et, "the " + std::string(kWinNames[w]) + " window has no lines");
     e.col = c_.num(et, "column", 1, kMaxCol, 1, true, et);
     e.name = c_.text(et, "name", 255);
     e.printLen = c_.num(et, "length", 0, 32767, 0, true, et);
@@ -646,10 +655,8 @@ class PageReader {
     e.tag = c_.text(et, "tag", 40);
     e.format = c_.text(et, "format", 255);
     e.pages = c_.choice(et, "pages", kPrintOn, kEveryPage, kContinuationNext, kEveryPage, et);
-    if (S.WINLEN[w] > 0 && problems() == before)
-      if (std::string why = placeFault({S.HDRLINES, S.FTRLINES, S.ITEMLINES, S.PAGELINES}, w, e);
-          !why.empty())
-        c_.problem(et, why);
+    if (lines > 0 && problems() == before)
+      if (std::string why = placeFault(P.geometry, w, e); !why.empty()) c_.problem(et, why);
     const std::string type = c_.text(et, "type", 20, "field");
     bool known = false;
     for (const TypeName& t : kTypes)
@@ -664,11 +671,13 @@ class PageReader {
     const std::string field = total.value_or(e.name);
     if (total && w != kFooterWin) c_.problem(et, "a line-item total belongs in the footer window");
     if (e.type[0] == 'C') {
-      for (int k = 1; k <= S.CFCOUNT[g] && e.fieldNo == 0; ++k)
-        if (rtrim(S.CF(g, k)) == rtrim(field)) e.fieldNo = k;
+      for (int k = 1; k <= usedNames(P.combined, g) && e.fieldNo == 0; ++k)
+        if (rtrim(P.combined(g, k)) == rtrim(field)) e.fieldNo = k;
     } else {
-      for (int n = 1; n <= S.WGNFLD[g] && e.fieldNo == 0; ++n)
-        if (rtrim(S.WGFLD(g, n)) == rtrim(field) && descType(S, g, n) == e.type) e.fieldNo = n;
+      const FieldList& list = L[g];
+      for (size_t n = 0; n < list.size() && e.fieldNo == 0; ++n)
+        if (rtrim(list[n].name) == rtrim(field) && getText(list[n].desc, 12, 2) == e.type)
+          e.fieldNo = static_cast<int>(n) + 1;
     }
     if (e.fieldNo == 0)
       c_.problem(et, "unknown " + type + " \"" + toUtf8(field) + "\" in the " +
@@ -685,7 +694,7 @@ class PageReader {
     std::string field;
   };
   std::vector<JoinField> joinFields_;
-  // The entries a file's fields took in its group, and the own entry it follows.
+  // The entries a file's fields took in its group's list, and the own entry it follows.
   struct FileSpan {
     const toml::table* at;
     int first, last;
@@ -695,7 +704,8 @@ class PageReader {
   Checker& c_;
   const toml::table& t_;
   const DictLoad& load_;
-  VxState S;
+  StoredPage P;
+  Arr1<FieldList, kGroups> L;  // the groups' whole field lists
 };
 
 }  // namespace
@@ -734,7 +744,7 @@ std::string FORMTEXT(std::string_view name, const std::vector<FormPage>& pages) 
   return o;
 }
 
-FormDoc FORMREADDOC(std::string_view text, const VxState& base, const DictLoad& load) {
+FormDoc FORMREADDOC(std::string_view text, const DictLoad& load) {
   FormDoc doc;
   Checker c(doc.problems);
   toml::table t;
@@ -757,7 +767,7 @@ FormDoc FORMREADDOC(std::string_view text, const VxState& base, const DictLoad& 
       c.problem(*pt, "page " + std::to_string(page) + " appears twice");
       continue;
     }
-    PageReader r(c, *pt, base, load);
+    PageReader r(c, *pt, load);
     doc.pages.push_back(r.read(page));
   }
   if (seen.empty() && doc.problems.empty()) c.problem(1, "the document holds no page");

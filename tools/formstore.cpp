@@ -1,12 +1,12 @@
 #include "tools/formstore.h"
 
+#include <algorithm>
+
 #include "base/bytes.h"
 #include "base/cp437.h"
 #include "base/pad.h"
 #include "base/text.h"
-#include "editor-shared/dictionary.h"
-#include "editor-shared/form.h"
-#include "editor-shared/page_stream.h"
+#include "forms/dictionary.h"
 #include "forms/file_path.h"
 #include "recman/btrv.h"
 
@@ -43,72 +43,58 @@ void check(const Stored& r) {
 
 }  // namespace
 
-VxState formBlock() {
-  VxState S;
-  const FormFiles forms = designerForms();
-  S.MODCODE = forms.module, S.PROGID = forms.program;
-  S.TITLFILE = forms.titles, S.DEFNFILE = forms.definitions;
-  S.FORMNAME = "Untitled", S.PAGE = 1;
-  DEFGEOM(S);
-  CLEARFORM(S);
-  return S;
-}
-
-std::vector<FormTitle> FORMTITLES(VxState& S) {
-  const Titles t = FORMTITLES(S.BT, formFilesOf(S));
-  if (t.status != Status::Ok) cannotOpen(S.TITLFILE, t.status);
+std::vector<FormTitle> FORMTITLES(FormStore& store) {
+  const Titles t = FORMTITLES(store.bt, store.files);
+  if (t.status != Status::Ok) cannotOpen(store.files.titles, t.status);
   std::vector<FormTitle> out;
   for (const auto& [number, name] : t.forms) out.push_back({number, name});
   return out;
 }
 
-FormTitle FORMFIND(VxState& S, std::string_view name) {
-  const Stored r = FORMFIND(S.BT, formFilesOf(S), name);
+FormTitle FORMFIND(FormStore& store, std::string_view name) {
+  const Stored r = FORMFIND(store.bt, store.files, name);
   check(r);
   return r.outcome == Stored::Done ? FormTitle{r.form, rtrim(name)} : FormTitle{};
 }
 
-std::vector<FormPage> FORMPAGES(VxState& S, int form) {
-  const Streams streams = READFORM(S.BT, formFilesOf(S), form);
+std::vector<FormPage> FORMPAGES(FormStore& store, int form) {
+  const Streams streams = READFORM(store.bt, store.files, form);
   check(streams.result);
   std::vector<FormPage> out;
   for (int page = 1; page <= 2; ++page) {
     const std::string& stream = page == 1 ? streams.one : streams.two;
     if (stream.empty()) continue;
-    FormPage p{page, S};
-    p.S.PAGE = page;
-    // A document keeps the names of the files; their fields are loaded so that the own entries
-    // find their places among them. A file the dictionary lacks keeps its name alone.
-    p.damaged = !LOADSTREAM(p.S, stream, [](VxState& T, int g, const std::string& name) {
-      T.WGFILE(g, ++T.WGNFILE[g]) = name;
-      for (const FieldEntry& f : DDFFIELDS(T.BT, name, T.WGNFILE[g]).fields) {
-        if (T.WGNFLD[g] >= kMaxFields) break;
-        const int n = ++T.WGNFLD[g];
-        T.WGFLD(g, n) = f.name, T.WGDESC(g, n) = f.desc;
-      }
-    });
+    PageReading r = readPage(stream);
+    FormPage p{page, std::move(r.page), {}, !r.whole};
+    for (int g = 1; g <= kGroups; ++g) {
+      p.fields[g] = groupFields(
+          p.stored, g, [&](int f) { return DDFFIELDS(store.bt, p.stored.files(g, f), f).fields; });
+      // An own entry the full list has no room for is lost to the designer too.
+      const auto own = std::count_if(p.fields[g].begin(), p.fields[g].end(),
+                                     [](const FieldEntry& e) { return storedField(e.desc); });
+      if (static_cast<size_t>(own) < p.stored.fields[g].size()) p.damaged = true;
+    }
     out.push_back(std::move(p));
   }
   return out;
 }
 
-std::string DICTLOAD(VxState& S, int g, const std::string& name) {
-  const std::string file = "file \"" + toUtf8(name) + "\"";
-  if (S.WGNFILE[g] >= kMaxFiles) return "more than 5 files in the group";
-  const DictFields fields = DDFFIELDS(S.BT, name, S.WGNFILE[g] + 1);
-  if (!fields.unopened.empty())
-    cannotOpen(fields.unopened, statusFromNumber(fields.status));
-  if (fields.status == -1) return file + " is not in the dictionary";
-  // The group's field list takes 250 entries, and the loader would stop short.
-  if (S.WGNFLD[g] + static_cast<int>(fields.fields.size()) > kMaxFields)
-    return file + " brings the group past " + std::to_string(kMaxFields) + " fields";
-  return DDFLOAD(S, name, g) == 0 ? "" : file + " cannot be loaded";
+DictLoad DICTLOAD(FormStore& store) {
+  return [&store](const std::string& name, int fileNo) -> GroupFile {
+    const std::string file = "file \"" + toUtf8(name) + "\"";
+    DictFields fields = DDFFIELDS(store.bt, name, fileNo);
+    if (!fields.unopened.empty()) cannotOpen(fields.unopened, statusFromNumber(fields.status));
+    if (fields.status == -1) return {file + " is not in the dictionary", "", {}};
+    if (fields.status != 0) return {file + " cannot be loaded", "", {}};
+    return {"", fields.name, std::move(fields.fields)};
+  };
 }
 
-int FORMSTORE(VxState& S, std::string_view name, const std::vector<FormPage>& pages, bool replace) {
+int FORMSTORE(FormStore& store, std::string_view name, const std::vector<FormPage>& pages,
+              bool replace) {
   std::vector<std::pair<int, std::string>> streams;
-  for (const FormPage& p : pages) streams.emplace_back(p.page, PAGESTREAM(p.S));
-  const Stored r = STOREFORM(S.BT, formFilesOf(S), name, streams, replace);
+  for (const FormPage& p : pages) streams.emplace_back(p.page, pageStream(p.stored));
+  const Stored r = STOREFORM(store.bt, store.files, name, streams, replace);
   if (r.step == Stored::Exists)
     throw FormStoreError("a form named \"" + std::string(name) +
                          "\" exists (--replace replaces it)");

@@ -155,12 +155,12 @@ std::pair<std::string, std::string> placeOf(const std::string& name) {
 // The designed invoice, stored from its document as vxform imports one.
 void storeInvoiceForm(std::ostream& log) {
   constexpr std::string_view kDoc = "setupdata/forms/JOBINVOICE.toml";
-  VxState S = formBlock();
-  const FormDoc doc = FORMREADDOC(setupFile(kDoc), S, DICTLOAD);
+  FormStore store;
+  const FormDoc doc = FORMREADDOC(setupFile(kDoc), DICTLOAD(store));
   if (!doc.problems.empty())
     throw SetupError(std::string(kDoc) + ":" + std::to_string(doc.problems[0].line) + ": " +
                      doc.problems[0].text);
-  const int number = FORMSTORE(S, doc.name, doc.pages, false);
+  const int number = FORMSTORE(store, doc.name, doc.pages, false);
   log << "form \"" << doc.name << "\" stored as form " << number << '\n';
 }
 

@@ -31,21 +31,22 @@ void checkOutput() {
 }
 
 int list() {
-  VxState S = formBlock();
+  FormStore store;
   // Names are CP437 bytes: as UTF-8, like the documents, so that no control byte goes out.
-  for (const FormTitle& t : FORMTITLES(S)) std::cout << t.number << '\t' << toUtf8(t.name) << '\n';
+  for (const FormTitle& t : FORMTITLES(store))
+    std::cout << t.number << '\t' << toUtf8(t.name) << '\n';
   checkOutput();
   return 0;
 }
 
 int exportForm(const std::string& name, const std::string& out) {
-  VxState S = formBlock();
-  const FormTitle t = FORMFIND(S, name);
+  FormStore store;
+  const FormTitle t = FORMFIND(store, name);
   if (t.number == 0) {
     complain("no form named \"" + name + "\"");
     return kExitFailure;
   }
-  const std::vector<FormPage> pages = FORMPAGES(S, t.number);
+  const std::vector<FormPage> pages = FORMPAGES(store, t.number);
   const std::string doc = FORMTEXT(t.name, pages);
   if (out.empty() || out == "-") {
     std::cout << doc;
@@ -68,8 +69,8 @@ int exportForm(const std::string& name, const std::string& out) {
 int importForm(const std::string& file, const std::string& as, bool replace) {
   const std::string text =
       file == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : readAll(file);
-  VxState S = formBlock();
-  FormDoc doc = FORMREADDOC(text, S, DICTLOAD);
+  FormStore store;
+  FormDoc doc = FORMREADDOC(text, DICTLOAD(store));
   if (!as.empty()) doc.name = as;
   if (!doc.problems.empty()) {
     for (const DocProblem& p : doc.problems)
@@ -78,7 +79,7 @@ int importForm(const std::string& file, const std::string& as, bool replace) {
              (doc.problems.size() == 1 ? " problem" : " problems") + ", nothing imported");
     return kExitFailure;
   }
-  const int number = FORMSTORE(S, doc.name, doc.pages, replace);
+  const int number = FORMSTORE(store, doc.name, doc.pages, replace);
   complain("imported \"" + doc.name + "\" as form " + std::to_string(number));
   return kExitOk;
 }

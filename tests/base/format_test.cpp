@@ -266,6 +266,14 @@ TEST(FMTNUM, AsTheRuleOnThePrintedDigits) {
     values.push_back(cents / (n % 3 == 0 ? 100 : n % 3 == 1 ? 10000 : 1000));
     const double m = std::ldexp(static_cast<double>(rng() >> 11), -53) + 0.5;
     values.push_back((rng() & 1 ? -1 : 1) * std::ldexp(m, std::uniform_int_distribution<int>(-30, 60)(rng)));
+    // A few units of the last bit either side of a half of the last place shown, and of where
+    // D2S's nudge lands on a whole fifth decimal: where the digits and the product can part.
+    const double units = static_cast<double>(rng() % 10000000000);
+    for (double edge : {(units + 0.5) / 100, (units + 0.5) / 10000, units / 100000 - 0.000001}) {
+      double v = edge;
+      for (int k = 0; k < 3; ++k) v = std::nextafter(v, 0.0);
+      for (int k = 0; k < 7; ++k, v = std::nextafter(v, INFINITY)) values.push_back(v);
+    }
   }
   for (const std::string mask : {"-###,###,###.##", "-####,###.####", "###,###", "-#.#####", "-#############.######"})
     for (double v : values) ASSERT_EQ(FMTNUM(v, mask), maskedFromPrinted(v, mask)) << std::hexfloat << v << " " << mask;

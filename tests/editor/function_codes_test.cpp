@@ -21,6 +21,7 @@ TEST(FunctionCodes, EveryItemKeepsItsNumbers) {
       {"New", 16, 0},
       {"Delete ...", 15, 0},
       {"Copy ...", 25, 0},
+      {"Preview ...", 26, 0},
       {"Quit", 1, 0},
       {"Data Field ...", 2, 0},
       {"Combine Fields ...", 8, 4},

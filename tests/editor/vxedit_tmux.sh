@@ -15,8 +15,8 @@ waitfor "│ ARJCHDR          │" || fail "resource window without the default 
 waitfor " Untitled, page 1                                                 (J/C Invoice)" ||
   fail "line 25"
 tm send-keys -t 0 M-f
-waitfor "╒════════════╕" || fail "Alt-F did not open the Form menu"
-waitfor "││ Load ...   │" || fail "Form menu items"
+waitfor "╒═════════════╕" || fail "Alt-F did not open the Form menu"
+waitfor "││ Load ...    │" || fail "Form menu items"
 waitfor "Press Esc to exit Menu" || fail "menu prompt"
 # Monochrome preset: the open title reversed against the bar.
 waitfor $' \e[37m\e[40m Form \e[30m\e[47m Data' "-p -e" || fail "Form title not reversed"

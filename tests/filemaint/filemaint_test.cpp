@@ -72,6 +72,17 @@ TEST_F(FileMaint, ThePromptSaysWhatAFieldTakes) {
   EXPECT_TRUE(has(s[1], "COST TYPE: text of 1 character ")) << s[1];
 }
 
+TEST_F(FileMaint, AFieldThatNamesAnotherFileSaysWhatF2Lists) {
+  // Customers: by the names the users know, as the pick list's title does.
+  auto s = drive(dir,
+                 "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                 "{dump}{Enter}{dump}{F2}{dump}{Esc}{Esc}{Esc}{Esc}{Esc}");
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_TRUE(has(s[0], "TERMS CODE: a whole number; F2 lists the terms codes ")) << s[0];
+  EXPECT_TRUE(has(s[1], "SALESPERSON: text of 3 characters; F2 lists the salespeople ")) << s[1];
+  EXPECT_TRUE(has(s[2], "SALESPEOPLE")) << s[2];
+}
+
 TEST_F(FileMaint, ChangeKeepsTheKeyAndChecksReferences) {
   // Jobs: the first job's customer changed to one not on file, refused; then its name.
   auto s = drive(dir,

@@ -22,7 +22,8 @@ std::pair<int, int> cellOf(const std::string& text) {
 
 void drawItem() {
   RecordScreen s{"ITEMS", "IVITEM", "Item", {}, {}, {}};
-  s.fields.push_back({"ITEM NUMBER", "item_number", 0, 12, ScreenField::Kind::Text, 0, nullptr});
+  s.fields.push_back(
+      {"ITEM NUMBER", "item_number", 0, 12, ScreenField::Kind::Text, 0, nullptr, ""});
   drawRecord(s, "PIPE-2IN    ", "ON HAND 3");
 }
 

@@ -284,20 +284,31 @@ class EditorSave : public ScreenTest {
     S.ELEM(w, ++S.ELEMCNT[w]) = elemRecord(e);
   }
   // Every definition record of a form, without its form number.
-  static std::vector<std::string> records(VxState& S, int form) {
+  static std::vector<std::string> records(BtSlotTable& bt, int form) {
     std::vector<std::string> out;
-    EXPECT_EQ(BTOPEN(S.BT, 20, 0, "ARVXDEFN", ""), Status::Ok);
-    for (Status st = BTGETFIRST(S.BT, 20, Lock::None); st == Status::Ok;
-         st = BTGETNEXT(S.BT, 20, Lock::None))
-      if (getI16(S.BT.BTDATA[20], 0) == form) out.push_back(S.BT.BTDATA[20].substr(2));
-    (void)BTCLOSE(S.BT, 20);
+    EXPECT_EQ(BTOPEN(bt, 20, 0, "ARVXDEFN", ""), Status::Ok);
+    for (Status st = BTGETFIRST(bt, 20, Lock::None); st == Status::Ok;
+         st = BTGETNEXT(bt, 20, Lock::None))
+      if (getI16(bt.BTDATA[20], 0) == form) out.push_back(bt.BTDATA[20].substr(2));
+    (void)BTCLOSE(bt, 20);
     return out;
+  }
+  // The designer's block as a first start leaves it: the form files named, an empty page.
+  static VxState editorBlock() {
+    VxState S;
+    const FormFiles forms = designerForms();
+    S.MODCODE = forms.module, S.PROGID = forms.program;
+    S.TITLFILE = forms.titles, S.DEFNFILE = forms.definitions;
+    S.FORMNAME = "Untitled", S.PAGE = 1;
+    DEFGEOM(S);
+    CLEARFORM(S);
+    return S;
   }
   TempDir dir_;
 };
 
 TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
-  VxState S = formBlock();
+  VxState S = editorBlock();
   S.HDRLINES = 8, S.ITEMLINES = 2, S.FTRLINES = 4, S.PAGELINES = 60;
   CLEARFORM(S);
   ASSERT_EQ(DDFLOAD(S, "ARJCHDR -VANTORIX", 1), 0);
@@ -347,20 +358,20 @@ TEST_F(EditorSave, ImportStoresTheRecordsOfTheEditorsSave) {
   (void)BTCLOSE(S.BT, kTitleSlot);
   S.PAGE = 1;
   ASSERT_TRUE(SAVEPAGE(S, 1));
-  VxState two = formBlock();
+  VxState two = editorBlock();
   two.PAGE = 2, two.TEXT(2, 2) = PADR("detail", kMaxCol);
   ASSERT_TRUE(SAVEPAGE(two, 1));
 
-  VxState T = formBlock();
-  const std::string doc = FORMTEXT("EDITED", FORMPAGES(T, 1));
-  const FormDoc read = FORMREADDOC(doc, formBlock(), DICTLOAD);
+  FormStore store;
+  const std::string doc = FORMTEXT("EDITED", FORMPAGES(store, 1));
+  const FormDoc read = FORMREADDOC(doc, DICTLOAD(store));
   for (const DocProblem& p : read.problems)
     ADD_FAILURE() << p.line << ": " << p.text << "\n" << doc;
   ASSERT_EQ(read.pages.size(), 2u);
-  EXPECT_EQ(FORMSTORE(T, "COPY", read.pages, false), 2);
-  EXPECT_EQ(records(T, 2), records(T, 1));
-  EXPECT_EQ(records(T, 1).size(), 5u);  // four records of page one, one of page two
-  EXPECT_EQ(FORMTEXT("EDITED", FORMPAGES(T, 2)), doc);
+  EXPECT_EQ(FORMSTORE(store, "COPY", read.pages, false), 2);
+  EXPECT_EQ(records(store.bt, 2), records(store.bt, 1));
+  EXPECT_EQ(records(store.bt, 1).size(), 5u);  // four records of page one, one of page two
+  EXPECT_EQ(FORMTEXT("EDITED", FORMPAGES(store, 2)), doc);
 }
 
 TEST(FormCheck, Expressions) {

@@ -38,6 +38,8 @@ TEST(InvoiceScreen, AnInvoiceEnteredWithItsAmountsComputed) {
                          "{Esc}{dump}{Esc}");
   ASSERT_EQ(s.size(), 5u);
   EXPECT_TRUE(has(s[0], "HARBOR VIEW DEVELOPMENT LLC")) << s[0];  // from the customer
+  // No lines yet: every amount, the amount due too, as the masks show zero.
+  EXPECT_TRUE(has(s[0], "SUBTOTAL .00  TAX .00  TOTAL .00  RETAINAGE .00  DUE .00 ")) << s[0];
   EXPECT_TRUE(has(s[1], "READY-MIX CONCRETE 4000 PSI")) << s[1];
   EXPECT_TRUE(has(s[1], "EXTENSION        495.00")) << s[1];
   EXPECT_TRUE(has(s[2], "1 CONC-4000PSI          3.00 CY         165.00       495.00 Y")) << s[2];
@@ -48,6 +50,16 @@ TEST(InvoiceScreen, AnInvoiceEnteredWithItsAmountsComputed) {
   EXPECT_TRUE(has(s[4], "495.00  NOT PRINTED")) << s[4];
   EXPECT_NE(dump(dir, "ARJCHDR").find("1013,"), std::string::npos);
   EXPECT_EQ(run(inDir(dir, quote(bin("recutil")) + " check .")).status, 0);
+}
+
+// Invoice 1003's amounts do not fit the line with their labels and gaps: the gaps close up and
+// the subtotal goes, so the amount due is always seen whole.
+TEST(InvoiceScreen, LargeAmountsKeepTheAmountDueInSight) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  const auto s = screens(dir, "{Down}{Down}{Down}{Down}{Enter}{Enter}{dump}{Esc}{Esc}");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_TRUE(has(s[0], "TAX 1,808.77 TOTAL 66,532.37 RETAINAGE 6,653.24 DUE 59,879.13 ")) << s[0];
 }
 
 TEST(InvoiceScreen, BilledIssuesAreFreedWhenTheInvoiceIsDeleted) {

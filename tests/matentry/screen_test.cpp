@@ -48,14 +48,15 @@ TEST(MatentryScreen, TheCostCodeLevelPicksFromTheCostCodesThatFit) {
   loadRaw(dir, "JCCOST",
           "cost_code,cost_description\n001,FOOTINGS\n01-100,SITE PREPARATION\n002,FORMS\n");
   Station st(bin("matentry"), dir, "me");
-  ASSERT_TRUE(st.send("{Enter}PIPE{Enter}MAIN{Enter}2{Enter}{Enter}20002{Enter}001{Enter}{F2}{dump}"
-                      "{Enter}{F10}{dump}{Esc}",
-                      2));
+  ASSERT_TRUE(st.send("{Enter}PIPE{Enter}MAIN{Enter}2{Enter}{Enter}20002{Enter}001{Enter}{dump}"
+                      "{F2}{dump}{Enter}{F10}{dump}{Esc}",
+                      3));
   const auto s = st.screens();
-  EXPECT_TRUE(has(s[0], "COST CODES")) << s[0];
-  EXPECT_TRUE(has(s[0], "001") && has(s[0], "FOOTINGS") && has(s[0], "FORMS")) << s[0];
-  EXPECT_FALSE(has(s[0], "SITE PREPARATION")) << s[0];
-  EXPECT_TRUE(has(s[1], "* PIPE               MAIN           2")) << s[1];
+  EXPECT_TRUE(has(s[0], "F2 lists the cost codes ")) << s[0];
+  EXPECT_TRUE(has(s[1], "COST CODES")) << s[1];
+  EXPECT_TRUE(has(s[1], "001") && has(s[1], "FOOTINGS") && has(s[1], "FORMS")) << s[1];
+  EXPECT_FALSE(has(s[1], "SITE PREPARATION")) << s[1];
+  EXPECT_TRUE(has(s[2], "* PIPE               MAIN           2")) << s[2];
   EXPECT_EQ(st.finish(), 0);
   const std::string ivjc = dump(dir, "IVJC");
   EXPECT_NE(ivjc.find(",20002001001,"), std::string::npos) << ivjc;

@@ -372,7 +372,7 @@ TEST_F(Engine, DamagedFormsDoNotPrint) {
   storeInvoiceForm(name("1"));
   storeInvoiceForm(name("2"));
   VxState S;
-  print::formFiles(S);
+  testing::designerBlock(S);
   auto damage = [&](const std::string& form, size_t at, const std::string& bytes) {
     ASSERT_EQ(BTOPEN(S.BT, 20, 0, S.TITLFILE, ""), Status::Ok);
     ASSERT_EQ(BTGETEQ(S.BT, 20, titleKey(S, form), Lock::None), Status::Ok);

@@ -2,6 +2,7 @@
 // the window groups, joins, elements, combined fields, formulas, totals) and stored through the
 // form storage.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,27 @@
 #include "forms/element.h"
 #include "print/form.h"
 #include "runtime/screen.h"
+#include "runtime/system.h"
 
 namespace orv::testing {
+
+// The designer's form files in a block, with its company and style directories.
+inline void designerBlock(VxState& S) {
+  const FormFiles f = designerForms();
+  S.MODCODE = f.module;
+  S.PROGID = f.program;
+  S.TITLFILE = f.titles;
+  S.DEFNFILE = f.definitions;
+  const std::string root = SYSROOT();
+  S.COMPDIR = COMPANY();
+  S.STYLEDIR =
+      MODDRIVE("AR") + root.substr(std::min<size_t>(2, root.size())) + "\\" + S.COMPDIR + "\\";
+}
 
 class FormBuilder {
  public:
   FormBuilder(int hdr, int ftr, int item, int page) {
-    print::formFiles(S);
+    designerBlock(S);
     S.HDRLINES = hdr, S.FTRLINES = ftr;
     S.ITEMLINES = item, S.PAGELINES = page;
     CLEARFORM(S);

@@ -154,5 +154,28 @@ TEST(Preview, DemoInvoicePageByPage) {
   }
 }
 
+// --form-file only previews, and a file that is no form image is refused before anything
+// shows.
+TEST(Preview, FormFileIsForThePreviewAndMustBeAnImage) {
+  TempDir dir;
+  const std::string demo = makeDemo(dir);
+  const std::string bad = dir.write("bad", "ORVFORM 1\n1 2 3\nx");
+  const struct {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--form-file " + bad + " --text out.txt", 2, "--form-file requires --preview"},
+      {"--form-file " + bad + " --form 'JOB COST INVOICE' --preview", 2, "excludes"},
+      {"--form-file " + bad + " --preview", 1, "holds no form to print"},
+  };
+  for (const auto& c : cases) {
+    const Output r = run("cd " + quote(demo) + " && ORV_CONFIG=orvane.toml " + quote(bin("vxprint")) +
+                         " " + c.args + " 2>&1 < /dev/null");
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace orv

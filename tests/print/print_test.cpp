@@ -296,5 +296,33 @@ TEST_F(Print, DialogAsksBeforeReplacingAFile) {
       << readText(demo_ + "/dump.txt");
 }
 
+// The form list of "Print invoices": the designer's forms by name, the one chosen goes on to
+// the choice of invoices; with no form it says so and ends.
+TEST(PrintFormList, OffersTheFormsByNameAndSaysWhenThereAreNone) {
+  TempDir dir;
+  const std::string demo = makeDemo(dir);
+  auto screens = [&](const std::string& keys) {
+    std::filesystem::remove(demo + "/list.txt");
+    Output r = run("cd " + quote(demo) + " && printf '%s' " + quote(keys) +
+                   " | ORV_TERM=headless ORV_DUMP=list.txt ORV_CONFIG=orvane.toml " +
+                   quote(bin("vxprint")) + " 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return readText(demo + "/list.txt");
+  };
+  const std::string config = "ORV_CONFIG=" + quote(demo + "/orvane.toml") + " ";
+  ASSERT_EQ(run(config + quote(bin("vxform")) + " export " + kDemoForm + " -o " +
+                quote(demo + "/form.toml") + " && " + config + quote(bin("vxform")) + " import " +
+                quote(demo + "/form.toml") + " --as 'A COPY'")
+                .status,
+            0);
+  const std::string two = screens("{dump}{Down}{Enter}{dump}{Esc}{Esc}");
+  EXPECT_NE(two.find("║►      A COPY      ◄║"), std::string::npos) << two;
+  EXPECT_LT(two.find("A COPY"), two.find("║  JOB COST INVOICE  ║")) << two;
+  EXPECT_NE(two.find("Invoices of JOB COST INVOICE"), std::string::npos) << two;
+  emptyForms(demo);
+  const std::string none = screens("{dump}{Esc}");
+  EXPECT_NE(none.find("No Forms are defined."), std::string::npos) << none;
+}
+
 }  // namespace
 }  // namespace orv

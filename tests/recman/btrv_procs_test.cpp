@@ -379,8 +379,10 @@ TEST_P(Procs, HeldReadsSeeOneMomentUntilRefreshedOrLetGo) {
     return 0;
   };
   Peer a = peer("A", task), b = peer("B");
-  ASSERT_EQ(a.run(1), 0);
   walkedTo100(a, b);
+  // The snapshot begins with the first read after the hold.
+  ASSERT_EQ(a.run(1), 0);
+  ASSERT_EQ(got(a, GetEqual, 100), std::pair(100, 0));
   auto change = [&](Peer& p, int id, int v) {
     ASSERT_EQ(read(p, GetEqual, id), Status::Ok);
     ASSERT_EQ(write(p, Update, id, v), Status::Ok);
@@ -421,6 +423,31 @@ TEST_P(Procs, HeldReadsSeeOneMomentUntilRefreshedOrLetGo) {
     c.between();
     EXPECT_EQ(got(a, c.read, c.id), snapshots ? c.held : c.fresh) << c.what;
   }
+}
+
+// A file another station creates over the one that a holding reader opened in its snapshot
+// is read as it is now: the snapshot's catalog row names a table that is gone.
+TEST_P(Procs, AHeldReadOfAFileCreatedOverElsewhereReadsTheNewFile) {
+  if (GetParam() != Backend::Postgres) GTEST_SKIP() << "a snapshot's catalog is PostgreSQL's";
+  PeerTask task = [](int) {
+    static HeldReads hold;
+    return 0;
+  };
+  Peer a = peer("A", task), b = peer("B");
+  ASSERT_EQ(openIn(b), Status::Ok);
+  ASSERT_EQ(write(b, Insert, 10, 1), Status::Ok);
+  ASSERT_EQ(a.run(0), 0);
+  ASSERT_EQ(openIn(a), Status::Ok);
+  RecDef def;
+  def.reclen = RL;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  ASSERT_EQ(b.call(Close, 1, "", "").status, Status::Ok);
+  ASSERT_EQ(b.call(Create, 0, path + '\0', createBuffer(def)).status, Status::Ok);
+  ASSERT_EQ(openIn(b), Status::Ok);
+  ASSERT_EQ(write(b, Insert, 20, 2), Status::Ok);
+  EXPECT_EQ(got(b, GetFirst), std::pair(20, 2));
+  EXPECT_EQ(got(a, GetFirst), std::pair(20, 2));
+  EXPECT_EQ(got(a, GetNext), std::pair(-9, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Procs, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -120,6 +120,24 @@ TEST_F(Help, WrappedLinesKeepTheirColumn) {
   EXPECT_EQ(cols(d[0][6], 8, 73), PADR(std::string(20, ' ') + std::string(10, 'f'), 66));
 }
 
+// The help texts that come with the product are laid out to the window's 66 columns: a line
+// the window has to break leaves a word alone on a line of its own.
+TEST(HelpFiles, EveryLineFitsTheWindow) {
+  for (const char* file : {"help/orvhelp.txt", "help/vxhelp.txt"}) {
+    std::ifstream in(std::string(ORV_SOURCE_DIR) + "/" + file);
+    ASSERT_TRUE(in) << file;
+    std::string topic;
+    for (std::string l; std::getline(in, l);) {
+      if (l.starts_with("#")) continue;
+      if (l.starts_with("@topic")) {
+        topic = l;
+        continue;
+      }
+      EXPECT_LE(cp437(l).size(), 66u) << file << ", " << topic << ": " << l;
+    }
+  }
+}
+
 TEST_F(Help, NoticesForMissingTopicAndFile) {
   struct Case {
     std::string file;
