@@ -105,18 +105,21 @@ class SqliteStore final : public RecStore {
   Status write(int h, Work op);
   Status liveStats(File& f);
   Status saveStats();
-  void dropStats();
+  void dropStats(bool committed);
   Status commitNow();
   int beginWriting(const std::vector<Dir*>& dirs);
   Status started(int rc);
   void ended();
   void dropClosed();
   Status othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
-  OthersWithKey others(File& f, int64_t id) {
-    return [this, &f, id](int k, const std::string& key, bool& found) {
-      return othersWithKey(f, k, key, id, found);
-    };
-  }
+  // How record id going from keys was to keys now changes the distinct-value counts, asking
+  // the database only about images not known to be had; kept[k]: whether another record
+  // keeps the image the record leaves on key k.
+  Status distinct(File& f, int64_t id, const RecKeys& was, const RecKeys& now,
+                  std::vector<int>& change, std::vector<char>& kept);
+  // Once the write is made: what it tells of the images it left and took.
+  static void learn(File& f, const RecKeys& was, const RecKeys& now,
+                    const std::vector<char>& kept);
 
   sqlite3* db_;
   int maxAttached_ = 10;
@@ -230,7 +233,7 @@ Status SqliteStore::write(int h, Work op) {
   if (st == Status::Ok) st = commitNow();
   if (st != Status::Ok) {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-    dropStats();
+    dropStats(false);
   }
   inTxn_ = txnLost_ = false;
   ++ended_;
@@ -252,6 +255,7 @@ Status SqliteStore::liveStats(File& f) {
   f.stats.records = sqlite3_column_int64(s, 1);
   f.stats.unique = uniqueOf(blobOf(s, 2), f.nkeys());
   f.stats.live = true;
+  f.known.check(size_t(f.nkeys()), f.stats.seq, f.stats.records);
   rc = sqlite3_step(s);
   return rc == SQLITE_DONE ? Status::Ok : failed(rc);
 }
@@ -293,9 +297,16 @@ bool SqliteStore::writerElsewhere(const Dir& d) {
   return file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK || reserved;
 }
 
-void SqliteStore::dropStats() {
-  for (auto& f : files_)
-    if (f) f->stats.live = false;
+// The transaction's counts go: committed, they are what the catalog rows now hold.
+void SqliteStore::dropStats(bool committed) {
+  for (auto& f : files_) {
+    if (!f || !f->stats.live) continue;
+    if (committed)
+      f->known.committed(f->stats.seq, f->stats.records);
+    else
+      f->known.forget();
+    f->stats.live = false;
+  }
 }
 
 // Writes the counts back and commits, waiting a while for readers to let go. Busy past that:
@@ -309,7 +320,7 @@ Status SqliteStore::commitNow() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   if (rc == SQLITE_BUSY && !sqlite3_get_autocommit(db_)) return Status::FileLocked;
   if (rc != SQLITE_OK) return Status::IoError;
-  dropStats();
+  dropStats(true);
   return Status::Ok;
 }
 
@@ -544,16 +555,45 @@ Status SqliteStore::othersWithKey(File& f, int k, const std::string& key, int64_
   return Status::Ok;
 }
 
+Status SqliteStore::distinct(File& f, int64_t id, const RecKeys& was, const RecKeys& now,
+                             std::vector<int>& change, std::vector<char>& kept) {
+  kept.assign(was.size(), 0);
+  auto others = [&](int k, const std::string& image, bool& found) {
+    const bool leaving = was[k] && *was[k] == image;
+    if (!leaving && f.known.has(k, image)) {
+      found = true;
+      return Status::Ok;
+    }
+    Status st = othersWithKey(f, k, image, id, found);
+    if (leaving) kept[k] = found;
+    return st;
+  };
+  return distinctChange(f.info.def, was, now, others, change);
+}
+
+void SqliteStore::learn(File& f, const RecKeys& was, const RecKeys& now,
+                        const std::vector<char>& kept) {
+  for (int k = 0; k < f.nkeys(); ++k) {
+    if (!f.dup(k) || was[k] == now[k]) continue;
+    if (was[k] && kept[k])
+      f.known.add(k, *was[k]);
+    else if (was[k])
+      f.known.remove(k, *was[k]);
+    if (now[k]) f.known.add(k, *now[k]);
+  }
+}
+
 Status SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, int keyno,
                            RecRow& row) {
   return write(h, [&](File& f) {
     int n = f.nkeys();
     int64_t id = f.stats.seq + 1;
+    const RecKeys none(static_cast<size_t>(n));
     std::vector<int> added;
-    if (Status st = distinctChange(f.info.def, RecKeys(size_t(n)), keys, others(f, id), added);
-        st != Status::Ok)
-      return st;
+    std::vector<char> kept;
+    if (Status st = distinct(f, id, none, keys, added, kept); st != Status::Ok) return st;
     if (int rc = insertRow(db_, f, id, data, keys); rc != SQLITE_DONE) return failed(rc);
+    learn(f, none, keys, kept);
     f.stats.seq = id;
     ++f.stats.records;
     for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
@@ -578,10 +618,9 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
       mask |= uint64_t(1) << k;
     }
     std::vector<int> change;  // only a changed key changes the counts
+    std::vector<char> kept;
     if (mask)
-      if (Status st = distinctChange(f.info.def, was, keys, others(f, id), change);
-          st != Status::Ok)
-        return st;
+      if (Status st = distinct(f, id, was, keys, change, kept); st != Status::Ok) return st;
     // The order on keyno when its key stays and nobody said it.
     bool moves = mask >> keyno & 1;
     if (!moves && o < 0 && f.dup(keyno)) {
@@ -597,6 +636,7 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
     if (rc != SQLITE_DONE) return failed(rc);
     // Nothing matched: the record changed or went since it was read.
     if (!changed) return Status::Conflict;
+    if (mask) learn(f, was, keys, kept);
     f.stats.seq = seq;
     for (size_t k = 0; k < change.size(); ++k) f.stats.unique[k] += change[k];
     writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
@@ -606,14 +646,14 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
 
 Status SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
   return write(h, [&](File& f) {
+    const RecKeys was = recordKeys(f.info.def, before), none(static_cast<size_t>(f.nkeys()));
     std::vector<int> change;
-    if (Status st = distinctChange(f.info.def, recordKeys(f.info.def, before),
-                                   RecKeys(size_t(f.nkeys())), others(f, id), change);
-        st != Status::Ok)
-      return st;
+    std::vector<char> kept;
+    if (Status st = distinct(f, id, was, none, change, kept); st != Status::Ok) return st;
     bool changed = false;
     if (int rc = deleteRow(db_, f, id, ver, changed); rc != SQLITE_DONE) return failed(rc);
     if (!changed) return Status::Conflict;
+    learn(f, was, none, kept);
     --f.stats.records;
     for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change[k];
     return Status::Ok;
@@ -768,7 +808,7 @@ Status SqliteStore::rollback() {
 void SqliteStore::ended() {
   inTxn_ = txnLost_ = false;
   ++ended_;
-  dropStats();
+  dropStats(false);
   dropClosed();
   turns_.endClaims();
 }
@@ -776,6 +816,10 @@ void SqliteStore::ended() {
 }  // namespace
 
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath) {
+  // Nothing here asks SQLite how much memory it uses: without the count every allocation
+  // goes without taking SQLite's memory lock. Only before SQLite's first use in the process.
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)configured;
   sqlite3* db = nullptr;
   createShared(mainPath);
   int rc = sqlite3_open_v2(

@@ -101,16 +101,27 @@ std::string keyImage(const RecKey& key, std::string_view raw) {
 }
 
 std::optional<std::string> recordKey(const RecKey& key, std::string_view rec) {
-  std::string raw = keyBytes(key, rec);
-  if (key.nullAll && allNull(raw, key.nullValue)) return std::nullopt;
-  if (key.nullAny) {
-    size_t off = 0;
+  // Each segment's bytes as the record has them, blank past its end: what keyBytes gives.
+  std::string pad;
+  auto bytesOf = [&](const RecSeg& s) -> std::string_view {
+    if (size_t(s.offset) + size_t(s.length) <= rec.size()) return rec.substr(s.offset, s.length);
+    pad.assign(size_t(s.offset) < rec.size() ? rec.substr(s.offset) : "");
+    pad.resize(size_t(s.length), ' ');
+    return pad;
+  };
+  if (key.nullAll || key.nullAny) {
+    bool all = true;
     for (const RecSeg& s : key.segs) {
-      if (allNull(std::string_view(raw).substr(off, s.length), key.nullValue)) return std::nullopt;
-      off += s.length;
+      const bool null = allNull(bytesOf(s), key.nullValue);
+      if (key.nullAny && null) return std::nullopt;
+      all = all && null;
     }
+    if (key.nullAll && all) return std::nullopt;
   }
-  return keyImage(key, raw);
+  std::string out;
+  out.reserve(size_t(keyLength(key)));
+  for (const RecSeg& s : key.segs) encodeSeg(out, s, bytesOf(s));
+  return out;
 }
 
 std::vector<std::optional<std::string>> recordKeys(const RecDef& def, std::string_view rec) {

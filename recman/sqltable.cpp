@@ -16,6 +16,38 @@ void readRow(sqlite3_stmt* s, RecRow& row, bool dup) {
 
 }  // namespace
 
+bool KnownImages::has(int k, const std::string& image) const {
+  return good_ && size_t(k) < images_.size() && images_[k].count(image) != 0;
+}
+
+void KnownImages::add(int k, const std::string& image) {
+  if (!good_ || size_t(k) >= images_.size()) return;
+  if (images_[k].size() >= MaxImages) images_[k].clear();
+  images_[k].insert(image);
+}
+
+void KnownImages::remove(int k, const std::string& image) {
+  if (good_ && size_t(k) < images_.size()) images_[k].erase(image);
+}
+
+void KnownImages::check(size_t nkeys, int64_t seq, int64_t records) {
+  // Every insert and every move of a duplicate takes a new number; every delete lowers the count.
+  if (good_ && seq == seq_ && records == records_ && images_.size() == nkeys) return;
+  images_.assign(nkeys, {});
+  good_ = true;
+}
+
+void KnownImages::committed(int64_t seq, int64_t records) {
+  seq_ = seq;
+  records_ = records;
+}
+
+void KnownImages::forget() {
+  good_ = false;
+  images_.clear();
+  seq_ = records_ = -1;
+}
+
 void File::finalize() {
   for (auto& a : fills)
     for (auto*& s : a) sqlite3_finalize(std::exchange(s, nullptr));

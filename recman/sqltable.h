@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "recman/keyrun.h"
@@ -17,6 +18,30 @@
 #include "recman/sqlcatalog.h"
 
 namespace orv {
+
+// Key images of a file's keys with duplicates that some record is known to have, as this
+// process last wrote the file: a write that takes one of them leaves the distinct-value count
+// as it is without asking the database. Good while the file's catalog row still shows the
+// last number given and the record count that this process committed; ended otherwise.
+class KnownImages {
+ public:
+  // Whether image is known on key k (always false outside a transaction that checked).
+  bool has(int k, const std::string& image) const;
+  void add(int k, const std::string& image);
+  void remove(int k, const std::string& image);
+  // At a transaction's first write of the file, with its catalog row's seq and records: the
+  // images stay only when nothing changed the file since this process's last commit of it.
+  void check(size_t nkeys, int64_t seq, int64_t records);
+  // The transaction ended: committed leaving the catalog row at seq and records, or not.
+  void committed(int64_t seq, int64_t records);
+  void forget();
+
+ private:
+  static constexpr size_t MaxImages = 8192;  // a key's set starts afresh past this
+  std::vector<std::unordered_set<std::string>> images_;
+  bool good_ = false;
+  int64_t seq_ = -1, records_ = -1;
+};
 
 struct File {
   Dir* dir = nullptr;
@@ -29,6 +54,7 @@ struct File {
   Stats stats;
   std::vector<std::array<sqlite3_stmt*, 6>> fills;  // by key: the reads of fillRun
   std::vector<KeyRun> runs;                          // by key: its records read ahead
+  KnownImages known;                                 // key images some record is known to have
   uint64_t writes = 0;                               // writes made here, for the runs' stamps
   std::vector<sqlite3_stmt*> fetches, others;
   std::map<uint64_t, sqlite3_stmt*> updates;  // by the set of keys the update changes

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "tests/recman/peer.h"
 #include "tests/recman/rectest.h"
 
 namespace orv {
@@ -334,6 +335,29 @@ TEST_P(Ops, StatCountsFollowEveryWrite) {
         ASSERT_EQ(bt(AbortTransaction), Status::Ok);
       },
       [&] { ASSERT_EQ(insert(rec(7, "C", 1)), Status::Ok); },
+      // Z was had only inside the transaction rolled back: it is new again.
+      [&] { ASSERT_EQ(insert(rec(8, "Z", 9)), Status::Ok); },
+      // Another station takes the only Z away: Z is new once more.
+      [&] {
+        Peer other("other", nullptr, GetParam());
+        ASSERT_EQ(other.call(Open, 1, path + '\0', std::string(1, '\0')).status, Status::Ok);
+        std::string key = mki(8) + std::string(62, ' ');
+        ASSERT_EQ(other.call(GetEqual, 1, key, std::string(RL, ' ')).status, Status::Ok);
+        ASSERT_EQ(other.call(Delete, 1, key, std::string(RL, ' ')).status, Status::Ok);
+        ASSERT_EQ(other.call(Close, 1, key, "").status, Status::Ok);
+        EXPECT_EQ(stat(), walked()) << "after the other station's delete";
+        ASSERT_EQ(insert(rec(10, "Z", 9)), Status::Ok);
+      },
+      // Within one transaction: a group emptied and taken again, a group left by one of two.
+      [&] {
+        ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+        remove(10);
+        ASSERT_EQ(insert(rec(11, "Z", 4)), Status::Ok);
+        update(11, "Y", 4);
+        remove(7);
+        EXPECT_EQ(stat(), walked()) << "inside the transaction";
+        ASSERT_EQ(bt(EndTransaction), Status::Ok);
+      },
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i]();
