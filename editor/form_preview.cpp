@@ -56,8 +56,8 @@ std::optional<Invoices> invoicesOf(const VxState& S) {
   for (Status st = BTGETFIRST(bt, kHeaderSlot, Lock::None); st == Status::Ok;
        st = BTGETNEXT(bt, kHeaderSlot, Lock::None)) {
     const std::string& rec = bt.BTDATA[kHeaderSlot];
-    const std::string number = rtrim(getText(rec, static_cast<size_t>(key.offset),
-                                             static_cast<size_t>(key.size)));
+    const std::string number =
+        rtrim(getText(rec, static_cast<size_t>(key.offset), static_cast<size_t>(key.size)));
     std::string line = PADR(number, std::max(key.size, 8));
     if (customer)
       line += "  " + rtrim(getText(rec, static_cast<size_t>(customer->offset),
@@ -111,9 +111,9 @@ EditResult FORMPREVIEW(VxState& S) {
   }
   PROMPT(25, 1, "Please select the invoice to preview the form with|Esc=Cancel");
   std::string state = "!";
-  const int k = BOUNCE(4, 10, 14, kMessageStyle, "Preview with Invoice",
-                       Items(std::span<const std::string>(invoices->shown)), vxtopic::Preview,
-                       state, "");
+  const int k =
+      BOUNCE(4, 10, 14, kMessageStyle, "Preview with Invoice",
+             Items(std::span<const std::string>(invoices->shown)), vxtopic::Preview, state, "");
   if (k == 0) return std::nullopt;
   ImageDir dir;
   const std::string path = dir.path() + "/FORM";
@@ -123,8 +123,8 @@ EditResult FORMPREVIEW(VxState& S) {
     return std::nullopt;
   }
   const std::string number = invoices->numbers[static_cast<size_t>(k - 1)];
-  const std::string why = RUNPROG("VXPRINT", {"--preview", "--form-file", path, "--from", number,
-                                              "--to", number});
+  const std::string why =
+      RUNPROG("VXPRINT", {"--preview", "--form-file", path, "--from", number, "--to", number});
   SCRREST(screen);
   if (!why.empty()) ERRMSG(why + "~");
   return std::nullopt;

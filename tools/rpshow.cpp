@@ -28,7 +28,7 @@
 namespace orv {
 namespace {
 
-constexpr int kPage = 24;  // rows 1-24 show the file, row 25 the status line
+constexpr int kPage = 24;               // rows 1-24 show the file, row 25 the status line
 constexpr size_t kCountStep = 4 << 20;  // bytes counted between two looks for a key
 
 // The file, or the lines that say why it cannot be shown.
@@ -103,7 +103,10 @@ class Viewer {
         return std::nullopt;
     }
     page = std::clamp(page, 0L, file_->pages() - 1);
-    if (page == page_ && top_ == 0 && (k.scan() != scan::Home || left_ == 0)) return false;
+    // Past the last page there is none; the other keys go to a page's top.
+    if (page == page_ &&
+        (k.scan() == scan::PgDn || (top_ == 0 && (k.scan() != scan::Home || left_ == 0))))
+      return false;
     if (k.scan() == scan::Home) left_ = 0;
     page_ = page, top_ = 0;
     file_->countPage(page_);
@@ -158,9 +161,9 @@ class Viewer {
     if (file_ && file_->paged()) file_->countPage(page_);
     const long rows = paged() ? std::min<long>(kPage, count() - top_) : kPage;
     std::vector<std::string> shown =
-        file_ ? file_->lines(fileLine(top_), static_cast<int>(std::max(rows, 0L)))
-              : std::vector<std::string>(note_.begin() + std::min<long>(top_, count()),
-                                         note_.end());
+        file_
+            ? file_->lines(fileLine(top_), static_cast<int>(std::max(rows, 0L)))
+            : std::vector<std::string>(note_.begin() + std::min<long>(top_, count()), note_.end());
     COLORS(7, 0);
     std::vector<print::PreviewLine> looks;
     if (paged()) {
@@ -216,8 +219,8 @@ class Viewer {
   std::vector<std::string> note_;
   long top_ = 0;
   int left_ = 0;
-  long page_ = 0;         // of a preview, from 0
-  int shownWidest_ = 0;   // the widest line of a preview's page on the screen
+  long page_ = 0;        // of a preview, from 0
+  int shownWidest_ = 0;  // the widest line of a preview's page on the screen
 };
 
 int show(const std::string& arg) {

@@ -26,8 +26,11 @@ TEST(Preview, DesignerPreviewLeavesTheCanvasAsItWas) {
   ASSERT_EQ(stored.status, 0) << stored.out;
   // Invoice 1003 is the third of the list; in the viewer a dump, PgDn, a dump, Esc.
   const std::string preview = "{A-f}{A-p}{Down}{Down}{Enter}{dump}{PgDn}{dump}{Esc}";
-  VxResult r = vx.run("{A-f}{Enter}{Enter}{dump}" + preview + "{dump}"  // saved
-                      "ZQ{dump}" + preview + "{dump}"                      // ZQ not saved
+  VxResult r = vx.run("{A-f}{Enter}{Enter}{dump}" + preview +
+                      "{dump}"  // saved
+                      "ZQ{dump}" +
+                      preview +
+                      "{dump}"  // ZQ not saved
                       "{A-u}{dump}{A-f}q{Enter}");
   EXPECT_EQ(r.status, 0) << r.err;  // quit without a question: undo reached the saved page
   ASSERT_EQ(r.dumps.size(), 9u) << r.err;

@@ -3,7 +3,8 @@
 # refused in one line with the terminal untouched; the notice of a too small terminal can be
 # left with Esc and drops what is typed behind it; Ctrl-Z gives the terminal back and the
 # screen comes back whole.
-# A preview's bold and underline reach the terminal as its modes.
+# A preview's bold and underline reach the terminal as its modes, from vxprint and from the
+# designer, which gets its canvas back as it was.
 #   programs_tmux.sh BINDIR unknownterm|noterminal|small|posting|designer|overlay|suspend|
 #                    suspendload|preview
 set -u
@@ -225,6 +226,30 @@ case $what in
     tm send-keys -t 0 Escape
     checkrestored
     grep -qx "status=0" "$dir/status" || fail "vxprint ended with $(cat "$dir/status")"
+    # The designer's Form / Preview ... of the demo form with a change not saved, and back to
+    # the canvas as it was.
+    tm kill-server
+    srv=tmux-designer
+    runin "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/vxedit'"
+    waitfor "Untitled, page 1" || fail "the designer did not start"
+    tm send-keys -t 0 M-f Enter
+    waitfor "JOB COST INVOICE" || fail "no form list"
+    tm send-keys -t 0 Enter
+    waitfor "JOB COST INVOICE, page 1" || fail "the demo form did not load"
+    tm send-keys -t 0 -l "ZQ"
+    waitfor "│ZQ@COLongDesc" || fail "typed text not on the canvas"
+    canvas=$(tm capture-pane -p -e -t 0)
+    tm send-keys -t 0 M-f M-p
+    waitfor "Preview with Invoice" || fail "Form / Preview ... did not list the invoices"
+    tm send-keys -t 0 Down Down Enter
+    waitfor "Page 1 of 3" || fail "the designer's preview did not show"
+    waitfor $'ZQ\e[1mVALLEY RIDGE' "-p -e" || fail "the preview lacks the change or the bold"
+    tm send-keys -t 0 NPage
+    waitfor "Page 2 of 3" || fail "PgDn did not turn the designer's preview"
+    tm send-keys -t 0 Escape
+    waitfor "JOB COST INVOICE, page 1" || fail "not back on the canvas"
+    sleep 0.3
+    [ "$(tm capture-pane -p -e -t 0)" = "$canvas" ] || fail "the canvas is not as it was"
     # A preview with an underlined run, a bold one and plain text after them.
     tm kill-server
     srv=tmux-underline
