@@ -223,6 +223,12 @@ case $what in
     waitfor $'\e[1mVALLEY RIDGE CONSTRUCTION INC.' "-p -e" || fail "the company name is not bold"
     tm send-keys -t 0 NPage
     waitfor "Page 2 of 3" || fail "PgDn did not turn to page 2"
+    # The help over the page, and the page back with its bold.
+    tm send-keys -t 0 F1
+    waitfor "Help: The report viewer" || fail "F1 showed no help"
+    tm send-keys -t 0 Escape
+    sleep 0.3
+    waitfor $'\e[1mVALLEY RIDGE CONSTRUCTION INC.' "-p -e" || fail "no bold after the help"
     tm send-keys -t 0 Escape
     checkrestored
     grep -qx "status=0" "$dir/status" || fail "vxprint ended with $(cat "$dir/status")"
