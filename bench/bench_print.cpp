@@ -213,12 +213,13 @@ double direct(Tables& t, BtSlotTable& bt, const print::Form& form) {
   };
   const std::vector<Find> hf = finds(hj), lf = finds(lj);
   std::string h, l, joined;
+  long found = 0;  // joined records: every join of the bench's invoices finds its record
   auto join = [&](const std::vector<Find>& fs, const std::string& rec) {
     for (const Find& f : fs) {
       const std::string image =
           keyImage(*f.key, rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.size)));
       sqlite3_bind_blob(f.s, 1, image.data(), int(image.size()), SQLITE_STATIC);
-      if (sqlite3_step(f.s) == SQLITE_ROW) copyData(joined, f.s);
+      if (sqlite3_step(f.s) == SQLITE_ROW) copyData(joined, f.s), ++found;
       sqlite3_reset(f.s);
     }
   };
@@ -244,6 +245,8 @@ double direct(Tables& t, BtSlotTable& bt, const print::Form& form) {
   const double secs = since(t0);
   if (records != static_cast<long>(kInvoices) * kLines)
     std::fprintf(stderr, "direct read %ld lines\n", records);
+  const long joins = static_cast<long>(kInvoices) * static_cast<long>(hf.size() + kLines * lf.size());
+  if (found != joins) std::fprintf(stderr, "direct read %ld of %ld joined records\n", found, joins);
   return secs;
 }
 

@@ -1,5 +1,5 @@
 // The reports over a company that has posted N transactions (100,000 unless given): each report
-// written to a text file, against reading the same records through the record manager alone
+// written to a new text file, against reading the same records through the record manager alone
 // (Get First, then Get Next to the end of each file the report reads), in the same run, each
 // side five times in turn. Then the peak memory of orvreport for each report at a tenth of N
 // and at N: a report streams, so the two are about the same.
@@ -221,16 +221,20 @@ int main(int argc, char** argv) {
       auto t0 = Clock::now();
       records = readAll(cases[c].files);
       baseline.add(std::chrono::duration<double>(Clock::now() - t0).count());
+      // The last round's file goes before the clock starts: freeing it is none of the report's
+      // work (it costs as much as a tenth of writing the valuation).
+      fs::remove(out);
       t0 = Clock::now();
       runReport(ctx, cases[c].kind, out);
       report.add(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     const double ratio = report.min() / baseline.min();
     std::printf(
-        "  %-12s %s; reading its %zu records alone %s; ratio (min) %.2fx (at most 2x)\n"
+        "  %-12s %s; reading its %zu records alone %s; ratio (min) %.2fx, (median) %.2fx (at "
+        "most 2x)\n"
         "  %-12s peak memory %ld kB at %d transactions, %ld kB at %d\n",
-        cases[c].name, report.text().c_str(), records, baseline.text().c_str(), ratio, "", small[c],
-        n / 10, large[c], n);
+        cases[c].name, report.text().c_str(), records, baseline.text().c_str(), ratio,
+        report.median() / baseline.median(), "", small[c], n / 10, large[c], n);
     orv::bench::figure(
         "bench_report",
         std::string(cases[c].name) + " over " + std::to_string(n) + " posted transactions",

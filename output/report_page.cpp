@@ -31,6 +31,12 @@ void place(std::string& line, size_t col, std::string_view text) {
 }
 
 std::string UNITSOUT(int w, double v) {
+  std::string out(static_cast<size_t>(w), ' ');
+  UNITSOUT(w, v, out.data());
+  return out;
+}
+
+void UNITSOUT(int w, double v, char* out) {
   bool nonneg = v >= 0;
   double a = v != 0 ? std::trunc(std::fabs(v) * 10000 + 0.5) / 10000 : 0;
   if (!nonneg && a != 0) a = -a;
@@ -38,9 +44,8 @@ std::string UNITSOUT(int w, double v) {
   std::string_view t(d, D2S(a, d));
   if (nonneg && !t.empty() && t[0] == ' ') t.remove_prefix(1);
   t = t.substr(0, static_cast<size_t>(w));
-  std::string out(static_cast<size_t>(w), ' ');
-  std::copy(t.begin(), t.end(), out.end() - static_cast<std::ptrdiff_t>(t.size()));
-  return out;
+  std::fill(out, out + w - static_cast<std::ptrdiff_t>(t.size()), ' ');
+  std::copy(t.begin(), t.end(), out + w - static_cast<std::ptrdiff_t>(t.size()));
 }
 
 std::string recapDate(std::string_view d) {

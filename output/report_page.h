@@ -14,6 +14,8 @@ namespace orv {
 void place(std::string& line, size_t col, std::string_view text);
 // The units text: |v| rounded to four decimals, cut to w characters, right-justified.
 std::string UNITSOUT(int w, double v);
+// The same written over out[0, w).
+void UNITSOUT(int w, double v, char* out);
 // MM/DD/YY from an MMDDYY text; 8 blanks for a blank date.
 std::string recapDate(std::string_view mmddyy);
 

@@ -6,18 +6,15 @@ namespace {
 
 class TextWriter : public PageWriter {
  public:
-  TextWriter(ByteSink out, bool utf8) : out_(std::move(out)), utf8_(utf8) {}
+  explicit TextWriter(ByteSink out) : out_(std::move(out)) {}
   bool page(const Page& p) override {
     buf_.clear();
     if (breakBefore_) buf_ += '\f';
     for (const Line& l : p.lines) {
-      if (utf8_)
-        appendUtf8(buf_, l.text);
-      else
-        buf_ += l.text;
+      appendUtf8(buf_, l.text);
       buf_ += '\n';
     }
-    breakBefore_ = utf8_ && p.breakAfter;
+    breakBefore_ = p.breakAfter;
     return send(buf_);
   }
   bool finish() override { return ok_; }
@@ -32,14 +29,13 @@ class TextWriter : public PageWriter {
   }
   ByteSink out_;
   std::string buf_;  // one page's bytes, its room kept from page to page
-  bool utf8_;
   bool breakBefore_ = false, ok_ = true;
 };
 
 }  // namespace
 
 std::unique_ptr<PageWriter> textWriter(ByteSink out) {
-  return std::make_unique<TextWriter>(std::move(out), true);
+  return std::make_unique<TextWriter>(std::move(out));
 }
 
 int pitchOf(int code) {

@@ -15,8 +15,8 @@
 #include "runtime/progmain.h"
 #include "runtime/progstart.h"
 #include "runtime/system.h"
-#include "screen/topic_help.h"
 #include "screen/message_box.h"
+#include "screen/topic_help.h"
 
 using namespace orv;
 using namespace orv::print;

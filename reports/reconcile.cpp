@@ -11,7 +11,6 @@
 // records read.
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -195,6 +194,10 @@ class Reconcile : public Report {
     progress_ = &progress;
     total_ = jrn_.records() + trn_.records() + dist_.records() + hist_.records();
     match();
+    if (const std::string why = failure(); !why.empty()) {
+      out.fail(why);
+      return false;
+    }
     result_ = results_->next(), passedRec_ = passed_->next();
     bool any = false;
     uint32_t ord = 0;
@@ -632,7 +635,8 @@ class Reconcile : public Report {
     return at == std::string::npos ? "" : rtrim(s.substr(at));
   }
 
-  // Records of a key looked at by a take: as many as the posting's own matching looks ahead.
+  // Records of a key a take looks at past the last one taken: a few out of their order are
+  // still found, and those it passes over are flagged.
   static constexpr size_t kReach = 32;
 
   RecFile jrn_, trn_, dist_, hist_;

@@ -37,13 +37,28 @@ std::string reportTime() {
   return buf;
 }
 
-std::string amountText(double v) {
+namespace {
+const NumberMask& amountMask() {
   static const NumberMask amount("-###,###,###.##");
-  return amount(v);
+  return amount;
+}
+constexpr int kUnitsWidth = 12;
+}  // namespace
+
+std::string amountText(double v) {
+  return amountMask()(v);
 }
 
 std::string unitsText(double v) {
-  return UNITSOUT(12, v);
+  return UNITSOUT(kUnitsWidth, v);
+}
+
+void placeAmount(std::string& line, size_t col, double v) {
+  amountMask().put(v, line.data() + col - 1);
+}
+
+void placeUnits(std::string& line, size_t col, double v) {
+  UNITSOUT(kUnitsWidth, v, line.data() + col - 1);
 }
 
 std::string cannotRead(const ReportContext& ctx, std::string_view what, const std::string& path,

@@ -49,6 +49,9 @@ std::string reportTime();
 // Amounts and units as the report lines show them.
 std::string amountText(double v);  // "-###,###,###.##"
 std::string unitsText(double v);   // UNITSOUT in 12 columns
+// The same written over line from column col (from 1), which the line must hold.
+void placeAmount(std::string& line, size_t col, double v);
+void placeUnits(std::string& line, size_t col, double v);
 // The message for a file that cannot be opened, naming it and the status.
 std::string cannotRead(const ReportContext& ctx, std::string_view what, const std::string& path,
                        int status);

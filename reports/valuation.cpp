@@ -42,9 +42,10 @@ std::string_view itemLocOf(const std::string& rec) {
   return fieldOf(rec, kItemLoc);
 }
 
-std::string costText(double v) {
+// A unit cost written over line from column col.
+void placeCost(std::string& line, size_t col, double v) {
   static const NumberMask cost("-####,###.####");
-  return cost(v);
+  cost.put(v, line.data() + col - 1);
 }
 
 class Valuation : public Report {
@@ -94,9 +95,9 @@ class Valuation : public Report {
         layerQty += qty, value += qty * cost;
         std::string& t = blank();
         placeLayerDate(t, 25, std::string_view(lr).substr(kLayerDate.at, kLayerDate.size));
-        place(t, kQtyCol, unitsText(qty));
-        place(t, kCostCol, costText(cost));
-        place(t, kValueCol, amountText(qty * cost));
+        placeUnits(t, kQtyCol, qty);
+        placeCost(t, kCostCol, cost);
+        placeAmount(t, kValueCol, qty * cost);
         out.line(std::string_view(t).substr(0, kValueCol + 14));
       }
       // Stock the layers do not cover is what the posting would cost at the unit cost.
@@ -108,9 +109,9 @@ class Valuation : public Report {
       std::string& t = blank();
       place(t, 3, "LOCATION "), place(t, 12, fieldOf(r, kLocLoc));
       place(t, 25, "ON HAND");
-      place(t, kQtyCol, unitsText(onHand));
-      if (!layered_) place(t, kCostCol, costText(unitCost));
-      place(t, kValueCol, amountText(value));
+      placeUnits(t, kQtyCol, onHand);
+      if (!layered_) placeCost(t, kCostCol, unitCost);
+      placeAmount(t, kValueCol, value);
       if (off) place(t, kFlagCol, "*** LAYERS HOLD " + trimmed(layerQty));
       out.detail(rtrimView(t), [&] {
         return Cells{rtrim(item),
@@ -134,7 +135,8 @@ class Valuation : public Report {
  private:
   // The line of 132 blanks, kept for its room.
   std::string& blank() {
-    line_.assign(132, ' ');
+    line_.resize(132);
+    std::fill(line_.begin(), line_.end(), ' ');
     return line_;
   }
   static std::string trimmed(double v) {
@@ -154,8 +156,8 @@ class Valuation : public Report {
                              double value) {
     std::string& t = blank();
     place(t, col, label), place(t, col + label.size(), of);
-    place(t, kQtyCol, unitsText(qty));
-    place(t, kValueCol, amountText(value));
+    placeUnits(t, kQtyCol, qty);
+    placeAmount(t, kValueCol, value);
     return rtrimView(t);
   }
   void startItem(ReportSink& out, std::string_view item, std::string_view desc) {

@@ -77,8 +77,7 @@ void ScreenWriter::moveTo(std::string& out, int i, const Cells& cells) {
     if (!right.empty() && right.size() < jump->size()) jump = &right;
     bool same = true;
     for (int j = *at_; j < i && same && again.size() < jump->size(); ++j) {
-      same = penOf(cells[j]) == pen_ &&
-             (altOf(cells[j]) ? acs_ == Acs::on : acs_ == Acs::off);
+      same = penOf(cells[j]) == pen_ && (altOf(cells[j]) ? acs_ == Acs::on : acs_ == Acs::off);
       again += bytesOf(cells[j]);
     }
     if (same && again.size() < jump->size()) jump = &again;

@@ -53,14 +53,14 @@ class ReportFile {
   int fd_ = -1;
   std::vector<off_t> marks_;  // where line k * kStride starts
   long known_ = 0;
-  off_t pos_ = 0;           // how far the file is counted
-  size_t lineLen_ = 0;      // bytes of the line being counted, so far
-  bool cr_ = false;         // and whether the last of them is a carriage return
+  off_t pos_ = 0;       // how far the file is counted
+  size_t lineLen_ = 0;  // bytes of the line being counted, so far
+  bool cr_ = false;     // and whether the last of them is a carriage return
   bool done_ = false;
   int widest_ = 0;
   bool paged_ = false;
-  char first_ = 0;                // the first byte of the line being counted
-  std::vector<long> pageMarks_;   // the lines holding a preview's form feeds
+  char first_ = 0;               // the first byte of the line being counted
+  std::vector<long> pageMarks_;  // the lines holding a preview's form feeds
   std::vector<char> countBuf_;
 };
 

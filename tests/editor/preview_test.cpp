@@ -26,8 +26,11 @@ TEST(Preview, DesignerPreviewLeavesTheCanvasAsItWas) {
   ASSERT_EQ(stored.status, 0) << stored.out;
   // Invoice 1003 is the third of the list; in the viewer a dump, PgDn, a dump, Esc.
   const std::string preview = "{A-f}{A-p}{Down}{Down}{Enter}{dump}{PgDn}{dump}{Esc}";
-  VxResult r = vx.run("{A-f}{Enter}{Enter}{dump}" + preview + "{dump}"  // saved
-                      "ZQ{dump}" + preview + "{dump}"                      // ZQ not saved
+  VxResult r = vx.run("{A-f}{Enter}{Enter}{dump}" + preview +
+                      "{dump}"  // saved
+                      "ZQ{dump}" +
+                      preview +
+                      "{dump}"  // ZQ not saved
                       "{A-u}{dump}{A-f}q{Enter}");
   EXPECT_EQ(r.status, 0) << r.err;  // quit without a question: undo reached the saved page
   ASSERT_EQ(r.dumps.size(), 9u) << r.err;
@@ -58,6 +61,17 @@ TEST(Preview, DesignerPreviewLeavesTheCanvasAsItWas) {
             image(r.dumps[0]).substr(image(r.dumps[0]).find('\n'), 5 * 81));
   const testing::Output after = testing::run(exportForm);
   EXPECT_EQ(after.out, stored.out) << "the stored form changed";
+}
+
+// What stops the form printing is said in a message window on the designer's screen, and Esc
+// gives the canvas back: page two of a new form, whose page one is on file nowhere.
+TEST(Preview, WhatStopsThePrintIsSaidOverTheCanvas) {
+  VxRunner vx;
+  VxResult r = vx.run("{C-PgDn}{dump}{A-f}{A-p}{Enter}{dump}{Esc}{dump}");
+  ASSERT_GE(r.dumps.size(), 3u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[1], "form Untitled: the header windows of page one have no data file"));
+  EXPECT_TRUE(shows(r.dumps[1], "Esc=Continue"));
+  EXPECT_EQ(image(r.dumps[2]), image(r.dumps[0]));
 }
 
 }  // namespace

@@ -36,12 +36,13 @@ TEST(PreviewFile, LinesKeepTheirAttributesAndEveryByte) {
     const char* attributes;
   } cases[] = {
       {"plain", {"TOTAL", {{5, 0}}}, "00000"},
-      {"bold then underline, pitch ignored",
-       {"ab cd", {{2, 12}, {1, 0}, {2, 21}}},
-       "11022"},
+      {"bold then underline, pitch ignored", {"ab cd", {{2, 12}, {1, 0}, {2, 21}}}, "11022"},
       {"italic", {"xy", {{2, 30}}}, "33"},
       {"control bytes, ESC and a form feed in the text",
-       {std::string("a\n\x1b" "1\f\r", 6), {{6, 10}}},
+       {std::string("a\n\x1b"
+                    "1\f\r",
+                    6),
+        {{6, 10}}},
        "111111"},
       {"a byte past 127", {"\xc9\xcd", {{2, 20}}}, "22"},
   };
@@ -77,7 +78,9 @@ TEST(PreviewFile, WriterMarksTheFileAndEachPage) {
   ASSERT_TRUE(w->page(one));
   ASSERT_TRUE(w->page(two));
   ASSERT_TRUE(w->finish());
-  EXPECT_EQ(out, std::string(print::kPreviewMark) + "\n\f\none\n\f\n\x1b" "1two\n");
+  EXPECT_EQ(out, std::string(print::kPreviewMark) +
+                     "\n\f\none\n\f\n\x1b"
+                     "1two\n");
 }
 
 // The first 80 columns of a line of UTF-8 text, blank-padded, as a screen dump has them.
@@ -87,9 +90,12 @@ std::string screenRow(const std::string& utf8) {
   for (size_t i = 0; i < utf8.size() && cols < 80; ++cols) {
     size_t n = 1;
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xf0) n = 4;
-    else if (c >= 0xe0) n = 3;
-    else if (c >= 0xc0) n = 2;
+    if (c >= 0xf0)
+      n = 4;
+    else if (c >= 0xe0)
+      n = 3;
+    else if (c >= 0xc0)
+      n = 2;
     out += utf8.substr(i, n);
     i += n;
   }
@@ -121,35 +127,40 @@ TEST(Preview, DemoInvoicePageByPage) {
       dir.path() + "/err", demo);
   EXPECT_EQ(x.status, 0) << x.err;
   std::vector<std::vector<std::string>> screens;
+  std::vector<int> beeps;
   std::ifstream in(dump);
   for (std::string l; std::getline(in, l);) {
-    if (l.starts_with("--- screen "))
+    if (l.starts_with("--- screen ")) {
       screens.emplace_back();
-    else if (!screens.empty())
+      beeps.push_back(std::stoi(l.substr(l.find(" beeps ") + 7)));
+    } else if (!screens.empty()) {
       screens.back().push_back(l);
+    }
   }
+  // PgDn on the last page beeps and stays.
   const struct {
     size_t page, top;
+    int beeps;
     const char* status;
   } want[] = {
-      {0, 0, " INVOICES   Page 1 of 3   Line 1-24 of 66   Col 1"},
-      {1, 0, " INVOICES   Page 2 of 3   Line 1-24 of 66   Col 1"},
-      {2, 0, " INVOICES   Page 3 of 3   Line 1-24 of 66   Col 1"},
-      {2, 0, " INVOICES   Page 3 of 3   Line 1-24 of 66   Col 1"},
-      {1, 0, " INVOICES   Page 2 of 3   Line 1-24 of 66   Col 1"},
-      {1, 1, " INVOICES   Page 2 of 3   Line 2-25 of 66   Col 1"},
-      {0, 0, " INVOICES   Page 1 of 3   Line 1-24 of 66   Col 1"},
+      {0, 0, 0, " INVOICES   Page 1 of 3   Line 1-24 of 66   Col 1"},
+      {1, 0, 0, " INVOICES   Page 2 of 3   Line 1-24 of 66   Col 1"},
+      {2, 0, 0, " INVOICES   Page 3 of 3   Line 1-24 of 66   Col 1"},
+      {2, 0, 1, " INVOICES   Page 3 of 3   Line 1-24 of 66   Col 1"},
+      {1, 0, 1, " INVOICES   Page 2 of 3   Line 1-24 of 66   Col 1"},
+      {1, 1, 1, " INVOICES   Page 2 of 3   Line 2-25 of 66   Col 1"},
+      {0, 0, 1, " INVOICES   Page 1 of 3   Line 1-24 of 66   Col 1"},
   };
   ASSERT_GE(screens.size(), std::size(want));
   for (size_t s = 0; s < std::size(want); ++s) {
     SCOPED_TRACE("screen " + std::to_string(s + 1));
     ASSERT_EQ(screens[s].size(), 25u);
+    EXPECT_EQ(beeps[s], want[s].beeps);
     EXPECT_TRUE(screens[s][24].starts_with(want[s].status)) << screens[s][24];
     const std::vector<std::string>& page = pages[want[s].page];
     for (size_t r = 0; r < 24; ++r) {
       const size_t line = want[s].top + r;
-      EXPECT_EQ(screens[s][r], screenRow(line < page.size() ? page[line] : ""))
-          << "row " << r + 1;
+      EXPECT_EQ(screens[s][r], screenRow(line < page.size() ? page[line] : "")) << "row " << r + 1;
     }
   }
 }
@@ -170,8 +181,8 @@ TEST(Preview, FormFileIsForThePreviewAndMustBeAnImage) {
       {"--form-file " + bad + " --preview", 1, "holds no form to print"},
   };
   for (const auto& c : cases) {
-    const Output r = run("cd " + quote(demo) + " && ORV_CONFIG=orvane.toml " + quote(bin("vxprint")) +
-                         " " + c.args + " 2>&1 < /dev/null");
+    const Output r = run("cd " + quote(demo) + " && ORV_CONFIG=orvane.toml " +
+                         quote(bin("vxprint")) + " " + c.args + " 2>&1 < /dev/null");
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/runtime/menu_keys.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"
 
@@ -123,7 +124,8 @@ class Reports : public ::testing::Test {
   // Posts the demo's pending transactions from the menu, the recap to a disk file.
   void postDemo() {
     Output r = in(demo_,
-                  "printf '%s' 'P{Enter}{Down}{Down}{Enter}RECAP{Enter}' | "
+                  "printf '%s' '" + menuKeys("Post inventory to job cost") +
+                      "{Down}{Down}{Enter}RECAP{Enter}' | "
                   "ORV_TERM=headless ORV_DUMP=/dev/null " +
                       quote(bin("orvmenu")));
     ASSERT_EQ(r.status, 3) << r.out;  // the keys run out in the viewer of the recap
@@ -411,7 +413,7 @@ TEST_F(Reports, ThroughTheMenu) {
   // Reports from the main menu; its help; Job cost; a date that is no date is refused and mended;
   // all jobs; detail lines; to a disk file; the viewer; back to the list and to the menu.
   const std::string keys =
-      "{End}{Up}{Enter}{dump}{F1}{dump}{Esc}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
+      menuKeys("Reports") + "{dump}{F1}{dump}{Esc}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
       "{Enter}{Enter}{dump}{Esc}{dump}{Del}{Del}{Del}{Del}{Del}{Del}{Enter}{Enter}{Enter}{Enter}"
       "{Enter}Y{Enter}{Down}{Down}{Enter}JC{Enter}{dump}{Esc}{dump}{Esc}{dump}{Esc}";
   Output r = in(demo_, "printf '%s' " + quote(keys) + " | ORV_TERM=headless ORV_DUMP=screens " +
