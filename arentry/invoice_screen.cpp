@@ -14,6 +14,7 @@
 #include "invoice/print_history.h"
 #include "recscreen/record_form.h"
 #include "recscreen/record_picker.h"
+#include "recscreen/scheme_colors.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
@@ -27,8 +28,6 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kTitle = "JOB-COST INVOICES";
-constexpr std::string_view kListKeys =
-    " <\x18> <\x19>=Move,   <Enter>=Select,   <F1>=Help,   <Esc>=Back ";
 constexpr Topic kInvoicesTopic{58}, kHeaderTopic{59}, kLinesTopic{60}, kBillTopic{61};
 
 std::string amount(double v) {
@@ -201,8 +200,9 @@ bool InvoiceScreen::editLines(inv::Invoice& invoice) {
                          "LINES OF INVOICE " + (number.empty() ? std::string("(NEW)") : number),
                          Items(std::span<const std::string>(lines)), kLinesTopic, state, "");
     if (n == 0) {
-      const int what = BOUNCEL(18, 24, kMessageStyle, "The invoice",
-                               "Save the invoice,Cancel changes,Go on with the lines", kLinesTopic, "");
+      const int what =
+          popupChoice(18, 24, kMessageStyle, "The invoice",
+                      "Save the invoice,Cancel changes,Go on with the lines", kLinesTopic, "");
       if (what == 1) return true;
       if (what == 2) return false;
       continue;
@@ -216,8 +216,8 @@ bool InvoiceScreen::editLines(inv::Invoice& invoice) {
       continue;
     }
     std::string& l = invoice.lines[static_cast<size_t>(n - 2)];
-    const int what = BOUNCEL(0, 0, kMessageStyle, lines[static_cast<size_t>(n - 1)],
-                             "Change,Delete", kLinesTopic, "");
+    const int what = popupChoice(0, 0, kMessageStyle, lines[static_cast<size_t>(n - 1)],
+                                 "Change,Delete", kLinesTopic, "");
     if (what == 1) {
       std::string c = l;
       if (editLine(invoice, c)) l = c;
@@ -234,11 +234,11 @@ void InvoiceScreen::edit(inv::Invoice invoice, const std::optional<inv::Invoice>
     if (!editLines(invoice)) return;
     const std::string replacing = asRead ? rtrim(getText(asRead->header, inv::kHdrNumber)) : "";
     if (auto refused = files_.store(invoice, replacing, asRead ? &*asRead : nullptr)) {
-      ERRMSG(refused->what + "~");
+      popupMessage(refused->what + "~");
       if (refused->field.empty()) return;  // changed at another station: read it again
       continue;
     }
-    ERRMSG("Invoice " + rtrim(getText(invoice.header, inv::kHdrNumber)) + " is stored.~");
+    popupMessage("Invoice " + rtrim(getText(invoice.header, inv::kHdrNumber)) + " is stored.~");
     return;
   }
 }
@@ -246,15 +246,18 @@ void InvoiceScreen::edit(inv::Invoice invoice, const std::optional<inv::Invoice>
 bool InvoiceScreen::askPrinted(const std::string& number, const char* what) {
   auto it = printed_.find(number);
   if (it == printed_.end()) return true;
-  return BOUNCEL(18, 20, kMessageStyle, "Invoice " + number + " printed " + inv::printedText(it->second),
-                 std::string("Leave it as it is,") + what + " it all the same", kInvoicesTopic, "") == 2;
+  return popupChoice(18, 20, kMessageStyle,
+                     "Invoice " + number + " printed " + inv::printedText(it->second),
+                     std::string("Leave it as it is,") + what + " it all the same", kInvoicesTopic,
+                     "") == 2;
 }
 
 void InvoiceScreen::remove(const std::string& number) {
   if (!askPrinted(number, "Delete")) return;
-  if (BOUNCEL(18, 26, kMessageStyle, "Delete?", "Keep the invoice,Delete it", kInvoicesTopic, "") != 2)
+  if (popupChoice(18, 26, kMessageStyle, "Delete?", "Keep the invoice,Delete it", kInvoicesTopic,
+                  "") != 2)
     return;
-  if (auto refused = files_.remove(number)) ERRMSG(refused->what + "~");
+  if (auto refused = files_.remove(number)) popupMessage(refused->what + "~");
 }
 
 void InvoiceScreen::billJob() {
@@ -266,11 +269,11 @@ void InvoiceScreen::billJob() {
   try {
     issues = inv::unbilledIssues(jobKey);
   } catch (const std::exception& e) {
-    ERRMSG(std::string(e.what()) + "~");
+    popupMessage(std::string(e.what()) + "~");
     return;
   }
   if (issues.empty()) {
-    ERRMSG("Job " + rtrim(jobKey) + " has no posted issues that are not billed.~");
+    popupMessage("Job " + rtrim(jobKey) + " has no posted issues that are not billed.~");
     return;
   }
   // Picked one by one: Enter marks or unmarks an issue, the first line bills those marked.
@@ -310,7 +313,7 @@ void InvoiceScreen::billJob() {
   std::optional<inv::Invoice> asRead;
   if (t == 1) {
     if (std::string why = inv::newJobInvoice(jobKey, 0.0f, invoice); !why.empty()) {
-      ERRMSG(why + "~");
+      popupMessage(why + "~");
       return;
     }
   } else {
@@ -327,7 +330,7 @@ int InvoiceScreen::run() {
     try {
       printed_ = inv::lastPrintings();
     } catch (const std::exception& e) {
-      ERRMSG(std::string(e.what()) + "~");
+      popupMessage(std::string(e.what()) + "~");
       return 1;
     }
     TITLESCR(kTitle);
@@ -363,8 +366,8 @@ int InvoiceScreen::run() {
       continue;
     }
     const std::string& number = numbers[static_cast<size_t>(n - 3)];
-    const int what = BOUNCEL(0, 0, kMessageStyle, lines[static_cast<size_t>(n - 1)], "Change,Delete",
-                             kInvoicesTopic, "");
+    const int what = popupChoice(0, 0, kMessageStyle, lines[static_cast<size_t>(n - 1)],
+                                 "Change,Delete", kInvoicesTopic, "");
     if (what == 1 && askPrinted(number, "Change")) {
       std::optional<inv::Invoice> asRead = files_.read(number);
       if (asRead) edit(*asRead, asRead);
@@ -383,7 +386,7 @@ int INVOICEENTRY() {
     InvoiceScreen s;
     status = s.run();
   } catch (const std::exception& e) {
-    ERRMSG(std::string(e.what()) + "~");
+    popupMessage(std::string(e.what()) + "~");
     status = 1;
   }
   COLORS(7, 0);

@@ -736,6 +736,7 @@ long postgres(const std::string& url, const std::string& dir) {
   };
   std::string start = fresh();
   bench::Runs runs, bares;
+  double runCpu = 1e9;  // the posting's own, without the server's
   LibpqRuns rows;
   long differ = 0, commits = 0;
   std::vector<Call> trace;
@@ -743,7 +744,9 @@ long postgres(const std::string& url, const std::string& dir) {
   for (int round = 0; round < 5; ++round) {
     gTrace.clear();
     std::string d = fresh();
-    runs.add(postOnce(d, round == 0));
+    double cpu = 0;
+    runs.add(postOnce(d, round == 0, &cpu));
+    runCpu = std::min(runCpu, cpu);
     if (round == 0) {
       trace = gTrace;
       work = rowWork(start + "/ACCT/CO1", trace);
@@ -756,8 +759,8 @@ long postgres(const std::string& url, const std::string& dir) {
   const double run = runs.min(), bare = bares.min(), each = rows.each.min();
   std::printf(
       "PostgreSQL posting: %d transactions in %.3f s = %.0f transactions/s (%zu record calls, %ld "
-      "commits); %s\n",
-      kTxns, run, kTxns / run, trace.size(), commits, runs.text().c_str());
+      "commits); %s; the posting's own CPU %.3f s\n",
+      kTxns, run, kTxns / run, trace.size(), commits, runs.text().c_str(), runCpu);
   std::printf("PostgreSQL bare record operations, same calls and commits: %.3f s = %.0f /s%s\n",
               bare, kTxns / bare, differ ? " (replayed statuses differ!)" : "");
   rows.show("", run);

@@ -69,17 +69,31 @@ std::optional<Invoices> invoicesOf(const VxState& S) {
   return out;
 }
 
-// The form as it would be saved now: the page in the block, the other page as stored.
-FormImage imageOf(const VxState& S) {
+// The form as it would be saved now: the page in the block, the other page as stored;
+// nullopt when the stored one cannot be read (said).
+std::optional<FormImage> imageOf(const VxState& S) {
   FormImage image;
   image.name = rtrim(S.FORMNAME);
   if (S.FORMID != 0) {
     BtSlotTable bt;
     const Streams stored = READFORM(bt, formFilesOf(S), S.FORMID);
-    if (stored.result.outcome == Stored::Done) image.one = stored.one, image.two = stored.two;
+    if (stored.result.outcome != Stored::Done) {
+      ERRMSG("Unable to read page" + std::string(S.PAGE == 2 ? " 1" : " 2") + " of Form " +
+             image.name + ".~");
+      return std::nullopt;
+    }
+    image.one = stored.one, image.two = stored.two;
   }
   (S.PAGE == 2 ? image.two : image.one) = PAGESTREAM(S);
   return image;
+}
+
+// The image in a file of dir; false when it could not be written whole.
+bool writeImage(const std::string& path, const FormImage& image) {
+  std::ofstream out(path, std::ios::binary);
+  out << formImageBytes(image);
+  out.close();
+  return static_cast<bool>(out);
 }
 
 // A private directory for the form image, gone with the object.
@@ -115,16 +129,18 @@ EditResult FORMPREVIEW(VxState& S) {
       BOUNCE(4, 10, 14, kMessageStyle, "Preview with Invoice",
              Items(std::span<const std::string>(invoices->shown)), vxtopic::Preview, state, "");
   if (k == 0) return std::nullopt;
+  const std::optional<FormImage> image = imageOf(S);
+  if (!image) return std::nullopt;
   ImageDir dir;
   const std::string path = dir.path() + "/FORM";
-  std::ofstream(path, std::ios::binary) << formImageBytes(imageOf(S));
-  if (dir.path().empty() || !std::filesystem::exists(path)) {
+  if (dir.path().empty() || !writeImage(path, *image)) {
     ERRMSG("No room for the preview of the form.~");
     return std::nullopt;
   }
   const std::string number = invoices->numbers[static_cast<size_t>(k - 1)];
-  const std::string why =
-      RUNPROG("VXPRINT", {"--preview", "--form-file", path, "--from", number, "--to", number});
+  // Each value joined to its option, so that none is taken for an option of its own.
+  const std::string why = RUNPROG(
+      "VXPRINT", {"--preview", "--form-file=" + path, "--from=" + number, "--to=" + number});
   SCRREST(screen);
   if (!why.empty()) ERRMSG(why + "~");
   return std::nullopt;

@@ -21,21 +21,19 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kTitle = "FILE MAINTENANCE";
-constexpr std::string_view kListKeys =
-    " <\x18> <\x19>=Move,   <Enter>=Select,   <F1>=Help,   <Esc>=Back ";
 
 void keepFile(Checker& checker, const KeptFile& kept) {
   RecordFile file{std::string(kept.file)};
   if (file.status() != Status::Ok) {
-    ERRMSG(std::string(kept.file) + " cannot be opened (status " +
-           std::to_string(statusNumber(file.status())) + ").~");
+    popupMessage(std::string(kept.file) + " cannot be opened (status " +
+                 std::to_string(statusNumber(file.status())) + ").~");
     return;
   }
   RecordScreen s{std::string(kTitle), std::string(kept.file),
                  std::string(kept.title) + " (" + std::string(kept.file) + ")",
                  screenFields(checker, kept.file), {}, rectopic::Record};
   if (s.fields.empty()) {
-    ERRMSG("Neither the dictionary nor layouts/ describe " + std::string(kept.file) + ".~");
+    popupMessage("Neither the dictionary nor layouts/ describe " + std::string(kept.file) + ".~");
     return;
   }
   RecordActions actions(checker, file, s);
@@ -49,8 +47,8 @@ void keepFile(Checker& checker, const KeptFile& kept) {
       actions.add("");
       continue;
     }
-    const int what = BOUNCEL(0, 0, kMessageStyle, pickLine(checker, kept.file, p.record),
-                             "Change,Copy,Delete", rectopic::Records, "");
+    const int what = popupChoice(0, 0, kMessageStyle, pickLine(checker, kept.file, p.record),
+                                 "Change,Copy,Delete", rectopic::Records, "");
     if (what == 1) actions.change(p.record);
     if (what == 2) actions.add(p.record);
     if (what == 3) actions.remove(p.record);

@@ -2,6 +2,7 @@
 
 #include "records/import.h"
 #include "recscreen/lock_wait.h"
+#include "recscreen/scheme_colors.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
 #include "screen/shortlist.h"
@@ -39,7 +40,7 @@ std::optional<std::string> RecordActions::lockedAsRead(const std::string& rec, s
   const Status st = readLocked(file_, 0, key0(rec), current);
   if (st == Status::RecordLocked) return std::nullopt;
   if (st != Status::Ok) {
-    ERRMSG("This record is no longer on file.~");
+    popupMessage("This record is no longer on file.~");
     return std::nullopt;
   }
   if (current != rec) {
@@ -73,7 +74,7 @@ void RecordActions::remove(const std::string& rec) {
   std::string current;
   bool changed = false;
   if (!lockedAsRead(rec, current, changed)) {
-    if (changed) ERRMSG(std::string(kChangedElsewhere) + "~Nothing was deleted.~");
+    if (changed) popupMessage(std::string(kChangedElsewhere) + "~Nothing was deleted.~");
     return;
   }
   size_t refs = 0;
@@ -88,24 +89,26 @@ void RecordActions::remove(const std::string& rec) {
   }
   if (!kept.empty()) {
     (void)file_.unlock();
-    ERRMSG("This record cannot be deleted: the posting needs it for~" + kept);
+    popupMessage("This record cannot be deleted: the posting needs it for~" + kept);
     return;
   }
   if (refs > 0) {
-    ERRMSG("Other records refer to this one:~" + who);
-    if (BOUNCEL(18, 26, kMessageStyle, "Delete?", "Keep the record,Delete it", screen_.help, "") != 2) {
+    popupMessage("Other records refer to this one:~" + who);
+    if (popupChoice(18, 26, kMessageStyle, "Delete?", "Keep the record,Delete it", screen_.help,
+                    "") != 2) {
       (void)file_.unlock();
       return;
     }
-  } else if (BOUNCEL(18, 26, kMessageStyle, "Delete?", "Keep the record,Delete it", screen_.help, "") !=
-             2) {
+  } else if (popupChoice(18, 26, kMessageStyle, "Delete?", "Keep the record,Delete it",
+                         screen_.help, "") != 2) {
     (void)file_.unlock();
     return;
   }
   const Status st = file_.remove();
   if (st != Status::Ok) {
     (void)file_.unlock();
-    ERRMSG("The record cannot be deleted (status " + std::to_string(statusNumber(st)) + ").~");
+    popupMessage("The record cannot be deleted (status " + std::to_string(statusNumber(st)) +
+                 ").~");
   }
 }
 

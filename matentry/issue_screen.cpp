@@ -32,8 +32,6 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kTitle = "INVENTORY ISSUES TO JOBS";
-constexpr std::string_view kListKeys =
-    " <\x18> <\x19>=Move,   <Enter>=Select,   <F1>=Help,   <Esc>=Back ";
 constexpr std::string_view kNew = "<Enter a new transaction>";
 
 // The fields in the order of the entry, named as the user knows them.
@@ -159,10 +157,11 @@ bool IssueScreen::pickLocation(std::string& rec) {
                             : std::string()));
   }
   if (lines.empty()) {
-    ERRMSG("The item " + rtrim(item) + " has no locations on file.~");
+    popupMessage("The item " + rtrim(item) + " has no locations on file.~");
     return false;
   }
   std::string state = "!";
+  PopupKeys keys(kListKeys);
   const int n = BOUNCE(6, 0, 12, kMenuStyle, "LOCATIONS OF " + rtrim(item),
                        Items(std::span<const std::string>(lines)), rectopic::Issue, state, "");
   if (n == 0) return false;
@@ -184,10 +183,13 @@ bool IssueScreen::pickCostCode(const ScreenField& f, std::string& rec) {
     lines.push_back(pickLine(checker_, "JCCOST", cost));
   }
   if (lines.empty()) {
-    ERRMSG("No cost codes of " + std::to_string(f.size) + " characters or fewer are on file.~");
+    popupMessage("No cost codes of " + std::to_string(f.size) +
+                 " characters or fewer are on file.~");
     return false;
   }
+  padToWidest(lines);
   std::string state = "!";
+  PopupKeys keys(kListKeys);
   const int n = BOUNCE(6, 0, 12, kMenuStyle, "COST CODES",
                        Items(std::span<const std::string>(lines)), rectopic::Issue, state, "");
   if (n == 0) return false;
@@ -239,10 +241,10 @@ FormHooks IssueScreen::hooks(bool adding) {
     if (!problems.empty()) return;
     const double units = IssueRules::units(rec);
     if (units < 0 &&
-        BOUNCEL(18, 24, kMessageStyle, "Units below zero", "A return: take them back,Change the units",
-                rectopic::Issue, "") != 1)
+        popupChoice(18, 24, kMessageStyle, "Units below zero",
+                    "A return: take them back,Change the units", rectopic::Issue, "") != 1)
       problems.push_back({"units", "is below zero"});
-    if (auto w = rules_.shortOnHand(rec, 0)) ERRMSG("UNITS " + w->what + "~");
+    if (auto w = rules_.shortOnHand(rec, 0)) popupMessage("UNITS " + w->what + "~");
   };
   h.save = [this, adding](std::string& rec) -> std::optional<Problem> {
     if (!adding) return std::nullopt;
@@ -280,16 +282,16 @@ void IssueScreen::remove(const Entry& e) {
   const Status st = readLockedAt(ivjc_, e.pos, current);
   if (st == Status::RecordLocked) return;
   if (st != Status::Ok) {
-    ERRMSG("This transaction is no longer pending; it may have been posted.~");
+    popupMessage("This transaction is no longer pending; it may have been posted.~");
     return;
   }
   if (current != e.rec) {
     (void)ivjc_.unlock();
-    ERRMSG(std::string(kChangedElsewhere) + "~Nothing was deleted.~");
+    popupMessage(std::string(kChangedElsewhere) + "~Nothing was deleted.~");
     return;
   }
-  if (BOUNCEL(18, 26, kMessageStyle, "Delete?", "Keep the transaction,Delete it", rectopic::Issue,
-              "") != 2) {
+  if (popupChoice(18, 26, kMessageStyle, "Delete?", "Keep the transaction,Delete it",
+                  rectopic::Issue, "") != 2) {
     (void)ivjc_.unlock();
     return;
   }
@@ -297,14 +299,14 @@ void IssueScreen::remove(const Entry& e) {
     own_.drop(e.pos);
   } else {
     (void)ivjc_.unlock();
-    ERRMSG("The transaction cannot be deleted.~");
+    popupMessage("The transaction cannot be deleted.~");
   }
 }
 
 int IssueScreen::run() {
   if (ivjc_.status() != Status::Ok) {
-    ERRMSG("The pending transactions (IVJC) cannot be opened (status " +
-           std::to_string(statusNumber(ivjc_.status())) + ").~");
+    popupMessage("The pending transactions (IVJC) cannot be opened (status " +
+                 std::to_string(statusNumber(ivjc_.status())) + ").~");
     return 1;
   }
   for (;;) {
@@ -326,8 +328,8 @@ int IssueScreen::run() {
       continue;
     }
     const Entry& e = entries[static_cast<size_t>(n - 2)];
-    const int what = BOUNCEL(0, 0, kMessageStyle, lines[static_cast<size_t>(n - 1)], "Change,Delete",
-                             rectopic::Issues, "");
+    const int what = popupChoice(0, 0, kMessageStyle, lines[static_cast<size_t>(n - 1)],
+                                 "Change,Delete", rectopic::Issues, "");
     if (what == 1) change(e);
     if (what == 2) remove(e);
   }

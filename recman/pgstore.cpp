@@ -368,6 +368,7 @@ Status PgStore::open(const std::string& path, int& handle) {
 }
 
 void PgStore::close(int h) {
+  hints_.erase(h);
   if (--files_[h]->refs == 0) dropClosed();
 }
 

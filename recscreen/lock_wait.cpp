@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "recscreen/scheme_colors.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
 #include "runtime/stdscreen.h"
@@ -53,8 +54,9 @@ std::optional<Problem> saveOverRead(RecordFile& file, const std::function<Status
   if (st == Status::RecordLocked) return Problem{"", ""};  // the user gave up: keep the screen
   if (st != Status::Ok) return Problem{"", "This record is no longer on file."};
   if (current != asRead) {
-    ERRMSG(std::string(kChangedElsewhere) + "~");
-    if (BOUNCEL(18, 24, kMessageStyle, "", "Reload the record,Save mine over it", help, "") != 2) {
+    popupMessage(std::string(kChangedElsewhere) + "~");
+    if (popupChoice(18, 24, kMessageStyle, "", "Reload the record,Save mine over it", help, "") !=
+        2) {
       (void)file.unlock();
       r = asRead = current;
       return Problem{"", ""};

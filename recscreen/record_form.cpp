@@ -162,7 +162,7 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
     if (ps.empty()) return -1;
     const int at = fieldIndex(s.fields, ps[0].field);
     const std::string label = at >= 0 ? s.fields[static_cast<size_t>(at)].label : ps[0].field;
-    ERRMSG(label + " " + ps[0].what + "~");
+    popupMessage(label + " " + ps[0].what + "~");
     return at >= 0 ? at : i;
   };
   // Saves if it can: true when saved; otherwise i is the field to mend.
@@ -173,7 +173,7 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
     }
     std::optional<Problem> p = hooks.save ? hooks.save(rec) : std::nullopt;
     if (!p) return true;
-    if (!p->what.empty()) ERRMSG(p->what + "~");
+    if (!p->what.empty()) popupMessage(p->what + "~");
     if (int at = fieldIndex(s.fields, p->field); at >= 0) i = at;
     return false;
   };
@@ -204,7 +204,8 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
     }
     if (exit == FieldExit::Escaped) {
       if (rec == original) return FormEnd::Left;
-      const int a = BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", s.help, "");
+      const int a =
+          popupChoice(18, 30, kMessageStyle, "", "Save changes,Cancel changes", s.help, "");
       if (a == 2) {
         rec = original;
         return FormEnd::Left;
@@ -241,7 +242,7 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
       continue;
     }
     if (exit == FieldExit::Next) continue;  // Down on the last field stays there
-    const int a = BOUNCEL(18, 30, kMessageStyle, "", "Save changes,Cancel changes", s.help, "");
+    const int a = popupChoice(18, 30, kMessageStyle, "", "Save changes,Cancel changes", s.help, "");
     if (a == 2) {
       rec = original;
       return FormEnd::Left;

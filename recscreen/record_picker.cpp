@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/bytes.h"
+#include "recscreen/scheme_colors.h"
 #include "screen/itemcol.h"
 #include "screen/picklist.h"
 
@@ -32,6 +33,12 @@ std::string pickLine(Checker& checker, std::string_view file, std::string_view r
   return line.substr(0, 60);
 }
 
+void padToWidest(std::vector<std::string>& lines) {
+  size_t width = 0;
+  for (const std::string& l : lines) width = std::max(width, l.size());
+  for (std::string& l : lines) l.resize(width, ' ');
+}
+
 PickedRecord pickRecord(Checker& checker, RecordFile& file, int keyno, std::string_view prefix,
                         std::string_view title, Topic help, std::string_view firstLine) {
   std::vector<std::string> lines, records;
@@ -43,12 +50,10 @@ PickedRecord pickRecord(Checker& checker, RecordFile& file, int keyno, std::stri
     lines.push_back(pickLine(checker, file.name(), rec));
     records.push_back(rec);
   }
-  // Left-aligned in the list: every line as wide as the widest.
-  size_t width = 0;
-  for (const std::string& l : lines) width = std::max(width, l.size());
-  for (std::string& l : lines) l.resize(width, ' ');
+  padToWidest(lines);
   PickedRecord out;
   std::string state = "!";
+  PopupKeys keys(kListKeys);
   const int n = BOUNCE(4, 0, 15, kMenuStyle, title, Items(std::span<const std::string>(lines)),
                        help, state, "");
   if (n == 0) return out;

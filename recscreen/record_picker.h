@@ -23,5 +23,7 @@ PickedRecord pickRecord(Checker& checker, RecordFile& file, int keyno, std::stri
                         std::string_view title, Topic help, std::string_view firstLine = {});
 // The line a record has in the list.
 std::string pickLine(Checker& checker, std::string_view file, std::string_view rec);
+// Lines as wide as the widest, so that a list shows them left-aligned.
+void padToWidest(std::vector<std::string>& lines);
 
 }  // namespace orv

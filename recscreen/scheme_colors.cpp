@@ -1,10 +1,16 @@
 #include "recscreen/scheme_colors.h"
 
+#include <algorithm>
+
+#include "base/pad.h"
+
 #include "editor-shared/editor_colors.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 #include "runtime/stdscreen.h"
 #include "screen/color_schemes.h"
+#include "screen/message_box.h"
+#include "screen/shortlist.h"
 
 namespace orv {
 namespace {
@@ -45,6 +51,31 @@ void schemeKeyLine(std::string_view text) {
   PROMPTLN(0, text);
   useScheme(clr::Menu);
   paintRows(kRows, kRows);
+}
+
+PopupKeys::PopupKeys(std::string_view keys) {
+  ScreenState& sc = screen();
+  const auto row = sc.cells.begin() + (kRows - 1) * kCols;
+  std::copy(row, row + kCols, under_.begin());
+  const unsigned char attr = sc.attr;
+  useScheme(clr::Menu);
+  PRINTAT(kRows, 1, PADR(keys, kCols));
+  sc.attr = attr;
+}
+
+PopupKeys::~PopupKeys() {
+  std::copy(under_.begin(), under_.end(), screen().cells.begin() + (kRows - 1) * kCols);
+}
+
+void popupMessage(std::string_view message) {
+  PopupKeys keys(kMessageKeys);
+  ERRMSG(message);
+}
+
+int popupChoice(int row, int col, ListStyle style, std::string_view title, std::string_view list,
+                Topic helpTopic, std::string_view current) {
+  PopupKeys keys(kListKeys);
+  return BOUNCEL(row, col, style, title, list, helpTopic, current);
 }
 
 }  // namespace orv

@@ -51,6 +51,36 @@ checkrestored() {
     fail "alternate screen or hidden cursor left behind"
 }
 
+# The main menu's items in their order, as tools/main_menu.h lists them.
+menuitems() {
+  sed -n '/kMainItems = {/,/};/s/^ *"\(.*\)",$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../tools/main_menu.h"
+}
+
+# Moves the main menu's highlight to the item of that text, from the first item down.
+menumove() {
+  local n
+  n=$(menuitems | grep -nxF -- "$1" | cut -d: -f1)
+  [ -n "$n" ] || fail "the main menu has no item \"$1\""
+  tm send-keys -t 0 Home
+  for ((; n > 1; n--)); do tm send-keys -t 0 Down; done
+}
+
+# Chooses the main menu's item of that text.
+menuchoose() {
+  menumove "$1"
+  tm send-keys -t 0 Enter
+}
+
+# Polls until the main menu's highlight stands on the item of that text.
+waithighlight() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    tm capture-pane -p -t 0 | grep -qE -- "► +$1 +◄" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # A demo installation in dir/demo and the menu program started on it, 80x25.
 startmenu() {
   local bin=$1
@@ -68,7 +98,7 @@ startmenu() {
 startdesigner() {
   startmenu "$1"
   waitfor "Form designer" || fail "the menu program did not draw"
-  tm send-keys -t 0 Enter
+  menuchoose "Form designer"
   waitfor "│ VANTORIX 6 │ F1=Help" || fail "the designer did not start"
 }
 
@@ -79,6 +109,6 @@ quitunsaved() {
   waitfor "The current page is not saved" || fail "quit did not ask"
   tm send-keys -t 0 Down Enter
   waitfor "MAIN MENU" || fail "the designer did not return to the menu"
-  tm send-keys -t 0 End Enter
+  menuchoose "Exit"
   checkrestored
 }

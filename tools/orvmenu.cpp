@@ -10,6 +10,7 @@
 #include "posting/reprint.h"
 #include "records/checker.h"
 #include "tools/first_company.h"
+#include "tools/main_menu.h"
 #include "runtime/array1.h"
 #include "runtime/display.h"
 #include "runtime/install.h"
@@ -77,43 +78,19 @@ bool readyToPost() {
   return a == 2;
 }
 
-// The items of the main menu, numbered as the pick list numbers them (0 is Esc).
-enum class MainItem {
-  Designer = 1,
-  Files,
-  Issues,
-  Posting,
-  Proof,
-  Reprint,
-  Print,
-  Company,
-  ImportForm,
-  Invoices,
-  Reports,
-  Exit
-};
-constexpr int kMainItems = static_cast<int>(MainItem::Exit);
-
 int menu() {
   RTINIT();
   registerProgramHelp();
-  Arr1<std::string, kMainItems> items;
-  auto item = [&](MainItem i) -> std::string& { return items[static_cast<int>(i)]; };
-  item(MainItem::Designer) = "Form designer", item(MainItem::Files) = "Maintain files";
-  item(MainItem::Issues) = "Enter inventory issues to jobs";
-  item(MainItem::Posting) = "Post inventory to job cost";
-  item(MainItem::Proof) = "Proof list of the pending issues";
-  item(MainItem::Reprint) = "Reprint a posting recap", item(MainItem::Print) = "Print invoices";
-  item(MainItem::Reports) = "Reports", item(MainItem::Invoices) = "Enter invoices";
-  item(MainItem::Company) = "Company name and address";
-  item(MainItem::ImportForm) = "Import a form", item(MainItem::Exit) = "Exit";
+  constexpr int kItems = static_cast<int>(kMainItems.size());
+  Arr1<std::string, kItems> items;
+  for (int i = 1; i <= kItems; ++i) items[i] = kMainItems[static_cast<size_t>(i - 1)];
   std::string state;
   for (;;) {
     paint();
     MainItem choice = MainItem::Exit;
     try {
       choice = static_cast<MainItem>(
-          BOUNCE(0, 0, kMainItems, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, ""));
+          BOUNCE(0, 0, kItems, kMenuStyle, "MAIN MENU", Items(items), topic::Menu, state, ""));
     } catch (const LeaveRequested&) {  // Esc at the notice of a too small terminal
       break;
     }

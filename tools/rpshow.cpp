@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kPage = 24;               // rows 1-24 show the file, row 25 the status line
 constexpr size_t kCountStep = 4 << 20;  // bytes counted between two looks for a key
+constexpr long kWidthLines = 1000;      // lines of a preview page looked at for its width
 
 // The file, or the lines that say why it cannot be shown.
 class Viewer {
@@ -75,7 +76,7 @@ class Viewer {
   long lastTop() const { return std::max(0L, count() - kPage); }
   int lastLeft() const {
     int widest = 0;
-    if (file_) widest = paged() ? shownWidest_ : file_->widest();
+    if (file_) widest = paged() ? pageWidest() : file_->widest();
     for (const std::string& l : note_) widest = std::max(widest, static_cast<int>(l.size()));
     return std::max(0, widest - kCols);
   }
@@ -167,11 +168,9 @@ class Viewer {
     COLORS(7, 0);
     std::vector<print::PreviewLine> looks;
     if (paged()) {
-      shownWidest_ = 0;
       for (std::string& l : shown) {
         looks.push_back(print::decodePreviewLine(l));
         l = looks.back().text;
-        shownWidest_ = std::max(shownWidest_, static_cast<int>(l.size()));
       }
     }
     for (int r = 1; r <= kPage; ++r) {
@@ -185,6 +184,19 @@ class Viewer {
     }
     status();
     CUROFF();
+  }
+
+  // The widest line of the current page as it shows (of its first kWidthLines lines), found
+  // once a page.
+  int pageWidest() const {
+    if (widestOf_ != page_) {
+      widest_ = 0;
+      for (const std::string& l :
+           file_->lines(file_->pageFirst(page_), static_cast<int>(std::min(count(), kWidthLines))))
+        widest_ = std::max(widest_, static_cast<int>(print::decodePreviewLine(l).text.size()));
+      widestOf_ = page_;
+    }
+    return widest_;
   }
 
   // The screen's look of a print attribute: bold and underline; italic has none.
@@ -219,8 +231,9 @@ class Viewer {
   std::vector<std::string> note_;
   long top_ = 0;
   int left_ = 0;
-  long page_ = 0;        // of a preview, from 0
-  int shownWidest_ = 0;  // the widest line of a preview's page on the screen
+  long page_ = 0;               // of a preview, from 0
+  mutable long widestOf_ = -1;  // the page whose widest line widest_ is
+  mutable int widest_ = 0;
 };
 
 int show(const std::string& arg) {

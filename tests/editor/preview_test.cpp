@@ -63,5 +63,16 @@ TEST(Preview, DesignerPreviewLeavesTheCanvasAsItWas) {
   EXPECT_EQ(after.out, stored.out) << "the stored form changed";
 }
 
+// What stops the form printing is said in a message window on the designer's screen, and Esc
+// gives the canvas back: page two of a new form, whose page one is on file nowhere.
+TEST(Preview, WhatStopsThePrintIsSaidOverTheCanvas) {
+  VxRunner vx;
+  VxResult r = vx.run("{C-PgDn}{dump}{A-f}{A-p}{Enter}{dump}{Esc}{dump}");
+  ASSERT_GE(r.dumps.size(), 3u) << r.err;
+  EXPECT_TRUE(shows(r.dumps[1], "form Untitled: the header windows of page one have no data file"));
+  EXPECT_TRUE(shows(r.dumps[1], "Esc=Continue"));
+  EXPECT_EQ(image(r.dumps[2]), image(r.dumps[0]));
+}
+
 }  // namespace
 }  // namespace orv

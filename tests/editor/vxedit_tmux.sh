@@ -9,7 +9,7 @@ bin=$1
 startmenu "$bin"
 
 waitfor "Form designer" || fail "the menu program did not draw"
-tm send-keys -t 0 Enter
+menuchoose "Form designer"
 waitfor "│ VANTORIX 6 │ F1=Help" || fail "the designer did not start"
 waitfor "│ ARJCHDR          │" || fail "resource window without the default file"
 waitfor " Untitled, page 1                                                 (J/C Invoice)" ||

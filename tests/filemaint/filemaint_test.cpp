@@ -76,11 +76,14 @@ TEST_F(FileMaint, AFieldThatNamesAnotherFileSaysWhatF2Lists) {
   // Customers: by the names the users know, as the pick list's title does.
   auto s = drive(dir,
                  "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
-                 "{dump}{Enter}{dump}{F2}{dump}{Esc}{Esc}{Esc}{Esc}{Esc}");
-  ASSERT_EQ(s.size(), 3u);
+                 "{dump}{Enter}{dump}{F2}{dump}{Esc}{dump}{Esc}{Esc}{Esc}{Esc}");
+  ASSERT_EQ(s.size(), 4u);
   EXPECT_TRUE(has(s[0], "TERMS CODE: a whole number; F2 lists the terms codes ")) << s[0];
   EXPECT_TRUE(has(s[1], "SALESPERSON: text of 3 characters; F2 lists the salespeople ")) << s[1];
   EXPECT_TRUE(has(s[2], "SALESPEOPLE")) << s[2];
+  // While the list is up the key line gives its keys, and the form's come back after it.
+  EXPECT_TRUE(has(row(s[2], 25), "<Enter>=Select,   <F1>=Help,   <Esc>=Back")) << s[2];
+  EXPECT_TRUE(has(row(s[3], 25), "<F2>=List  <F10>=Save")) << s[3];
 }
 
 TEST_F(FileMaint, ChangeKeepsTheKeyAndChecksReferences) {
@@ -93,6 +96,7 @@ TEST_F(FileMaint, ChangeKeepsTheKeyAndChecksReferences) {
   ASSERT_EQ(s.size(), 3u);
   EXPECT_TRUE(has(s[0], "cursor 6,30")) << s[0];  // the job number stays as it is
   EXPECT_TRUE(has(s[1], "CUSTOMER NUMBER no customer C998 on file")) << s[1];
+  EXPECT_EQ(rtrim(row(s[1], 25)), " <Esc>=Continue") << s[1];  // the message's key
   EXPECT_TRUE(has(s[2], "10045001002           NEW NAME")) << s[2];
   EXPECT_NE(dump(dir, "JCJOB").find("10045001002,NEW NAME,C100,"), std::string::npos);
 }

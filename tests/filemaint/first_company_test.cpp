@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "tests/filemaint/station.h"
+#include "tests/runtime/menu_keys.h"
 #include "tests/matentry/fixture.h"
 #include "tools/first_company.h"
 
@@ -43,14 +44,16 @@ TEST(FirstCompany, NameAPrinterAndAFormFromTheMenu) {
                            std::regex_constants::format_first_only);
   std::ofstream(dir + "/first.toml") << doc;
   Station menu(bin("orvmenu"), dir, "menu");
-  // The company lines, from the bottom of the menu up: Reports, Import a form, Company name
-  // and address.
-  ASSERT_TRUE(menu.send("{End}{Up}{Up}{Up}{Up}{Enter}SMITH BUILDERS{Enter}{Enter}{Enter}{Enter}", 0));
-  // Maintain files, Invoice printers, a new printer.
-  ASSERT_TRUE(menu.send("{Home}{Down}{Enter}{End}{Enter}{Enter}2{Enter}OFFICE LASER{Enter}LPT2:{F10}"
-                        "{Esc}{Esc}",
+  // The company lines.
+  ASSERT_TRUE(menu.send(menuKeys("Company name and address") +
+                            "SMITH BUILDERS{Enter}{Enter}{Enter}{Enter}",
                         0));
-  ASSERT_TRUE(menu.send("{End}{Up}{Up}{Up}{Enter}first.toml{Enter}{dump}{Esc}{End}{Enter}", 1));
+  // Maintain files, Invoice printers, a new printer.
+  ASSERT_TRUE(menu.send(menuKeys("Maintain files") +
+                            "{End}{Enter}{Enter}2{Enter}OFFICE LASER{Enter}LPT2:{F10}{Esc}{Esc}",
+                        0));
+  ASSERT_TRUE(
+      menu.send(menuKeys("Import a form") + "first.toml{Enter}{dump}{Esc}" + menuKeys("Exit"), 1));
   EXPECT_EQ(menu.finish(), 0);
   EXPECT_TRUE(has(menu.screens()[0], "imported \"FIRST INVOICE\"")) << menu.screens()[0];
   const std::string toml = readText(dir + "/orvane.toml");

@@ -46,6 +46,7 @@ TEST(InvoiceScreen, AnInvoiceEnteredWithItsAmountsComputed) {
   EXPECT_TRUE(has(s[2], "SUBTOTAL 495.00  TAX .00  TOTAL 495.00  RETAINAGE .00  DUE 495.00"))
       << s[2];
   EXPECT_TRUE(has(s[3], "Invoice 1013 is stored.")) << s[3];
+  EXPECT_TRUE(has(s[3], "\n <Esc>=Continue   ")) << s[3];  // the message's key on line 25
   EXPECT_TRUE(has(s[4], "1013     ")) << s[4];
   EXPECT_TRUE(has(s[4], "495.00  NOT PRINTED")) << s[4];
   EXPECT_NE(dump(dir, "ARJCHDR").find("1013,"), std::string::npos);

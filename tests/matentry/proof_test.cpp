@@ -16,6 +16,7 @@
 #include "records/record_file.h"
 #include "runtime/install.h"
 #include "runtime/system.h"
+#include "tests/runtime/menu_keys.h"
 #include "tests/matentry/fixture.h"
 #include "tests/posting/postfix.h"
 
@@ -102,7 +103,8 @@ TEST(ProofList, ThePostingFirstSaysHowManyFailAndOffersIt) {
   const std::string dir = makeDemo(tmp);
   loadRaw(dir, "IVJC", "item,location,units,date,job,type\nNOSUCH,MAIN,1,011526,10045001002,M\n");
   const std::string before = dump(dir, "IVJC");
-  std::ofstream(dir + "/keys") << "P{Enter}{dump}{Enter}{dump}{Esc}{End}{Enter}";
+  std::ofstream(dir + "/keys") << menuKeys("Post inventory to job cost") +
+                                       "{dump}{Enter}{dump}{Esc}" + menuKeys("Exit");
   Output r = run(inDir(dir, "ORV_TERM=headless ORV_DUMP=screens " + quote(bin("orvmenu")) +
                                 " < keys"));
   EXPECT_EQ(r.status, 0) << r.out;

@@ -10,7 +10,7 @@ bin=$1
 startmenu "$bin"
 
 waitfor "Form designer" || fail "the menu program did not draw"
-tm send-keys -t 0 Enter
+menuchoose "Form designer"
 waitfor "Header = 6 lines" || fail "the designer did not start"
 tm send-keys -t 0 M-l Enter
 waitfor "Report Layout: Lines" || fail "Layout / Lines did not start the overlay"

@@ -9,7 +9,7 @@ bin=$1
 startmenu "$bin"
 
 waitfor "Post inventory to job cost" || fail "menu not shown"
-tm send-keys -t 0 p Enter
+menuchoose "Post inventory to job cost"
 waitfor "OUTPUT SELECTION (Wide):" || fail "device list not shown"
 waitfor "╔════" || fail "box glyphs"
 tm send-keys -t 0 Down Enter
@@ -20,6 +20,6 @@ tm send-keys -t 0 End
 waitfor "SCRN.TMP   Line" || fail "viewer after End"
 tm send-keys -t 0 Escape
 waitfor "MAIN MENU" || fail "menu not back"
-tm send-keys -t 0 End Enter
+menuchoose "Exit"
 checkrestored
 echo ok

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "tests/recman/rectest.h"
+#include "tests/runtime/menu_keys.h"
 #include "tests/runtime/tmpdir.h"
 
 namespace {
 
 using orv::readText;
+using orv::testing::menuKeys;
 using orv::rectest::Backend;
 
 std::string bin(const std::string& name) {
@@ -92,9 +94,9 @@ TEST_P(Journey, PostToDiskViewTheRecapBackToTheMenu) {
   ASSERT_GT(pending, 0u);
   // The posting looks for Esc after each transaction and drops other keys: one "x" each.
   // ".." is refused as a bad file name; Enter goes back to the device list.
-  std::string keys =
-      "P{Enter}{Down}{Down}{Enter}..{Enter}{dump}{Enter}{Down}{Down}{Enter}REPORT{Enter}" +
-      std::string(pending, 'x') + "{dump}{PgDn}{dump}{Esc}{dump}{End}{Enter}";
+  std::string keys = menuKeys("Post inventory to job cost") +
+                     "{Down}{Down}{Enter}..{Enter}{dump}{Enter}{Down}{Down}{Enter}REPORT{Enter}" +
+                     std::string(pending, 'x') + "{dump}{PgDn}{dump}{Esc}{dump}" + menuKeys("Exit");
   EXPECT_EQ(run({bin("orvmenu")}, dir, keys), 0);
   auto s = screens();
   ASSERT_EQ(s.size(), 4u);
@@ -114,7 +116,9 @@ TEST_P(Journey, PostToDiskViewTheRecapBackToTheMenu) {
 TEST_P(Journey, NothingToPost) {
   setup("install");
   ASSERT_EQ(count("IVJC"), 0u);
-  EXPECT_EQ(run({bin("orvmenu")}, dir, "P{Enter}{dump}{Esc}{dump}{End}{Enter}"), 0);
+  EXPECT_EQ(run({bin("orvmenu")}, dir,
+                menuKeys("Post inventory to job cost") + "{dump}{Esc}{dump}" + menuKeys("Exit")),
+            0);
   auto s = screens();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_TRUE(has(s[0], "NO TRANSACTIONS TO PROCESS")) << s[0];
@@ -125,7 +129,9 @@ TEST_P(Journey, NothingToPost) {
 TEST_P(Journey, EscInTheDeviceListPostsNothing) {
   setup("demo");
   size_t pending = count("IVJC"), posted = count("JCCURTRN");
-  EXPECT_EQ(run({bin("orvmenu")}, dir, "P{Enter}{dump}{Esc}{dump}{End}{Enter}"), 0);
+  EXPECT_EQ(run({bin("orvmenu")}, dir,
+                menuKeys("Post inventory to job cost") + "{dump}{Esc}{dump}" + menuKeys("Exit")),
+            0);
   auto s = screens();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_TRUE(has(s[0], "OUTPUT SELECTION (Wide):")) << s[0];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/runtime/menu_keys.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"
 #include "version.h"
@@ -161,7 +162,7 @@ TEST(Headless, LookForAKeyDoesNotWaitForAnOpenPipe) {
       "(ORV_TERM=headless ORV_CONFIG=orvane.toml " +
       quote(bin("orvmenu")) +
       " < keys & "
-      "pid=$!; exec 3> keys; printf 'P{Enter}{Down}{Enter}' >&3; "
+      "pid=$!; exec 3> keys; printf '" + menuKeys("Post inventory to job cost") + "{Down}{Enter}' >&3; "
       // Polls (up to a minute, which only a stalled run needs) until the viewer runs.
       "for i in $(seq 600); do [ \"$(cat /proc/$pid/comm)\" = rpshow ] && echo viewer && break; "
       "sleep 0.1; done; exec 3>&-; wait $pid; echo status=$?)";
@@ -189,7 +190,7 @@ TEST(Help, F1ShowsATopicOfItsOwnInTheMenuThePostingThePrintingAndTheViewer) {
   const std::string demo = makeDemo(t);
   const std::string env = " | env ORV_TERM=headless ORV_CONFIG=orvane.toml ORV_DUMP=";
   // The menu; the output list; the printer list; the disk file name prompt.
-  Output r = run("cd " + quote(demo) + " && printf '%s' '{F1}{dump}{Esc}P{Enter}{F1}{dump}{Esc}" +
+  Output r = run("cd " + quote(demo) + " && printf '%s' '{F1}{dump}{Esc}" + menuKeys("Post inventory to job cost") + "{F1}{dump}{Esc}" +
                  "{Enter}{F1}{dump}{Esc}{Esc}{Down}{Down}{Enter}{F1}{dump}{Esc}'" + env +
                  quote(t.path() + "/menu") + " " + quote(bin("orvmenu")));
   EXPECT_EQ(r.status, 3) << r.out;
@@ -202,7 +203,7 @@ TEST(Help, F1ShowsATopicOfItsOwnInTheMenuThePostingThePrintingAndTheViewer) {
   expectTopics(t.path() + "/print", {"Print invoices: the form", "Print invoices: which invoices",
                                      "Print invoices: where they go"});
   // Esc during the run: the abort prompt.
-  r = run("cd " + quote(demo) + " && printf '%s' 'P{Enter}{Down}{Enter}{Esc}{F1}{dump}'" + env +
+  r = run("cd " + quote(demo) + " && printf '%s' '" + menuKeys("Post inventory to job cost") + "{Down}{Enter}{Esc}{F1}{dump}'" + env +
           quote(t.path() + "/abort") + " " + quote(bin("orvmenu")));
   EXPECT_EQ(r.status, 3) << r.out;
   expectTopics(t.path() + "/abort", {"Abort print"});

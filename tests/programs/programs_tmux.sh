@@ -61,7 +61,7 @@ case $what in
     waitfor "MAIN MENU" || fail "menu not drawn once the terminal is large enough"
     sleep 0.3
     tm capture-pane -p -t 0 | grep -q "POSTING" && fail "keys typed behind the notice were carried out"
-    tm capture-pane -p -t 0 | grep -qE "► +Form designer +◄" ||
+    tm capture-pane -p -t 0 | grep -qE "► +$(menuitems | head -1) +◄" ||
       fail "the highlight moved with keys typed behind the notice"
     tm resize-window -t 0 -x 80 -y 24
     waitfor "Esc=Exit" || fail "no notice after shrinking"
@@ -76,7 +76,7 @@ case $what in
     cd "$dir/demo" || fail "no demo directory"
     runin "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/orvmenu'"
     waitfor "MAIN MENU" || fail "menu not drawn"
-    tm send-keys -t 0 P Enter
+    menuchoose "Post inventory to job cost"
     waitfor "OUTPUT SELECTION" || fail "no output selection"
     tm resize-window -t 0 -x 80 -y 24
     waitfor "Esc=Exit" || fail "no notice at 80x24"
@@ -140,8 +140,8 @@ case $what in
     tm set -s escape-time 10
     tm send-keys -t 0 "ORV_CONFIG='$dir/demo/orvane.toml' '$bin/orvmenu'" Enter
     waitfor "MAIN MENU" || fail "menu not drawn"
-    tm send-keys -t 0 P
-    waitfor "►    Post inventory to job cost    ◄" || fail "highlight did not move"
+    menumove "Post inventory to job cost"
+    waithighlight "Post inventory to job cost" || fail "highlight did not move"
     before=$(tm capture-pane -p -t 0)
     # Ctrl-Z as typed, then the signal as sent by kill: each time the shell is back in its own
     # modes, and after fg the screen is the one before, whole. A stop the program cannot see
@@ -165,7 +165,7 @@ case $what in
       sleep 0.3
       [ "$(tm capture-pane -p -t 0)" = "$before" ] || fail "screen after fg differs ($how)"
     done
-    tm send-keys -t 0 End Enter
+    menuchoose "Exit"
     for ((i = 0; i < 200; i++)); do
       kill -0 "$pid" 2> /dev/null || break
       sleep 0.05
@@ -189,7 +189,7 @@ case $what in
     tm set -s escape-time 10
     tm send-keys -t 0 "ORV_CONFIG='$dir/demo/orvane.toml' taskset -c $cpu '$bin/orvmenu'" Enter
     waitfor "MAIN MENU" || fail "menu not drawn"
-    tm send-keys -t 0 Enter
+    menuchoose "Form designer"
     waitfor "VANTORIX 6" || fail "designer not started"
     shell=$(tm display -p -t 0 '#{pane_pid}')
     menu=$(pgrep -P "$shell" -x orvmenu) || fail "orvmenu process not found"
@@ -223,6 +223,12 @@ case $what in
     waitfor $'\e[1mVALLEY RIDGE CONSTRUCTION INC.' "-p -e" || fail "the company name is not bold"
     tm send-keys -t 0 NPage
     waitfor "Page 2 of 3" || fail "PgDn did not turn to page 2"
+    # The help over the page, and the page back with its bold.
+    tm send-keys -t 0 F1
+    waitfor "Help: The report viewer" || fail "F1 showed no help"
+    tm send-keys -t 0 Escape
+    sleep 0.3
+    waitfor $'\e[1mVALLEY RIDGE CONSTRUCTION INC.' "-p -e" || fail "no bold after the help"
     tm send-keys -t 0 Escape
     checkrestored
     grep -qx "status=0" "$dir/status" || fail "vxprint ended with $(cat "$dir/status")"

@@ -197,5 +197,41 @@ TEST(Rpshow, GigabyteInTheMemoryOfAPage) {
   EXPECT_LT(dev.exit.maxRssKb, base.exit.maxRssKb + 4096);
 }
 
+// A preview scrolls right only as far as its page's widest line as it shows: its attribute
+// codes take no columns, and a line below the screen counts.
+TEST(Rpshow, PreviewPageWidth) {
+  TempDir dir;
+  std::string narrow = "\x1bpreview\n\f\n";
+  for (int i = 0; i < 20; ++i)
+    narrow +=
+        "\x1b"
+        "1B\x1b"
+        "0n\x1b"
+        "2u\x1b"
+        "0" +
+        std::string(74, 'x') + "\n";
+  std::string wide = narrow;
+  for (int i = 0; i < 10; ++i) wide += "\n";
+  wide += std::string(85, 'w') + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* col;
+  } cases[] = {
+      {"NARROW", narrow, "   Col 1   "},
+      {"WIDE", wide, "   Col 4   "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shown s = rpshow(dir, dir.write(c.name, c.text), "{Right}{Right}{Right}{dump}");
+    ASSERT_GE(s.screens.size(), 1u) << s.exit.err;
+    const std::string& status = s.screens[0].rows.at(24);
+    EXPECT_NE(status.find(std::string(" ") + c.name + "   Page 1 of 1   Line 1-"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find(c.col), std::string::npos) << status;
+  }
+}
+
 }  // namespace
 }  // namespace orv
