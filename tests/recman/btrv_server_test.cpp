@@ -223,7 +223,13 @@ TEST(PostgresServer, AUniqueKeyTakenMeanwhileInATransactionGives80) {
   EXPECT_EQ(bt(Update, 1, key, data), Status::Conflict);
   commit.join();
   PQfinish(other);
+  // A statement first used in the failed transaction is refused with it, and prepared again at
+  // its next use.
+  std::string lastKey(64, ' ');
+  EXPECT_NE(bt(GetLast, 1, lastKey, data), Status::Ok);
   EXPECT_EQ(bt(AbortTransaction), Status::Ok);
+  ASSERT_EQ(bt(GetLast, 1, lastKey, data), Status::Ok);
+  EXPECT_EQ(data, counterRecord(2, 20));
   // Started again, the value is seen as taken, and the transaction goes on.
   ASSERT_EQ(bt(BeginTransaction), Status::Ok);
   key = counterRecord(2, 0).substr(0, 4);
