@@ -21,8 +21,8 @@ PgStmt fillStmt(const std::string& table, int keyno, bool dup, const KeyRun::Fil
   if (fill.from.edge == PathPoint::Inside) {
     s.params.push_back(pgBytes(fill.from.k));
     if (dup) {
-      s.sql += std::string(" AND (") + kc + ", " + oc + (fill.forward ? ") >= " : ") < ") +
-               "($1, $2)";
+      s.sql +=
+          std::string(" AND (") + kc + ", " + oc + (fill.forward ? ") >= " : ") < ") + "($1, $2)";
       s.params.push_back(pgNum(fill.from.o));
     } else {
       // A record's order on a key without duplicates is 0: the point's order says whether the

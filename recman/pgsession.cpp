@@ -103,32 +103,26 @@ Status PgSession::settings() const {
   return exec(IndexReads);
 }
 
-const std::string* PgSession::statement(const std::string& sql, size_t nparams, Status& st) const {
+const std::string* PgSession::statement(const std::string& sql, Status& st) const {
   st = Status::Ok;
   ++sent_;
   if (gone_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD) {
     st = gone(Status::ServerGone);
     return nullptr;
   }
-  auto [it, fresh] = prepared_.try_emplace(sql, "s" + std::to_string(prepared_.size()));
-  if (fresh) {
-    PgResult p(PQprepare(conn_, it->second.c_str(), sql.c_str(), int(nparams), nullptr));
-    if (PQresultStatus(p.r) != PGRES_COMMAND_OK) {
-      st = gone(pgStatus(conn_, p.r));
-      prepared_.erase(it);
-      return nullptr;
-    }
-  }
+  auto [it, fresh] = prepared_.try_emplace(sql, "s" + std::to_string(named_++));
+  if (fresh) unready_.insert(it->second);
   return &it->second;
 }
 
 PgResult PgSession::run(const std::string& sql, const std::vector<PgValue>& params,
                         Status& st) const {
-  if (!deferred_.empty()) {
+  auto known = prepared_.find(sql);
+  if (!deferred_.empty() || known == prepared_.end() || unready_.count(known->second)) {
     std::vector<PgResult> rs = pipeline({{sql, params}}, st);
     return rs.empty() ? PgResult() : std::move(rs[0]);
   }
-  const std::string* name = statement(sql, params.size(), st);
+  const std::string* name = statement(sql, st);
   if (!name) return PgResult();
   PgBound b(params);
   PgResult r(PQexecPrepared(conn_, name->c_str(), int(params.size()), b.values.data(),
@@ -148,7 +142,7 @@ std::vector<PgResult> PgSession::pipeline(const std::vector<PgStmt>& stmts, Stat
   std::vector<const PgStmt*> all;
   std::vector<const std::string*> names;
   for (const PgStmt& s : stmts) {
-    names.push_back(statement(s.sql, s.params.size(), st));
+    names.push_back(statement(s.sql, st));
     if (!names.back()) return {};
   }
   st = Status::Ok;
@@ -159,35 +153,56 @@ std::vector<PgResult> PgSession::pipeline(const std::vector<PgStmt>& stmts, Stat
   names.insert(names.begin(), queued.size(), nullptr);
   for (size_t i = 0; i < queued.size(); ++i) names[i] = queued[i].second;
   if (all.empty()) return {};
+  // A statement's first use prepares it in the same trip, just before it: what is sent, in
+  // order, is each statement (its index in all) or a preparation (-1 - its index in preps).
+  std::vector<size_t> preps;
+  std::vector<long> order;
   bool sent = PQenterPipelineMode(conn_) == 1;
   for (size_t i = 0; sent && i < all.size(); ++i) {
+    if (unready_.count(*names[i])) {
+      unready_.erase(*names[i]);
+      order.push_back(-1 - long(preps.size()));
+      preps.push_back(i);
+      sent = PQsendPrepare(conn_, names[i]->c_str(), all[i]->sql.c_str(),
+                           int(all[i]->params.size()), nullptr) == 1;
+    }
     PgBound b(all[i]->params);
-    sent = PQsendQueryPrepared(conn_, names[i]->c_str(), int(all[i]->params.size()),
-                               b.values.data(), b.lengths.data(), b.formats.data(), 1) == 1;
+    order.push_back(long(i));
+    sent = sent && PQsendQueryPrepared(conn_, names[i]->c_str(), int(all[i]->params.size()),
+                                       b.values.data(), b.lengths.data(), b.formats.data(),
+                                       1) == 1;
   }
   sent = sent && PQpipelineSync(conn_) == 1;
-  std::vector<PgResult> out;
-  // Each statement's result comes followed by a null, then the end of the pipeline.
-  for (size_t i = 0; sent && i < all.size(); ++i) {
-    out.emplace_back(PQgetResult(conn_));
-    if (!out.back().r) break;
-    while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+  std::vector<PgResult> out, prepared;
+  // Each result comes followed by a null, then the end of the pipeline.
+  size_t got = 0;
+  for (; sent && got < order.size(); ++got) {
+    PgResult r(PQgetResult(conn_));
+    if (!r.r) break;
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    (order[got] < 0 ? prepared : out).push_back(std::move(r));
   }
-  if (out.size() == all.size()) PQclear(PQgetResult(conn_));
+  if (got == order.size()) PQclear(PQgetResult(conn_));
   PQexitPipelineMode(conn_);
-  for (size_t i = 0; i < out.size(); ++i) {
-    ExecStatusType es = PQresultStatus(out[i].r);
+  for (size_t k = 0, i = 0, p = 0; k < got; ++k) {
+    const PgResult& r = order[k] < 0 ? prepared[p++] : out[i++];
+    ExecStatusType es = PQresultStatus(r.r);
     if (es != PGRES_COMMAND_OK && es != PGRES_TUPLES_OK) {
-      st = gone(pgStatus(conn_, out[i].r));
+      st = gone(pgStatus(conn_, r.r));
       break;
     }
-    if (i < queued.size() && !queued[i].first.answered(out[i])) {
+    if (order[k] >= 0 && size_t(order[k]) < queued.size() &&
+        !queued[size_t(order[k])].first.answered(r)) {
       broken_ = true;
       st = Status::Conflict;
       break;
     }
   }
-  if (out.size() < all.size() && st == Status::Ok) st = gone(pgStatus(conn_, nullptr));
+  if (got < order.size() && st == Status::Ok) st = gone(pgStatus(conn_, nullptr));
+  // A preparation refused, or never reached, is made again at the statement's next use.
+  for (size_t p = 0; p < preps.size(); ++p)
+    if (p >= prepared.size() || PQresultStatus(prepared[p].r) != PGRES_COMMAND_OK)
+      prepared_.erase(all[preps[p]]->sql);
   out.erase(out.begin(), out.begin() + std::ptrdiff_t(std::min(queued.size(), out.size())));
   return out;
 }
@@ -221,7 +236,7 @@ Status PgSession::defer(PgDeferred d) const {
   // A session already gone says so at the write, as when the write waits for its answer.
   if (conn_ && !gone_ && !alive()) return gone(Status::ServerGone);
   Status st;
-  const std::string* name = statement(d.stmt.sql, d.stmt.params.size(), st);
+  const std::string* name = statement(d.stmt.sql, st);
   if (!name) return st;
   deferred_.emplace_back(std::move(d), name);
   return Status::Ok;
@@ -264,6 +279,7 @@ bool PgSession::renew(Status& settingsStatus) {
   watch();
   gone_ = broken_ = false;
   prepared_.clear();
+  unready_.clear();
   deferred_.clear();
   settingsStatus = settings();
   return true;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -146,8 +147,9 @@ class PgSession {
   bool alive() const;
   // Hears the server's notices on the connection, for alive.
   void watch();
-  // The name sql is prepared under, preparing it the first time; null on a failure, in st.
-  const std::string* statement(const std::string& sql, size_t nparams, Status& st) const;
+  // The name sql is prepared under; the first time it is a new one, prepared in the trip of
+  // its first use. Null when the session is gone (st 91).
+  const std::string* statement(const std::string& sql, Status& st) const;
 
   PGconn* conn_;
   std::string url_;
@@ -156,6 +158,8 @@ class PgSession {
   mutable bool broken_ = false, ended_ = false;
   mutable std::vector<std::pair<PgDeferred, const std::string*>> deferred_;
   mutable std::map<std::string, std::string> prepared_;  // sql -> statement name
+  mutable std::set<std::string> unready_;  // names not yet prepared on the server
+  mutable uint64_t named_ = 0;             // names given
 };
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 // The PostgreSQL backend's own rules: a url may not carry a password, and a server that goes
 // away gives 91 to the call that finds it gone; a later call connects again.
+#include <algorithm>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -132,6 +133,48 @@ TEST(PostgresServer, AServerGoneGives91AndALaterCallReconnects) {
   EXPECT_EQ(bt(Insert, 1, key, data), Status::Ok);
 }
 
+// A session gone while reads are held: what the snapshot read ahead is still given, the read
+// that needs the server gives 91, and the one after it reads on in a new session's snapshot.
+TEST(PostgresServer, ASessionGoneWhileReadsAreHeldGives91OnceAndReadsOn) {
+  ORV_NEED_BACKEND(Backend::Postgres);
+  std::string app = "orvheld" + std::to_string(getpid());
+  setenv("PGAPPNAME", app.c_str(), 1);
+  useStation("held", Backend::Postgres);
+  ScratchDir dir;
+  RecDef def;
+  def.reclen = CounterLength;
+  def.keys.push_back(RecKey{{RecSeg{0, 4, SegType::Integer}}});
+  ASSERT_EQ(create(dir / "H.DAT", def), Status::Ok);
+  ASSERT_EQ(open(1, dir / "H.DAT"), Status::Ok);
+  std::string key(64, ' '), data;
+  ASSERT_EQ(bt(BeginTransaction), Status::Ok);
+  for (int id = 1; id <= 40; ++id)
+    ASSERT_EQ(bt(Insert, 1, key, data = counterRecord(id, 0)), Status::Ok);
+  ASSERT_EQ(bt(EndTransaction), Status::Ok);
+  {
+    HeldReads hold;
+    data.assign(CounterLength, ' ');
+    ASSERT_EQ(bt(GetFirst, 1, key, data), Status::Ok);
+    endSession(app);
+    // Each status and record id read on, until the session is made again.
+    std::vector<std::pair<int, int>> seen;
+    for (int i = 0; i < 20; ++i) {
+      Status st = bt(GetNext, 1, key, data);
+      seen.emplace_back(statusNumber(st), st == Status::Ok ? getI32(data, 0) : 0);
+    }
+    auto gone = std::find(seen.begin(), seen.end(), std::pair(statusNumber(Status::ServerGone), 0));
+    ASSERT_NE(gone, seen.end()) << "no read found the session gone";
+    // Before it the records in turn, after it the rest of them.
+    int want = 2;
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+      if (it == gone) continue;
+      EXPECT_EQ(*it, std::pair(0, want++));
+    }
+    EXPECT_GT(gone - seen.begin(), 0) << "the records read ahead come without the server";
+  }
+  unsetenv("PGAPPNAME");
+}
+
 // Another station's transaction takes a unique key value after this station's transaction has
 // looked for it: the server ends this station's transaction at the update, and the record
 // manager says 80 (changed by another: start again), not 5 in a transaction that can no longer
@@ -180,7 +223,13 @@ TEST(PostgresServer, AUniqueKeyTakenMeanwhileInATransactionGives80) {
   EXPECT_EQ(bt(Update, 1, key, data), Status::Conflict);
   commit.join();
   PQfinish(other);
+  // A statement first used in the failed transaction is refused with it, and prepared again at
+  // its next use.
+  std::string lastKey(64, ' ');
+  EXPECT_NE(bt(GetLast, 1, lastKey, data), Status::Ok);
   EXPECT_EQ(bt(AbortTransaction), Status::Ok);
+  ASSERT_EQ(bt(GetLast, 1, lastKey, data), Status::Ok);
+  EXPECT_EQ(data, counterRecord(2, 20));
   // Started again, the value is seen as taken, and the transaction goes on.
   ASSERT_EQ(bt(BeginTransaction), Status::Ok);
   key = counterRecord(2, 0).substr(0, 4);
