@@ -15,9 +15,10 @@
 namespace orv::testing {
 namespace {
 
-const char* const kPrograms[] = {"vxedit",   "vxovl1",   "vxovl2", "vxovl3",  "matxfer",
-                                 "orvmenu",  "orvshell", "rpshow", "orvkeys", "recutil",
-                                 "orvsetup", "vxform",   "vxprint"};
+const char* const kPrograms[] = {"vxedit",   "vxovl1",   "vxovl2",   "vxovl3",  "matxfer",
+                                 "orvmenu",  "orvshell", "rpshow",   "orvkeys", "recutil",
+                                 "orvsetup", "vxform",   "vxprint",  "arentry", "filemaint",
+                                 "matentry", "orvreport"};
 
 // Without a controlling terminal, and with no ORV_TERM from the test's environment.
 Output start(const std::string& args) {
@@ -33,8 +34,10 @@ TEST(Conventions, VersionAndHelpComeBeforeAnythingElse) {
     Output h = start(quote(bin(p)) + " --help");
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("Usage: " + std::string(p)), std::string::npos) << h.out;
-    EXPECT_NE(h.out.find("Exit status: 0 done, 1 failure, 2 wrong command line."),
-              std::string::npos);
+    // "1 failure", or what failure means to this program.
+    const size_t exit = h.out.find("Exit status: 0 done, 1 ");
+    EXPECT_NE(exit, std::string::npos) << h.out;
+    EXPECT_NE(h.out.find(", 2 wrong command line.", exit), std::string::npos) << h.out;
   }
 }
 
@@ -108,6 +111,14 @@ TEST(Conventions, WrongCommandLinesAreRefusedWithStatus2) {
       {"vxprint --bogus", "vxprint: The following argument was not expected: --bogus"},
       {"orvsetup demo d --bogus", "orvsetup: The following argument was not expected: --bogus"},
       {"vxform export", "vxform: NAME is required"},
+      {"arentry --tax-rate 0.07", "arentry: --tax-rate requires --bill"},
+      {"filemaint --import x --file NOPE", "filemaint: --file NOPE: file maintenance keeps"},
+      {"matentry -v", "matentry: The following argument was not expected: -v"},
+      {"orvreport extra", "orvreport: no report extra"},
+      {"orvreport --text x", "orvreport: an output needs a report"},
+      {"vxprint --date 13 --text x", "vxprint: --date must be MMDDYY"},
+      {"orvsetup install d --address a --address b --address c",
+       "orvsetup: at most two --address lines"},
   };
   for (const Case& c : cases) {
     Output r = start(bin("") + c.args);
