@@ -65,9 +65,9 @@ TEST_F(Print, DemoInvoicesAsText) {
   expectGolden("invoices.txt", readText(demo_ + "/all.txt"));
 }
 
-// The demo's three-page invoice reads right page by page: what is carried forward and where
-// it continues on the pages before the last, the totals, retainage and amount due on the last
-// only, the date as MM/DD/YY and the job by its levels.
+// The demo's three-page invoice reads right page by page: the company's name and address,
+// what is carried forward and where it continues on the pages before the last, the totals,
+// retainage and amount due on the last only, the date as MM/DD/YY and the job by its levels.
 TEST_F(Print, MultiPageInvoiceReadsRightOnEveryPage) {
   Output r = vxprint("--form " + kDemoForm + " --from 1003 --to 1003 --text 1003.txt");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -91,6 +91,7 @@ TEST_F(Print, MultiPageInvoiceReadsRightOnEveryPage) {
     std::string text;
     bool shown;
   } seen[] = {
+      {0, "VALLEY RIDGE CONSTRUCTION INC.", true}, {0, "\n  1250 QUARRY ROAD\n  CEDAR FALLS\n", true},
       {0, "Date:     11/12/24", true},       {0, "Job:          24017-000-000", true},
       {0, "Carried forward     21,117.60", true}, {0, "Continued on page 2", true},
       {0, "Invoice total", false},           {1, "Continued on page 3", true},
