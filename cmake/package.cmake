@@ -1,6 +1,9 @@
 # `make package`: a Debian package of what `make install` installs, under /usr. Depends names
 # the shared libraries the programs load and the font the PDF output draws with; the package
 # test checks it against what the installed programs need.
+# Installing and packaging build nothing first (`make install` and `make package` build before):
+# the package test runs cpack in a build tree whose programs other tests are running.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
