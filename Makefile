@@ -10,7 +10,7 @@ DEMO       ?= demo
 # `make install` puts the programs in PREFIX/bin (and DESTDIR in front of it, for packaging).
 PREFIX     ?= /usr/local
 
-.PHONY: all setup setup-test build build-asan build-fuzz test soak fuzz demo install package format clean bench
+.PHONY: all setup setup-test build build-asan build-fuzz test soak fuzz demo install uninstall package format clean bench
 
 all: build
 
@@ -80,8 +80,16 @@ demo: build
 	@test -d $(DEMO) || $(BUILD)/bin/orvsetup demo $(DEMO)
 	cd $(DEMO) && ORV_CONFIG=$(CURDIR)/$(DEMO)/orvane.toml $(CURDIR)/$(BUILD)/bin/orvmenu
 
+# What was installed, with DESTDIR in front, is listed apart from cmake's manifest, which any
+# later `cmake --install` (the tests make one) writes over; `make uninstall` removes what every
+# `make install` since the last uninstall put there.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+	awk -v d="$(DESTDIR)" '{print d $$0}' $(BUILD)/install_manifest.txt >>$(BUILD)/installed-files.txt
+	sort -u -o $(BUILD)/installed-files.txt $(BUILD)/installed-files.txt
+
+uninstall:
+	@bash scripts/uninstall.sh $(BUILD)/installed-files.txt
 
 # A Debian package of what install installs, under /usr: $(BUILD)/orvane_VERSION_ARCH.deb.
 package: build

@@ -30,15 +30,17 @@ int main(int argc, char** argv) {
                  "JCONE, UTPRNTR)")
       ->needs(imp);
   imp->needs(app.get_option("--file"));
+  // Room for "--import TEXT Needs: --file" and a gap before its description.
+  app.get_formatter()->column_width(32);
   app.footer("Exit status: 0 done, 1 a row refused (nothing imported) or a failure, 2 wrong "
              "command line.");
   return prog.run(argc, argv, [&] {
     if (importFile.empty()) return FILEMAINT();
     const KeptFile* kept = keptFile(file);
     if (!kept) {
-      complain("--file " + file + ": file maintenance keeps ARCUST, JCJOB, IVITEM, IVLOC, JCCOST, "
-               "ARTERMS, ARSLSP, JCONE and UTPRNTR");
-      return kExitUsage;
+      return usageError("--file " + file +
+                        ": file maintenance keeps ARCUST, JCJOB, IVITEM, IVLOC, JCCOST, "
+                        "ARTERMS, ARSLSP, JCONE and UTPRNTR");
     }
     install();
     std::ifstream in(importFile, std::ios::binary);

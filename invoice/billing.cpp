@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "invoice/invoice_records.h"
+#include "postdata/job_levels.h"
 #include "postdata/journal_records.h"
 #include "postdata/postcalc.h"
 #include "records/reclayout.h"
@@ -14,6 +15,24 @@ namespace {
 
 std::string costCode(const IvjcTxn& t) {
   return rtrim(t.job.substr(std::min(t.job.size(), kJobKeyLen), kLinCostCode.size));
+}
+
+// The part of job's key its issues share: a job (or a phase) entered with its lower levels zero
+// or blank stands for every key under it, so the job's own record bills all its cost codes.
+std::string billedScope(const std::string& job) {
+  RecordFile one("JCONE");
+  std::string rec;
+  if (one.find(0, "R2", rec) != Status::Ok) return job;
+  const JobSegments levels = readR2(rec);
+  size_t end = job.size();
+  for (int i = kJobLevels; i >= 2; --i) {
+    const size_t from = static_cast<size_t>(segmentStart(levels, i));
+    if (levels.width[i] <= 0 || from >= end) continue;
+    const std::string_view level = std::string_view(job).substr(from, end - from);
+    if (level.find_first_not_of("0 ") != std::string_view::npos) break;
+    end = from;
+  }
+  return job.substr(0, end);
 }
 
 }  // namespace
@@ -48,6 +67,7 @@ std::vector<PostedIssue> unbilledIssues(const std::string& job) {
     billed.insert(getText(rec, kBillEntry));
   std::string k = job.substr(0, kJobKeyLen);
   k.resize(kJobKeyLen, ' ');
+  const std::string scope = billedScope(k);
   std::vector<PostedIssue> out;
   for (Status st = journal.read(Op::GetFirst, 0, key, rec); st == Status::Ok;
        st = journal.read(Op::GetNext, 0, key, rec)) {
@@ -55,7 +75,7 @@ std::vector<PostedIssue> unbilledIssues(const std::string& job) {
     if (e.seq == 0 || !e.posted) continue;
     const std::string entry = getText(rec, kBillEntry);
     IvjcTxn t = readIvjc(e.txn);
-    if (t.job.compare(0, kJobKeyLen, k) != 0 || billed.count(entry)) continue;
+    if (t.job.compare(0, scope.size(), scope) != 0 || billed.count(entry)) continue;
     out.push_back({entry, std::move(t), e.amount});
   }
   return out;

@@ -17,8 +17,9 @@ struct PostedIssue {
   double charged = 0;  // the extension the posting charged
 };
 
-// The posted issues of job (its key in the job master) not billed yet, in posting order;
-// throws RecError when the journal or the marks cannot be read.
+// The posted issues of job (its key in the job master) not billed yet, in posting order; a key
+// whose lower levels are zero (25001000000) takes the issues of every key under it. Throws
+// RecError when the journal or the marks cannot be read.
 std::vector<PostedIssue> unbilledIssues(const std::string& job);
 
 // A new invoice (no number yet) to the customer of job, dated today, with the customer's bill-to

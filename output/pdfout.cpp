@@ -96,6 +96,7 @@ class PdfWriter : public PageWriter {
   // cairo's bytes to the file; a short write is an error cairo reports.
   static cairo_status_t write(void* self, const unsigned char* data, unsigned int length) {
     auto* w = static_cast<PdfWriter*>(self);
+    if (!w->writeError_.empty()) return CAIRO_STATUS_WRITE_ERROR;
     while (length > 0 && w->fd_ >= 0) {
       const ssize_t n = ::write(w->fd_, data, length);
       if (n < 0 && errno == EINTR) continue;
@@ -107,9 +108,12 @@ class PdfWriter : public PageWriter {
     }
     return w->fd_ >= 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
   }
+  // A write that failed while cairo wrote a font's stream is not always in cairo's status, so
+  // the writer's own error counts too.
   bool check() {
     cairo_status_t st = cairo_status(cr_);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
+    if (st == CAIRO_STATUS_SUCCESS && !writeError_.empty()) st = CAIRO_STATUS_WRITE_ERROR;
     if (ok_ && st != CAIRO_STATUS_SUCCESS) {
       error_ = std::string("the PDF could not be written: ") +
                (writeError_.empty() ? cairo_status_to_string(st) : writeError_);

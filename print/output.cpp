@@ -17,6 +17,7 @@
 #include "print/keyrange.h"
 #include "print/paper.h"
 #include "print/pdf_dir.h"
+#include "recman/btrv.h"
 #include "runtime/install.h"
 #include "editor-shared/code_strings.h"
 #include "editor-shared/printer_codes.h"
@@ -139,6 +140,8 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
   std::map<std::string, inv::Printing> printed;
   std::map<std::string, std::string> disagree;
   try {
+    // The print history and the invoices' totals, from one snapshot.
+    HeldReads held;
     if (req.unprinted) {
       printed = inv::lastPrintings();
       req.keep = [&printed](const std::string& n) { return printed.count(n) == 0; };

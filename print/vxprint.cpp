@@ -99,15 +99,13 @@ int main(int argc, char** argv) {
   return prog.run(argc, argv, [&] {
     if (req.date.empty()) req.date = today();
     if (!validDate(req.date)) {
-      complain("--date must be MMDDYY, for example 120624");
-      return kExitUsage;
+      return usageError("--date must be MMDDYY, for example 120624");
     }
     const bool chosen = !out.textFile.empty() || !out.pdfFile.empty() || !out.pdfDir.empty() ||
                         out.printer != 0 || out.preview;
     if (!chosen) return SELECTPRINT(req);
     if (req.form.empty() && req.formFile.empty()) {
-      complain("--form is required with an output");
-      return kExitUsage;
+      return usageError("--form is required with an output");
     }
     // Started by the designer, which waits: what goes wrong is said in a message window on the
     // screen it handed over, not on standard error under it.

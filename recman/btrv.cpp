@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "base/bytes.h"
 #include "base/filemode.h"
@@ -59,7 +60,9 @@ struct Engine {
   std::string directory;
   bool inTxn = false;
   int heldReads = 0;  // the HeldReads alive
-  RecRow row;  // scratch of the reads, kept for its buffers
+  RecRow row;   // scratch of the reads and writes, kept for its buffers
+  RecRow look;  // a locked read's second look, likewise
+  RecKeys keys;  // the key images of a record written, likewise
 };
 
 void forgetAfterFork();
@@ -290,11 +293,11 @@ Status Ops::read(PosBlock& pb, Op base, Lock bias, std::string& keybuf, int keyn
     if (bias == Lock::None) break;
     bool fresh = false;
     if ((st = takeLock(pb, row.id, bias, fresh)) != Ok) return st;
-    RecRow now;
+    RecRow& now = e_.look;
     st = store_.awaitClaims(pb.h, false);
     if (st == Ok) st = store_.fetch(pb.h, row.id, keyno, now);
     if (st == Ok && now.k == row.k && now.o == row.o) {
-      row = std::move(now);
+      std::swap(row, now);
       keepLock(pb, row.id, bias);
       break;
     }
@@ -355,8 +358,9 @@ Status Ops::insert(PosBlock& pb, std::string& keybuf, int keyno, const std::stri
   if (pb.readOnly) return OwnerWrong;
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
-  RecRow row;
-  if (Status st = store_.insert(pb.h, databuf, recordKeys(sp, databuf), keyno, row); st != Ok)
+  RecRow& row = e_.row;
+  recordKeys(sp, databuf, e_.keys);
+  if (Status st = store_.insert(pb.h, databuf, e_.keys, keyno, row); st != Ok)
     return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));
   placeAt(pb, keyno, row);
@@ -388,9 +392,10 @@ Status Ops::update(PosBlock& pb, std::string& keybuf, int keyno, const std::stri
   if (databuf.size() != size_t(sp.reclen)) return BufferTooShort;
   if (keyno < 0 || keyno >= int(sp.keys.size())) return InvalidKeyNumber;
   if (Status st = holdForWrite(pb); st != Ok) return st;
-  RecRow row;
+  RecRow& row = e_.row;
+  recordKeys(sp, databuf, e_.keys);
   Status st = store_.update(pb.h, pb.id, pb.ver, pb.data, pb.keyno == keyno ? pb.o : -1, databuf,
-                            recordKeys(sp, databuf), keyno, row);
+                            e_.keys, keyno, row);
   afterWrite(pb, st == Ok);
   if (st != Ok) return st;
   putKey(keybuf, keyBytes(sp.keys[keyno], databuf));

@@ -112,14 +112,17 @@ class SqliteStore final : public RecStore {
   void ended();
   void dropClosed();
   Status othersWithKey(File& f, int k, const std::string& key, int64_t id, bool& found);
-  // How record id going from keys was to keys now changes the distinct-value counts, asking
-  // the database only about images not known to be had; kept[k]: whether another record
-  // keeps the image the record leaves on key k.
-  Status distinct(File& f, int64_t id, const RecKeys& was, const RecKeys& now,
-                  std::vector<int>& change, std::vector<char>& kept);
+  // How record id going from keys was to keys now changes the distinct-value counts (into
+  // change_), asking the database only about images not known to be had; kept_[k]: whether
+  // another record keeps the image the record leaves on key k.
+  Status distinct(File& f, int64_t id, const RecKeys& was, const RecKeys& now);
   // Once the write is made: what it tells of the images it left and took.
-  static void learn(File& f, const RecKeys& was, const RecKeys& now,
-                    const std::vector<char>& kept);
+  void learn(File& f, const RecKeys& was, const RecKeys& now);
+  // Keys of a record that has none, for n keys at least.
+  const RecKeys& noKeys(size_t n) {
+    if (none_.size() < n) none_.resize(n);
+    return none_;
+  }
 
   sqlite3* db_;
   int maxAttached_ = 10;
@@ -133,6 +136,11 @@ class SqliteStore final : public RecStore {
   std::vector<std::unique_ptr<Dir>> dirs_;
   RecLocks locks_;
   StationTurns turns_{locks_};
+  // Scratch of the writes' distinct-value counting, kept for its buffers.
+  std::vector<int> change_;
+  std::vector<char> kept_;
+  RecKeys none_;
+  RecKeys was_;  // the key images of a record as read, before its write
 };
 
 // The directory of path as the connection knows it, made when missing (not yet attached).
@@ -555,27 +563,32 @@ Status SqliteStore::othersWithKey(File& f, int k, const std::string& key, int64_
   return Status::Ok;
 }
 
-Status SqliteStore::distinct(File& f, int64_t id, const RecKeys& was, const RecKeys& now,
-                             std::vector<int>& change, std::vector<char>& kept) {
-  kept.assign(was.size(), 0);
-  auto others = [&](int k, const std::string& image, bool& found) {
-    const bool leaving = was[k] && *was[k] == image;
-    if (!leaving && f.known.has(k, image)) {
+Status SqliteStore::distinct(File& f, int64_t id, const RecKeys& was, const RecKeys& now) {
+  kept_.assign(was.size(), 0);
+  // One reference captured: the callback is made without an allocation.
+  struct Look {
+    SqliteStore& store;
+    File& f;
+    const RecKeys& was;
+    int64_t id;
+  } look{*this, f, was, id};
+  auto others = [&look](int k, const std::string& image, bool& found) {
+    const bool leaving = look.was[k] && *look.was[k] == image;
+    if (!leaving && look.f.known.has(k, image)) {
       found = true;
       return Status::Ok;
     }
-    Status st = othersWithKey(f, k, image, id, found);
-    if (leaving) kept[k] = found;
+    Status st = look.store.othersWithKey(look.f, k, image, look.id, found);
+    if (leaving) look.store.kept_[k] = found;
     return st;
   };
-  return distinctChange(f.info.def, was, now, others, change);
+  return distinctChange(f.info.def, was, now, others, change_);
 }
 
-void SqliteStore::learn(File& f, const RecKeys& was, const RecKeys& now,
-                        const std::vector<char>& kept) {
+void SqliteStore::learn(File& f, const RecKeys& was, const RecKeys& now) {
   for (int k = 0; k < f.nkeys(); ++k) {
     if (!f.dup(k) || was[k] == now[k]) continue;
-    if (was[k] && kept[k])
+    if (was[k] && kept_[k])
       f.known.add(k, *was[k]);
     else if (was[k])
       f.known.remove(k, *was[k]);
@@ -588,15 +601,13 @@ Status SqliteStore::insert(int h, std::string_view data, const RecKeys& keys, in
   return write(h, [&](File& f) {
     int n = f.nkeys();
     int64_t id = f.stats.seq + 1;
-    const RecKeys none(static_cast<size_t>(n));
-    std::vector<int> added;
-    std::vector<char> kept;
-    if (Status st = distinct(f, id, none, keys, added, kept); st != Status::Ok) return st;
+    const RecKeys& none = noKeys(size_t(n));
+    if (Status st = distinct(f, id, none, keys); st != Status::Ok) return st;
     if (int rc = insertRow(db_, f, id, data, keys); rc != SQLITE_DONE) return failed(rc);
-    learn(f, none, keys, kept);
+    learn(f, none, keys);
     f.stats.seq = id;
     ++f.stats.records;
-    for (int k = 0; k < n; ++k) f.stats.unique[k] += added[k];
+    for (int k = 0; k < n; ++k) f.stats.unique[k] += change_[k];
     writtenRow(row, id, 0, f.dup(keyno) ? id : 0, keys[keyno], data);
     return Status::Ok;
   });
@@ -606,7 +617,8 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
                            std::string_view data, const RecKeys& keys, int keyno, RecRow& row) {
   return write(h, [&](File& f) {
     int n = f.nkeys();
-    RecKeys was = recordKeys(f.info.def, before);
+    RecKeys& was = was_;
+    recordKeys(f.info.def, before, was);
     uint64_t mask = 0;
     for (int k = 0; k < n; ++k) {
       if (keys[k] == was[k]) continue;
@@ -617,10 +629,9 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
       }
       mask |= uint64_t(1) << k;
     }
-    std::vector<int> change;  // only a changed key changes the counts
-    std::vector<char> kept;
+    change_.clear();  // only a changed key changes the counts
     if (mask)
-      if (Status st = distinct(f, id, was, keys, change, kept); st != Status::Ok) return st;
+      if (Status st = distinct(f, id, was, keys); st != Status::Ok) return st;
     // The order on keyno when its key stays and nobody said it.
     bool moves = mask >> keyno & 1;
     if (!moves && o < 0 && f.dup(keyno)) {
@@ -636,9 +647,9 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
     if (rc != SQLITE_DONE) return failed(rc);
     // Nothing matched: the record changed or went since it was read.
     if (!changed) return Status::Conflict;
-    if (mask) learn(f, was, keys, kept);
+    if (mask) learn(f, was, keys);
     f.stats.seq = seq;
-    for (size_t k = 0; k < change.size(); ++k) f.stats.unique[k] += change[k];
+    for (size_t k = 0; k < change_.size(); ++k) f.stats.unique[k] += change_[k];
     writtenRow(row, id, ver + 1, f.dup(keyno) ? o : 0, keys[keyno], data);
     return Status::Ok;
   });
@@ -646,16 +657,16 @@ Status SqliteStore::update(int h, int64_t id, int64_t ver, std::string_view befo
 
 Status SqliteStore::remove(int h, int64_t id, int64_t ver, std::string_view before) {
   return write(h, [&](File& f) {
-    const RecKeys was = recordKeys(f.info.def, before), none(static_cast<size_t>(f.nkeys()));
-    std::vector<int> change;
-    std::vector<char> kept;
-    if (Status st = distinct(f, id, was, none, change, kept); st != Status::Ok) return st;
+    RecKeys& was = was_;
+    recordKeys(f.info.def, before, was);
+    const RecKeys& none = noKeys(size_t(f.nkeys()));
+    if (Status st = distinct(f, id, was, none); st != Status::Ok) return st;
     bool changed = false;
     if (int rc = deleteRow(db_, f, id, ver, changed); rc != SQLITE_DONE) return failed(rc);
     if (!changed) return Status::Conflict;
-    learn(f, was, none, kept);
+    learn(f, was, none);
     --f.stats.records;
-    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change[k];
+    for (int k = 0; k < f.nkeys(); ++k) f.stats.unique[k] += change_[k];
     return Status::Ok;
   });
 }

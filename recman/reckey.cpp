@@ -57,6 +57,31 @@ bool allNull(std::string_view b, uint8_t v) {
   return std::all_of(b.begin(), b.end(), [v](char c) { return uint8_t(c) == v; });
 }
 
+// The key image of rec on key into out; false for a null key.
+bool recordKeyInto(const RecKey& key, std::string_view rec, std::string& out) {
+  // Each segment's bytes as the record has them, blank past its end: what keyBytes gives.
+  std::string pad;
+  auto bytesOf = [&](const RecSeg& s) -> std::string_view {
+    if (size_t(s.offset) + size_t(s.length) <= rec.size()) return rec.substr(s.offset, s.length);
+    pad.assign(size_t(s.offset) < rec.size() ? rec.substr(s.offset) : "");
+    pad.resize(size_t(s.length), ' ');
+    return pad;
+  };
+  if (key.nullAll || key.nullAny) {
+    bool all = true;
+    for (const RecSeg& s : key.segs) {
+      const bool null = allNull(bytesOf(s), key.nullValue);
+      if (key.nullAny && null) return false;
+      all = all && null;
+    }
+    if (key.nullAll && all) return false;
+  }
+  out.clear();
+  out.reserve(size_t(keyLength(key)));
+  for (const RecSeg& s : key.segs) encodeSeg(out, s, bytesOf(s));
+  return true;
+}
+
 }  // namespace
 
 std::string keyBytes(const RecKey& key, std::string_view rec) {
@@ -100,35 +125,26 @@ std::string keyImage(const RecKey& key, std::string_view raw) {
   return out;
 }
 
+
 std::optional<std::string> recordKey(const RecKey& key, std::string_view rec) {
-  // Each segment's bytes as the record has them, blank past its end: what keyBytes gives.
-  std::string pad;
-  auto bytesOf = [&](const RecSeg& s) -> std::string_view {
-    if (size_t(s.offset) + size_t(s.length) <= rec.size()) return rec.substr(s.offset, s.length);
-    pad.assign(size_t(s.offset) < rec.size() ? rec.substr(s.offset) : "");
-    pad.resize(size_t(s.length), ' ');
-    return pad;
-  };
-  if (key.nullAll || key.nullAny) {
-    bool all = true;
-    for (const RecSeg& s : key.segs) {
-      const bool null = allNull(bytesOf(s), key.nullValue);
-      if (key.nullAny && null) return std::nullopt;
-      all = all && null;
-    }
-    if (key.nullAll && all) return std::nullopt;
-  }
   std::string out;
-  out.reserve(size_t(keyLength(key)));
-  for (const RecSeg& s : key.segs) encodeSeg(out, s, bytesOf(s));
+  if (!recordKeyInto(key, rec, out)) return std::nullopt;
   return out;
 }
 
 std::vector<std::optional<std::string>> recordKeys(const RecDef& def, std::string_view rec) {
   std::vector<std::optional<std::string>> keys;
-  keys.reserve(def.keys.size());
-  for (const RecKey& k : def.keys) keys.push_back(recordKey(k, rec));
+  recordKeys(def, rec, keys);
   return keys;
+}
+
+void recordKeys(const RecDef& def, std::string_view rec,
+                std::vector<std::optional<std::string>>& keys) {
+  keys.resize(def.keys.size());
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    if (!keys[k]) keys[k].emplace();
+    if (!recordKeyInto(def.keys[k], rec, *keys[k])) keys[k].reset();
+  }
 }
 
 }  // namespace orv

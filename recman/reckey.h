@@ -21,5 +21,7 @@ std::string keyImage(const RecKey& key, std::string_view raw);
 std::optional<std::string> recordKey(const RecKey& key, std::string_view rec);
 // The ordered images of every key of def in a record.
 std::vector<std::optional<std::string>> recordKeys(const RecDef& def, std::string_view rec);
+// The same into keys, reusing its buffers.
+void recordKeys(const RecDef& def, std::string_view rec, std::vector<std::optional<std::string>>& keys);
 
 }  // namespace orv

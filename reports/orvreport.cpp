@@ -67,13 +67,12 @@ class OutFile {
 int batch(ReportContext& ctx, const ReportInfo& info, const Selection& sel, const Outputs& out) {
   const PostBlock& blk = ctx.blk;
   if (Refusal r = refuseSelection(sel); !r.message.empty()) {
-    complain(r.message);
-    return kExitUsage;
+    return usageError(r.message);
   }
   if (out.printer && (out.printer < 1 || out.printer > static_cast<int>(blk.NPRINTERS))) {
-    complain("--printer " + std::to_string(out.printer) + ": the installation has printers 1 to " +
-             std::to_string(static_cast<int>(blk.NPRINTERS)));
-    return kExitUsage;
+    return usageError("--printer " + std::to_string(out.printer) +
+                      ": the installation has printers 1 to " +
+                      std::to_string(static_cast<int>(blk.NPRINTERS)));
   }
   for (const std::string& n : ignoredSelections(info, sel))
     complain(std::string(info.name) + " has no use for " + n + ": left out");
@@ -188,16 +187,13 @@ int main(int argc, char** argv) {
   return prog.run(argc, argv, [&] {
     const ReportInfo* info = nullptr;
     if (!name.empty() && !(info = reportNamed(name))) {
-      complain("no report " + name + ": jobcost, valuation, distribution or reconcile");
-      return kExitUsage;
+      return usageError("no report " + name + ": jobcost, valuation, distribution or reconcile");
     }
     if (out.any() && !info) {
-      complain("an output needs a report: jobcost, valuation, distribution or reconcile");
-      return kExitUsage;
+      return usageError("an output needs a report: jobcost, valuation, distribution or reconcile");
     }
     if (info && !out.any()) {
-      complain("a report needs an output: --text, --csv, --pdf, --printer or --preview");
-      return kExitUsage;
+      return usageError("a report needs an output: --text, --csv, --pdf, --printer or --preview");
     }
     install();
     ReportContext ctx;

@@ -166,7 +166,9 @@ void runOne(ReportContext& ctx, const ReportInfo& info) {
     ok = false;
   }
   if (!ok) {
-    ERRMSG("The report could not be written whole.~");
+    // A failure of the output was shown as it happened; one of the report's own is said here.
+    const std::string why = sink->error();
+    ERRMSG("The report could not be written whole.~" + (why.empty() ? "" : why + "~"));
     return;
   }
   if (out.DEVICE >= 2)

@@ -102,6 +102,12 @@ void complain(std::string_view text) {
   std::fflush(stderr);
 }
 
+int usageError(std::string_view text) {
+  complain(text);
+  complain("try '" + programName() + " --help' for more information");
+  return kExitUsage;
+}
+
 Program::Program(std::string name, std::string summary, Kind kind)
     : name_(std::move(name)), kind_(kind), app_(std::make_unique<CLI::App>(summary, name_)) {
   nameSlot() = name_;
@@ -131,9 +137,7 @@ std::optional<int> Program::parse(int argc, char** argv) {
     std::cout << v.what() << '\n';
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    complain(e.what());
-    complain("try '" + name_ + " --help' for more information");
-    return kExitUsage;
+    return usageError(e.what());
   }
   if (kind_ == fullScreen && hooks().check) {
     try {

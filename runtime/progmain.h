@@ -64,5 +64,7 @@ std::string terminalText(std::string_view text);
 // Writes "NAME: text" and a line break on standard error, through terminalText: a message that
 // quotes stored or damaged bytes never sends the terminal a control byte.
 void complain(std::string_view text);
+// Complains of a wrong command line and says where the help is; returns kExitUsage.
+int usageError(std::string_view text);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/pad.h"
+#include "base/text.h"
 #include "runtime/keyboard.h"
 #include "runtime/keys.h"
 #include "runtime/progstart.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kMessageState = 502;  // the run-time's message window flag
 constexpr int kMinWidth = 30;
+// The widest line that keeps the frame inside 80 columns; a longer one is broken between words.
+constexpr int kMaxLine = 74;
 
 std::function<void(std::string_view)>& sink() {
   static std::function<void(std::string_view)> s;
@@ -42,14 +45,19 @@ void ERRMSG(std::string_view message) {
   SYSPUT(kMessageState, 2);
   const std::string saved = SCRSAVE();
 
-  std::vector<std::string_view> lines;
+  std::vector<std::string> lines;
   int w = kMinWidth;
   size_t start = 0;
   for (size_t p = message.find('~'); p != std::string_view::npos; p = message.find('~', start)) {
-    lines.push_back(message.substr(start, p - start));
-    w = std::max(w, static_cast<int>(p - start) + 1);
+    std::string_view line = message.substr(start, p - start);
+    if (line.size() <= static_cast<size_t>(kMaxLine)) {
+      lines.emplace_back(line);
+    } else {
+      for (std::string& piece : wrapWords(line, kMaxLine)) lines.push_back(std::move(piece));
+    }
     start = p + 1;
   }
+  for (const std::string& line : lines) w = std::max(w, static_cast<int>(line.size()) + 1);
   const int n = static_cast<int>(lines.size());
   // Kept on the screen even for a message too long to fit.
   const int top = std::max(1, roundEven(14 - (n + 5) / 2.0));
@@ -60,7 +68,7 @@ void ERRMSG(std::string_view message) {
   PROMPT(top, left, "Esc=Continue");
   MSGCOLR();
   int r = top + 1;
-  for (std::string_view line : lines) PROW(r, left + 2, PADR(line, w));
+  for (const std::string& line : lines) PROW(r, left + 2, PADR(line, w));
 
   // Only Esc closes the window; the help key beeps like any other.
   do {

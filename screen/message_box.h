@@ -6,8 +6,8 @@
 
 namespace orv {
 
-// Shows message, whose lines each end with "~" (text after the last "~" is not shown), and
-// waits for Esc, beeping on show and after every other key. An empty message does nothing.
+// Shows message, whose lines each end with "~" (text after the last "~" is not shown; a line
+// too wide for the screen is broken between words), and waits for Esc, beeping on show and after every other key. An empty message does nothing.
 void ERRMSG(std::string_view message);
 
 // Ends this program by starting dosName in its place with the state image block (STARTPROG);

@@ -7,7 +7,7 @@ packages=(cmake g++ make pkg-config scdoc libncurses-dev libsqlite3-dev libtomlp
           libcli11-dev nlohmann-json3-dev libcairo2-dev libpq-dev fonts-dejavu-core locales)
 if [ "${1:-}" = test ]; then
   packages+=(libgtest-dev libbenchmark-dev postgresql tmux clang libclang-rt-14-dev strace
-             poppler-utils sqlite3 clang-format git man-db)
+             poppler-utils sqlite3 clang-format git man-db lintian)
 elif [ $# -gt 0 ]; then
   echo "usage: setup.sh [test]" >&2
   exit 2

@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
                       "or PGPASSWORD)");
   if (std::optional<int> st = prog.parse(argc, argv)) return *st;
   if (opt.address.size() > 2) {
-    complain("at most two --address lines: the recap has room for two");
-    return kExitUsage;
+    return usageError("at most two --address lines: the recap has room for two");
   }
   opt.demo = app.got_subcommand("demo");
   try {

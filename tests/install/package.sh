@@ -42,6 +42,10 @@ for p in $(cat "$build/programs.txt"); do
   done
 done
 [ -n "${named[fonts-dejavu-core]:-}" ] || fail "Depends lacks the font of the PDF output"
-[ -f "$work/root/usr/share/man/man1/vxedit.1" ] || fail "the man pages are not in the package"
+[ -f "$work/root/usr/share/man/man1/vxedit.1.gz" ] || fail "the man pages are not in the package"
+# The newest entry of the package's changelog is the version it packages.
+version=$(dpkg-deb -f "$deb" Version)
+entry=$(zcat "$work/root/usr/share/doc/orvane/changelog.Debian.gz" | sed -n '1s/^orvane (\([^)]*\)).*/\1/p')
+[ "$entry" = "$version" ] || fail "changelog.Debian.gz begins with version '$entry', the package is $version"
 
 "$src/tests/install/demo_run.sh" "$work/root/usr/bin" "$work/run"

@@ -48,6 +48,39 @@ TEST(Billing, TheJobsIssuesBecomeLinesAtListPriceOnce) {
   EXPECT_EQ(run(inDir(dir, quote(bin("recutil")) + " check .")).status, 0);
 }
 
+// A contractor bills the job, not each cost code: the job's own record (its phase and cost code
+// zero) bills the issues of every key under it, a phase's those of its cost codes, and an issue
+// keeps its own key on its line.
+TEST(Billing, TheJobsOwnRecordBillsEveryKeyUnderIt) {
+  TempDir tmp;
+  const std::string dir = makeDemo(tmp);
+  postIssues(dir, 2);
+  Output added = run(inDir(
+      dir, quote(bin("recutil")) +
+               " dump 'D:\\ORVANE\\CO1\\JCJOB' --layout layouts/JCJOB.json | grep 10045001002 |"
+               " sed -e 's/10045001002/10045000000/' -e p -e 's/10045000000/10045001000/' > j.jsonl && " +
+               quote(bin("recutil")) +
+               " load 'D:\\ORVANE\\CO1\\JCJOB' j.jsonl --layout layouts/JCJOB.json"));
+  ASSERT_EQ(added.status, 0) << added.out;
+  const struct {
+    const char* job;
+    const char* said;
+  } cases[] = {
+      {"10045001002", "arentry: invoice 1013 bills 2 issues of job 10045001002\n"},
+      {"10045000000", "arentry: invoice 1014 bills 1 issues of job 10045000000\n"},
+      {"10045001000", "arentry: job 10045001000 has no posted issues that are not billed\n"},
+  };
+  for (const auto& c : cases) {
+    Output r = run(inDir(dir, quote(bin("arentry")) + " --bill " + c.job));
+    EXPECT_EQ(r.out, c.said) << c.job;
+  }
+  const std::string lines = dump(dir, "ARJCLIN");
+  EXPECT_NE(lines.find("1014,1,10045001003,"), std::string::npos) << lines;
+  const std::string heads = dump(dir, "ARJCHDR");
+  EXPECT_NE(heads.find(",C100,10045000000,S01,"), std::string::npos) << heads;
+  EXPECT_EQ(run(inDir(dir, quote(bin("recutil")) + " check .")).status, 0);
+}
+
 TEST(Billing, StationsBillingTheSameJobAtOnceBillEachIssueOnce) {
   TempDir tmp;
   const std::string dir = makeDemo(tmp);

@@ -2,6 +2,7 @@
 // the posting and the viewer, and the headless look for a key on a script that stays open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,13 +16,29 @@
 namespace orv::testing {
 namespace {
 
-const char* const kPrograms[] = {"vxedit",   "vxovl1",   "vxovl2", "vxovl3",  "matxfer",
-                                 "orvmenu",  "orvshell", "rpshow", "orvkeys", "recutil",
-                                 "orvsetup", "vxform",   "vxprint"};
+const char* const kPrograms[] = {"vxedit",   "vxovl1",   "vxovl2",   "vxovl3",  "matxfer",
+                                 "orvmenu",  "orvshell", "rpshow",   "orvkeys", "recutil",
+                                 "orvsetup", "vxform",   "vxprint",  "arentry", "filemaint",
+                                 "matentry", "orvreport"};
 
 // Without a controlling terminal, and with no ORV_TERM from the test's environment.
 Output start(const std::string& args) {
   return run("env -u ORV_TERM setsid " + args + " < /dev/null");
+}
+
+// The build lists its programs beside bin/: a new one is checked here once it is in kPrograms.
+TEST(Conventions, EveryProgramOfTheBuildIsChecked) {
+  std::ifstream list(bin("../programs.txt"));
+  ASSERT_TRUE(list) << bin("../programs.txt");
+  std::string name;
+  int listed = 0;
+  while (std::getline(list, name)) {
+    if (name.empty()) continue;
+    ++listed;
+    EXPECT_NE(std::find(std::begin(kPrograms), std::end(kPrograms), name), std::end(kPrograms))
+        << name << " is not in kPrograms";
+  }
+  EXPECT_GT(listed, 0);
 }
 
 TEST(Conventions, VersionAndHelpComeBeforeAnythingElse) {
@@ -33,8 +50,10 @@ TEST(Conventions, VersionAndHelpComeBeforeAnythingElse) {
     Output h = start(quote(bin(p)) + " --help");
     EXPECT_EQ(h.status, 0);
     EXPECT_NE(h.out.find("Usage: " + std::string(p)), std::string::npos) << h.out;
-    EXPECT_NE(h.out.find("Exit status: 0 done, 1 failure, 2 wrong command line."),
-              std::string::npos);
+    // "1 failure", or what failure means to this program.
+    const size_t exit = h.out.find("Exit status: 0 done, 1 ");
+    EXPECT_NE(exit, std::string::npos) << h.out;
+    EXPECT_NE(h.out.find(", 2 wrong command line.", exit), std::string::npos) << h.out;
   }
 }
 
@@ -108,6 +127,14 @@ TEST(Conventions, WrongCommandLinesAreRefusedWithStatus2) {
       {"vxprint --bogus", "vxprint: The following argument was not expected: --bogus"},
       {"orvsetup demo d --bogus", "orvsetup: The following argument was not expected: --bogus"},
       {"vxform export", "vxform: NAME is required"},
+      {"arentry --tax-rate 0.07", "arentry: --tax-rate requires --bill"},
+      {"filemaint --import x --file NOPE", "filemaint: --file NOPE: file maintenance keeps"},
+      {"matentry -v", "matentry: The following argument was not expected: -v"},
+      {"orvreport extra", "orvreport: no report extra"},
+      {"orvreport --text x", "orvreport: an output needs a report"},
+      {"vxprint --date 13 --text x", "vxprint: --date must be MMDDYY"},
+      {"orvsetup install d --address a --address b --address c",
+       "orvsetup: at most two --address lines"},
   };
   for (const Case& c : cases) {
     Output r = start(bin("") + c.args);

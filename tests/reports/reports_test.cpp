@@ -1,6 +1,7 @@
 // orvreport on small fixtures (pages byte for byte against golden files, CSV row for row, the
 // totals worked by hand), the reconciliation of the demo after a posting and of copies damaged
-// four ways, the selections refused before any output opens, a failed output, and the menu path.
+// four ways, and of a company too large for its rooms in memory, the selections refused before
+// any output opens, a failed output, and the menu path.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,11 +124,10 @@ class Reports : public ::testing::Test {
 
   // Posts the demo's pending transactions from the menu, the recap to a disk file.
   void postDemo() {
-    Output r = in(demo_,
-                  "printf '%s' '" + menuKeys("Post inventory to job cost") +
-                      "{Down}{Down}{Enter}RECAP{Enter}' | "
-                  "ORV_TERM=headless ORV_DUMP=/dev/null " +
-                      quote(bin("orvmenu")));
+    Output r = in(demo_, "printf '%s' '" + menuKeys("Post inventory to job cost") +
+                             "{Down}{Down}{Enter}RECAP{Enter}' | "
+                             "ORV_TERM=headless ORV_DUMP=/dev/null " +
+                             quote(bin("orvmenu")));
     ASSERT_EQ(r.status, 3) << r.out;  // the keys run out in the viewer of the recap
     ASSERT_EQ(dump("IVJC", demo_), "");
   }
@@ -299,6 +299,87 @@ TEST_F(Reports, ReconciliationOfARunWorkedByHand) {
                                       "yes"}));
 }
 
+// A company whose journal and records do not fit the reconciliation's rooms in memory, so that
+// its sorting goes through temporary files: 6,000 transactions in three runs, each of its own
+// item, job key and description. Undamaged every run agrees; then a job-cost record of the
+// third run removed and a credit of the first changed are flagged on their runs alone.
+TEST_F(Reports, ReconciliationSortedThroughTemporaryFiles) {
+  constexpr int kEntries = 6000, kRun = 2000;
+  std::string jrn, trn, dist, hist;
+  auto num = [](int n, int width) {
+    std::string t = std::to_string(n);
+    return std::string(size_t(width) - t.size(), '0') + t;
+  };
+  auto pad = [](std::string t, size_t n) { return t.append(n - t.size(), ' '); };
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string run = "\"rundate\":\"20260115\",\"runtime\":\"" + num(8 + i / kRun, 2) +
+                            "000000\",\"station\":\"ST1\"";
+    if (i % kRun == 0) jrn += "{" + run + ",\"sequence\":0,\"state\":\"C\",\"device\":3}\n";
+    const std::string item = "I" + num(i % 300, 4), job = "10045" + num(i % 40, 3) + "001",
+                      desc = "ISSUE " + num(i, 5), account = "51" + num(i % 5, 5);
+    const std::string txn = pad(item, 18) + pad(desc, 30) + pad("MAIN", 5) + "      2.00" +
+                            "011526" + pad(job, 20) + "M" + pad("140000", 8) + pad(account, 8);
+    jrn += "{" + run + ",\"sequence\":" + std::to_string(i % kRun + 1) +
+           ",\"state\":\"P\",\"amount\":4.5,\"transaction\":\"" + txn + "\"}\n";
+    trn += "{\"job\":\"" + job + "\",\"date\":\"011526\",\"type\":\"M\",\"description\":\"" + desc +
+           "\",\"source\":\"IVTRNS\",\"units\":2,\"amount\":4.5,\"kind\":\"7\"}\n";
+    const std::string ref = "10045 " + num(i % 40, 3) + " 001";
+    dist += "{\"account\":\"140000\",\"date\":\"011526\",\"reference\":\"" + ref +
+            "\",\"amount\":" + (i == 777 ? "99.99" : "4.5") + "}\n";
+    dist += "{\"account\":\"" + account + "\",\"date\":\"011526\",\"reference\":\"" + ref +
+            "\",\"amount\":-4.5}\n";
+    hist += "{\"item\":\"" + item +
+            "\",\"location\":\"MAIN\",\"date\":\"011526\",\"type\":\"S\","
+            "\"source\":\"JCTRN\",\"units\":2,\"unit_cost\":2.25,\"unit_cost2\":2.25}\n";
+  }
+  load("IVJCJRNL", jrn), load("IVHIST", hist);
+  load("IVJCDIST", std::regex_replace(dist, std::regex("99\\.99"), "4.5"));
+  load("JCCURTRN", trn);
+  Output r = report("reconcile --text ok.txt");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string ok = page("ok.txt");
+  EXPECT_EQ(lineWith(ok, "TOTALS"), cols({{3, "TOTALS"},
+                                          {-33, "2000"},
+                                          {-52, "9,000.00"},
+                                          {-69, "9,000.00"},
+                                          {-86, "9,000.00"},
+                                          {-103, "9,000.00"},
+                                          {106, "AGREES"}}));
+  EXPECT_NE(ok.find("EVERY POSTING RUN AGREES"), std::string::npos) << ok;
+
+  // Entry 4321 loses its job-cost record; the credit of entry 777 is 99.99.
+  std::istringstream lines(trn);
+  std::string damaged;
+  int at = 0;
+  for (std::string l; std::getline(lines, l); ++at)
+    if (at != 4321) damaged += l + "\n";
+  load("JCCURTRN", damaged), load("IVJCDIST", dist);
+  r = report("reconcile --csv bad.csv");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(rows(readText(demo_ + "/bad.csv")),
+            (std::vector<std::string>{
+                "run_date,run_time,station,posted,journal_amount,job_cost,debits,credits,"
+                "stock_value,agrees",
+                "01/15/26,08:00:00,ST1,2000,9000.00,9000.00,9000.00,9095.49,9000.00,no",
+                "01/15/26,09:00:00,ST1,2000,9000.00,9000.00,9000.00,9000.00,9000.00,yes",
+                "01/15/26,10:00:00,ST1,2000,9000.00,8995.50,9000.00,9000.00,9000.00,no"}));
+  r = report("reconcile --text bad.txt");
+  const std::string bad = page("bad.txt");
+  EXPECT_EQ(lineWith(bad, "*** CREDIT"), cols({{3, "*** CREDIT 99.99 NOT 4.50"},
+                                               {40, "I0177"},
+                                               {59, "MAIN"},
+                                               {65, "01/15/26"},
+                                               {75, "10045017001"},
+                                               {97, "ISSUE 00777"}}));
+  EXPECT_EQ(lineWith(bad, "*** NO JOB-COST RECORD"), cols({{3, "*** NO JOB-COST RECORD"},
+                                                           {40, "I0121"},
+                                                           {59, "MAIN"},
+                                                           {65, "01/15/26"},
+                                                           {75, "10045001001"},
+                                                           {97, "ISSUE 04321"}}));
+  EXPECT_EQ(bad.find("WITH NO JOURNAL ENTRY"), std::string::npos) << bad;
+}
+
 TEST_F(Reports, PdfHoldsThePages) {
   smallCompany();
   ASSERT_EQ(report("jobcost --pdf jc.pdf").status, 0);
@@ -413,7 +494,8 @@ TEST_F(Reports, ThroughTheMenu) {
   // Reports from the main menu; its help; Job cost; a date that is no date is refused and mended;
   // all jobs; detail lines; to a disk file; the viewer; back to the list and to the menu.
   const std::string keys =
-      menuKeys("Reports") + "{dump}{F1}{dump}{Esc}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
+      menuKeys("Reports") +
+      "{dump}{F1}{dump}{Esc}{Enter}{dump}133026{Enter}{Enter}{Enter}{Enter}"
       "{Enter}{Enter}{dump}{Esc}{dump}{Del}{Del}{Del}{Del}{Del}{Del}{Enter}{Enter}{Enter}{Enter}"
       "{Enter}Y{Enter}{Down}{Down}{Enter}JC{Enter}{dump}{Esc}{dump}{Esc}{dump}{Esc}";
   Output r = in(demo_, "printf '%s' " + quote(keys) + " | ORV_TERM=headless ORV_DUMP=screens " +

@@ -74,6 +74,33 @@ TEST_F(Errmsg, GeometryFromTheLines) {
   }
 }
 
+// A printer program's own error can be longer than the screen: the line is broken between
+// words and the whole frame, its right edge and the Esc prompt, stays on the screen.
+TEST_F(Errmsg, LongLineIsBrokenBetweenWords) {
+  Recorder& rec = record("{Esc}");
+  const std::string said =
+      "DEFAULT PRINTER (LPT1:): the printer program ended with status 1: lp: Error - "
+      "No default destination available.";
+  ERRMSG("The proof list was not written whole:~" + said + "~");
+  const ScreenState& s = rec.waits.at(0).screen;
+  std::string shown;
+  int prompt = 0, rightEdge = 0;
+  for (int r = 1; r <= 25; ++r) {
+    const std::string row = text(s, r, 1, 80);
+    if (row.find("Esc=Continue") != std::string::npos) prompt = r;
+    if (row.find("╗") != std::string::npos) rightEdge = r;
+    const size_t a = row.find("║ "), b = row.rfind(" ║");
+    if (a != std::string::npos && b != std::string::npos && b > a)
+      shown += row.substr(a + 4, b - a - 4) + " ";
+  }
+  EXPECT_NE(prompt, 0);
+  EXPECT_NE(rightEdge, 0);
+  std::string squeezed;
+  for (char c : shown)
+    if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+  EXPECT_NE(squeezed.find(said), std::string::npos) << squeezed;
+}
+
 TEST_F(Errmsg, EmptyLinesAndHiddenTail) {
   Recorder& rec = record("{Esc}");
   ERRMSG("x~~y~tail");
