@@ -73,7 +73,8 @@ class PdfWriter : public PageWriter {
       note_ = "the PDF pages hold " + std::to_string(static_cast<int>(room / kLine + 0.01)) +
               " lines inside their margins; the form prints " + std::to_string(lastLine) +
               ", printed into the margins";
-    if (note_.empty() && widest > paper_.width - paper_.left + 0.01 - paper_.left)
+    // The right margin is the left one; widest is measured from the sheet's left edge.
+    if (note_.empty() && widest > paper_.width - paper_.left + 0.01)
       note_ = "the form's lines run past the right margin of the PDF pages (" +
               std::to_string(static_cast<int>((paper_.width - 2 * paper_.left) / 7.2 + 0.01)) +
               " pica columns fit)";
