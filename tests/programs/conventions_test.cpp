@@ -2,6 +2,7 @@
 // the posting and the viewer, and the headless look for a key on a script that stays open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,21 @@ const char* const kPrograms[] = {"vxedit",   "vxovl1",   "vxovl2",   "vxovl3",  
 // Without a controlling terminal, and with no ORV_TERM from the test's environment.
 Output start(const std::string& args) {
   return run("env -u ORV_TERM setsid " + args + " < /dev/null");
+}
+
+// The build lists its programs beside bin/: a new one is checked here once it is in kPrograms.
+TEST(Conventions, EveryProgramOfTheBuildIsChecked) {
+  std::ifstream list(bin("../programs.txt"));
+  ASSERT_TRUE(list) << bin("../programs.txt");
+  std::string name;
+  int listed = 0;
+  while (std::getline(list, name)) {
+    if (name.empty()) continue;
+    ++listed;
+    EXPECT_NE(std::find(std::begin(kPrograms), std::end(kPrograms), name), std::end(kPrograms))
+        << name << " is not in kPrograms";
+  }
+  EXPECT_GT(listed, 0);
 }
 
 TEST(Conventions, VersionAndHelpComeBeforeAnythingElse) {
