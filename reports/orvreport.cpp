@@ -137,7 +137,7 @@ int batch(ReportContext& ctx, const ReportInfo& info, const Selection& sel, cons
       std::cerr << '\r' << programName() << ": " << info.name << ": record " << done << " of "
                 << total << "  " << std::flush;
     };
-  const bool disagrees = report->run(*sink, progress);
+  const bool disagrees = writeReport(*report, *sink, progress);
   if (progress) std::cerr << '\n';
   bool ok = sink->finish();
   std::string why = sink->error();
