@@ -740,7 +740,7 @@ bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
 Status SqliteStore::claim(int h) {
   turns_.stopWaiting();
   const File& f = *files_[h];
-  return turns_.claim(f.dir->lockfd, f.fileId);
+  return turns_.claim(f.dir->lockfd, f.fileId, true);
 }
 
 Status SqliteStore::awaitClaims(int h, bool wait) {

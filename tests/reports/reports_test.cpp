@@ -347,6 +347,23 @@ TEST_F(Reports, ReconciliationSortedThroughTemporaryFiles) {
                                           {106, "AGREES"}}));
   EXPECT_NE(ok.find("EVERY POSTING RUN AGREES"), std::string::npos) << ok;
 
+  // The sorting goes where TMPDIR says: refused with the reason where nothing can be made,
+  // the same report where it can.
+  const std::string nowhere = dir_.path() + "/no-such-directory", sorting = dir_.path() + "/sort";
+  fs::create_directory(sorting);
+  auto reconcileIn = [&](const std::string& tmp, const char* file) {
+    return in(demo_,
+              "TMPDIR=" + quote(tmp) + " " + quote(bin("orvreport")) + " reconcile --text " + file);
+  };
+  r = reconcileIn(nowhere, "nowhere.txt");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot make a temporary file in " + nowhere + ": No such file"),
+            std::string::npos)
+      << r.out;
+  r = reconcileIn(sorting, "sorted.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(page("sorted.txt"), ok);
+
   // Entry 4321 loses its job-cost record; the credit of entry 777 is 99.99.
   std::istringstream lines(trn);
   std::string damaged;
