@@ -10,6 +10,7 @@
 #include "invoice/billing.h"
 #include "invoice/invoice_import.h"
 #include "invoice/invoice_records.h"
+#include "records/import.h"
 #include "runtime/install.h"
 #include "runtime/progmain.h"
 
@@ -45,15 +46,8 @@ int main(int argc, char** argv) {
       if (!h) throw RecError("cannot read " + importFiles[0]);
       if (!l) throw RecError("cannot read " + importFiles[1]);
       Checker checker = Checker::ofThisInstallation();
-      ImportReport r = inv::importInvoices(checker, importFiles[0], h, importFiles[1], l);
-      for (const std::string& w : r.warnings) std::cerr << w << '\n';
-      for (const std::string& x : r.refused) std::cerr << x << '\n';
-      if (!r.refused.empty()) {
-        std::cerr << "arentry: nothing imported\n";
-        return kExitFailure;
-      }
-      std::cerr << "arentry: " << r.inserted << " invoices imported\n";
-      return kExitOk;
+      return tellImport(inv::importInvoices(checker, importFiles[0], h, importFiles[1], l),
+                        "invoices");
     }
     if (!billJob.empty()) {
       inv::Invoice invoice;

@@ -4,6 +4,10 @@
 // copy of the starting files, replayed once more without the journal's calls (what the posting
 // cost before it), and the same row work (a plain table per file with an index on its first
 // key, the same commits) through SQLite's C API and by the sqlite3 shell on one database file.
+// And the record manager's own SQL statements, taken from an untimed run of the posting (texts,
+// values bound, steps, BEGIN and COMMIT among them), replayed through SQLite's C API on a copy
+// of the starting files, each text prepared once: after each replay every table of the files
+// must hold what the posting left, or the benchmark fails.
 // Syncs per commit, and opening the files with Stat after the posting against before it. Then
 // the posting with its files on PostgreSQL (a private server unless ORV_BENCH_PG names one;
 // its record files stay there) against the same calls replayed and the same row work on plain
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -43,6 +48,7 @@
 #include "recman/btrv.h"
 #include "recman/recdef.h"
 #include "recman/reckey.h"
+#include "recman/recstore.h"
 #include "runtime/install.h"
 
 namespace {
@@ -64,6 +70,25 @@ struct Recorder : orv::CallWatcher {
   void done(orv::Status st) override { gTrace.back().status = st; }
 };
 Recorder gRecorder;
+
+// Every SQL statement the SQLite store ran in the posting, as it ran them.
+struct SqlEvent {
+  enum Kind { Began, Row, Ended } kind;
+  const void* stmt;
+  bool done;
+  std::string sql, expanded;
+};
+std::vector<SqlEvent> gSql;
+struct SqlRecorder : orv::StatementWatcher {
+  void began(const void* s, const char* sql, const char* expanded) override {
+    gSql.push_back({SqlEvent::Began, s, false, sql, expanded});
+  }
+  void row(const void* s) override { gSql.push_back({SqlEvent::Row, s, false, "", ""}); }
+  void ended(const void* s, bool done) override {
+    gSql.push_back({SqlEvent::Ended, s, done, "", ""});
+  }
+};
+SqlRecorder gSqlRecorder;
 
 using namespace orv;
 using Clock = std::chrono::steady_clock;
@@ -437,6 +462,238 @@ double capiRun(const std::string& db, const RowWork& rw, long& syncs, double& cp
   return ok ? t : -1;
 }
 
+// The record manager's statements ready to replay: each distinct text once (a text run twice at
+// the same time, as two cursors, twice), then per event its statement and the values bound.
+struct Bound {
+  int index, type;  // SQLite's column type
+  int64_t i = 0;
+  std::string bytes;
+};
+struct SqlStep {
+  SqlEvent::Kind kind;
+  int stmt;
+  bool done;
+  std::vector<Bound> values;
+};
+struct SqlReplay {
+  std::vector<std::string> texts;
+  std::vector<SqlStep> steps;
+  long runs = 0, stepped = 0;
+};
+
+// The values bound in sql, read off its expanded text ex (literals where its parameters
+// stand); false when the two do not match.
+bool boundValues(const std::string& sql, const std::string& ex, std::vector<Bound>& out) {
+  size_t i = 0, j = 0;
+  int last = 0;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"') {  // a quoted part comes as it is
+      size_t e = i + 1;
+      while (e < sql.size() && !(sql[e] == c && (e + 1 >= sql.size() || sql[e + 1] != c)))
+        e += sql[e] == c ? 2 : 1;
+      const size_t n = std::min(e + 1, sql.size()) - i;
+      if (ex.compare(j, n, sql, i, n) != 0) return false;
+      i += n, j += n;
+      continue;
+    }
+    if (c != '?') {
+      if (j >= ex.size() || ex[j] != c) return false;
+      ++i, ++j;
+      continue;
+    }
+    size_t k = i + 1;
+    while (k < sql.size() && std::isdigit(static_cast<unsigned char>(sql[k]))) ++k;
+    Bound b;
+    b.index = k > i + 1 ? std::stoi(sql.substr(i + 1, k - i - 1)) : last + 1;
+    last = std::max(last, b.index);
+    i = k;
+    if (ex.compare(j, 4, "NULL") == 0) {
+      b.type = SQLITE_NULL, j += 4;
+    } else if ((ex[j] == 'x' || ex[j] == 'X') && j + 1 < ex.size() && ex[j + 1] == '\'') {
+      const size_t e = ex.find('\'', j + 2);
+      if (e == std::string::npos) return false;
+      for (size_t h = j + 2; h + 1 < e; h += 2)
+        b.bytes.push_back(char(std::stoi(ex.substr(h, 2), nullptr, 16)));
+      b.type = SQLITE_BLOB, j = e + 1;
+    } else if (ex[j] == '\'') {
+      for (++j; j < ex.size(); ++j) {
+        if (ex[j] == '\'' && (j + 1 >= ex.size() || ex[j + 1] != '\'')) break;
+        if (ex[j] == '\'') ++j;
+        b.bytes.push_back(ex[j]);
+      }
+      if (j >= ex.size()) return false;
+      b.type = SQLITE_TEXT, ++j;
+    } else {
+      size_t e = j + (ex[j] == '-' ? 1 : 0);
+      while (e < ex.size() && std::isdigit(static_cast<unsigned char>(ex[e]))) ++e;
+      if (e == j || (e < ex.size() && (ex[e] == '.' || ex[e] == 'e' || ex[e] == 'E')))
+        return false;  // the store binds no floating values
+      b.type = SQLITE_INTEGER, b.i = std::stoll(ex.substr(j, e - j)), j = e;
+    }
+    if (std::none_of(out.begin(), out.end(), [&](const Bound& o) { return o.index == b.index; }))
+      out.push_back(std::move(b));
+  }
+  return j == ex.size();
+}
+
+// The statement events made ready to replay, untimed.
+SqlReplay sqlReplayOf(const std::vector<SqlEvent>& events) {
+  SqlReplay r;
+  std::map<std::string, std::vector<int>> byText;
+  std::vector<bool> running;
+  std::map<const void*, int> live;  // the store's statement -> ours
+  for (const SqlEvent& e : events) {
+    SqlStep step{e.kind, 0, e.done, {}};
+    if (e.kind == SqlEvent::Began) {
+      if (live.count(e.stmt)) throw std::runtime_error("a statement began twice: " + e.sql);
+      int id = -1;
+      for (int c : byText[e.sql])
+        if (!running[size_t(c)]) id = c;
+      if (id < 0) {
+        id = int(r.texts.size());
+        r.texts.push_back(e.sql), running.push_back(false), byText[e.sql].push_back(id);
+      }
+      running[size_t(id)] = true, live[e.stmt] = id, step.stmt = id, ++r.runs;
+      if (!boundValues(e.sql, e.expanded, step.values))
+        throw std::runtime_error("cannot read the values bound in: " + e.expanded);
+    } else {
+      auto it = live.find(e.stmt);
+      // A reset of a statement begun before the posting is nothing to replay.
+      if (it == live.end() && e.kind == SqlEvent::Ended && !e.done) continue;
+      if (it == live.end())
+        throw std::runtime_error(e.kind == SqlEvent::Row ? "a statement stepped before it began"
+                                                         : "a statement ended before it began");
+      if (e.kind == SqlEvent::Row || e.done) ++r.stepped;
+      step.stmt = it->second;
+      if (e.kind == SqlEvent::Ended) running[size_t(it->second)] = false, live.erase(it);
+    }
+    r.steps.push_back(std::move(step));
+  }
+  return r;
+}
+
+// The record manager's statements through SQLite's C API on the station's file at mainPath,
+// opened as the store opens it, with the directories' files it attaches: each text prepared
+// once, its values bound and its steps made as the store made them, every row's columns read.
+// Seconds, or -1 when a statement fails to prepare; differ counts steps that gave another kind
+// of result (a row where the store had none or the other way).
+double sqlReplayRun(const std::string& mainPath, const SqlReplay& r, long& differ, long& syncs,
+                    double& cpu) {
+  sync();
+  const long s0 = gSyncs;
+  auto t0 = Clock::now();
+  const std::clock_t c0 = std::clock();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(mainPath.c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK)
+    return sqlite3_close_v2(db), -1;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 500);
+  sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+               nullptr);
+  std::vector<sqlite3_stmt*> stmts(r.texts.size(), nullptr);
+  std::string column;  // a row's value, as a caller takes it
+  bool ok = true;
+  for (const SqlStep& step : r.steps) {
+    sqlite3_stmt*& s = stmts[size_t(step.stmt)];
+    switch (step.kind) {
+      case SqlEvent::Began:
+        if (!s && sqlite3_prepare_v3(db, r.texts[size_t(step.stmt)].c_str(), -1,
+                                     SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+          std::fprintf(stderr, "bench_posting: %s: %s\n", r.texts[size_t(step.stmt)].c_str(),
+                       sqlite3_errmsg(db));
+          ok = false;
+          break;
+        }
+        for (const Bound& b : step.values) {
+          if (b.type == SQLITE_INTEGER) sqlite3_bind_int64(s, b.index, b.i);
+          if (b.type == SQLITE_NULL) sqlite3_bind_null(s, b.index);
+          if (b.type == SQLITE_BLOB)
+            sqlite3_bind_blob(s, b.index, b.bytes.data(), int(b.bytes.size()), SQLITE_STATIC);
+          if (b.type == SQLITE_TEXT)
+            sqlite3_bind_text(s, b.index, b.bytes.data(), int(b.bytes.size()), SQLITE_STATIC);
+        }
+        break;
+      case SqlEvent::Row:
+        if (sqlite3_step(s) != SQLITE_ROW) {
+          ++differ;
+          break;
+        }
+        for (int c = 0, n = sqlite3_column_count(s); c < n; ++c)
+          if (sqlite3_column_type(s, c) == SQLITE_INTEGER)
+            (void)sqlite3_column_int64(s, c);
+          else
+            column.assign(static_cast<const char*>(sqlite3_column_blob(s, c)),
+                          size_t(sqlite3_column_bytes(s, c)));
+        break;
+      case SqlEvent::Ended:
+        if (step.done && sqlite3_step(s) == SQLITE_ROW) ++differ;
+        sqlite3_reset(s);
+        break;
+    }
+    if (!ok) break;
+  }
+  for (sqlite3_stmt* s : stmts) sqlite3_finalize(s);
+  sqlite3_close_v2(db);
+  const double t = seconds(Clock::now() - t0);
+  cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
+  syncs = gSyncs - s0;
+  return ok ? t : -1;
+}
+
+// Per table of the SQLite file at path: its rows and a hash of their values in order.
+std::map<std::string, std::pair<long, uint64_t>> tableHashes(const std::string& path) {
+  std::map<std::string, std::pair<long, uint64_t>> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot open " + path);
+  std::vector<std::string> tables;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1,
+                     &s, nullptr);
+  while (s && sqlite3_step(s) == SQLITE_ROW)
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  for (const std::string& t : tables) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, size_t n) {
+      for (size_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    long rows = 0;
+    s = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT * FROM \"" + t + "\"").c_str(), -1, &s, nullptr);
+    for (; s && sqlite3_step(s) == SQLITE_ROW; ++rows)
+      for (int c = 0, n = sqlite3_column_count(s); c < n; ++c) {
+        const int type = sqlite3_column_type(s, c);
+        const int len = sqlite3_column_bytes(s, c);
+        mix(&type, sizeof type), mix(&len, sizeof len);
+        if (type != SQLITE_NULL) mix(sqlite3_column_blob(s, c), size_t(len));
+      }
+    sqlite3_finalize(s);
+    out[t] = {rows, h};
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// Whether every SQLite file under dir holds what the same file under like holds, table for
+// table; tables and rows compared add to the counts.
+bool sameDatabases(const std::string& dir, const std::string& like, long& tables, long& rows) {
+  namespace fs = std::filesystem;
+  bool same = true;
+  for (const auto& f : fs::recursive_directory_iterator(like)) {
+    if (f.path().extension() != ".db") continue;
+    const std::string rel = fs::relative(f.path(), like).string();
+    const auto want = tableHashes(f.path().string()), got = tableHashes(dir + "/" + rel);
+    same = same && want == got;
+    for (const auto& [name, t] : want) ++tables, rows += t.first;
+  }
+  return same;
+}
+
 // How a libpq baseline waits for the server: for each statement's answer before the next; in
 // pipeline mode, writes sent without waiting and a sync before each read and at each commit;
 // or one sync per commit group, reads included (the bound: nothing waits but the commit).
@@ -656,13 +913,13 @@ double postOnce(const std::string& dir, bool record, double* cpu = nullptr) {
   FILE* recap = std::fopen((dir + "/ACCT/WORK/BENCH.OUT").c_str(), "wb");
   BenchUi ui(recap);
   PostBlock blk = block();
-  if (record) watchCalls(&gRecorder);
+  if (record) watchCalls(&gRecorder), watchStatements(&gSqlRecorder);
   auto t0 = Clock::now();
   std::clock_t c0 = std::clock();
   MATXFER(blk, ui, [](long) { return 'C'; });
   double t = seconds(Clock::now() - t0);
   if (cpu) *cpu = double(std::clock() - c0) / CLOCKS_PER_SEC;
-  watchCalls(nullptr);
+  watchCalls(nullptr), watchStatements(nullptr);
   std::fclose(recap);
   return t;
 }
@@ -833,22 +1090,45 @@ long sqliteBenchmarks() {
   };
   // The machine is shared: each side runs five times, in turn; the best run counts, and the
   // median is shown beside it.
-  bench::Runs runs, bares, capis;
-  double runCpu = 1e9, bareCpu = 1e9, capiCpu = 1e9, bareNoJournal = 1e9;
-  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0, s0 = 0, capiSyncs = 0;
-  RowWork work;
+  bench::Runs runs, bares, capis, sames;
+  double runCpu = 1e9, bareCpu = 1e9, capiCpu = 1e9, sameCpu = 1e9, bareNoJournal = 1e9;
+  long commits = 0, differ = 0, runSyncs = 0, journalCalls = 0, s0 = 0, capiSyncs = 0,
+       sameSyncs = 0, sameDiffer = 0, sameTables = 0, sameRows = 0;
+  bool sameFiles = true;
   const std::string capiDb = dir + "/capi.db";
+  // The record calls and the SQL statements of the posting, taken in a run of their own,
+  // untimed, and the files as it left them.
+  restore();
+  gTrace.clear(), gSql.clear();
+  (void)postOnce(dir, true);
+  stop();
+  fs::copy(dir + "/ACCT/CO1", dir + "/posted", fs::copy_options::recursive);
+  const RowWork work = rowWork(dir + "/start", gTrace);
+  stop();
+  const SqlReplay sql = sqlReplayOf(gSql);
+  gSql.clear();
+  // The station's file, the store's main database.
+  std::string station;
+  for (const auto& f : fs::directory_iterator(dir + "/ACCT/CO1/.recman"))
+    if (f.path().extension() == ".db") station = f.path().string();
   for (int round = 0; round < 5; ++round) {
     restore();
     s0 = gSyncs;
     double cpu;
-    runs.add(postOnce(dir, round == 0, &cpu));
+    runs.add(postOnce(dir, false, &cpu));
     runSyncs = gSyncs - s0;
     runCpu = std::min(runCpu, cpu);
-    if (round == 0) {
-      work = rowWork(dir + "/start", gTrace);
-      stop();
-    }
+
+    // The posting's own statements on the starting files, then what they left against what
+    // the posting left.
+    restore();
+    const double same = sqlReplayRun(station, sql, sameDiffer, sameSyncs, cpu);
+    if (same < 0) throw std::runtime_error("the record manager's statements failed to prepare");
+    sames.add(same);
+    sameCpu = std::min(sameCpu, cpu);
+    sameTables = sameRows = 0;
+    sameFiles =
+        sameDatabases(dir + "/ACCT/CO1", dir + "/posted", sameTables, sameRows) && sameFiles;
 
     restore();
     bares.add(replay(gTrace, differ, commits, &cpu));
@@ -907,11 +1187,25 @@ long sqliteBenchmarks() {
       "%s\n",
       kTxns, run, kTxns / run, gTrace.size(), commits, runs.text().c_str());
   std::printf(
-      "SQLite C API, the same statements prepared once, same row work and commits in one "
-      "database file: %.3f s = %.0f transactions/s, %.1f syncs per commit; %s; posting / C API "
+      "SQLite C API on plain tables (id, k, data, an index on the first key), statements "
+      "prepared once, same row work and commits in one database file: %.3f s = %.0f "
+      "transactions/s, %.1f syncs per commit; %s; posting / C API "
       "%.2fx (medians %.2fx), CPU %.3f s against %.3f s (%.2fx)\n",
       capi, kTxns / capi, double(capiSyncs) / commits, capis.text().c_str(), run / capi,
       runs.median() / capis.median(), runCpu, capiCpu, runCpu / capiCpu);
+  const double same = sames.min();
+  std::printf(
+      "SQLite C API, the record manager's own statements (%zu texts prepared once; %ld runs, %ld "
+      "steps) on the same files: %.3f s = %.0f transactions/s, %.1f syncs per commit; %s; "
+      "posting / same statements %.2fx (medians %.2fx), CPU %.3f s against %.3f s (%.2fx)\n",
+      sql.texts.size(), sql.runs, sql.stepped, same, kTxns / same, double(sameSyncs) / commits,
+      sames.text().c_str(), run / same, runs.median() / sames.median(), runCpu, sameCpu,
+      runCpu / sameCpu);
+  std::printf(
+      "  after each replay the files hold what the posting left, table for table: %s (%ld "
+      "tables, %ld rows)%s\n",
+      sameFiles ? "yes" : "NO", sameTables, sameRows,
+      sameDiffer ? "; steps gave other results!" : "");
   std::printf("bare record operations, same calls and commits: %.3f s = %.0f transactions/s; %s\n",
               bare, kTxns / bare, bares.text().c_str());
   std::printf("ratio posting / bare: %.2fx wall, %.2fx CPU (%.3f s against %.3f s)%s\n", run / bare,
@@ -937,6 +1231,11 @@ long sqliteBenchmarks() {
   std::snprintf(text, sizeof text, "SQLite C API %.0f /s (%.2fx; medians %.2fx; CPU %.2fx)",
                 kTxns / capi, run / capi, runs.median() / capis.median(), runCpu / capiCpu);
   orv::bench::figure("posting", "posting run", kTxns / run, "transactions/s", text);
+  std::snprintf(text, sizeof text,
+                "same statements through the C API %.0f /s (%.2fx; medians %.2fx)", kTxns / same,
+                run / same, runs.median() / sames.median());
+  orv::bench::figure("posting", "posting run, against its own statements", kTxns / run,
+                     "transactions/s", text);
   std::snprintf(text, sizeof text, "bare record calls %.0f /s (%.2fx)", kTxns / bare, run / bare);
   orv::bench::figure("posting", "posting run, against the bare calls", kTxns / run,
                      "transactions/s", text);
@@ -955,6 +1254,8 @@ long sqliteBenchmarks() {
   orv::bench::figure("posting", "record calls without the journal", kTxns / bareNoJournal,
                      "transactions/s", text);
 
+  if (!sameFiles || sameDiffer)
+    throw std::runtime_error("the record manager's statements replayed left other files");
   return differ;
 }
 

@@ -26,6 +26,9 @@
 #include "bench/timing.h"
 #include "editor-shared/dictionary.h"
 #include "editor-shared/file_slots.h"
+#include "editor-shared/form.h"
+#include "editor-shared/page_stream.h"
+#include "editor/vxedit.h"
 #include "forms/join.h"
 #include "print/form.h"
 #include "print/output.h"
@@ -277,6 +280,20 @@ void acrossLan(const fs::path& self, const fs::path& dir, const std::string& url
   const bool loaded = print::loadForm(bt, kForm, form, problems);
   const double load = since(t0);
   const uint64_t loadTrips = lan.sends() - sent;
+  // The designer's Load: the list of forms it offers, then the page with its files' fields.
+  VxState S;
+  EDITCONST(S);
+  S.FORMNAME = "Untitled", S.PAGE = 1, S.RESWIN = 1;
+  DEFGEOM(S);
+  CLEARFORM(S);
+  const Stored found = FORMFIND(S.BT, designerForms(), kForm);
+  sent = lan.sends();
+  t0 = Clock::now();
+  const Titles titles = FORMTITLES(S.BT, designerForms());
+  const PageRead page = LOADPAGE(S, found.form, 1);
+  const double design = since(t0);
+  const uint64_t designTrips = lan.sends() - sent;
+  const bool designed = titles.status == Status::Ok && page.read && page.status == Status::Ok;
   print::Output out;
   out.textFile = (dir / "lan.txt").string();
   sent = lan.sends();
@@ -285,12 +302,17 @@ void acrossLan(const fs::path& self, const fs::path& dir, const std::string& url
   const double printed = since(t0);
   const uint64_t printTrips = lan.sends() - sent;
   BTRV(Op::Stop, st, k, 0, d, 0, 1);
+  std::printf("PostgreSQL with 1 ms added per round trip: the designer's Load of the form (its "
+              "list of forms, then page 1 with its files' fields) in %.3f s%s (%llu round trips)\n",
+              design, designed ? "" : " (FAILED)", static_cast<unsigned long long>(designTrips));
   std::printf("PostgreSQL with 1 ms added per round trip: the form loaded in %.3f s (%llu round "
               "trips); 1,000 invoices printed to text in %.3f s%s (goal under 10 s), %llu round "
               "trips, %.2f an invoice\n",
               load, static_cast<unsigned long long>(loadTrips), printed, ok ? "" : " (FAILED)",
               static_cast<unsigned long long>(printTrips), static_cast<double>(printTrips) / 1000);
   bench::figure("print", "PostgreSQL, 1 ms per round trip: form load", load, "s", "");
+  bench::figure("print", "PostgreSQL, 1 ms per round trip: the designer's Load of a form", design,
+                "s", std::to_string(designTrips) + " round trips");
   bench::figure("print", "PostgreSQL, 1 ms per round trip: 1,000 invoices to text", printed, "s",
                 "goal under 10 s");
 }

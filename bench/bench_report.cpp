@@ -2,7 +2,10 @@
 // written to a new text file, against reading the same records through the record manager alone
 // (Get First, then Get Next to the end of each file the report reads), in the same run, each
 // side five times in turn. Then the peak memory of orvreport for each report at a tenth of N
-// and at N: a report streams, so the two are about the same.
+// and at N: a report streams, so the two are about the same. Then each report on PostgreSQL
+// through a proxy adding a millisecond to every round trip, over a smaller company (2,000
+// transactions, 500 items), against the same records read through the record manager alone
+// with its reads held as a report holds them; --postgresql runs only that.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +21,8 @@
 
 #include "base/bytes.h"
 #include "bench/figures.h"
+#include "bench/latency.h"
+#include "bench/pgserver.h"
 #include "bench/timing.h"
 #include "postdata/journal_records.h"
 #include "postdata/postcalc.h"
@@ -38,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFile = 20;
 constexpr int kItems = 10000, kJobs = 500, kAccounts = 40, kRunLength = 1000, kLayers = 5;
+constexpr int kLanItems = 500, kLanTransactions = 2000;
 
 Status bt(OpCode op, std::string& key, std::string& data, int keyno = 0) {
   Status st = Status::Ok;
@@ -73,16 +79,16 @@ void fill(const std::string& file, const std::vector<std::string>& recs) {
 
 // N transactions posted in runs of kRunLength, as the posting writes them: the journal, the
 // job-cost records, the distribution lines and the history of the layers taken; the item
-// locations, five layers each.
-void company(const std::string& dir, int n) {
+// locations of items items, five layers each; setup names the store (empty: SQLite).
+void company(const std::string& dir, int n, int items = kItems, const std::string& setup = "") {
   const std::string cmd = "cd '" + dir + "' && rm -rf demo && '" + std::string(ORV_BIN_DIR) +
-                          "/orvsetup' demo demo >/dev/null";
+                          "/orvsetup' demo demo" + setup + " >/dev/null";
   if (std::system(cmd.c_str()) != 0) fail("orvsetup demo failed");
   loadInstall(dir + "/demo/orvane.toml");
   Arr1<int, 5> width{};
   width[1] = 5, width[2] = 3, width[3] = 3;
   std::vector<std::string> jrn, trn, dist, hist, locs, layers;
-  for (int i = 0; i < kItems; ++i) {
+  for (int i = 0; i < items; ++i) {
     char item[32];
     std::snprintf(item, sizeof item, "BENCH-%05d", i);
     std::string loc(kLocLen, ' ');
@@ -106,7 +112,7 @@ void company(const std::string& dir, int n) {
     }
     IvjcTxn t;
     char item[32], job[32], acct[16];
-    std::snprintf(item, sizeof item, "BENCH-%05d", i % kItems);
+    std::snprintf(item, sizeof item, "BENCH-%05d", i % items);
     std::snprintf(job, sizeof job, "%05d%03d%03d", 10000 + i % kJobs, i % 7, i % 5);
     std::snprintf(acct, sizeof acct, "51%05d", i % kAccounts);
     t.item = item, t.desc = "BENCH ISSUE", t.loc = "MAIN", t.units = "      2.00";
@@ -149,7 +155,7 @@ void runReport(ReportContext& ctx, ReportKind kind, const std::string& out) {
   auto sink = pageSink(ctx.blk, {3, 61, 66, "01/15/26 12:00"}, [f](std::string_view b) {
     return std::fwrite(b.data(), 1, b.size(), f) == b.size();
   });
-  r->run(*sink, nullptr);
+  writeReport(*r, *sink, nullptr);
   if (!sink->finish()) fail("the report was not written");
   std::fclose(f);
 }
@@ -172,22 +178,106 @@ long peakMemory(const std::string& dir, const char* report) {
   return ru.ru_maxrss;
 }
 
+struct Case {
+  const char* name;
+  ReportKind kind;
+  std::vector<std::string> files;
+};
+const Case cases[] = {
+    {"jobcost", ReportKind::JobCost, {"JCCURTRN"}},
+    {"valuation", ReportKind::Valuation, {"IVLOC", "IVLAYER"}},
+    {"distribution", ReportKind::Distribution, {"IVJCDIST"}},
+    {"reconcile", ReportKind::Reconcile, {"IVJCJRNL", "JCCURTRN", "IVJCDIST", "IVHIST"}},
+};
+
+// The installation of toml as the reports find it.
+ReportContext context(const std::string& toml) {
+  loadInstall(toml);
+  ReportContext ctx;
+  ctx.blk = postBlockFromInstall();
+  const CfgLocation cfg = CFGAREA();
+  ctx.peek = [seg = cfg.segment](long off) { return cfgPeek(seg, static_cast<int>(off)); };
+  return ctx;
+}
+
+// Each report over a company on the PostgreSQL server at url, reached through a proxy adding a
+// millisecond to every round trip, against its records read alone with the reads held; each
+// side three times in turn, and the round trips of one turn of each.
+void acrossLan(const fs::path& tmp, const std::string& url) {
+  bench::LatencyProxy lan(url, std::chrono::milliseconds(1));
+  if (lan.url().empty()) {
+    std::printf("PostgreSQL with 1 ms per round trip: not run (no proxy)\n");
+    return;
+  }
+  company(tmp.string(), kLanTransactions, kLanItems, " --backend postgresql --url '" + url + "'");
+  std::string k(64, ' '), d(128, ' ');
+  Status st = Status::Ok;
+  BTRV(Op::Stop, st, k, 0, d, 0, 1);
+  const std::string toml = (tmp / "demo" / "orvane.toml").string();
+  lan.route(toml);
+  ReportContext ctx = context(toml);
+  const std::string out = (tmp / "report.txt").string();
+  std::printf("PostgreSQL with 1 ms added per round trip, reports over %d posted transactions "
+              "(each side three times in turn):\n",
+              kLanTransactions);
+  for (const Case& c : cases) {
+    orv::bench::Runs report, baseline;
+    size_t records = 0;
+    uint64_t reportTrips = 0, baseTrips = 0;
+    for (int round = 0; round < 3; ++round) {
+      uint64_t sent = lan.sends();
+      auto t0 = Clock::now();
+      {
+        HeldReads held;
+        records = readAll(c.files);
+      }
+      baseline.add(std::chrono::duration<double>(Clock::now() - t0).count());
+      baseTrips = lan.sends() - sent;
+      fs::remove(out);
+      sent = lan.sends();
+      t0 = Clock::now();
+      runReport(ctx, c.kind, out);
+      report.add(std::chrono::duration<double>(Clock::now() - t0).count());
+      reportTrips = lan.sends() - sent;
+    }
+    std::printf("  %-12s %s, %llu round trips; reading its %zu records alone, held, %s, %llu "
+                "round trips; ratio (min) %.2fx\n",
+                c.name, report.text().c_str(), static_cast<unsigned long long>(reportTrips),
+                records, baseline.text().c_str(), static_cast<unsigned long long>(baseTrips),
+                report.min() / baseline.min());
+    orv::bench::figure("bench_report",
+                       std::string(c.name) + " on PostgreSQL, 1 ms per round trip, " +
+                           std::to_string(kLanTransactions) + " posted transactions",
+                       report.min(), "s",
+                       std::to_string(reportTrips) + " round trips; its records alone, held, " +
+                           std::to_string(baseline.min()) + " s, " + std::to_string(baseTrips) +
+                           " round trips");
+  }
+  BTRV(Op::Stop, st, k, 0, d, 0, 1);
+}
+
+// The PostgreSQL figures, on the server ORV_BENCH_PG names or on a private one.
+void onPostgres(const fs::path& tmp) {
+  bench::PgServer server;
+  if (server.url().empty())
+    std::printf("PostgreSQL: not run (%s)\n", server.why().c_str());
+  else
+    acrossLan(tmp, server.url());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  // --postgresql: only the PostgreSQL figures.
+  const bool pgOnly = argc > 1 && std::string(argv[1]) == "--postgresql";
+  const int n = argc > 1 && !pgOnly ? std::atoi(argv[1]) : 100000;
   const fs::path tmp = fs::temp_directory_path() / ("bench_report." + std::to_string(::getpid()));
   fs::create_directories(tmp);
-  struct Case {
-    const char* name;
-    ReportKind kind;
-    std::vector<std::string> files;
-  } cases[] = {
-      {"jobcost", ReportKind::JobCost, {"JCCURTRN"}},
-      {"valuation", ReportKind::Valuation, {"IVLOC", "IVLAYER"}},
-      {"distribution", ReportKind::Distribution, {"IVJCDIST"}},
-      {"reconcile", ReportKind::Reconcile, {"IVJCJRNL", "JCCURTRN", "IVJCDIST", "IVHIST"}},
-  };
+  if (pgOnly) {
+    onPostgres(tmp);
+    fs::remove_all(tmp);
+    return 0;
+  }
 
   // Memory at a tenth of the transactions, then at all of them; the time at all of them. The
   // company is made by a process of its own, so that what it held is not counted as the
@@ -207,11 +297,7 @@ int main(int argc, char** argv) {
     ::setenv("ORV_CONFIG", (demo + "/orvane.toml").c_str(), 1);
     for (int c = 0; c < 4; ++c) (size == n ? large : small)[c] = peakMemory(demo, cases[c].name);
   }
-  loadInstall((tmp / "demo" / "orvane.toml").string());
-  ReportContext ctx;
-  ctx.blk = postBlockFromInstall();
-  const CfgLocation cfg = CFGAREA();
-  ctx.peek = [seg = cfg.segment](long off) { return cfgPeek(seg, static_cast<int>(off)); };
+  ReportContext ctx = context((tmp / "demo" / "orvane.toml").string());
   const std::string out = (tmp / "report.txt").string();
   std::printf("reports over %d posted transactions (each side five times in turn):\n", n);
   for (int c = 0; c < 4; ++c) {
@@ -245,6 +331,10 @@ int main(int argc, char** argv) {
                        static_cast<double>(large[c]) / 1024, "MB",
                        std::to_string(static_cast<double>(small[c]) / 1024) + " MB");
   }
+  Status st = Status::Ok;
+  std::string k(64, ' '), d(128, ' ');
+  BTRV(Op::Stop, st, k, 0, d, 0, 1);
+  onPostgres(tmp);
   fs::remove_all(tmp);
   return 0;
 }

@@ -13,6 +13,9 @@ endif()
 set(ORV_PACKAGE_MAINTAINER "${default_maintainer}" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
 
+# Installing and packaging build nothing first (`make install` and `make package` build before):
+# the package test runs cpack in a build tree whose programs other tests are running.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -7,6 +7,7 @@
 #include "editor-shared/file_slots.h"
 #include "editor-shared/form.h"
 #include "editor-shared/style_sheets.h"
+#include "recman/btrv.h"
 
 namespace orv {
 FormFiles formFilesOf(const VxState& S) {
@@ -106,9 +107,17 @@ bool LOADSTREAM(VxState& S, std::string_view stream, const FileLoader& loadFile)
 }
 
 PageRead LOADPAGE(VxState& S, int form, int page) {
-  if (Status st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, ""); st != Status::Ok) return {st, false};
-  const std::string stream = STREAMREAD(S.BT, form, page);
-  const Status st = BTCLOSE(S.BT, kDefnSlot);
+  std::string stream;
+  Status st;
+  {
+    // The page's records read in batches; held no longer, for a file's fields that cannot be
+    // loaded are told and wait for a key.
+    HeldReads held;
+    st = BTOPEN(S.BT, kDefnSlot, 0, S.DEFNFILE, "");
+    if (st != Status::Ok) return {st, false};
+    stream = STREAMREAD(S.BT, form, page);
+    st = BTCLOSE(S.BT, kDefnSlot);
+  }
   const bool whole = LOADSTREAM(
       S, stream, [](VxState& T, int g, const std::string& name) { DDFLOAD(T, name, g); });
   S.PAGESTAMP = pageStamp(stream);

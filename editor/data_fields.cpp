@@ -18,6 +18,7 @@
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
+#include "screen/picture.h"
 #include "screen/prompt_lines.h"
 #include "screen/shortlist.h"
 #include "screen/status_line.h"
@@ -71,39 +72,47 @@ std::string printOnName(int pages) {
                                                            : std::to_string(pages);
 }
 
+// The window; the element's values are put in, the format and length lines only for an
+// element that has them.
+constexpr std::string_view kParmsPicture[] = {
+    "╔═════════════════════════╡ Data Field Parameters ╞════════════════════════╗",
+    "║                                                                          ║",
+    "║  Field name:                                                             ║",
+    "║                                                                          ║",
+    "║  Field type:                                                             ║",
+    "║                                                                          ║",
+    "╟┬────────────────────────────────────────────────────────────────────────┬╢",
+    "║│                                                                        │║",
+    "║│ Print pitch:                                                           │║",
+    "║│                                                                        │║",
+    "║│ Print attribute:                                                       │║",
+    "║│                                                                        │║",
+    "║│ Paragraph tag:                                                         │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│                                                                        │║",
+    "║│ Print on:                                                              │║",
+    "╟┴────────────────────────────────────────────────────────────────────────┴╢",
+    "║                                                                          ║",
+    "╚══════════════════════════════════════════════════════════════════════════╝",
+};
+constexpr int kFormatLine = 15;
+
 void drawParms(const Parms& p) {
   SETCLR(clr::Menu);
-  const std::string outer = cp437("║") + std::string(74, ' ') + cp437("║");
-  const std::string inner = cp437("║│") + std::string(72, ' ') + cp437("│║");
-  const std::string in = cp437("║│ "), out = cp437("│║");
-  int row = 3;
-  PROW(row, 3,
-       cp437("╔═════════════════════════╡ Data Field Parameters ╞════════════════════════╗"));
-  PROW(row, 3, outer);
-  PROW(row, 3, cp437("║  Field name:  ") + PADR(p.name, 20) + std::string(39, ' ') + cp437("║"));
-  PROW(row, 3, outer);
-  PROW(row, 3,
-       cp437("║  Field type:  ") + PADR(p.typeName, 20) + std::string(39, ' ') + cp437("║"));
-  PROW(row, 3, outer);
-  PROW(row, 3, cp437("╟┬") + std::string(72, cp437("─")[0]) + cp437("┬╢"));
-  PROW(row, 3, inner);
-  PROW(row, 3,
-       in + "Print pitch:       " + PADR(PITCHNAME(p.code), 20) + std::string(32, ' ') + out);
-  PROW(row, 3, inner);
-  PROW(row, 3,
-       in + "Print attribute:   " + PADR(ATTRNAME(p.code), 20) + std::string(32, ' ') + out);
-  PROW(row, 3, inner);
-  PROW(row, 3, in + "Paragraph tag:     " + PADR(p.tag, 30) + std::string(22, ' ') + out);
+  Picture picture(kParmsPicture);
+  picture.put(3, 17, PADR(p.name, 20))
+      .put(5, 17, PADR(p.typeName, 20))
+      .put(9, 23, PADR(PITCHNAME(p.code), 20))
+      .put(11, 23, PADR(ATTRNAME(p.code), 20))
+      .put(13, 23, PADR(p.tag, 30))
+      .put(17, 23, PADR(printOnName(p.pages), 20));
   if (!p.combined()) {
-    PROW(row, 3, inner);
-    PROW(row, 3, in + "Print format:      " + PADR(p.format, 20) + std::string(32, ' ') + out);
-    if (p.hasLength()) PRINTAT(17, 49, "Print length:      " + FMTNUM(p.printLen, "###,###"));
+    picture.put(kFormatLine, 4, "Print format:      " + PADR(p.format, 20));
+    if (p.hasLength())
+      picture.put(kFormatLine, 47, "Print length:      " + FMTNUM(p.printLen, "###,###"));
   }
-  while (row <= 18) PROW(row, 3, inner);
-  PROW(row, 3, in + "Print on:          " + PADR(printOnName(p.pages), 20) + std::string(32, ' ') + out);
-  PROW(row, 3, cp437("╟┴") + std::string(72, cp437("─")[0]) + cp437("┴╢"));
-  PROW(row, 3, outer);
-  PROW(row, 3, cp437("╚") + std::string(74, cp437("═")[0]) + cp437("╝"));
+  picture.draw(3, 3);
 }
 
 // Steps of the field sequence.

@@ -1,13 +1,11 @@
 #include "editor/form_preview.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "base/bytes.h"
 #include "base/pad.h"
+#include "base/temp_files.h"
 #include "editor-shared/file_slots.h"
 #include "editor-shared/help_topics.h"
 #include "editor-shared/page_stream.h"
@@ -96,23 +94,6 @@ bool writeImage(const std::string& path, const FormImage& image) {
   return static_cast<bool>(out);
 }
 
-// A private directory for the form image, gone with the object.
-class ImageDir {
- public:
-  ImageDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "vxedit.XXXXXX").string();
-    if (::mkdtemp(t.data())) path_ = t;
-  }
-  ~ImageDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace
 
 EditResult FORMPREVIEW(VxState& S) {
@@ -131,7 +112,7 @@ EditResult FORMPREVIEW(VxState& S) {
   if (k == 0) return std::nullopt;
   const std::optional<FormImage> image = imageOf(S);
   if (!image) return std::nullopt;
-  ImageDir dir;
+  const TempDirectory dir("vxedit.");  // private, so the form image is the user's alone
   const std::string path = dir.path() + "/FORM";
   if (dir.path().empty() || !writeImage(path, *image)) {
     ERRMSG("No room for the preview of the form.~");

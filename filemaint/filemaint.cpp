@@ -3,7 +3,6 @@
 // data dictionary, or imported from CSV through the checks of every write.
 #include <CLI/CLI.hpp>
 #include <fstream>
-#include <iostream>
 #include <optional>
 
 #include "filemaint/file_menu.h"
@@ -49,15 +48,8 @@ int main(int argc, char** argv) {
       return kExitFailure;
     }
     Checker checker = Checker::ofThisInstallation();
-    ImportReport r =
-        importRows(checker, std::string(kept->file), importFile, in, {}, terminalProgress());
-    for (const std::string& w : r.warnings) std::cerr << w << '\n';
-    for (const std::string& l : r.refused) std::cerr << l << '\n';
-    if (!r.refused.empty()) {
-      complain("nothing imported");
-      return kExitFailure;
-    }
-    complain(std::to_string(r.inserted) + " records imported");
-    return kExitOk;
+    return tellImport(
+        importRows(checker, std::string(kept->file), importFile, in, {}, terminalProgress()),
+        "records");
   });
 }

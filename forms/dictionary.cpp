@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/pad.h"
+#include "recman/btrv.h"
 
 namespace orv {
 namespace {
@@ -13,6 +14,8 @@ constexpr int kNameLen = int(kDdfFileName.size);
 }  // namespace
 
 DictFields DDFFIELDS(BtSlotTable& bt, std::string_view name, int fileNo) {
+  // Nothing here waits: the dictionary is read in batches, as it stood at one moment.
+  HeldReads held;
   DictFields out;
   auto opened = [&](std::string_view file) {
     out.status = statusNumber(SLOTOPEN(bt, kDictSlot, 0, file, ""));
@@ -45,6 +48,7 @@ DictFields DDFFIELDS(BtSlotTable& bt, std::string_view name, int fileNo) {
 }
 
 DictFile DDFINFO(BtSlotTable& bt, std::string_view name, int keyno) {
+  HeldReads held;
   DictFile info;
   if ((info.status = statusNumber(SLOTOPEN(bt, kDictSlot, 0, "FILE.DDF", ""))) != 0) return info;
   BTSETKEY(bt, kDictSlot, 1);

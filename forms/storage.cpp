@@ -148,6 +148,7 @@ Status FORMTRANS(Op op) {
 }
 
 Titles FORMTITLES(BtSlotTable& bt, const FormFiles& files) {
+  HeldReads held;  // read in batches: nothing here waits
   Titles out;
   Stored r;
   FormFilesOpen open(bt, r);
@@ -172,6 +173,7 @@ Stored FORMFIND(BtSlotTable& bt, const FormFiles& files, std::string_view name) 
 }
 
 Streams READFORM(BtSlotTable& bt, const FormFiles& files, int form) {
+  HeldReads held;  // both pages as they stood at one moment
   Streams out;
   FormFilesOpen open(bt, out.result);
   out.result.form = form;

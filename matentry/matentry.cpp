@@ -9,6 +9,7 @@
 #include "matentry/issue_import.h"
 #include "matentry/issue_screen.h"
 #include "matentry/proof_output.h"
+#include "records/import.h"
 #include "runtime/install.h"
 #include "runtime/progmain.h"
 
@@ -50,15 +51,8 @@ int main(int argc, char** argv) {
       if (!in) throw RecError("cannot read " + importFile);
       Checker checker =
           Checker::ofThisInstallation();
-      ImportReport r = importIssues(checker, importFile, in, returns, terminalProgress());
-      for (const std::string& w : r.warnings) std::cerr << w << '\n';
-      for (const std::string& l : r.refused) std::cerr << l << '\n';
-      if (!r.refused.empty()) {
-        std::cerr << "matentry: nothing imported\n";
-        return kExitFailure;
-      }
-      std::cerr << "matentry: " << r.inserted << " transactions imported\n";
-      return kExitOk;
+      return tellImport(importIssues(checker, importFile, in, returns, terminalProgress()),
+                        "transactions");
     }
     if (proof) {
       int failing = 0;

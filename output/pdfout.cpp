@@ -73,7 +73,8 @@ class PdfWriter : public PageWriter {
       note_ = "the PDF pages hold " + std::to_string(static_cast<int>(room / kLine + 0.01)) +
               " lines inside their margins; the form prints " + std::to_string(lastLine) +
               ", printed into the margins";
-    if (note_.empty() && widest > paper_.width - paper_.left + 0.01 - paper_.left)
+    // The right margin is the left one; widest is measured from the sheet's left edge.
+    if (note_.empty() && widest > paper_.width - paper_.left + 0.01)
       note_ = "the form's lines run past the right margin of the PDF pages (" +
               std::to_string(static_cast<int>((paper_.width - 2 * paper_.left) / 7.2 + 0.01)) +
               " pica columns fit)";
@@ -96,6 +97,7 @@ class PdfWriter : public PageWriter {
   // cairo's bytes to the file; a short write is an error cairo reports.
   static cairo_status_t write(void* self, const unsigned char* data, unsigned int length) {
     auto* w = static_cast<PdfWriter*>(self);
+    if (!w->writeError_.empty()) return CAIRO_STATUS_WRITE_ERROR;
     while (length > 0 && w->fd_ >= 0) {
       const ssize_t n = ::write(w->fd_, data, length);
       if (n < 0 && errno == EINTR) continue;
@@ -107,9 +109,12 @@ class PdfWriter : public PageWriter {
     }
     return w->fd_ >= 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
   }
+  // A write that failed while cairo wrote a font's stream is not always in cairo's status, so
+  // the writer's own error counts too.
   bool check() {
     cairo_status_t st = cairo_status(cr_);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
+    if (st == CAIRO_STATUS_SUCCESS && !writeError_.empty()) st = CAIRO_STATUS_WRITE_ERROR;
     if (ok_ && st != CAIRO_STATUS_SUCCESS) {
       error_ = std::string("the PDF could not be written: ") +
                (writeError_.empty() ? cairo_status_to_string(st) : writeError_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <span>
 
 #include "base/bytes.h"
@@ -19,6 +20,7 @@
 #include "screen/color_schemes.h"
 #include "screen/message_box.h"
 #include "screen/picklist.h"
+#include "screen/picture.h"
 #include "screen/prompt_lines.h"
 #include "screen/shortlist.h"
 #include "screen/status_line.h"
@@ -110,29 +112,42 @@ void drawParts(const Run& r) {
   SETCLR(kMenuScheme);
 }
 
+// The window; the name, the orientation and the parts are put in.
+constexpr std::string_view kWindowPicture[] = {
+    "╔════════════════════════════╡ Combine fields ╞═══════════════════════════╗",
+    "║                                                                         ║",
+    "║  Field name:                                 Orientation:               ║",
+    "║                                                                         ║",
+    "╟┬──────────────────────┬───────┬────────┬──────┬────────────────────────┬╢",
+    "║│ Field name or text   │ Start │ Length │ Cut? │ Format                 │║",
+    "║├──────────────────────┼───────┼────────┼──────┼────────────────────────┤║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "║│                      │       │        │      │                        │║",
+    "╟┴──────────────────────┴───────┴────────┴──────┴────────────────────────┴╢",
+    "║                                                                         ║",
+    "╚═════════════════════════════════════════════════════════════════════════╝",
+};
+constexpr int kFirstPartLine = kFirstPartRow - kBoxRow + 1;
+static_assert(std::size(kWindowPicture) == kFirstPartLine + kMaxParts + 2);
+
 void drawWindow(const Run& r) {
   SETCLR(kMenuScheme);
-  const std::string blank = cp437("║") + std::string(kBoxWidth - 2, ' ') + cp437("║");
-  int row = kBoxRow;
-  PROW(row, kBoxCol,
-       cp437("╔════════════════════════════╡ Combine fields ╞═══════════════════════════╗"));
-  PROW(row, kBoxCol, blank);
-  PROW(row, kBoxCol,
-       cp437("║  Field name:   ") + PADR(r.name, kNameLen) +
-           "          Orientation:   " + PADR(orientationName(r.orientation), 10) + cp437("  ║"));
-  PROW(row, kBoxCol, blank);
-  PROW(row, kBoxCol,
-       cp437("╟┬──────────────────────┬───────┬────────┬──────┬────────────────────────┬╢"));
-  PROW(row, kBoxCol,
-       cp437("║│ Field name or text   │ Start │ Length │ Cut? │ Format                 │║"));
-  PROW(row, kBoxCol,
-       cp437("║├──────────────────────┼───────┼────────┼──────┼────────────────────────┤║"));
+  Picture picture(kWindowPicture);
+  picture.put(3, 18, PADR(r.name, kNameLen)).put(3, 63, PADR(orientationName(r.orientation), 10));
   for (int i = 1; i <= kMaxParts; ++i)
-    PROW(row, kBoxCol, cp437("║│ ") + partText(r.parts[i]) + cp437("│║"));
-  PROW(row, kBoxCol,
-       cp437("╟┴──────────────────────┴───────┴────────┴──────┴────────────────────────┴╢"));
-  PROW(row, kBoxCol, blank);
-  PROW(row, kBoxCol, cp437("╚") + bar("═", kBoxWidth - 2) + cp437("╝"));
+    picture.put(kFirstPartLine + i - 1, kPartCol - kBoxCol + 1, partText(r.parts[i]));
+  picture.draw(kBoxRow, kBoxCol);
 }
 
 void prompt(std::string_view text) {

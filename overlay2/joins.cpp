@@ -13,6 +13,7 @@
 #include "editor-shared/dictionary.h"
 #include "editor-shared/editor_colors.h"
 #include "editor-shared/file_slots.h"
+#include "recman/btrv.h"
 #include "editor-shared/help_topics.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
@@ -214,11 +215,14 @@ int IDXLIST(BtSlotTable& bt, std::string_view name, int keySize, std::vector<Ind
   auto table = std::make_unique<SegmentTable>();
   BTSETKEY(bt, 1, 0);
   BTSETKEY(bt, 2, 0);
+  // The segments and their fields read in batches, let go before a message waits for a key.
+  std::optional<HeldReads> held(std::in_place);
   for (st = BTGETEQ(bt, 1, mki(fileId), Lock::None); st == Status::Ok;
        st = BTGETNEXT(bt, 1, Lock::None)) {
     const std::string seg = bt.BTDATA[1];
     if (getI16(seg, kDdfIndexFile) != fileId) break;
     if (BTGETEQ(bt, 2, seg.substr(kDdfIndexField, 2), Lock::None) != Status::Ok) {
+      held.reset();
       ERRMSG("Unable to load index field name~");
       (void)BTCLOSE(bt, 1);
       (void)BTCLOSE(bt, 2);

@@ -11,6 +11,7 @@
 
 #include "base/bytes.h"
 #include "base/filemode.h"
+#include "base/temp_files.h"
 #include "invoice/invoice_records.h"
 #include "invoice/print_history.h"
 #include "invoice/totals_check.h"
@@ -245,12 +246,11 @@ bool printRun(const PrintRequest& request, const Output& out, const Report& repo
     std::string path = out.textFile;
     if (out.preview) {
       // A private directory, so the viewer's title names the invoices.
-      char tmpl[] = "/tmp/vxprint.XXXXXX";
-      if (!::mkdtemp(tmpl)) {
-        report(std::string("no file for the preview: ") + std::strerror(errno));
+      previewDir = makeTempDirectory("vxprint.");
+      if (previewDir.empty()) {
+        report("no file for the preview in " + tempDirectory() + ": " + std::strerror(errno));
         return false;
       }
-      previewDir = tmpl;
       path = preview = previewDir + "/INVOICES";
     }
     if (!out.preview) outputName = "text " + path;

@@ -25,11 +25,7 @@ namespace orv::print {
 namespace {
 
 void paint() {
-  COLORS(7, 1);
-  for (int r = 2; r <= 24; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
-  COLORS(1, 7);
-  PRINTAT(1, 1, CENTER("PRINT INVOICES", kCols));
-  STATLINE();
+  paintMainScreen("PRINT INVOICES");
   CUROFF();
 }
 

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "base/temp_files.h"
 #include "base/text.h"
 #include "recman/backup.h"
 #include "recman/pgcatalog.h"
@@ -18,7 +18,6 @@
 #include "recman/sqlcatalog.h"
 
 namespace orv {
-namespace fs = std::filesystem;
 namespace {
 
 // A record file as a backup holds it: its catalog row, and where its records are.
@@ -207,15 +206,9 @@ bool writeSqliteForm(const BackupReader& in, sqlite3* out) {
   std::map<std::string, std::vector<const Entry*>> dirs;
   for (const Entry& e : in.entries) dirs[e.dir].push_back(&e);
   for (const auto& [dir, files] : dirs) {
-    std::string tmpl = (fs::temp_directory_path() / "orv-convertXXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return false;
-    struct Gone {
-      std::string path;
-      ~Gone() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-      }
-    } gone{tmpl};
+    const TempDirectory scratch("orv-convert");
+    const std::string& tmpl = scratch.path();
+    if (tmpl.empty()) return false;
     if (makeDirectoryDatabase(tmpl) != Status::Ok) return false;
     sqlite3* db = nullptr;
     bool ok = sqlite3_open((tmpl + "/" + DirectoryDatabase).c_str(), &db) == SQLITE_OK &&

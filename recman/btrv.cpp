@@ -17,6 +17,7 @@
 #include "base/bytes.h"
 #include "base/filemode.h"
 #include "base/sha256.h"
+#include "base/temp_files.h"
 #include "base/text.h"
 #include "recman/recconfig.h"
 #include "recman/recfile.h"
@@ -126,7 +127,7 @@ Status startStore(const std::string& hostFile) {
   std::error_code ec;
   for (std::filesystem::path dir :
        {std::filesystem::path(hostFile).parent_path() / ".recman",
-        std::filesystem::temp_directory_path(ec) / ("recman-" + std::to_string(getuid()))}) {
+        std::filesystem::path(tempDirectory()) / ("recman-" + std::to_string(getuid()))}) {
     // The file's own directory is never made here: a file goes only into one that exists.
     if (!std::filesystem::is_directory(dir.parent_path(), ec)) continue;
     makeSharedDirs(dir, ec);

@@ -7,7 +7,8 @@ namespace {
 
 // A fresh fill asks for one record when the run before it gave only the answer it was read
 // for, else for a few; each fill that goes on asks for twice the last, up to a bound, and the
-// run keeps at most MaxRows records, letting go of those at the other end.
+// run keeps at most MaxRows records, letting go of those at the other end (a fill bringing more
+// keeps all of its own).
 constexpr int FreshFew = 8, GrowFirst = 8, GrowMax = 256;
 constexpr size_t MaxRows = 1024;
 
@@ -165,15 +166,19 @@ void KeyRun::done(const Fill& f, int got) {
   else
     lo_ = end || n_ == 0 ? PathPoint{PathPoint::Bottom, "", 0} : placeOf(at(0));
   valid_ = true;
-  if (n_ <= MaxRows) return;
-  size_t drop = n_ - MaxRows;
-  n_ = MaxRows;
+  // Only records read before this fill are let go: the answer it was read for is among its own,
+  // however many it brought.
+  const size_t drop = n_ > MaxRows ? std::min(n_ - MaxRows, n_ - size_t(std::max(got, 0))) : 0;
+  if (drop == 0) return;
+  // The stretch held whole ends at the records let go, not at the last kept: the point the fill
+  // was read for may lie between the two.
+  n_ -= drop;
   if (f.forward) {
+    lo_ = after(at(drop - 1));
     head_ = (head_ + drop) % ring_.size();
-    lo_ = placeOf(at(0));
     given_ = given_ != SIZE_MAX && given_ >= drop ? given_ - drop : SIZE_MAX;
   } else {
-    hi_ = after(at(n_ - 1));
+    hi_ = placeOf(at(n_));
     if (given_ != SIZE_MAX && given_ >= n_) given_ = SIZE_MAX;
   }
 }

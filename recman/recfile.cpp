@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/filemode.h"
 #include "base/sha256.h"
@@ -27,12 +28,49 @@ namespace {
 // End Transaction waits this long for readers to leave the files it commits.
 constexpr auto CommitPatience = std::chrono::seconds(5);
 
+StatementWatcher* gWatcher = nullptr;
+// The connections of the stores alive, so that a watcher set later sees them too.
+std::vector<sqlite3*>& connections() {
+  static std::vector<sqlite3*> all;
+  return all;
+}
+
+int traced(unsigned event, void* ctx, void* p, void* x) {
+  auto* w = static_cast<StatementWatcher*>(ctx);
+  auto* s = static_cast<sqlite3_stmt*>(p);
+  if (!sqlite3_sql(s)) return 0;  // SQLite's own read of a schema
+  if (event == SQLITE_TRACE_STMT) {
+    const char* sql = static_cast<const char*>(x);
+    if (std::strncmp(sql, "--", 2) == 0) return 0;  // a trigger's part of the statement
+    char* expanded = sqlite3_expanded_sql(s);
+    w->began(s, sqlite3_sql(s), expanded ? expanded : "");
+    sqlite3_free(expanded);
+  } else if (event == SQLITE_TRACE_ROW) {
+    w->row(s);
+  } else if (event == SQLITE_TRACE_PROFILE) {
+    // Still running here only when reset before its end.
+    w->ended(s, !sqlite3_stmt_busy(s));
+  }
+  return 0;
+}
+
+void trace(sqlite3* db, StatementWatcher* w) {
+  if (w)
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, traced, w);
+  else
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
 class SqliteStore final : public RecStore {
  public:
   explicit SqliteStore(sqlite3* db) : db_(db) {
     maxAttached_ = sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1);
+    connections().push_back(db_);
+    if (gWatcher) trace(db_, gWatcher);
   }
   ~SqliteStore() override {
+    auto& all = connections();
+    all.erase(std::find(all.begin(), all.end(), db_));
     files_.clear();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     dirs_.clear();
@@ -740,7 +778,7 @@ bool SqliteStore::lockedElsewhere(int h, int64_t id) const {
 Status SqliteStore::claim(int h) {
   turns_.stopWaiting();
   const File& f = *files_[h];
-  return turns_.claim(f.dir->lockfd, f.fileId);
+  return turns_.claim(f.dir->lockfd, f.fileId, true);
 }
 
 Status SqliteStore::awaitClaims(int h, bool wait) {
@@ -825,6 +863,11 @@ void SqliteStore::ended() {
 }
 
 }  // namespace
+
+void watchStatements(StatementWatcher* watcher) {
+  gWatcher = watcher;
+  for (sqlite3* db : connections()) trace(db, watcher);
+}
 
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath) {
   // Nothing here asks SQLite how much memory it uses: without the count every allocation

@@ -111,6 +111,21 @@ class RecStore {
 // directories commits whole. Null when that file cannot be opened.
 std::unique_ptr<RecStore> sqliteStore(const std::string& mainPath);
 
+// Sees every SQL statement the SQLite stores of this process run, in order: began with the text
+// it was prepared from and that text with its bound values in place (as SQLite expands it), row
+// at each step that gave a row, ended at the step that ran it to its end (done) or at its reset
+// before. A benchmark replays the posting's statements through it.
+class StatementWatcher {
+ public:
+  virtual ~StatementWatcher() = default;
+  virtual void began(const void* statement, const char* sql, const char* expanded) = 0;
+  virtual void row(const void* statement) = 0;
+  virtual void ended(const void* statement, bool done) = 0;
+};
+// Sets the watcher (nullptr: none, as at start) on the stores open and those opened after; it
+// must live while it is set. Without one the statements run untraced.
+void watchStatements(StatementWatcher* watcher);
+
 // Record files in PostgreSQL: a catalog table of the record files (by directory and name) and
 // per file a table of records with an index per key on its ordered image, the same images as
 // the SQLite backend's; record locks are session advisory locks, so they end with the session.

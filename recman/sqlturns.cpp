@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace orv {
@@ -11,9 +12,9 @@ namespace {
 
 // A claim is the lock of a record number no record has (record ids stay below it).
 constexpr int64_t ClaimMark = 0xffffffff;
-// Begin Transaction and locked reads wait this long for other stations' transactions before
-// 85, and a station that has just ended one lets a waiting one go first for at most
-// YieldPatience.
+// Begin Transaction, a transaction's claims and locked reads wait this long for other
+// stations' transactions before 85, and a station that has just ended one lets a waiting one
+// go first for at most YieldPatience.
 constexpr auto BeginPatience = std::chrono::seconds(2);
 constexpr auto YieldPatience = std::chrono::seconds(1);
 
@@ -21,12 +22,27 @@ auto now() {
   return std::chrono::steady_clock::now();
 }
 
+// Tries done until it holds, or for BeginPatience at most, showing meanwhile through lock file
+// lockfd that this station waits; whether it came to hold.
+bool waitedUntil(RecLocks& locks, int lockfd, const std::function<bool()>& done) {
+  if (done()) return true;
+  locks.setWaiting(lockfd, true);
+  bool held;
+  for (auto end = now() + BeginPatience; !(held = done()) && now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  locks.setWaiting(lockfd, false);
+  return held;
+}
+
 }  // namespace
 
-Status StationTurns::claim(int lockfd, uint32_t fileId) {
+Status StationTurns::claim(int lockfd, uint32_t fileId, bool wait) {
   if (lockfd < 0) return Status::FileLocked;
   if (find(lockfd, fileId)) return Status::Ok;
-  if (!locks_.take(lockfd, fileId, ClaimMark)) return Status::FileLocked;
+  // A station that has just committed gives its claims back only after the commit, so a
+  // transaction begun in between finds them still held for a moment.
+  auto take = [&] { return locks_.take(lockfd, fileId, ClaimMark); };
+  if (!(wait ? waitedUntil(locks_, lockfd, take) : take())) return Status::FileLocked;
   claims_.push_back({lockfd, fileId, !locks_.anyHeldElsewhere(lockfd, fileId, ClaimMark)});
   return Status::Ok;
 }
@@ -48,16 +64,10 @@ const StationTurns::Claim* StationTurns::find(int lockfd, uint32_t fileId) const
 }
 
 Status StationTurns::awaitClaims(int lockfd, uint32_t fileId, bool wait) {
-  auto claimed = [&] { return lockfd >= 0 && locks_.heldElsewhere(lockfd, fileId, ClaimMark); };
-  if (!claimed()) return Status::Ok;
+  auto clear = [&] { return lockfd < 0 || !locks_.heldElsewhere(lockfd, fileId, ClaimMark); };
+  if (clear()) return Status::Ok;
   if (!wait) return Status::FileLocked;
-  locks_.setWaiting(lockfd, true);
-  auto end = now() + BeginPatience;
-  bool still;
-  while ((still = claimed()) && now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  locks_.setWaiting(lockfd, false);
-  return still ? Status::FileLocked : Status::Ok;
+  return waitedUntil(locks_, lockfd, clear) ? Status::Ok : Status::FileLocked;
 }
 
 int StationTurns::begin(const std::vector<int>& lockfds, const std::function<int()>& start) {

@@ -17,8 +17,9 @@ class StationTurns {
   explicit StationTurns(RecLocks& locks) : locks_(locks) {}
 
   // Claims file fileId of the directory with lock file lockfd for this transaction (once);
-  // 85 when another station's transaction has claimed it.
-  Status claim(int lockfd, uint32_t fileId);
+  // 85 when another station's transaction has claimed it, after waiting a while for that
+  // claim to end when wait is set (showing meanwhile that this station waits).
+  Status claim(int lockfd, uint32_t fileId, bool wait);
   // Gives back every claim of the transaction.
   void endClaims();
   // Whether this transaction has claimed the file while no other station held a record of

@@ -62,6 +62,17 @@ std::function<void(int)> terminalProgress() {
   return [](int line) { std::cerr << '\r' << programName() << ": line " << line << std::flush; };
 }
 
+int tellImport(const ImportReport& r, std::string_view what) {
+  for (const std::string& w : r.warnings) std::cerr << w << '\n';
+  for (const std::string& l : r.refused) std::cerr << l << '\n';
+  if (!r.refused.empty()) {
+    complain("nothing imported");
+    return kExitFailure;
+  }
+  complain(std::to_string(r.inserted) + " " + std::string(what) + " imported");
+  return kExitOk;
+}
+
 ImportReport importRows(Checker& checker, const std::string& file, const std::string& name,
                         std::istream& in, const RowRule& rule,
                         const std::function<void(int)>& progress) {

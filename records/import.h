@@ -4,6 +4,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/checker.h"
@@ -34,6 +35,10 @@ ImportReport importRows(Checker& checker, const std::string& file, const std::st
 // A progress line on standard error for a person at a terminal ("NAME: line N"), nothing when
 // standard error is not one.
 std::function<void(int line)> terminalProgress();
+
+// Says each warning and refused row of r on standard error, then "PROGRAM: nothing imported"
+// or "PROGRAM: N WHAT imported"; the exit status: 1 when a row was refused, else 0.
+int tellImport(const ImportReport& r, std::string_view what);
 
 // The message of a key already on file.
 inline constexpr const char* kKeyExists = "A record with this key already exists.";

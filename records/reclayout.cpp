@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <optional>
 
 #include "base/bytes.h"
 #include "base/cp437.h"
 #include "base/text.h"
+#include "base/whole_file.h"
 
 namespace orv {
 namespace {
@@ -208,12 +208,10 @@ Layout parseLayout(std::string_view jsonText) {
 }
 
 Layout readLayout(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw RecError("cannot read layout " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
+  const std::optional<std::string> text = readWholeFile(path);
+  if (!text) throw RecError("cannot read layout " + path);
   try {
-    return parseLayout(ss.str());
+    return parseLayout(*text);
   } catch (const RecError& e) {
     throw RecError(path + ": " + e.what());
   }

@@ -1,9 +1,9 @@
 #include "records/rules.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
+#include "base/whole_file.h"
 #include "records/reclayout.h"
 
 namespace orv {
@@ -34,11 +34,8 @@ const Json& list(const Json& j, const char* name, const char* what) {
 }
 
 std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw RecError("cannot read " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  if (std::optional<std::string> text = readWholeFile(path)) return *text;
+  throw RecError("cannot read " + path);
 }
 
 }  // namespace

@@ -162,7 +162,17 @@ FormEnd editRecord(Checker& checker, const RecordScreen& s, std::string& rec, co
     if (ps.empty()) return -1;
     const int at = fieldIndex(s.fields, ps[0].field);
     const std::string label = at >= 0 ? s.fields[static_cast<size_t>(at)].label : ps[0].field;
-    popupMessage(label + " " + ps[0].what + "~");
+    // A record named that is not on file: where to find or make one.
+    const auto& refs = checker.rules().references;
+    const auto names = [&](const Reference& r) {
+      return r.file == s.file &&
+             std::find(r.fields.begin(), r.fields.end(), ps[0].field) != r.fields.end();
+    };
+    const bool missing =
+        ps[0].what.starts_with("no ") && std::any_of(refs.begin(), refs.end(), names);
+    popupMessage(label + " " + ps[0].what + "~" +
+                 (missing ? "F2 lists those on file; a new one is added in \"Maintain files\".~"
+                          : ""));
     return at >= 0 ? at : i;
   };
   // Saves if it can: true when saved; otherwise i is the field to mend.

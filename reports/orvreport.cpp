@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/temp_files.h"
 #include "base/text.h"
 #include "output/output_select.h"
 #include "postdata/postinst.h"
@@ -107,12 +108,11 @@ int batch(ReportContext& ctx, const ReportInfo& info, const Selection& sel, cons
   } else {
     std::string path = !out.text.empty() ? out.text : out.csv;
     if (out.preview) {
-      char tmpl[] = "/tmp/orvreport.XXXXXX";
-      if (!::mkdtemp(tmpl)) {
-        complain(std::string("no file for the preview: ") + std::strerror(errno));
+      previewDir = makeTempDirectory("orvreport.");
+      if (previewDir.empty()) {
+        complain("no file for the preview in " + tempDirectory() + ": " + std::strerror(errno));
         return kExitFailure;
       }
-      previewDir = tmpl;
       path = previewPath = previewDir + "/" + upper(info.name);
     }
     file = std::make_unique<OutFile>(path);
@@ -137,7 +137,7 @@ int batch(ReportContext& ctx, const ReportInfo& info, const Selection& sel, cons
       std::cerr << '\r' << programName() << ": " << info.name << ": record " << done << " of "
                 << total << "  " << std::flush;
     };
-  const bool disagrees = report->run(*sink, progress);
+  const bool disagrees = writeReport(*report, *sink, progress);
   if (progress) std::cerr << '\n';
   bool ok = sink->finish();
   std::string why = sink->error();

@@ -4,6 +4,7 @@
 
 #include "base/number_mask.h"
 #include "output/report_page.h"
+#include "recman/btrv.h"
 
 namespace orv {
 
@@ -28,6 +29,13 @@ std::unique_ptr<Report> makeReport(ReportKind kind) {
       return makeReconcile();
   }
   return nullptr;
+}
+
+bool writeReport(Report& report, ReportSink& sink, const Progress& progress) {
+  // Not refreshed as it goes: the reconciliation compares the files at one moment, and the
+  // totals of the others add up only over one.
+  HeldReads held;
+  return report.run(sink, progress);
 }
 
 std::string reportTime() {

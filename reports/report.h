@@ -38,6 +38,10 @@ class Report {
 };
 
 std::unique_ptr<Report> makeReport(ReportKind kind);
+// Runs the report with its reads held: every file it reads as it stood at one moment, so that
+// it never sees half a posting (nothing in a report waits for the user or another station).
+// What run gives.
+bool writeReport(Report& report, ReportSink& sink, const Progress& progress);
 // Each report, in its own file.
 std::unique_ptr<Report> makeJobCost();
 std::unique_ptr<Report> makeValuation();

@@ -155,7 +155,7 @@ void runOne(ReportContext& ctx, const ReportInfo& info) {
   std::unique_ptr<ReportSink> sink =
       pageSink(blk, {out.DEVICE, out.LPP, out.PGLEN, reportTime()},
                [ch](std::string_view b) { return writeAll(*ch, b); });
-  const bool disagrees = report->run(*sink, [&](size_t done, size_t total) {
+  const bool disagrees = writeReport(*report, *sink, [&](size_t done, size_t total) {
     PSTATLN(" " + std::string(info.menu) + ": record " + std::to_string(done) + " of " +
             std::to_string(total));
     display().flush(screen());

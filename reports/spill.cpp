@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/temp_files.h"
+
 namespace orv {
 
 Spill::Spill(size_t size, size_t keySize, size_t room)
@@ -58,7 +60,8 @@ void Spill::sortRoom() {
 }
 
 void Spill::writeRoom() {
-  if (!file_ && !(file_ = std::tmpfile())) return failed("cannot make a temporary file");
+  if (!file_ && !(file_ = tempFile()))
+    return failed(("cannot make a temporary file in " + tempDirectory()).c_str());
   sortRoom();
   // Written in the sorted order a block at a time.
   std::string block;

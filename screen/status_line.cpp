@@ -1,5 +1,6 @@
 #include "screen/status_line.h"
 
+#include "base/pad.h"
 #include "runtime/screen.h"
 #include "screen/color_schemes.h"
 
@@ -8,6 +9,14 @@ namespace orv {
 void STATLINE() {
   SETCLR(2);
   PRINTAT(kRows, 1, std::string(kCols, char(177)));
+}
+
+void paintMainScreen(std::string_view title) {
+  COLORS(7, 1);
+  for (int r = 2; r < kRows; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
+  COLORS(1, 7);
+  PRINTAT(1, 1, CENTER(title, kCols));
+  STATLINE();
 }
 
 void MAXOF(int& a, int b) {

@@ -28,11 +28,7 @@ namespace orv {
 namespace {
 
 void paint() {
-  COLORS(7, 1);
-  for (int r = 2; r <= 24; ++r) PRINTAT(r, 1, std::string(kCols, ' '));
-  COLORS(1, 7);
-  PRINTAT(1, 1, CENTER("ORVANE ACCOUNTING", kCols));
-  STATLINE();
+  paintMainScreen("ORVANE ACCOUNTING");
   COLORS(0, 7);
   std::string help = " <" + std::string(1, '\x18') + "> <" + std::string(1, '\x19') +
                      ">=Move,   <Enter>=Select,   <F1>=Help,   <Esc>=Exit ";

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "recman/btrv.h"
@@ -20,6 +21,8 @@ namespace {
 
 // The position block this tool works in; every routine closes it again.
 constexpr int kFile = 1;
+// The bytes of dumped lines gathered between two writes of the output.
+constexpr size_t kDumpStretch = 256 * 1024;
 
 Status btrv(OpCode op, std::string& key, int keyno, std::string& data) {
   Status status = Status::Ok;
@@ -182,16 +185,27 @@ void dumpFile(const std::string& path, const std::string& owner, int order, cons
     throw RecError(path + ": the file has no key " + std::to_string(order));
   const bool csv = format == RecFormat::Csv;
   if (csv) out << csvHeader(*layout);
-  std::string key(255, ' ');
+  std::string key(255, ' '), lines;
+  // The records are read in batches with the reads held, and the hold let go before each
+  // stretch of lines is written: a reader of the output (a pager) may keep it waiting.
+  std::optional<HeldReads> held;
   for (Op op = Op::GetFirst;; op = Op::GetNext) {
+    if (!held) held.emplace();
     std::string data(static_cast<size_t>(f.def().reclen), ' ');
     Status status = btrv(op, key, order, data);
     if (status == Status::EndOfFile) break;
     if (status != Status::Ok) fail(path, "cannot read", status);
     const Json rec = recordToJson(layout, data);
-    out << (csv ? csvRow(*layout, rec) : rec.dump() + '\n');
-    if (!out) break;
+    lines += csv ? csvRow(*layout, rec) : rec.dump() + '\n';
+    if (lines.size() >= kDumpStretch) {
+      held.reset();
+      out << lines;
+      lines.clear();
+      if (!out) break;
+    }
   }
+  held.reset();
+  out << lines;
   flushOutput(out);
 }
 

@@ -13,6 +13,7 @@
 
 #include "base/durable_file.h"
 #include "base/filemode.h"
+#include "base/temp_files.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
@@ -187,17 +188,12 @@ bool holdsToml(const std::vector<BackupFile>& files) {
 
 // A scratch directory for the copies a move makes, removed with them.
 struct Scratch {
-  std::string dir;
+  TempDirectory dir{"orvsetup-move"};
   Scratch() {
-    std::string tmpl = (fs::temp_directory_path() / "orvsetup-moveXXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw SetupError("cannot make a scratch directory");
-    dir = tmpl;
+    if (dir.path().empty())
+      throw SetupError("cannot make a scratch directory in " + tempDirectory());
   }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string operator/(const char* name) const { return dir + "/" + name; }
+  std::string operator/(const char* name) const { return dir.path() + "/" + name; }
 };
 
 }  // namespace

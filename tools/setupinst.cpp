@@ -16,9 +16,11 @@
 #include <sstream>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/filemode.h"
 #include "base/text.h"
 #include "forms/file_path.h"
+#include "forms/limits.h"
 #include "recman/backup.h"
 #include "recman/btrv.h"
 #include "recman/pgfiles.h"
@@ -152,14 +154,22 @@ std::pair<std::string, std::string> placeOf(const std::string& name) {
   return {dir + "\\" + name, owner};
 }
 
-// The designed invoice, stored from its document as vxform imports one.
-void storeInvoiceForm(std::ostream& log) {
+// The designed invoice, stored from its document as vxform imports one. Its letterhead is the
+// company's: the name comes from orvane.toml as it prints, the address lines under it are
+// the first page's header text, as an office types them in the designer.
+void storeInvoiceForm(const SetupOptions& opt, std::ostream& log) {
   constexpr std::string_view kDoc = "setupdata/forms/JOBINVOICE.toml";
   FormStore store;
-  const FormDoc doc = FORMREADDOC(setupFile(kDoc), DICTLOAD(store));
+  FormDoc doc = FORMREADDOC(setupFile(kDoc), DICTLOAD(store));
   if (!doc.problems.empty())
     throw SetupError(std::string(kDoc) + ":" + std::to_string(doc.problems[0].line) + ": " +
                      doc.problems[0].text);
+  for (FormPage& p : doc.pages)
+    if (p.page == 1)
+      for (int line = 2; line <= 3; ++line) {
+        const std::string text = companyLine(opt, static_cast<size_t>(line - 1));
+        p.stored.text(1, line) = rtrim(("  " + text).substr(0, kMaxCol));
+      }
   const int number = FORMSTORE(store, doc.name, doc.pages, false);
   log << "form \"" << doc.name << "\" stored as form " << number << '\n';
 }
@@ -225,7 +235,7 @@ void populate(const fs::path& dir, const SetupOptions& opt, std::ostream& log) {
     writeFile(host(sdir + "REPORT.STY"), styleSheet("REPORT", {"Title", "Column Head", "Detail",
                                                                "Subtotal", "Z_Page Number"}));
     log << "style sheets in " << sdir << '\n';
-    storeInvoiceForm(log);
+    storeInvoiceForm(opt, log);
   }
   // The record manager lets go of the files before the directory moves into place.
   Status st = Status::Ok;

@@ -1,13 +1,12 @@
 // vxform: the forms of an installation as text documents: list them, export one, import one
 // after checking the whole document.
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "base/cp437.h"
 #include "base/durable_file.h"
+#include "base/whole_file.h"
 #include "runtime/progmain.h"
 #include "tools/formdoc.h"
 #include "tools/formstore.h"
@@ -17,11 +16,8 @@ using namespace orv;
 namespace {
 
 std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FormStoreError("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  if (std::optional<std::string> text = readWholeFile(path)) return *text;
+  throw FormStoreError("cannot read " + path);
 }
 
 // What went to standard output reached it (not a full disk, not /dev/full).

@@ -46,9 +46,9 @@ TEST(Preview, DesignerPreviewLeavesTheCanvasAsItWas) {
     const Dump &page1 = r.dumps[c.page1], &page2 = r.dumps[c.page2];
     EXPECT_TRUE(page1.row(1).starts_with(c.line1)) << page1.row(1);
     EXPECT_TRUE(page1.row(4).starts_with("  Invoice no.:  1003")) << page1.row(4);
-    EXPECT_TRUE(page1.row(25).starts_with(" INVOICES   Page 1 of 3   Line 1-24 of 66"))
+    EXPECT_TRUE(page1.row(25).starts_with(" INVOICES   Page 1 of 3   Line 1-24 of 63"))
         << page1.row(25);
-    EXPECT_TRUE(page2.row(25).starts_with(" INVOICES   Page 2 of 3   Line 1-24 of 66"))
+    EXPECT_TRUE(page2.row(25).starts_with(" INVOICES   Page 2 of 3   Line 1-24 of 63"))
         << page2.row(25);
     EXPECT_TRUE(shows(page2, "I N V O I C E   (continued)"));
     EXPECT_EQ(image(r.dumps[c.after]), image(r.dumps[c.canvas]));

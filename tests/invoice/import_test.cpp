@@ -76,6 +76,13 @@ TEST(InvoiceImport, RefusedRowsAreNamedAndNothingChanges) {
     EXPECT_EQ(r.out, c.want + "arentry: nothing imported\n") << c.what;
     EXPECT_EQ(dump(dir, "ARJCHDR") + dump(dir, "ARJCLIN") + dump(dir, "ARCTRL"), before) << c.what;
   }
+  // The salesperson must be on file, as recutil check reads the invoice.
+  Output seller = import(dir,
+                         "invoice_number,customer_number,invoice_date,tax_rate,salesperson\n"
+                         "2002,C100,010527,0.07,S09\n",
+                         kLines);
+  EXPECT_EQ(seller.status, 1);
+  EXPECT_EQ(seller.out, "h.csv:2: salesperson: no salesperson S09 on file\narentry: nothing imported\n");
   // A header row naming a field the layout does not have stops the import before any row.
   Output bad = import(dir, "invoice_number,colour\n2001,RED\n", kLines);
   EXPECT_EQ(bad.status, 1) << bad.out;

@@ -41,6 +41,24 @@ TEST(MatentryScreen, AnIssueEnteredWithItsChecks) {
   EXPECT_EQ(ivjc.find("BOLT,"), std::string::npos) << ivjc;
 }
 
+// A record named that is not on file is refused with where to find or make one; a field that
+// breaks a rule of its own is said without it.
+TEST(MatentryScreen, AMissingReferenceSaysWhereToMakeIt) {
+  TempDir tmp;
+  const std::string dir = makeCompany(tmp);
+  Station st(bin("matentry"), dir, "me");
+  ASSERT_TRUE(st.send("{Enter}NOSUCH{Enter}MAIN{Enter}2{Enter}{Enter}20002{Enter}001{Enter}001"
+                      "{F10}{dump}{Esc}{Up}{Up}{Up}{Up}{Up}{Up}{Up}PIPE{Enter}{Enter}0{F10}{dump}"
+                      "{Esc}",
+                      2));
+  const auto s = st.screens();
+  EXPECT_TRUE(has(s[0], "ITEM no item NOSUCH on file")) << s[0];
+  EXPECT_TRUE(has(s[0], "F2 lists those on file; a new one is added in \"Maintain files\"."))
+      << s[0];
+  EXPECT_TRUE(has(s[1], "UNITS must not be zero")) << s[1];
+  EXPECT_FALSE(has(s[1], "Maintain files")) << s[1];
+}
+
 // The cost-code level offers the cost codes that fit it; a longer code is left out.
 TEST(MatentryScreen, TheCostCodeLevelPicksFromTheCostCodesThatFit) {
   TempDir tmp;

@@ -51,13 +51,15 @@ int run(const std::vector<std::string>& argv, const std::string& dir, const std:
 // Each journey on an installation whose record files are in SQLite, and on one whose files
 // are on a PostgreSQL server.
 struct Journey : testing::TestWithParam<Backend> {
-  std::string dir;
+  std::string root, dir;  // dir moves into the installation; root is what is removed
   void SetUp() override {
     ORV_NEED_BACKEND(GetParam());
     std::string tmpl = (std::filesystem::temp_directory_path() / "journeyXXXXXX").string();
-    dir = mkdtemp(tmpl.data());
+    dir = root = mkdtemp(tmpl.data());
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
   void setup(const char* kind) {
     std::vector<std::string> argv{bin("orvsetup"), kind, dir + "/inst"};
     if (GetParam() == Backend::Postgres)

@@ -143,13 +143,13 @@ TEST(Preview, DemoInvoicePageByPage) {
     int beeps;
     const char* status;
   } want[] = {
-      {0, 0, 0, " INVOICES   Page 1 of 3   Line 1-24 of 66   Col 1"},
-      {1, 0, 0, " INVOICES   Page 2 of 3   Line 1-24 of 66   Col 1"},
-      {2, 0, 0, " INVOICES   Page 3 of 3   Line 1-24 of 66   Col 1"},
-      {2, 0, 1, " INVOICES   Page 3 of 3   Line 1-24 of 66   Col 1"},
-      {1, 0, 1, " INVOICES   Page 2 of 3   Line 1-24 of 66   Col 1"},
-      {1, 1, 1, " INVOICES   Page 2 of 3   Line 2-25 of 66   Col 1"},
-      {0, 0, 1, " INVOICES   Page 1 of 3   Line 1-24 of 66   Col 1"},
+      {0, 0, 0, " INVOICES   Page 1 of 3   Line 1-24 of 63   Col 1"},
+      {1, 0, 0, " INVOICES   Page 2 of 3   Line 1-24 of 63   Col 1"},
+      {2, 0, 0, " INVOICES   Page 3 of 3   Line 1-24 of 63   Col 1"},
+      {2, 0, 1, " INVOICES   Page 3 of 3   Line 1-24 of 63   Col 1"},
+      {1, 0, 1, " INVOICES   Page 2 of 3   Line 1-24 of 63   Col 1"},
+      {1, 1, 1, " INVOICES   Page 2 of 3   Line 2-25 of 63   Col 1"},
+      {0, 0, 1, " INVOICES   Page 1 of 3   Line 1-24 of 63   Col 1"},
   };
   ASSERT_GE(screens.size(), std::size(want));
   for (size_t s = 0; s < std::size(want); ++s) {

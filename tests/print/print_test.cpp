@@ -65,9 +65,9 @@ TEST_F(Print, DemoInvoicesAsText) {
   expectGolden("invoices.txt", readText(demo_ + "/all.txt"));
 }
 
-// The demo's three-page invoice reads right page by page: what is carried forward and where
-// it continues on the pages before the last, the totals, retainage and amount due on the last
-// only, the date as MM/DD/YY and the job by its levels.
+// The demo's three-page invoice reads right page by page: the company's name and address,
+// what is carried forward and where it continues on the pages before the last, the totals,
+// retainage and amount due on the last only, the date as MM/DD/YY and the job by its levels.
 TEST_F(Print, MultiPageInvoiceReadsRightOnEveryPage) {
   Output r = vxprint("--form " + kDemoForm + " --from 1003 --to 1003 --text 1003.txt");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -91,8 +91,9 @@ TEST_F(Print, MultiPageInvoiceReadsRightOnEveryPage) {
     std::string text;
     bool shown;
   } seen[] = {
+      {0, "VALLEY RIDGE CONSTRUCTION INC.", true}, {0, "\n  1250 QUARRY ROAD\n  CEDAR FALLS\n", true},
       {0, "Date:     11/12/24", true},       {0, "Job:          24017-000-000", true},
-      {0, "Carried forward     21,117.60", true}, {0, "Continued on page 2", true},
+      {0, "Carried forward     19,041.40", true}, {0, "Continued on page 2", true},
       {0, "Invoice total", false},           {1, "Continued on page 3", true},
       {1, "Amount due", false},              {2, "Subtotal            64,723.60", true},
       {2, "Invoice total       66,532.37", true}, {2, "Less retainage       6,653.24", true},
@@ -104,7 +105,7 @@ TEST_F(Print, MultiPageInvoiceReadsRightOnEveryPage) {
 }
 
 TEST_F(Print, PdfShowsWhatTheTextShows) {
-  // Without margins the 66 lines of the demo's pages fill the sheet as the text file's lines do.
+  // Without margins the demo's pages start at the sheet's top left, line for line as the text file.
   Output r = vxprint("--form " + kDemoForm + " --pdf all.pdf",
                      printConfig("nomargin.toml", "margin_top = 0\nmargin_left = 0\nmargin_bottom = 0"));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -138,9 +139,11 @@ TEST_F(Print, PdfPaperAndMargins) {
        "612 x 792 pts (letter)", 36 + 2 * 7.2, -1.6,
        "vxprint: the form's lines run past the right margin of the PDF pages (75 pica columns "
        "fit)\n"},
-      // The defaults: a quarter inch each; 66 lines need the whole of a Letter sheet.
-      {"", "612 x 792 pts (letter)", 18 + 2 * 7.2, -1.6,
-       "vxprint: the PDF pages hold 63 lines inside their margins; the form prints 66, printed "
+      // The defaults: a quarter inch each, the 63 lines and 80 columns of the form fill them.
+      {"", "612 x 792 pts (letter)", 18 + 2 * 7.2, 16.4, ""},
+      // A top margin of an inch leaves room for 58 lines: the form's take from the top margin.
+      {"margin_top = 1", "612 x 792 pts (letter)", 18 + 2 * 7.2, 16.4,
+       "vxprint: the PDF pages hold 58 lines inside their margins; the form prints 63, printed "
        "into the margins\n"},
   };
   int n = 0;
@@ -226,7 +229,7 @@ TEST_F(Print, PrinterRoutedToItsQueueAndPrintersThatCannotPrint) {
   const std::string queued = readText(demo_ + "/output/ACCTSRV-LASER2.PRN");
   EXPECT_TRUE(queued.starts_with("  VALLEY RIDGE CONSTRUCTION INC."))
       << queued.substr(0, 80);  // no codes
-  EXPECT_EQ(std::count(queued.begin(), queued.end(), '\n'), 66);
+  EXPECT_EQ(std::count(queued.begin(), queued.end(), '\n'), 63);
   EXPECT_FALSE(std::filesystem::exists(demo_ + "/output/LPT3.PRN"));
 
   r = vxprint("--form " + kDemoForm + " --printer 9");
@@ -263,7 +266,7 @@ TEST_F(Print, DialogsChooseFormRangeAndOutput) {
   ASSERT_EQ(vxprint("--form " + kDemoForm + " --from 1005 --to 1006 --text range.txt").status, 0);
   const std::string picked = readText(demo_ + "/picked.txt");
   EXPECT_EQ(picked, readText(demo_ + "/range.txt"));
-  EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 2 * 66);
+  EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 2 * 63);
   // "Invoices not yet printed" comes first in the list.
   const std::string dumps = readText(demo_ + "/dump.txt");
   const size_t second = dumps.find("--- screen 2 ");

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/text.h"
+#include "recman/recstore.h"
 #include "tests/recman/peer.h"
 #include "tests/recman/rectest.h"
 
@@ -692,6 +694,55 @@ TEST(Damaged, ForeignAndBrokenFiles) {
     EXPECT_TRUE(st == Status::Ok || st == Status::IoError) << c.name << " gave " << st;
     (void)bt(Close, 1);
   }
+}
+
+// A statement watcher sees a transaction's statements in order, each with its values bound and
+// ended once; unset, it sees nothing more.
+TEST(StatementWatch, SeesATransactionsStatementsWithTheirValues) {
+  struct Seen : StatementWatcher {
+    std::vector<std::string> sql, expanded;
+    long running = 0, rows = 0;
+    void began(const void*, const char* s, const char* e) override {
+      sql.push_back(s), expanded.push_back(e), ++running;
+    }
+    void row(const void*) override { ++rows; }
+    void ended(const void*, bool) override { --running; }
+  } seen;
+  ScratchDir dir;
+  useStation("watch");
+  const std::string path = dir / "FIX.DAT";
+  ASSERT_EQ(create(path, fixtureDef()), Status::Ok);
+  ASSERT_EQ(open(1, path), Status::Ok);
+  const std::string r = rec(7, "ANNA", 3);
+  std::string key(64, ' '), data = r;
+  watchStatements(&seen);
+  ASSERT_EQ(bt(BeginTransaction, 1), Status::Ok);
+  ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
+  ASSERT_EQ(bt(EndTransaction, 1), Status::Ok);
+  watchStatements(nullptr);
+  key.assign(64, ' '), data = rec(8, "BERT");
+  ASSERT_EQ(bt(Insert, 1, key, data), Status::Ok);
+
+  ASSERT_FALSE(seen.sql.empty());
+  EXPECT_EQ(seen.sql.front().rfind("BEGIN", 0), 0u) << seen.sql.front();
+  EXPECT_EQ(seen.sql.back(), "COMMIT");
+  EXPECT_EQ(seen.running, 0);
+  // The record goes in as a bound value: the text has a parameter, its expansion the bytes.
+  const std::string bytes = "x'" + hex(r) + "'";
+  auto lower = [](std::string t) {
+    for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  size_t inserts = 0;
+  for (size_t i = 0; i < seen.sql.size(); ++i)
+    if (seen.sql[i].rfind("INSERT", 0) == 0 &&
+        lower(seen.expanded[i]).find(lower(bytes)) != std::string::npos) {
+      ++inserts;
+      EXPECT_EQ(seen.sql[i].find(hex(r)), std::string::npos);
+    }
+  EXPECT_EQ(inserts, 1u);
+  for (const std::string& e : seen.expanded)
+    EXPECT_EQ(lower(e).find(lower(hex(rec(8, "BERT")))), std::string::npos);
 }
 
 }  // namespace

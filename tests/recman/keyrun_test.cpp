@@ -68,8 +68,16 @@ void fill(const std::vector<Rec>& path, KeyRun& run, const KeyRun::Fill& f) {
   run.done(f, int(got.size()));
 }
 
+// Each path walked with fills as the run asks for them, and with fills raised to at least
+// `least` records as a store may raise them, up to more than the most a run keeps.
 TEST(KeyRun, EverySeekGivesWhatThePathHolds) {
-  for (bool dup : {false, true}) {
+  struct Case {
+    bool dup;
+    int least;
+  };
+  for (const Case walk : {Case{false, 0}, Case{true, 0}, Case{true, 1500}}) {
+    const bool dup = walk.dup;
+    SCOPED_TRACE(testing::Message() << "duplicates " << dup << ", fills of at least " << walk.least);
     std::mt19937 rnd(dup ? 11 : 7);
     // Images of two letters from a small alphabet, so that seeks land on, between and beyond
     // records; with duplicates, up to three records an image in the order given.
@@ -106,7 +114,9 @@ TEST(KeyRun, EverySeekGivesWhatThePathHolds) {
       RecRow row;
       KeyRun::Answer a = run.answer(plan, row);
       if (a == KeyRun::Answer::Unknown) {
-        fill(path, run, run.fillFor(plan));
+        KeyRun::Fill f = run.fillFor(plan);
+        f.limit = std::max(f.limit, walk.least);
+        fill(path, run, f);
         a = run.answer(plan, row);
       }
       ASSERT_NE(a, KeyRun::Answer::Unknown) << "a fill leaves the answer known";

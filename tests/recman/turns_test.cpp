@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <future>
+#include <thread>
+
 #include "recman/sqlturns.h"
 #include "tests/recman/rectest.h"
 
@@ -23,16 +26,38 @@ TEST(Turns, AClaimKeepsOthersOutUntilItsTransactionEnds) {
   Station a(dir.path), b(dir.path);
   ASSERT_GE(a.fd, 0);
   constexpr uint32_t file = 7, other = 8;
-  ASSERT_EQ(a.turns.claim(a.fd, file), Status::Ok);
-  ASSERT_EQ(a.turns.claim(a.fd, file), Status::Ok) << "a second claim of the same file";
+  ASSERT_EQ(a.turns.claim(a.fd, file, false), Status::Ok);
+  ASSERT_EQ(a.turns.claim(a.fd, file, false), Status::Ok) << "a second claim of the same file";
   EXPECT_EQ(a.turns.awaitClaims(a.fd, file, false), Status::Ok) << "its own claim";
-  EXPECT_EQ(b.turns.claim(b.fd, file), Status::FileLocked);
+  EXPECT_EQ(b.turns.claim(b.fd, file, false), Status::FileLocked);
   EXPECT_EQ(b.turns.awaitClaims(b.fd, file, false), Status::FileLocked);
   EXPECT_EQ(b.turns.awaitClaims(b.fd, other, false), Status::Ok) << "another file is free";
   a.turns.endClaims();  // one end gives back both claims of the file
   EXPECT_EQ(b.turns.awaitClaims(b.fd, file, false), Status::Ok);
-  EXPECT_EQ(b.turns.claim(b.fd, file), Status::Ok);
-  EXPECT_EQ(a.turns.claim(a.fd, file), Status::FileLocked);
+  EXPECT_EQ(b.turns.claim(b.fd, file, false), Status::Ok);
+  EXPECT_EQ(a.turns.claim(a.fd, file, false), Status::FileLocked);
+}
+
+// A transaction begun just after another's commit, before that one gave its claims back, waits
+// for them instead of refusing the file.
+TEST(Turns, AClaimWaitsForTheOtherTransactionsEnd) {
+  ScratchDir dir;
+  Station a(dir.path), b(dir.path);
+  constexpr uint32_t file = 7;
+  ASSERT_EQ(a.turns.claim(a.fd, file, false), Status::Ok);
+  std::future<Status> waited = std::async(std::launch::async, [&] {
+    return b.turns.claim(b.fd, file, true);
+  });
+  // Until b shows that it waits (or has given up, which the check below finds).
+  while (!a.locks.othersWaiting(a.fd) &&
+         waited.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    std::this_thread::yield();
+  a.turns.endClaims();
+  EXPECT_EQ(waited.get(), Status::Ok);
+  EXPECT_FALSE(a.locks.othersWaiting(a.fd)) << "b no longer shows that it waits";
+  EXPECT_EQ(a.turns.claim(a.fd, file, false), Status::FileLocked) << "b holds the claim";
+  // Held on, the claim is waited for a while and then refused.
+  EXPECT_EQ(a.turns.claim(a.fd, file, true), Status::FileLocked);
 }
 
 TEST(Turns, ARefusedBeginStaysShownAsWaitingUntilTheStationGoesOn) {

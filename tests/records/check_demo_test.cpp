@@ -40,8 +40,8 @@ TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
   loadRaw(dir, "D:\\ORVANE\\CO1\\JCJOB", "JCJOB",
           "job_number,customer_number,status\n77777000000,C998,A\n");
   loadRaw(dir, "D:\\ORVANE\\CO1\\ARJCHDR", "ARJCHDR",
-          "invoice_number,invoice_date,customer_number,job_number\n"
-          "1098,010527,,\n1099,010527,C998,88888000000\n");
+          "invoice_number,invoice_date,customer_number,job_number,salesperson\n"
+          "1098,010527,,,\n1099,010527,C998,88888000000,S77\n");
   loadRaw(dir, "D:\\ORVANE\\CO1\\ARCUST", "ARCUST",
           "customer_number,terms_code,salesperson\nC500,9,S77\nC600,,\n");
   Output bad = run(quote(bin("recutil")) + " check " + quote(dir));
@@ -52,6 +52,7 @@ TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
             "ARJCHDR 1098: customer_number: is empty\n"
             "ARJCHDR 1099: customer_number: no customer C998 on file\n"
             "ARJCHDR 1099: job_number: no job 88888000000 on file\n"
+            "ARJCHDR 1099: salesperson: no salesperson S77 on file\n"
             "IVJC CEMENT-PORT-94/MAIN: units: must not be zero\n"
             "IVJC CEMENT-PORT-94/MAIN: type: is not one of L, M, S, E, O\n"
             "IVJC NOSUCH/MAIN: units: is not a number\n"
@@ -63,7 +64,7 @@ TEST(RecutilCheck, DemoPassesAndADamagedCopyIsNamed) {
             "IVLAYER CEMENT-PORT-94/MAIN/261399: quantity: is out of range (at least 0)\n"
             "IVLOC GONE-ITEM/MAIN: item: no item GONE-ITEM on file\n"
             "JCJOB 77777000000: customer_number: no customer C998 on file\n"
-            "recutil: 16 problems\n");
+            "recutil: 17 problems\n");
 }
 
 // An installation made before rules/ existed: the checks use the rules the programs carry,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/recman/rectest.h"
 #include "tests/runtime/toolrun.h"
 #include "records/reclayout.h"
@@ -158,6 +160,28 @@ TEST_P(Recutil, CreateLoadDumpRoundTrip) {
           .status,
       0);
   EXPECT_EQ(recutil("dump " + quote(file_)).out, hex);
+}
+
+// A dump of far more lines than it writes at a time (its reads held between writes): every
+// record once, in the order of each key, duplicates in the order they came.
+TEST_P(Recutil, ALongDumpGivesEveryRecordOnceInKeyOrder) {
+  std::string lines, byN;
+  auto line = [](int i) {
+    char l[160];
+    std::snprintf(l, sizeof l,
+                  "{\"code\":\"R%05d\",\"n\":%d,\"big\":%d,\"b\":0,\"f\":0.0,\"d\":0.0,"
+                  "\"raw\":\"202020\",\"name\":\"line %d\"}\n",
+                  i, i % 7, i, i);
+    return std::string(l);
+  };
+  constexpr int kLines = 6000;  // about 640 kB of lines
+  for (int i = 0; i < kLines; ++i) lines += line(i);
+  for (int n = 0; n < 7; ++n)
+    for (int i = n; i < kLines; i += 7) byN += line(i);
+  Output r = load(lines);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(dump() == lines);
+  EXPECT_TRUE(dump(" --order 1") == byN);
 }
 
 TEST_P(Recutil, FailingLoadChangesNothing) {

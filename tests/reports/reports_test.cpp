@@ -9,6 +9,12 @@
 #include <sstream>
 #include <vector>
 
+#include "postdata/postinst.h"
+#include "recman/btrv.h"
+#include "reports/report.h"
+#include "runtime/install.h"
+#include "runtime/system.h"
+#include "tests/recman/rectest.h"
 #include "tests/runtime/menu_keys.h"
 #include "tests/runtime/tmpdir.h"
 #include "tests/runtime/toolrun.h"
@@ -120,6 +126,43 @@ class Reports : public ::testing::Test {
       out.push_back(l);
     }
     return out;
+  }
+
+  // The records of entries transactions posted in runs of run, each of its own item, job key
+  // and description, as JSON lines of the journal, job cost, distribution and history; the
+  // credit of entry badCredit (if any) 99.99 instead of 4.50.
+  struct Posted {
+    std::string jrn, trn, dist, hist;
+  };
+  static Posted posted(int entries, int run, int badCredit = -1) {
+    Posted p;
+    auto num = [](int n, int width) {
+      std::string t = std::to_string(n);
+      return std::string(size_t(width) - t.size(), '0') + t;
+    };
+    auto pad = [](std::string t, size_t n) { return t.append(n - t.size(), ' '); };
+    for (int i = 0; i < entries; ++i) {
+      const std::string id = "\"rundate\":\"20260115\",\"runtime\":\"" + num(8 + i / run, 2) +
+                             "000000\",\"station\":\"ST1\"";
+      if (i % run == 0) p.jrn += "{" + id + ",\"sequence\":0,\"state\":\"C\",\"device\":3}\n";
+      const std::string item = "I" + num(i % 300, 4), job = "10045" + num(i % 40, 3) + "001",
+                        desc = "ISSUE " + num(i, 5), account = "51" + num(i % 5, 5);
+      const std::string txn = pad(item, 18) + pad(desc, 30) + pad("MAIN", 5) + "      2.00" +
+                              "011526" + pad(job, 20) + "M" + pad("140000", 8) + pad(account, 8);
+      p.jrn += "{" + id + ",\"sequence\":" + std::to_string(i % run + 1) +
+               ",\"state\":\"P\",\"amount\":4.5,\"transaction\":\"" + txn + "\"}\n";
+      p.trn += "{\"job\":\"" + job + "\",\"date\":\"011526\",\"type\":\"M\",\"description\":\"" +
+               desc + "\",\"source\":\"IVTRNS\",\"units\":2,\"amount\":4.5,\"kind\":\"7\"}\n";
+      const std::string ref = "10045 " + num(i % 40, 3) + " 001";
+      p.dist += "{\"account\":\"140000\",\"date\":\"011526\",\"reference\":\"" + ref +
+                "\",\"amount\":" + (i == badCredit ? "99.99" : "4.5") + "}\n";
+      p.dist += "{\"account\":\"" + account + "\",\"date\":\"011526\",\"reference\":\"" + ref +
+                "\",\"amount\":-4.5}\n";
+      p.hist += "{\"item\":\"" + item +
+                "\",\"location\":\"MAIN\",\"date\":\"011526\",\"type\":\"S\","
+                "\"source\":\"JCTRN\",\"units\":2,\"unit_cost\":2.25,\"unit_cost2\":2.25}\n";
+    }
+    return p;
   }
 
   // Posts the demo's pending transactions from the menu, the recap to a disk file.
@@ -304,34 +347,8 @@ TEST_F(Reports, ReconciliationOfARunWorkedByHand) {
 // item, job key and description. Undamaged every run agrees; then a job-cost record of the
 // third run removed and a credit of the first changed are flagged on their runs alone.
 TEST_F(Reports, ReconciliationSortedThroughTemporaryFiles) {
-  constexpr int kEntries = 6000, kRun = 2000;
-  std::string jrn, trn, dist, hist;
-  auto num = [](int n, int width) {
-    std::string t = std::to_string(n);
-    return std::string(size_t(width) - t.size(), '0') + t;
-  };
-  auto pad = [](std::string t, size_t n) { return t.append(n - t.size(), ' '); };
-  for (int i = 0; i < kEntries; ++i) {
-    const std::string run = "\"rundate\":\"20260115\",\"runtime\":\"" + num(8 + i / kRun, 2) +
-                            "000000\",\"station\":\"ST1\"";
-    if (i % kRun == 0) jrn += "{" + run + ",\"sequence\":0,\"state\":\"C\",\"device\":3}\n";
-    const std::string item = "I" + num(i % 300, 4), job = "10045" + num(i % 40, 3) + "001",
-                      desc = "ISSUE " + num(i, 5), account = "51" + num(i % 5, 5);
-    const std::string txn = pad(item, 18) + pad(desc, 30) + pad("MAIN", 5) + "      2.00" +
-                            "011526" + pad(job, 20) + "M" + pad("140000", 8) + pad(account, 8);
-    jrn += "{" + run + ",\"sequence\":" + std::to_string(i % kRun + 1) +
-           ",\"state\":\"P\",\"amount\":4.5,\"transaction\":\"" + txn + "\"}\n";
-    trn += "{\"job\":\"" + job + "\",\"date\":\"011526\",\"type\":\"M\",\"description\":\"" + desc +
-           "\",\"source\":\"IVTRNS\",\"units\":2,\"amount\":4.5,\"kind\":\"7\"}\n";
-    const std::string ref = "10045 " + num(i % 40, 3) + " 001";
-    dist += "{\"account\":\"140000\",\"date\":\"011526\",\"reference\":\"" + ref +
-            "\",\"amount\":" + (i == 777 ? "99.99" : "4.5") + "}\n";
-    dist += "{\"account\":\"" + account + "\",\"date\":\"011526\",\"reference\":\"" + ref +
-            "\",\"amount\":-4.5}\n";
-    hist += "{\"item\":\"" + item +
-            "\",\"location\":\"MAIN\",\"date\":\"011526\",\"type\":\"S\","
-            "\"source\":\"JCTRN\",\"units\":2,\"unit_cost\":2.25,\"unit_cost2\":2.25}\n";
-  }
+  const Posted p = posted(6000, 2000, 777);
+  const std::string &jrn = p.jrn, &trn = p.trn, &dist = p.dist, &hist = p.hist;
   load("IVJCJRNL", jrn), load("IVHIST", hist);
   load("IVJCDIST", std::regex_replace(dist, std::regex("99\\.99"), "4.5"));
   load("JCCURTRN", trn);
@@ -346,6 +363,23 @@ TEST_F(Reports, ReconciliationSortedThroughTemporaryFiles) {
                                           {-103, "9,000.00"},
                                           {106, "AGREES"}}));
   EXPECT_NE(ok.find("EVERY POSTING RUN AGREES"), std::string::npos) << ok;
+
+  // The sorting goes where TMPDIR says: refused with the reason where nothing can be made,
+  // the same report where it can.
+  const std::string nowhere = dir_.path() + "/no-such-directory", sorting = dir_.path() + "/sort";
+  fs::create_directory(sorting);
+  auto reconcileIn = [&](const std::string& tmp, const char* file) {
+    return in(demo_,
+              "TMPDIR=" + quote(tmp) + " " + quote(bin("orvreport")) + " reconcile --text " + file);
+  };
+  r = reconcileIn(nowhere, "nowhere.txt");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot make a temporary file in " + nowhere + ": No such file"),
+            std::string::npos)
+      << r.out;
+  r = reconcileIn(sorting, "sorted.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(page("sorted.txt"), ok);
 
   // Entry 4321 loses its job-cost record; the credit of entry 777 is 99.99.
   std::istringstream lines(trn);
@@ -487,6 +521,64 @@ TEST_F(Reports, AFailedOutputIsReported) {
     EXPECT_EQ(r.status, 1) << out << ": " << r.out;
     EXPECT_NE(r.out.find("orvreport: "), std::string::npos) << out << ": " << r.out;
   }
+}
+
+// The same company on the test's PostgreSQL server, the reports run in this process.
+class ReportsOnPostgres : public Reports {
+ protected:
+  void SetUp() override {
+    if (rectest::testServer().empty())
+      GTEST_SKIP() << "no PostgreSQL server for the tests (ORV_TEST_PG is not set)";
+    demo_ = dir_.path() + "/demo";
+    Output r = run(quote(bin("orvsetup")) + " demo " + quote(demo_) +
+                   " --backend postgresql --url " + quote(rectest::testServer()));
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  void TearDown() override {
+    std::string k(64, ' '), d(128, ' ');
+    Status st = Status::Ok;
+    BTRV(Op::Stop, st, k, 0, d, 0, 1);
+  }
+  // The reconciliation as CSV rows, written in this process; during is called once, at its
+  // first progress.
+  std::vector<std::string> reconcile(const std::function<void()>& during) {
+    loadInstall(demo_ + "/orvane.toml");
+    ReportContext ctx;
+    ctx.blk = postBlockFromInstall();
+    ctx.peek = [seg = CFGAREA().segment](long off) { return cfgPeek(seg, static_cast<int>(off)); };
+    std::unique_ptr<Report> r = makeReport(ReportKind::Reconcile);
+    EXPECT_EQ(r->open(ctx, Selection{}).message, "");
+    std::string csv;
+    auto sink = csvSink([&](std::string_view b) { return csv.append(b), true; });
+    bool called = false;
+    writeReport(*r, *sink, [&](size_t, size_t) {
+      if (!called && during) during();
+      called = true;
+    });
+    EXPECT_TRUE(sink->finish());
+    return rows(csv);
+  }
+};
+
+// A report reads from one moment: a second station's change committed while the report reads
+// (here: a job-cost record gone after the report has read a thousand journal entries, before
+// it reads job cost) is not in it; the next report has it.
+TEST_F(ReportsOnPostgres, AReportReadsTheFilesAsTheyStoodAtOneMoment) {
+  const Posted p = posted(1500, 1500);
+  load("IVJCJRNL", p.jrn), load("IVHIST", p.hist), load("IVJCDIST", p.dist), load("JCCURTRN", p.trn);
+  const std::string header =
+      "run_date,run_time,station,posted,journal_amount,job_cost,debits,credits,stock_value,agrees";
+  bool damaged = false;
+  EXPECT_EQ(reconcile([&] {
+              load("JCCURTRN", p.trn.substr(p.trn.find('\n') + 1));
+              damaged = true;
+            }),
+            (std::vector<std::string>{
+                header, "01/15/26,08:00:00,ST1,1500,6750.00,6750.00,6750.00,6750.00,6750.00,yes"}));
+  ASSERT_TRUE(damaged) << "the change was made while the report read";
+  EXPECT_EQ(reconcile(nullptr),
+            (std::vector<std::string>{
+                header, "01/15/26,08:00:00,ST1,1500,6750.00,6745.50,6750.00,6750.00,6750.00,no"}));
 }
 
 TEST_F(Reports, ThroughTheMenu) {

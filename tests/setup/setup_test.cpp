@@ -153,7 +153,8 @@ TEST(Setup, EveryFileWithItsRecordLengthAndKeys) {
 }
 
 // The company's lines as given on the command line reach the posting's block, which the recap
-// and the invoices print them from; without them the placeholders (or the demo's) stand there.
+// and the invoices print them from, and the invoice form's letterhead, whose address lines are
+// the form's own text; without them the placeholders (or the demo's) stand there.
 TEST(Setup, CompanyLinesFromTheCommandLine) {
   const struct Case {
     std::string args;
@@ -173,6 +174,15 @@ TEST(Setup, CompanyLinesFromTheCommandLine) {
     loadInstall((d / "inst/orvane.toml").string());
     const PostBlock blk = postBlockFromInstall();
     EXPECT_EQ(std::vector<std::string>({blk.COLINE1, blk.COLINE2, blk.COLINE3}), c.lines) << c.args;
+    Output form = run("cd " + quote((d / "inst").string()) + " && ORV_CONFIG=orvane.toml " +
+                      quote(bin("vxform")) + " export 'JOB COST INVOICE'");
+    ASSERT_EQ(form.status, 0) << form.out;
+    auto line = [](const std::string& text) {
+      return "\n  \"" + (text.empty() ? "" : "  " + text) + "\",\n";
+    };
+    EXPECT_NE(form.out.find("I N V O I C E\"," + line(c.lines[1]) + line(c.lines[2]).substr(1)),
+              std::string::npos)
+        << c.args << "\n" << form.out;
   }
 }
 
