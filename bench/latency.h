@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -48,7 +49,8 @@ class LatencyProxy {
     if (acceptor_.joinable()) acceptor_.join();
     for (auto& l : links_) l->stop();
     links_.clear();
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ec;  // a directory left behind in /tmp is no fault of the run
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
   LatencyProxy(const LatencyProxy&) = delete;
   LatencyProxy& operator=(const LatencyProxy&) = delete;

@@ -117,7 +117,7 @@ TEST(Billing, AKilledBillingLeavesNoIssueBilledTwiceOrLost) {
   for (int trial = 0; trial < 6; ++trial) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::chdir(dir.c_str());
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::setenv("ORV_CONFIG", "orvane.toml", 1);
       ::execl(bin("arentry").c_str(), "arentry", "--bill", "10045001002", nullptr);
       ::_exit(127);

@@ -176,7 +176,7 @@ TEST(InvoiceImport, AKilledImportLeavesEveryInvoiceWholeOrAbsent) {
     batch(dir, "k", kInvoices, 50000 + trial * kInvoices);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      ::chdir(dir.c_str());
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::setenv("ORV_CONFIG", "orvane.toml", 1);
       ::execl("/bin/sh", "sh", "-c", (cmd + " >/dev/null 2>&1").c_str(), nullptr);
       ::_exit(127);

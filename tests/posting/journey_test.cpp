@@ -32,8 +32,7 @@ int run(const std::vector<std::string>& argv, const std::string& dir, const std:
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
-    freopen(in.c_str(), "r", stdin);
-    freopen(o.c_str(), "w", stdout);
+    if (!freopen(in.c_str(), "r", stdin) || !freopen(o.c_str(), "w", stdout)) _exit(122);
     setenv("ORV_CONFIG", (dir + "/orvane.toml").c_str(), 1);
     setenv("ORV_TERM", "headless", 1);
     setenv("ORV_DUMP", (dir + "/dump.txt").c_str(), 1);
