@@ -1,6 +1,7 @@
 #include "filemaint/record_actions.h"
 
 #include "records/import.h"
+#include "records/write_failure.h"
 #include "recscreen/lock_wait.h"
 #include "recscreen/scheme_colors.h"
 #include "screen/message_box.h"
@@ -29,7 +30,7 @@ void RecordActions::add(const std::string& from) {
     const Status st = file_.insert(r);
     if (st == Status::Ok) return std::nullopt;
     if (st == Status::DuplicateKey) return Problem{keyField(), kKeyExists};
-    return Problem{"", "The record cannot be written (status " + std::to_string(statusNumber(st)) + ")."};
+    return Problem{"", writeFailure("The record cannot be written", st) + "."};
   };
   (void)editRecord(checker_, s, rec, hooks);
 }
@@ -107,8 +108,7 @@ void RecordActions::remove(const std::string& rec) {
   const Status st = file_.remove();
   if (st != Status::Ok) {
     (void)file_.unlock();
-    popupMessage("The record cannot be deleted (status " + std::to_string(statusNumber(st)) +
-                 ").~");
+    popupMessage(writeFailure("The record cannot be deleted", st) + ".~");
   }
 }
 

@@ -7,13 +7,11 @@
 #include "base/bytes.h"
 #include "invoice/invoice_calc.h"
 #include "invoice/invoice_records.h"
+#include "records/write_failure.h"
 
 namespace orv::inv {
 namespace {
 
-std::string statusText(const char* what, Status st) {
-  return std::string(what) + " (status " + std::to_string(statusNumber(st)) + ")";
-}
 
 // Another station's transaction holds the file for a moment: the store is tried again.
 bool busy(Status st) {
@@ -103,14 +101,14 @@ std::string InvoiceFiles::takeNumber(std::string& why) {
          s = hdr_.read(Op::GetNext, 0, key, rec))
       next = std::max<int32_t>(next, std::atoi(rtrim(getText(rec, kHdrNumber)).c_str()) + 1);
     putI32(ctl, kCtlNext, next);
-    if (st = ctl_.insert(ctl); st != Status::Ok) return why = statusText("ARCTRL", st), "";
+    if (st = ctl_.insert(ctl); st != Status::Ok) return why = writeFailure("ARCTRL", st), "";
     st = ctl_.find(0, kCtlInvoices, ctl);
   }
-  if (st != Status::Ok) return why = statusText("ARCTRL", st), "";
+  if (st != Status::Ok) return why = writeFailure("ARCTRL", st), "";
   int32_t next = getI32(ctl, kCtlNext);
   while (exists(std::to_string(next))) ++next;
   putI32(ctl, kCtlNext, next + 1);
-  if (st = ctl_.update(ctl); st != Status::Ok) return why = statusText("ARCTRL", st), "";
+  if (st = ctl_.update(ctl); st != Status::Ok) return why = writeFailure("ARCTRL", st), "";
   return std::to_string(next);
 }
 
@@ -206,7 +204,7 @@ std::optional<StoreRefusal> InvoiceFiles::store(Invoice& inv, const std::string&
       ::usleep(20'000);
       continue;
     }
-    if (why.what.empty()) why = {"invoice_number", statusText("the invoice cannot be stored", st)};
+    if (why.what.empty()) why = {"invoice_number", writeFailure("the invoice cannot be stored", st)};
     return why;
   }
 }
@@ -222,7 +220,7 @@ std::optional<StoreRefusal> InvoiceFiles::remove(const std::string& number) {
       ::usleep(20'000);
       continue;
     }
-    return StoreRefusal{"invoice_number", statusText("the invoice cannot be deleted", st)};
+    return StoreRefusal{"invoice_number", writeFailure("the invoice cannot be deleted", st)};
   }
 }
 

@@ -12,8 +12,10 @@
 #include "matentry/today.h"
 #include "matentry/own_entries.h"
 #include "matentry/pricing.h"
+#include "postdata/postcalc.h"
 #include "postdata/postinst.h"
 #include "postdata/postrec.h"
+#include "records/write_failure.h"
 #include "recscreen/help_topics.h"
 #include "recscreen/lock_wait.h"
 #include "recscreen/record_form.h"
@@ -250,8 +252,7 @@ FormHooks IssueScreen::hooks(bool adding) {
     if (!adding) return std::nullopt;
     const Status st = ivjc_.insert(rec);
     if (st != Status::Ok)
-      return Problem{"", "The transaction cannot be written (status " +
-                             std::to_string(statusNumber(st)) + ")."};
+      return Problem{"", writeFailure("The transaction cannot be written", st) + "."};
     int32_t pos = 0;
     if (ivjc_.position(pos) == Status::Ok) own_.add(pos);
     return std::nullopt;
@@ -314,10 +315,13 @@ int IssueScreen::run() {
     schemeKeyLine(kListKeys);
     const std::vector<Entry> entries = pending();
     std::vector<std::string> lines{std::string(kNew)};
+    // The job by its levels, as the proof list prints it: the cost code is the last of them.
+    Arr1<int, kJobLevels> widths = levels_.width;
+    applyWidthRule(widths);
     for (const Entry& e : entries) {
       const IvjcTxn t = readIvjc(e.rec);
       lines.push_back((own_.has(e.pos) ? "* " : "  ") + t.item + " " + t.loc + " " + t.units + " " +
-                      t.date + " " + getText(t.job, 0, 11));
+                      t.date + " " + rtrim(fmtJobKey(t.job, widths)));
     }
     std::string state = "!";
     const int n = BOUNCE(4, 0, 15, kMenuStyle, "PENDING TRANSACTIONS",

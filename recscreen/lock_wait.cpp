@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "records/write_failure.h"
 #include "recscreen/scheme_colors.h"
 #include "runtime/keyboard.h"
 #include "runtime/screen.h"
@@ -68,7 +69,7 @@ std::optional<Problem> saveOverRead(RecordFile& file, const std::function<Status
     return std::nullopt;
   }
   (void)file.unlock();
-  return Problem{"", "The record cannot be written (status " + std::to_string(statusNumber(up)) + ")."};
+  return Problem{"", writeFailure("The record cannot be written", up) + "."};
 }
 
 }  // namespace orv

@@ -27,6 +27,8 @@ TEST(MatentryScreen, AnIssueEnteredWithItsChecks) {
   s = st.screens();
   // Two on hand would be too few for more: said, and saved all the same.
   EXPECT_TRUE(has(s[2], "* PIPE               MAIN           2")) << s[2];
+  // The job by its levels, the cost code last.
+  EXPECT_TRUE(has(s[2], " 20002 001 001")) << s[2];
   // A return: asked, confirmed.
   ASSERT_TRUE(st.send("{Enter}BOLT{Enter}MAIN{Enter}-3{Enter}{Enter}2000{F2}{Enter}{F10}{dump}{Enter}{dump}",
                       5));
